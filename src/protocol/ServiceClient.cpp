@@ -1,0 +1,127 @@
+#include "protocol/ServiceClient.h"
+
+#include "platform/Endpoints.h"
+#include "protocol/FormEncoding.h"
+#include "protocol/Gbk.h"
+#include "protocol/RequestEnvelope.h"
+
+#include <QStringDecoder>
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <memory>
+
+namespace orvandel::protocol {
+namespace {
+
+constexpr long kMaxRedirects = 15;
+constexpr long kStallSeconds = 4;
+constexpr auto kStallLimit = std::chrono::milliseconds(4000);
+
+void ensureCurlInitialised()
+{
+    static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+    (void)initialised;
+}
+
+size_t appendBody(char* data, size_t size, size_t count, void* userdata)
+{
+    static_cast<QByteArray*>(userdata)->append(data, static_cast<qsizetype>(size * count));
+    return size * count;
+}
+
+// curl's low-speed check averages over a sliding window, so a reply that stops after a first
+// burst of bytes can hang on for several seconds more. This watchdog holds each read to the
+// limit itself: once connected, 4000 ms without a byte moving in either direction ends it.
+struct StallWatch {
+    using Clock = std::chrono::steady_clock;
+    CURL* handle = nullptr;
+    Clock::time_point lastActivity = Clock::now();
+    curl_off_t lastDown = -1;
+    curl_off_t lastUp = -1;
+};
+
+int watchStall(void* userdata, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
+{
+    auto* watch = static_cast<StallWatch*>(userdata);
+    const auto now = StallWatch::Clock::now();
+    curl_off_t connectTime = 0;
+    curl_easy_getinfo(watch->handle, CURLINFO_CONNECT_TIME_T, &connectTime);
+    if (connectTime == 0 || dlnow != watch->lastDown || ulnow != watch->lastUp) {
+        watch->lastDown = dlnow;
+        watch->lastUp = ulnow;
+        watch->lastActivity = now;
+        return 0;
+    }
+    return now - watch->lastActivity > kStallLimit ? 1 : 0;
+}
+
+struct CurlDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+} // namespace
+
+QString ServiceClient(const QString& url, const QStringList& lines)
+{
+    ensureCurlInitialised();
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl)
+        return {};
+
+    const QByteArray address = url.toUtf8();
+    const QByteArray body = EncodeFormBody(lines);
+    QByteArray reply;
+    std::unique_ptr<curl_slist, HeaderListDeleter> headers(
+        curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
+
+    CURL* h = curl.get();
+    curl_easy_setopt(h, CURLOPT_URL, address.constData());
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+    // A read that delivers nothing for 4 s ends the request. There is deliberately no
+    // separate limit on establishing the connection.
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
+    StallWatch watch;
+    watch.handle = h;
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, watchStall);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+
+    if (curl_easy_perform(h) != CURLE_OK)
+        return {};
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299)
+        return {};
+
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(reply);
+    if (utf8.hasError())
+        return {};
+    return ThroughGbk(text);
+}
+
+QString PostEnvelope(const RequestEnvelope& envelope)
+{
+    return ServiceClient(platform::ServiceBaseUrl(), {envelope.formLine()});
+}
+
+} // namespace orvandel::protocol

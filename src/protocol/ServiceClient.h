@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace orvandel::protocol {
+
+class RequestEnvelope;
+
+// One blocking HTTP/1.0 POST of the form lines to `url`, with a fresh connection every time.
+// Follows up to 15 redirects and gives up when a read stalls for 4 seconds. Returns the reply
+// body decoded from UTF-8 and passed through GBK, or empty text on any failure (no
+// connection, stall, non-success status, too many redirects, a body that is not UTF-8).
+QString ServiceClient(const QString& url, const QStringList& lines);
+
+// Posts the envelope as the form field `data` to the data service.
+QString PostEnvelope(const RequestEnvelope& envelope);
+
+} // namespace orvandel::protocol
