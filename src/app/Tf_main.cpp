@@ -1,0 +1,421 @@
+#include "app/Tf_main.h"
+
+#include "account/Tf_chgpsw.h"
+#include "app/ChartWindowLauncher.h"
+#include "app/GroupPicture.h"
+#include "platform/Fonts.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ProcessExit.h"
+#include "protocol/VarietyCatalogue.h"
+#include "session/SessionState.h"
+#include "settings/AlertSettings.h"
+#include "settings/Tf_set.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolTip>
+#include <QWheelEvent>
+
+namespace orvandel::app {
+namespace {
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+constexpr int kCheckLoginIntervalMs = 60000;
+constexpr int kCheckLoginLimit = 1440; // ticks of one minute: 24 hours
+constexpr int kClientWidth = 1284;
+constexpr int kClientHeight = 981;
+// The minimum outer size is 1200 by 1040; these are the inner sizes for a usual frame
+// (8 pixels of border left and right, a 31-pixel title bar and an 8-pixel bottom border).
+constexpr int kMinimumInnerWidth = 1200 - 16;
+constexpr int kMinimumInnerHeight = 1040 - 39;
+
+struct WebItem {
+    const char* caption; // nullptr: a separator
+    const char* address;
+};
+
+const WebItem kWebSites[] = {
+    {"东财-龙虎榜汇总", "https://data.eastmoney.com/futures/sh/data.html"},
+    {"东财-品种净持仓", "https://data.eastmoney.com/futures/sh/jcc.html"},
+    {nullptr, nullptr},
+    {"金十数据", "https://www.jin10.com/"},
+    {"创大钢铁报价", "https://www.chinaccm.com/"},
+    {"隆众资讯", "https://www.oilchem.net/"},
+    {"生意社", "https://www.100ppi.com/"},
+    {nullptr, nullptr},
+    {"大连商品交易所", "http://www.dce.com.cn/"},
+    {"郑州商品交易所", "http://www.czce.com.cn/"},
+    {"上海期货交易所", "https://www.shfe.com.cn/"},
+    {"广州期货交易所", "http://www.gfex.com.cn/"},
+    {"上海国际能源交易中心", "https://www.ine.cn/"},
+    {"中国金融期货交易所", "http://www.cffex.com.cn/"},
+};
+
+const WebItem kReceiptPages[] = {
+    {"大商所", "http://www.dce.com.cn/dalianshangpin/xqsj/tjsj26/rtj/cdrb/index.html"},
+    {"郑商所", "http://www.czce.com.cn/cn/jysj/cdrb/H770310index_1.htm"},
+    {"上期所", "https://www.shfe.com.cn/reports/tradedata/dailyandweeklydata/"},
+    {"广期所", "http://www.gfex.com.cn/gfex/cdrb/hqsj_tjsj.shtml"},
+};
+
+QLabel* staticText(QWidget* parent, const char* name, const QRect& geometry, const QFont& font, const QColor& colour,
+                   const QString& content)
+{
+    auto* l = new QLabel(content, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(geometry);
+    l->setFont(font);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setWordWrap(geometry.width() > 0);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    l->setPalette(pal);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+}
+
+} // namespace
+
+QString HomePageAddress()
+{
+    return QString::fromLatin1(session::kHomePage);
+}
+
+QString UsageInstructionsAddress()
+{
+    return HomePageAddress() + QStringLiteral("/help.html");
+}
+
+QString UsageText()
+{
+    return text("本软件通过云端服务器实时统计每个商品期货主力合约的每一笔成交，计算出每15分钟主力资金与散户资金的多空方向。\n"
+                "*软件使用的要点：\n"
+                "1、关注价格是处于15分钟周期的上轨（看空预期）还是下轨（看多预期），并结合5日均线确认；\n"
+                "2、关注主力与散户方向相反且量差异常放大的时候（粉色主力线与蓝色散户线背离）；\n"
+                "3、关注图中明确的信号标识（拐点、多空眼、突破、多空字样、针）；\n"
+                "4、当1、2、3同时出现时是较好的入场点，再结合均线综合判断。\n"
+                "使用前请先阅读帮助菜单中的使用说明。");
+}
+
+QString SurvivalText()
+{
+    return text("*期货长久生存秘籍(牢记于心)：\n"
+                "1、严格止损，亏损绝不超过5%；\n"
+                "2、耐心等待好的入场点（以上三点同时出现）；\n"
+                "3、动态止盈，或盈亏比至少2:1；\n"
+                "4、收盘前大幅减仓至极轻仓位（最好空仓）。\n"
+                "以上务必务必牢记于心，切记！");
+}
+
+QString RiskText()
+{
+    return text("*风险提示：\n"
+                "本软件提供的仅仅是一种数据统计分析的方式方法，统计的结果和有关提示仅做参考，期货风险高，交易要谨慎。");
+}
+
+QString KnowledgeText()
+{
+    return text("期货知识点须知：\n"
+                "1、期货的作用：套期保值、规避价格风险，稳定商品价格，争取定价权；\n"
+                "2、期货可以双向交易，既可以做多，也可以做空；\n"
+                "3、期货是T+0交易，当天可以多次买卖，而股票是T+1交易；\n"
+                "4、期货有夜盘交易，部分品种没有夜盘（如工业硅、碳酸锂、鸡蛋、生猪），夜盘的交易属于下一个交易日；\n"
+                "5、每日涨跌停板幅度因商品而不同，一般在5%至15%之间；\n"
+                "6、期货是保证金交易，杠杆约6至10倍，保证金比例由交易所调整。");
+}
+
+MainFrame::MainFrame(QWidget* parent) : QMdiArea(parent)
+{
+    setObjectName(QStringLiteral("frame"));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setBackground(QApplication::palette().brush(QPalette::Window));
+}
+
+void MainFrame::wheelEvent(QWheelEvent* event)
+{
+    // The scroll bar keeps the value within its range, which is empty while the bars are hidden.
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() - event->angleDelta().y());
+    event->accept();
+}
+
+Tf_main::Tf_main(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("f_main"));
+    setFont(platform::WindowsFont(text(platform::kSongTi), 14));
+    frame = new MainFrame(this);
+    setCentralWidget(frame);
+
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    statusPanel0 = new QLabel(StatusBar1);
+    statusPanel0->setObjectName(QStringLiteral("StatusBar1_panel0"));
+    statusPanel0->setFixedWidth(150);
+    StatusBar1->addWidget(statusPanel0);
+
+    tmr_checklogin = new QTimer(this);
+    tmr_checklogin->setObjectName(QStringLiteral("tmr_checklogin"));
+    tmr_checklogin->setInterval(kCheckLoginIntervalMs);
+    connect(tmr_checklogin, &QTimer::timeout, this, &Tf_main::tmr_checkloginTimer);
+    tmr_checklogin->start();
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        cltrycn1 = new QSystemTrayIcon(QApplication::windowIcon(), this);
+        cltrycn1->setObjectName(QStringLiteral("cltrycn1"));
+        cltrycn1->setToolTip(QStringLiteral("Orvandel"));
+        connect(cltrycn1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+                cltrycn1Click();
+        });
+        cltrycn1->show();
+    }
+
+    buildMenuBar();
+    buildTexts();
+    FormCreate();
+
+    const QSize inner(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    setMinimumSize(kMinimumInnerWidth, kMinimumInnerHeight);
+    resize(inner.expandedTo(minimumSize()));
+    if (const QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+Tf_main::~Tf_main() = default;
+
+void Tf_main::buildMenuBar()
+{
+    QMenuBar* MMenu = menuBar();
+    MMenu->setObjectName(QStringLiteral("MMenu"));
+    MMenu->setNativeMenuBar(false);
+
+    N1 = MMenu->addMenu(text("热门品种"));
+    N1->setObjectName(QStringLiteral("N1"));
+    N12 = MMenu->addMenu(text("次品种"));
+    N12->setObjectName(QStringLiteral("N12"));
+    connect(N1, &QMenu::triggered, this, &Tf_main::N3Click);
+    connect(N12, &QMenu::triggered, this, &Tf_main::N3Click);
+
+    Mn3 = MMenu->addMenu(text("账号"));
+    Mn3->setObjectName(QStringLiteral("Mn3"));
+    menu_chgpsw = Mn3->addAction(text("修改密码"), this, &Tf_main::menu_chgpswClick);
+    menu_chgpsw->setObjectName(QStringLiteral("menu_chgpsw"));
+    menu_exit = Mn3->addAction(text("退出"), this, &Tf_main::menu_exitClick);
+    menu_exit->setObjectName(QStringLiteral("menu_exit"));
+
+    menu_gl = MMenu->addMenu(text("设置及统计"));
+    menu_gl->setObjectName(QStringLiteral("menu_gl"));
+    // The statistics window comes with its own module; the item waits, disabled, until then.
+    menu_tongji = menu_gl->addAction(text("数据统计"));
+    menu_tongji->setObjectName(QStringLiteral("menu_tongji"));
+    menu_tongji->setEnabled(false);
+    menu_set = menu_gl->addAction(text("参数设置"), this, &Tf_main::menu_setClick);
+    menu_set->setObjectName(QStringLiteral("menu_set"));
+
+    N3 = MMenu->addMenu(text("期货网站"));
+    N3->setObjectName(QStringLiteral("N3"));
+    auto addWebItem = [this](QMenu* menu, const WebItem& item) {
+        if (!item.caption) {
+            menu->addSeparator();
+            return;
+        }
+        QAction* action = menu->addAction(text(item.caption));
+        const QString address = QString::fromLatin1(item.address);
+        action->setStatusTip(address);
+        action->setToolTip(address);
+        action->setData(address);
+    };
+    for (const WebItem& item : kWebSites)
+        addWebItem(N3, item);
+    QMenu* receipts = N3->addMenu(text("品种仓单查询"));
+    receipts->setObjectName(QStringLiteral("N_receipts"));
+    for (const WebItem& item : kReceiptPages)
+        addWebItem(receipts, item);
+    connect(N3, &QMenu::triggered, this, &Tf_main::N4Click);
+
+    N2 = MMenu->addMenu(text("帮助"));
+    N2->setObjectName(QStringLiteral("N2"));
+    menu_website = N2->addAction(text("官网") + QLatin1Char(' ') + HomePageAddress(), this,
+                                 &Tf_main::menu_websiteClick);
+    menu_website->setObjectName(QStringLiteral("menu_website"));
+    menu_website->setStatusTip(HomePageAddress());
+    menu_shuoming = N2->addAction(text("使用说明"), this, &Tf_main::menu_shuomingClick);
+    menu_shuoming->setObjectName(QStringLiteral("menu_shuoming"));
+    menu_shuoming->setStatusTip(UsageInstructionsAddress());
+}
+
+void Tf_main::buildTexts()
+{
+    QWidget* background = frame->viewport();
+    const QString yahei = text(platform::kYaHei);
+    lbl4 = staticText(background, "lbl4", QRect(24, 13, 0, 0), platform::WindowsFont(yahei, 16, true), Qt::black,
+                      text("使用前，请详细阅读以下内容："));
+    lbl4->adjustSize();
+    lbl1 = staticText(background, "lbl1", QRect(24, 37, 890, 140), platform::WindowsFont(yahei, 14), Qt::black,
+                      UsageText());
+    lbl5 = staticText(background, "lbl5", QRect(24, 205, 408, 120), platform::WindowsFont(yahei, 14), Qt::blue,
+                      SurvivalText());
+    lbl7 = staticText(background, "lbl7", QRect(24, 343, 800, 42), platform::WindowsFont(yahei, 16),
+                      QColor(0x80, 0x00, 0x00), RiskText());
+    lbl2 = staticText(background, "lbl2", QRect(24, 406, 980, 140), platform::WindowsFont(yahei, 14), Qt::black,
+                      KnowledgeText());
+    lbl6 = staticText(background, "lbl6", QRect(697, 165, 130, 19), platform::WindowsFont(text(platform::kNewSongTi), 19),
+                      Qt::blue, text("微信交流群"));
+    lbl6->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    img2 = new QLabel(background);
+    img2->setObjectName(QStringLiteral("img2"));
+    img2->setGeometry(697, 189, 130, 130);
+    img2->setScaledContents(true);
+    img2->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Behind every child window.
+    for (QLabel* l : {lbl4, lbl1, lbl5, lbl7, lbl2, lbl6, img2})
+        l->lower();
+}
+
+void Tf_main::FormCreate()
+{
+    init_menu();
+    init_para();
+    groupPicture_ = loadwxpic();
+    if (!groupPicture_.isNull())
+        img2->setPixmap(QPixmap::fromImage(groupPicture_));
+
+    QPalette tips = QToolTip::palette();
+    tips.setColor(QPalette::ToolTipBase, Qt::white);
+    tips.setColor(QPalette::ToolTipText, Qt::black);
+    QToolTip::setPalette(tips);
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(N1), static_cast<QWidget*>(N12),
+                       static_cast<QWidget*>(Mn3), static_cast<QWidget*>(menu_gl), static_cast<QWidget*>(N3),
+                       static_cast<QWidget*>(N2)})
+        w->setToolTipDuration(15000);
+}
+
+void Tf_main::init_menu()
+{
+    const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
+    for (int i = 0; i < catalogue.size(); ++i) {
+        QMenu* menu = i < protocol::VarietyCatalogue::kPopularCount ? N1 : N12;
+        menu->addAction(catalogue.nameAt(i));
+    }
+}
+
+void Tf_main::init_para()
+{
+    settings::LoadAlertSettings();
+}
+
+void Tf_main::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    FormShow();
+}
+
+void Tf_main::FormShow()
+{
+    setWindowTitle(QStringLiteral("Orvandel") + QStringLiteral(" v") + session::AppVersion);
+    statusPanel0->setText(text("账号：") + session::SessionState.account);
+}
+
+void Tf_main::closeEvent(QCloseEvent* event)
+{
+    if (terminating_ || platform::AskYesNo(text("您是否要退出程序？"))) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void Tf_main::N3Click(QAction* item)
+{
+    const QString name = item->text();
+    const QString code = protocol::VarietyCatalogue::instance().codeOfName(name);
+    OpenChartWindowFromMenu(frame, name, code);
+}
+
+void Tf_main::menu_chgpswClick()
+{
+    if (!f_chgpsw_)
+        f_chgpsw_ = new account::Tf_chgpsw(this);
+    f_chgpsw_->show();
+    f_chgpsw_->setWindowState(f_chgpsw_->windowState() & ~Qt::WindowMinimized);
+    f_chgpsw_->raise();
+    f_chgpsw_->activateWindow();
+}
+
+void Tf_main::menu_exitClick()
+{
+    platform::ExitProcess(0);
+}
+
+void Tf_main::menu_setClick()
+{
+    if (!f_set_)
+        f_set_ = new settings::Tf_set(this);
+    f_set_->show();
+    f_set_->setWindowState(f_set_->windowState() & ~Qt::WindowMinimized);
+    f_set_->raise();
+    f_set_->activateWindow();
+}
+
+void Tf_main::N4Click(QAction* item)
+{
+    const QString address = item->data().toString();
+    if (!address.isEmpty())
+        session::OpenUrl(address);
+}
+
+void Tf_main::menu_websiteClick()
+{
+    session::OpenUrl(menu_website->statusTip());
+}
+
+void Tf_main::menu_shuomingClick()
+{
+    session::OpenUrl(menu_shuoming->statusTip());
+}
+
+void Tf_main::tmr_checkloginTimer()
+{
+    ++checkLoginTag_;
+    if (checkLoginTag_ <= kCheckLoginLimit)
+        return;
+    tmr_checklogin->stop();
+    platform::ShowInfoMessage(text("您登陆时间超过24小时,需要重新登陆！"));
+    // The loop ends without the exit question.
+    terminating_ = true;
+    close();
+    QApplication::quit();
+}
+
+void Tf_main::cltrycn1Click()
+{
+    if (isVisible()) {
+        hide();
+        return;
+    }
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+} // namespace orvandel::app

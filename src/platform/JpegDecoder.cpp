@@ -1,0 +1,78 @@
+#include "platform/JpegDecoder.h"
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace orvandel::platform {
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void onError(j_common_ptr info)
+{
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    std::longjmp(errors->jump, 1);
+}
+
+void onMessage(j_common_ptr, int) {}
+
+// Everything the decoder touches lives outside the function that calls setjmp, so that a
+// longjmp back into it leaves no object half-built and no destructor skipped.
+struct Decoding {
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    QImage image;
+};
+
+bool decodeInto(Decoding& d, const QByteArray& bytes)
+{
+    d.info.err = jpeg_std_error(&d.errors.base);
+    d.errors.base.error_exit = onError;
+    d.errors.base.emit_message = onMessage;
+    if (setjmp(d.errors.jump)) {
+        jpeg_destroy_decompress(&d.info);
+        return false;
+    }
+    jpeg_create_decompress(&d.info);
+    jpeg_mem_src(&d.info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&d.info, TRUE);
+    d.info.out_color_space = JCS_EXT_RGBX;
+    jpeg_start_decompress(&d.info);
+    if (d.info.output_components != 4 || d.info.output_width == 0 || d.info.output_height == 0) {
+        jpeg_destroy_decompress(&d.info);
+        return false;
+    }
+    d.image = QImage(static_cast<int>(d.info.output_width), static_cast<int>(d.info.output_height),
+                     QImage::Format_RGBX8888);
+    if (d.image.isNull()) {
+        jpeg_destroy_decompress(&d.info);
+        return false;
+    }
+    while (d.info.output_scanline < d.info.output_height) {
+        JSAMPROW row = d.image.scanLine(static_cast<int>(d.info.output_scanline));
+        jpeg_read_scanlines(&d.info, &row, 1);
+    }
+    jpeg_finish_decompress(&d.info);
+    jpeg_destroy_decompress(&d.info);
+    return true;
+}
+
+} // namespace
+
+QImage DecodeJpeg(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    Decoding d;
+    if (!decodeInto(d, bytes))
+        return {};
+    return d.image.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace orvandel::platform
