@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace orvandel::engine {
+
+// Nearest integer, ties to even (the default floating-point rounding mode).
+double Round(double x);
+
+// Round(x) as a 32-bit integer; values that do not fit saturate, and NaN reads as 0, so that
+// hostile replies can never reach undefined behaviour.
+std::int32_t RoundToInt(double x);
+
+// Two decimals: Round(x / 0.01) * 0.01 in double precision.
+double RoundTo2(double x);
+
+// One decimal: Round(x / 0.1) * 0.1.
+double RoundTo1(double x);
+
+// Drops the fraction (toward zero), saturating like RoundToInt.
+std::int32_t Trunc(double x);
+
+// The low 32 bits of a 64-bit result, as 32-bit signed arithmetic would leave them.
+inline std::int32_t Wrap32(std::int64_t value)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
+}
+
+// Magnitude of a 64-bit value that came from 32-bit fields (so it cannot be the minimum).
+inline std::int64_t Abs64(std::int64_t value)
+{
+    return value < 0 ? -value : value;
+}
+
+// A decimal integer with an optional sign that fits 32 bits; nothing otherwise.
+std::optional<std::int32_t> ParseInt32(const QString& text);
+
+// The shortest decimal form of a real: up to 15 significant digits, no trailing zeros.
+QString FormatShortest(double value);
+
+} // namespace orvandel::engine

@@ -1,0 +1,163 @@
+#include "engine/SlotTable.h"
+
+#include "engine/Numeric.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace orvandel::engine {
+
+namespace {
+__extension__ typedef __int128 Int128;
+} // namespace
+
+std::int32_t SlotRecord::mainCountSum() const
+{
+    return Wrap32(std::int64_t{mainLongOpen} + mainLongClose + mainShortOpen + mainShortClose);
+}
+
+std::int32_t SlotRecord::largestMainCount() const
+{
+    return std::max({mainLongOpen, mainLongClose, mainShortOpen, mainShortClose});
+}
+
+bool SlotRecord::shortOpenNotLowest() const
+{
+    return mainShortOpen > mainLongClose || mainShortOpen > mainLongOpen || mainShortOpen > mainShortClose;
+}
+
+bool SlotRecord::longOpenStrictlyLargest() const
+{
+    return mainLongOpen > mainLongClose && mainLongOpen > mainShortOpen && mainLongOpen > mainShortClose;
+}
+
+bool SlotRecord::shortOpenStrictlyLargest() const
+{
+    return mainShortOpen > mainLongOpen && mainShortOpen > mainLongClose && mainShortOpen > mainShortClose;
+}
+
+const SlotRecord& SlotTable::at(int slot) const
+{
+    static const SlotRecord kEmpty{};
+    if (slot < 1 || slot > kSlotCount)
+        return kEmpty;
+    return (*this)[slot];
+}
+
+std::int32_t TrimmedMean(const std::array<std::int64_t, kSlotCount>& values)
+{
+    bool any = false;
+    std::int64_t smallest = 0;
+    std::int64_t largest = 0;
+    for (const std::int64_t v : values) {
+        if (v == 0)
+            continue;
+        if (!any || v < smallest)
+            smallest = v;
+        if (!any || v > largest)
+            largest = v;
+        any = true;
+    }
+    std::int64_t sum = 0;
+    std::int64_t count = 0;
+    for (const std::int64_t v : values) {
+        if (v != 0 && v != smallest && v != largest) {
+            sum += v;
+            ++count;
+        }
+    }
+    if (sum <= 0)
+        return 0;
+    return Wrap32(sum / count);
+}
+
+std::int32_t SlotTable::TypicalVolume() const
+{
+    std::array<std::int64_t, kSlotCount> values{};
+    for (int i = 0; i < kSlotCount; ++i)
+        values[static_cast<std::size_t>(i)] = slots_[static_cast<std::size_t>(i)].mainVolume;
+    return TrimmedMean(values);
+}
+
+std::int32_t SlotTable::TypicalGap() const
+{
+    std::array<std::int64_t, kSlotCount> values{};
+    for (int i = 0; i < kSlotCount; ++i)
+        values[static_cast<std::size_t>(i)] = Abs64(slots_[static_cast<std::size_t>(i)].gap());
+    return TrimmedMean(values);
+}
+
+std::int32_t SlotTable::WeightedAveragePrice(int n, int kind) const
+{
+    const int first = kind == kFifteenMinuteKind ? 1 : std::max(1, n - 4);
+    // 128-bit products and sums: hostile counts must not overflow; for real prices and
+    // volumes this is the same as the 64-bit arithmetic traders' figures come from.
+    Int128 weighted = 0;
+    Int128 weights = 0;
+    for (int i = first; i <= n; ++i) {
+        const SlotRecord& s = (*this)[i];
+        const std::int64_t mid = (std::int64_t{s.open} + s.close) / 2;
+        weighted += static_cast<Int128>(mid) * s.mainVolume;
+        weights += s.mainVolume;
+    }
+    if (weights <= 0)
+        return 0;
+    return Wrap32(static_cast<std::int64_t>(weighted / weights));
+}
+
+std::int64_t SlotTable::extremeGap() const
+{
+    std::int64_t best = 0;
+    for (const SlotRecord& s : slots_) {
+        if (Abs64(s.gap()) > Abs64(best))
+            best = s.gap();
+    }
+    return best;
+}
+
+std::int32_t SlotTable::extremeVolume() const
+{
+    std::int32_t best = 0;
+    for (const SlotRecord& s : slots_) {
+        if (Abs64(std::int64_t{s.mainVolume}) >= Abs64(std::int64_t{best}))
+            best = s.mainVolume;
+    }
+    return best;
+}
+
+std::int32_t BandWindow::BandStatistics(int mode, std::int32_t a) const
+{
+    std::int64_t sum = 0;
+    int positives = 0;
+    for (const std::int32_t v : entries_) {
+        sum += v;
+        if (v > 0)
+            ++positives;
+    }
+    const std::int32_t mean = positives > 0 ? RoundToInt(static_cast<double>(sum) / positives) : 0;
+    if (mode == 1)
+        return mean;
+    std::int32_t sigma = 0;
+    if (a > 0 && positives > 0) {
+        double squares = 0.0;
+        for (const std::int32_t v : entries_) {
+            if (v > 0) {
+                const double d = static_cast<double>(v) - a;
+                squares += d * d;
+            }
+        }
+        sigma = RoundToInt(std::sqrt(squares / positives));
+    }
+    const std::int64_t spread = 2 * std::int64_t{sigma};
+    return Wrap32(mode == 2 ? a + spread : a - spread);
+}
+
+double PercentChange(std::int32_t from, std::int32_t to)
+{
+    if (from == 0 || to == 0)
+        return 0.0;
+    return RoundTo2((static_cast<double>(to) - from) * 100.0 / from);
+}
+
+} // namespace orvandel::engine

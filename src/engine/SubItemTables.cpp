@@ -1,0 +1,170 @@
+#include "engine/SubItemTables.h"
+
+#include "engine/CommaText.h"
+#include "engine/Numeric.h"
+
+#include <QJsonValue>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvandel::engine {
+
+SubItemTable SubItemTable::Reset(int kind)
+{
+    SubItemTable table;
+    for (auto& row : table.cells)
+        row.fill(QStringLiteral("0"));
+    for (int i = 0; i < kSlotCount; ++i)
+        table.captions[static_cast<std::size_t>(i)] =
+            kind == kTwentyThreeDayKind ? kDayCaptionPlaceholder : TimeSlot[static_cast<std::size_t>(i)];
+    return table;
+}
+
+const QString& SlotCommaRecord::item(int index) const
+{
+    if (index < 1 || index > items.size())
+        throw ReplyFault("a sub-item record has too few items");
+    return items[index - 1];
+}
+
+std::int32_t SlotCommaRecord::count(int index) const
+{
+    const auto value = ParseInt32(item(index));
+    if (!value)
+        throw ReplyFault("a sub-item count is not an integer");
+    return *value;
+}
+
+std::optional<QString> SlotCommaRecord::caption() const
+{
+    if (items.size() < 9)
+        return std::nullopt;
+    return items[8];
+}
+
+double LongShortValue(std::int32_t total, std::int32_t mainNet, std::int32_t retailNet, int mode)
+{
+    const double t = total;
+    const double m = mainNet;
+    const double r = retailNet;
+    double f = 0.0;
+    if (total >= 1600) {
+        const bool sameSign = (mainNet >= 0 && retailNet >= 0) || (mainNet < 0 && retailNet < 0);
+        const double k = sameSign ? 1.8 : 3.3;
+        f = (m - k * r) / t;
+    }
+    double g = f + 0.5;
+    if (std::abs(r) < std::abs(0.2 * m)) {
+        if (g > 0.8)
+            g = 0.8;
+        if (g < 0.2)
+            g = 0.2;
+    }
+    if (g > 0.95)
+        g = 0.95;
+    if (g < 0.05)
+        g = 0.05;
+    double v = 100.0 * g;
+    if (mode == 2) {
+        double stretch = (t - 400000.0) * 0.1 / 50000.0 + 3.0;
+        if (stretch < 2.0)
+            stretch = 2.0;
+        if (stretch > 4.0)
+            stretch = 4.0;
+        v = (v - 50.0) * stretch + 50.0;
+        if (v > 95.0)
+            v = 95.0;
+        if (v < 5.0)
+            v = 5.0;
+    }
+    return RoundTo2(v);
+}
+
+std::int32_t MainColumnMax(const SubItemTable& mainTable, int column)
+{
+    std::int32_t best = 0;
+    for (int row = 0; row < 4; ++row)
+        best = std::max(best, ParseInt32(mainTable.cell(row, column)).value_or(0));
+    return best;
+}
+
+CellInk CellColour(int row, int column, const QString& text, std::int32_t mainColumnMax, int rowCellCount)
+{
+    if (column == 0 || rowCellCount < kTableColumns)
+        return {};
+    if (column == kTotalColumn)
+        return {false, kCellPlain};
+    const std::int32_t v = ParseInt32(text).value_or(0);
+    if (v != mainColumnMax || mainColumnMax <= 0)
+        return {false, kCellPlain};
+    switch (row) {
+    case 1: // 多平
+    case 2: // 空开
+        return {false, kCellBearish};
+    case 0: // 多开
+    case 3: // 空平
+        return {false, kCellBullish};
+    default:
+        return {};
+    }
+}
+
+void SubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTable& retailTable,
+                   std::array<QString, kSlotCount>& slotLabels, SlotTable& table, int kind, int& filled)
+{
+    filled = 0;
+    for (int i = 1; i <= kSlotCount; ++i) {
+        const QString key = QStringLiteral("t%1").arg(i);
+        const auto found = d.constFind(key);
+        if (found == d.constEnd())
+            throw ReplyFault("a slot of d is missing");
+        SlotCommaRecord record{SplitCommaText(found->toString())};
+
+        SlotRecord& slot = table[i];
+        const std::int32_t longOpen = record.count(1);
+        const std::int32_t longClose = record.count(2);
+        const std::int32_t shortOpen = record.count(3);
+        const std::int32_t shortClose = record.count(4);
+        slot.mainLongOpen = longOpen;
+        slot.mainLongClose = longClose;
+        slot.mainShortOpen = shortOpen;
+        slot.mainShortClose = shortClose;
+        slot.mainNet = Wrap32(std::int64_t{longOpen} - longClose - shortOpen + shortClose);
+        slot.mainVolume = Wrap32(std::int64_t{longOpen} + longClose + shortOpen + shortClose);
+
+        const QString caption = record.caption().value_or(QString());
+        mainTable.cell(0, i) = QString::number(longOpen);
+        mainTable.cell(1, i) = QString::number(longClose);
+        mainTable.cell(2, i) = QString::number(shortOpen);
+        mainTable.cell(3, i) = QString::number(shortClose);
+        mainTable.cell(4, i) = QString::number(slot.mainNet);
+        if (!caption.isEmpty())
+            mainTable.captions[static_cast<std::size_t>(i - 1)] = caption;
+
+        const std::int32_t rLongOpen = record.count(5);
+        const std::int32_t rLongClose = record.count(6);
+        const std::int32_t rShortOpen = record.count(7);
+        const std::int32_t rShortClose = record.count(8);
+        slot.retailLongOpen = rLongOpen;
+        slot.retailLongClose = rLongClose;
+        slot.retailShortOpen = rShortOpen;
+        slot.retailShortClose = rShortClose;
+        slot.retailNet = Wrap32(std::int64_t{rLongOpen} - rLongClose - rShortOpen + rShortClose);
+
+        retailTable.cell(0, i) = QString::number(rLongOpen);
+        retailTable.cell(1, i) = QString::number(rLongClose);
+        retailTable.cell(2, i) = QString::number(rShortOpen);
+        retailTable.cell(3, i) = QString::number(rShortClose);
+        retailTable.cell(4, i) = QString::number(slot.retailNet);
+        if (!caption.isEmpty()) {
+            retailTable.captions[static_cast<std::size_t>(i - 1)] = caption;
+            slotLabels[static_cast<std::size_t>(i - 1)] = caption;
+        }
+
+        slot.slotValue = LongShortValue(slot.mainVolume, slot.mainNet, slot.retailNet, kind);
+        filled = i;
+    }
+}
+
+} // namespace orvandel::engine

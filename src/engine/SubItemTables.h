@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/Constants.h"
+#include "engine/SlotTable.h"
+
+#include <QJsonObject>
+#include <QRgb>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+
+namespace orvandel::engine {
+
+// Raised where a reply cannot be read further; the run stops there and keeps what it made.
+class ReplyFault : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr int kTableRows = 5;    // 多开, 多平, 空开, 空平, 净量
+inline constexpr int kTableColumns = 24; // 23 slots and 合计
+inline constexpr int kTotalColumn = 24;
+
+// The cell texts of one sub-item table; column 1..23 are the slots, 24 the total.
+struct SubItemTable {
+    std::array<std::array<QString, kTableColumns>, kTableRows> cells;
+    std::array<QString, kSlotCount> captions;
+
+    QString& cell(int row, int column) { return cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column - 1)]; }
+    const QString& cell(int row, int column) const
+    {
+        return cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column - 1)];
+    }
+
+    // Cells "0" and the default captions of the chart kind, as the window's reset leaves them.
+    static SubItemTable Reset(int kind);
+};
+
+// One slot of the `d` object: eight counts and an optional caption.
+struct SlotCommaRecord {
+    QStringList items;
+
+    // Item 1..9; a missing item is a fault, reported by ReplyFault.
+    const QString& item(int index) const;
+    std::int32_t count(int index) const;
+    std::optional<QString> caption() const;
+};
+
+// The long/short value between 5 and 95, two decimals; mode 1 for fifteen-minute slots,
+// mode 2 for days and the day summary.
+double LongShortValue(std::int32_t total, std::int32_t mainNet, std::int32_t retailNet, int mode);
+
+// The largest of 0 and rows 0..3 of column `column` of a main-force table.
+std::int32_t MainColumnMax(const SubItemTable& mainTable, int column);
+
+// The ink of a table cell: the table's own font colour or a given colour.
+struct CellInk {
+    bool fontColour = true;
+    QRgb rgb = 0;
+    bool operator==(const CellInk&) const = default;
+};
+
+inline constexpr QRgb kCellPlain = qRgb(1, 0, 0);
+inline constexpr QRgb kCellBearish = qRgb(0, 183, 46);
+inline constexpr QRgb kCellBullish = qRgb(255, 19, 19);
+
+// How the cell of row `row` and column `column` (0 = caption, 24 = total) is inked, given
+// the maximum of the main-force counts of its column and the cell count of its row.
+CellInk CellColour(int row, int column, const QString& text, std::int32_t mainColumnMax,
+                   int rowCellCount = kTableColumns);
+
+// Fills the two tables, their captions, the strip's slot labels and fields 1..11 and 13 of
+// the slot table from `d`. Throws ReplyFault at the first unreadable record; `filled` then
+// tells how many slots were completed.
+void SubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTable& retailTable,
+                   std::array<QString, kSlotCount>& slotLabels, SlotTable& table, int kind, int& filled);
+
+} // namespace orvandel::engine
