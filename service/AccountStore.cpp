@@ -1,0 +1,284 @@
+#include "service/AccountStore.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace orvandel::service {
+namespace {
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+Statement prepare(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
+        return nullptr;
+    return Statement(raw);
+}
+
+void bindText(sqlite3_stmt* s, int index, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(s, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void bindBlob(sqlite3_stmt* s, int index, const QByteArray& bytes)
+{
+    sqlite3_bind_blob(s, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
+QByteArray columnBlob(sqlite3_stmt* s, int index)
+{
+    const void* data = sqlite3_column_blob(s, index);
+    const int size = sqlite3_column_bytes(s, index);
+    return data ? QByteArray(static_cast<const char*>(data), size) : QByteArray();
+}
+
+QString columnText(sqlite3_stmt* s, int index)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, index));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(s, index)) : QString();
+}
+
+QByteArray newSalt()
+{
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
+    return salt;
+}
+
+QString nowText()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+}
+
+// Compares without an early exit, so the time taken says nothing about where they differ.
+bool sameBytes(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+} // namespace
+
+AccountStore::~AccountStore()
+{
+    close();
+}
+
+QByteArray AccountStore::digest(const QByteArray& password, const QByteArray& salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password, salt, iterations, 32);
+}
+
+bool AccountStore::exec(const char* sql)
+{
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool AccountStore::open(const QString& path, QString* error)
+{
+    std::lock_guard lock(dbMutex_);
+    auto fail = [&](const QString& what) {
+        if (error)
+            *error = what + (db_ ? QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db_)) : QString());
+        if (db_) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+        }
+        return false;
+    };
+    if (db_)
+        return true;
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return fail(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
+    const QByteArray file = QFile::encodeName(path);
+    if (sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK)
+        return fail(QStringLiteral("cannot open %1").arg(path));
+    sqlite3_busy_timeout(db_, 5000);
+    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL"))
+        return fail(QStringLiteral("cannot configure %1").arg(path));
+    if (!exec("CREATE TABLE IF NOT EXISTS accounts ("
+              " phone TEXT PRIMARY KEY,"
+              " salt BLOB NOT NULL,"
+              " hash BLOB NOT NULL,"
+              " iterations INTEGER NOT NULL,"
+              " frozen INTEGER NOT NULL DEFAULT 0,"
+              " last_sn TEXT NOT NULL DEFAULT '',"
+              " created TEXT NOT NULL,"
+              " last_login TEXT)"))
+        return fail(QStringLiteral("cannot create the accounts table in %1").arg(path));
+
+    Statement all = prepare(db_, "SELECT phone, last_sn FROM accounts");
+    if (!all)
+        return fail(QStringLiteral("cannot read %1").arg(path));
+    QHash<QString, QString> devices;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(all.get())) == SQLITE_ROW)
+        devices.insert(columnText(all.get(), 0), columnText(all.get(), 1));
+    if (rc != SQLITE_DONE)
+        return fail(QStringLiteral("cannot read %1").arg(path));
+    std::unique_lock devicesLock(devicesMutex_);
+    devices_ = std::move(devices);
+    return true;
+}
+
+void AccountStore::close()
+{
+    std::lock_guard lock(dbMutex_);
+    if (db_) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+AccountStore::CreateResult AccountStore::create(const QString& phone, const QByteArray& password)
+{
+    const QByteArray salt = newSalt();
+    const QByteArray hash = digest(password, salt, kIterations);
+    std::lock_guard lock(dbMutex_);
+    if (!db_)
+        return CreateResult::Failed;
+    Statement s = prepare(db_, "INSERT INTO accounts (phone, salt, hash, iterations, created) VALUES (?, ?, ?, ?, ?)");
+    if (!s)
+        return CreateResult::Failed;
+    bindText(s.get(), 1, phone);
+    bindBlob(s.get(), 2, salt);
+    bindBlob(s.get(), 3, hash);
+    sqlite3_bind_int(s.get(), 4, kIterations);
+    bindText(s.get(), 5, nowText());
+    const int rc = sqlite3_step(s.get());
+    if (rc == SQLITE_CONSTRAINT)
+        return CreateResult::Taken;
+    if (rc != SQLITE_DONE)
+        return CreateResult::Failed;
+    std::unique_lock devicesLock(devicesMutex_);
+    devices_.insert(phone, QString());
+    return CreateResult::Created;
+}
+
+bool AccountStore::ensure(const QString& phone, const QByteArray& password)
+{
+    if (exists(phone))
+        return true;
+    return create(phone, password) != CreateResult::Failed;
+}
+
+AccountStore::Credentials AccountStore::credentials(const QString& phone)
+{
+    Credentials c;
+    std::lock_guard lock(dbMutex_);
+    if (!db_)
+        return c;
+    Statement s = prepare(db_, "SELECT salt, hash, iterations, frozen FROM accounts WHERE phone = ?");
+    if (!s)
+        return c;
+    bindText(s.get(), 1, phone);
+    if (sqlite3_step(s.get()) == SQLITE_ROW) {
+        c.salt = columnBlob(s.get(), 0);
+        c.hash = columnBlob(s.get(), 1);
+        c.iterations = sqlite3_column_int(s.get(), 2);
+        c.frozen = sqlite3_column_int(s.get(), 3) != 0;
+        c.found = true;
+    }
+    return c;
+}
+
+AccountStore::LoginResult AccountStore::login(const QString& phone, const QByteArray& password, const QString& sn)
+{
+    const Credentials c = credentials(phone);
+    if (!c.found || c.iterations <= 0 || !sameBytes(digest(password, c.salt, c.iterations), c.hash))
+        return LoginResult::WrongAccountOrPassword;
+    if (c.frozen)
+        return LoginResult::Frozen;
+
+    std::lock_guard lock(dbMutex_);
+    if (!db_)
+        return LoginResult::Failed;
+    Statement s = prepare(db_, "UPDATE accounts SET last_sn = ?, last_login = ? WHERE phone = ?");
+    if (!s)
+        return LoginResult::Failed;
+    bindText(s.get(), 1, sn);
+    bindText(s.get(), 2, nowText());
+    bindText(s.get(), 3, phone);
+    if (sqlite3_step(s.get()) != SQLITE_DONE)
+        return LoginResult::Failed;
+    std::unique_lock devicesLock(devicesMutex_);
+    devices_.insert(phone, sn);
+    return LoginResult::Ok;
+}
+
+AccountStore::ChangeResult AccountStore::changePassword(const QString& phone, const QByteArray& newPassword,
+                                                        const QString& sn)
+{
+    {
+        std::shared_lock devicesLock(devicesMutex_);
+        const auto it = devices_.constFind(phone);
+        if (it == devices_.cend())
+            return ChangeResult::UnknownAccount;
+        if (it->isEmpty() || *it != sn)
+            return ChangeResult::OtherDevice;
+    }
+    const QByteArray salt = newSalt();
+    const QByteArray hash = digest(newPassword, salt, kIterations);
+    std::lock_guard lock(dbMutex_);
+    if (!db_)
+        return ChangeResult::Failed;
+    Statement s = prepare(db_, "UPDATE accounts SET salt = ?, hash = ?, iterations = ? WHERE phone = ? AND last_sn = ?");
+    if (!s)
+        return ChangeResult::Failed;
+    bindBlob(s.get(), 1, salt);
+    bindBlob(s.get(), 2, hash);
+    sqlite3_bind_int(s.get(), 3, kIterations);
+    bindText(s.get(), 4, phone);
+    bindText(s.get(), 5, sn);
+    if (sqlite3_step(s.get()) != SQLITE_DONE)
+        return ChangeResult::Failed;
+    // A login from another device may have slipped in since the check above.
+    return sqlite3_changes(db_) == 1 ? ChangeResult::Ok : ChangeResult::OtherDevice;
+}
+
+bool AccountStore::setFrozen(const QString& phone, bool frozen)
+{
+    std::lock_guard lock(dbMutex_);
+    if (!db_)
+        return false;
+    Statement s = prepare(db_, "UPDATE accounts SET frozen = ? WHERE phone = ?");
+    if (!s)
+        return false;
+    sqlite3_bind_int(s.get(), 1, frozen ? 1 : 0);
+    bindText(s.get(), 2, phone);
+    return sqlite3_step(s.get()) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+}
+
+bool AccountStore::exists(const QString& phone) const
+{
+    std::shared_lock devicesLock(devicesMutex_);
+    return devices_.contains(phone);
+}
+
+bool AccountStore::isCurrentDevice(const QString& phone, const QString& sn) const
+{
+    std::shared_lock devicesLock(devicesMutex_);
+    const auto it = devices_.constFind(phone);
+    return it != devices_.cend() && !it->isEmpty() && *it == sn;
+}
+
+} // namespace orvandel::service

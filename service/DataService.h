@@ -1,0 +1,68 @@
+#pragma once
+
+#include "service/AccountStore.h"
+#include "service/HeartbeatRegistry.h"
+#include "service/MarketData.h"
+#include "service/RequestHandler.h"
+#include "service/ServiceClock.h"
+#include "service/ServiceOptions.h"
+
+#include <memory>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace orvandel::service {
+
+// The demo account, created on the first start of every database.
+inline constexpr const char* kDemoAccount = "13912345678";
+inline constexpr const char* kDemoPassword = "demo123";
+
+// The whole stand-in service: the data service and message gateway on the HTTP port, the
+// group picture on the picture port, heartbeats on the UDP port. Start it, and stop it (or
+// destroy it) from the thread that started it.
+class DataService {
+public:
+    explicit DataService(ServiceOptions options, RequestHandler::Console console = {});
+    ~DataService();
+    DataService(const DataService&) = delete;
+    DataService& operator=(const DataService&) = delete;
+
+    bool start(QString* error);
+    void stop();
+
+    quint16 httpPort() const { return httpPort_; }
+    quint16 picturePort() const { return picturePort_; }
+    quint16 udpPort() const { return heartbeats_.port(); }
+
+    AccountStore& accounts() { return accounts_; }
+    HeartbeatRegistry& registry() { return registry_; }
+    HeartbeatEndpoint& heartbeats() { return heartbeats_; }
+    RequestHandler& handler() { return *handler_; }
+    const ServiceClock& clock() const { return clock_; }
+
+private:
+    bool startServer(httplib::Server& server, int port, quint16* bound, QString* error);
+
+    ServiceOptions options_;
+    RequestHandler::Console console_;
+    ServiceClock clock_;
+    AccountStore accounts_;
+    MarketData market_;
+    HeartbeatRegistry registry_;
+    HeartbeatEndpoint heartbeats_;
+    std::unique_ptr<RequestHandler> handler_;
+    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<httplib::Server> picture_;
+    QByteArray pictureJpeg_;
+    quint16 httpPort_ = 0;
+    quint16 picturePort_ = 0;
+    std::vector<std::thread> threads_;
+    bool started_ = false;
+};
+
+ServiceClock MakeServiceClock(const ServiceOptions& options);
+
+} // namespace orvandel::service

@@ -1,0 +1,201 @@
+#include "service/HeartbeatRegistry.h"
+
+#include "protocol/Gbk.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace orvandel::service {
+
+bool HeartbeatRegistry::record(const QString& phone, quint32 address, quint16 port, Clock::time_point now)
+{
+    std::lock_guard lock(mutex_);
+    auto it = clients_.find(phone);
+    if (it == clients_.end()) {
+        if (clients_.size() >= kMaxEntries)
+            purge(now);
+        if (clients_.size() >= kMaxEntries)
+            return false;
+        it = clients_.insert(phone, Client{phone, address, port, now});
+        return true;
+    }
+    it->address = address;
+    it->port = port;
+    it->lastSeen = now;
+    return true;
+}
+
+void HeartbeatRegistry::purge(Clock::time_point now)
+{
+    for (auto it = clients_.begin(); it != clients_.end();) {
+        if (now - it->lastSeen > kKeepFor)
+            it = clients_.erase(it);
+        else
+            ++it;
+    }
+}
+
+std::vector<HeartbeatRegistry::Client> HeartbeatRegistry::active(Clock::time_point now)
+{
+    std::lock_guard lock(mutex_);
+    purge(now);
+    std::vector<Client> out;
+    out.reserve(static_cast<size_t>(clients_.size()));
+    for (const Client& c : clients_)
+        out.push_back(c);
+    return out;
+}
+
+std::optional<HeartbeatRegistry::Client> HeartbeatRegistry::find(const QString& phone, Clock::time_point now)
+{
+    std::lock_guard lock(mutex_);
+    const auto it = clients_.constFind(phone);
+    if (it == clients_.cend() || now - it->lastSeen > kKeepFor)
+        return std::nullopt;
+    return *it;
+}
+
+qsizetype HeartbeatRegistry::size() const
+{
+    std::lock_guard lock(mutex_);
+    return clients_.size();
+}
+
+std::optional<QString> ParseHeartbeat(const QByteArray& datagram)
+{
+    if (datagram.isEmpty() || datagram.size() > HeartbeatEndpoint::kMaxDatagram)
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(protocol::FromGbk(datagram).toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    const QJsonValue f = object.value(QLatin1String("f"));
+    const QJsonValue phone = object.value(QLatin1String("phone"));
+    if (!f.isDouble() || f.toDouble() != 0.0 || !phone.isString())
+        return std::nullopt;
+    const QString account = phone.toString().trimmed();
+    if (account.isEmpty() || account.size() > 32)
+        return std::nullopt;
+    return account;
+}
+
+HeartbeatEndpoint::HeartbeatEndpoint(HeartbeatRegistry& registry, AccountCheck isAccount)
+    : registry_(registry), isAccount_(std::move(isAccount))
+{
+}
+
+HeartbeatEndpoint::~HeartbeatEndpoint()
+{
+    stop();
+}
+
+bool HeartbeatEndpoint::start(const QString& bindAddress, quint16 port, QString* error)
+{
+    auto fail = [&](const QString& what) {
+        if (error)
+            *error = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        return false;
+    };
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    if (::inet_pton(AF_INET, bindAddress.toLatin1().constData(), &address.sin_addr) != 1) {
+        errno = EINVAL;
+        return fail(QStringLiteral("bad UDP address %1").arg(bindAddress));
+    }
+    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0)
+        return fail(QStringLiteral("cannot create the UDP socket"));
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return fail(QStringLiteral("cannot bind UDP %1:%2").arg(bindAddress).arg(port));
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &length);
+    port_ = ntohs(bound.sin_port);
+    stopping_ = false;
+    thread_ = std::thread([this] { run(); });
+    return true;
+}
+
+void HeartbeatEndpoint::stop()
+{
+    stopping_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+void HeartbeatEndpoint::run()
+{
+    // One byte more than the largest datagram, so that an oversized one shows as such.
+    QByteArray buffer(kMaxDatagram + 1, Qt::Uninitialized);
+    while (!stopping_) {
+        pollfd p{fd_, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 100);
+        if (ready <= 0)
+            continue;
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t n = ::recvfrom(fd_, buffer.data(), static_cast<size_t>(buffer.size()), MSG_TRUNC,
+                                     reinterpret_cast<sockaddr*>(&from), &length);
+        if (n < 0)
+            continue;
+        if (n > kMaxDatagram || from.sin_family != AF_INET) {
+            ++dropped_;
+            continue;
+        }
+        const auto phone = ParseHeartbeat(QByteArray(buffer.constData(), static_cast<qsizetype>(n)));
+        if (!phone || (isAccount_ && !isAccount_(*phone)) ||
+            !registry_.record(*phone, ntohl(from.sin_addr.s_addr), ntohs(from.sin_port),
+                              HeartbeatRegistry::Clock::now()))
+            ++dropped_;
+    }
+}
+
+bool HeartbeatEndpoint::sendDatagram(const HeartbeatRegistry::Client& client, const QByteArray& datagram)
+{
+    if (fd_ < 0)
+        return false;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(client.address);
+    to.sin_port = htons(client.port);
+    const ssize_t sent = ::sendto(fd_, datagram.constData(), static_cast<size_t>(datagram.size()), 0,
+                                  reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    return sent == datagram.size();
+}
+
+int HeartbeatEndpoint::sendToAll(const QByteArray& datagram)
+{
+    int sent = 0;
+    for (const auto& client : registry_.active(HeartbeatRegistry::Clock::now())) {
+        if (sendDatagram(client, datagram))
+            ++sent;
+    }
+    return sent;
+}
+
+bool HeartbeatEndpoint::sendTo(const QString& phone, const QByteArray& datagram)
+{
+    const auto client = registry_.find(phone, HeartbeatRegistry::Clock::now());
+    return client && sendDatagram(*client, datagram);
+}
+
+} // namespace orvandel::service

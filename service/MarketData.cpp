@@ -1,0 +1,334 @@
+#include "service/MarketData.h"
+
+#include "protocol/TradingCalendar.h"
+#include "protocol/VarietyCatalogue.h"
+
+#include <QTime>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace orvandel::service {
+namespace {
+
+// In catalogue order: price level, slot volume of the main force, night session, tick.
+constexpr std::array<MarketData::Variety, protocol::VarietyCatalogue::kSize> kVarieties{{
+    {1600, 12000, true, 1},    // 纯碱
+    {1300, 10000, true, 1},    // 玻璃
+    {800, 9000, true, 1},      // 铁矿石
+    {3500, 15000, true, 1},    // 螺纹钢
+    {3600, 8000, true, 1},     // 热卷
+    {2600, 6000, true, 1},     // 烧碱
+    {3200, 5000, true, 1},     // 氧化铝
+    {7500, 12000, true, 1},    // 白银
+    {75000, 6000, false, 50},  // 碳酸锂
+    {11000, 4000, false, 5},   // 工业硅
+    {6000, 3000, false, 2},    // 硅铁
+    {6200, 3000, false, 2},    // 锰硅
+    {2900, 9000, true, 1},     // 燃油
+    {1200, 7000, true, 1},     // 焦煤
+    {2500, 12000, true, 1},    // 甲醇
+    {4400, 6000, true, 1},     // 乙二醇
+    {5000, 8000, true, 1},     // PVC
+    {5000, 12000, true, 2},    // PTA
+    {7800, 5000, true, 1},     // 塑料
+    {7500, 5000, true, 1},     // 苯乙烯
+    {14000, 6000, true, 5},    // 棉花
+    {8500, 9000, true, 2},     // 棕榈油
+    {7800, 7000, true, 2},     // 豆油
+    {9000, 5000, true, 1},     // 菜油
+    {3000, 14000, true, 1},    // 豆粕
+    {2400, 8000, true, 1},     // 菜粕
+    {2300, 6000, true, 1},     // 玉米
+    {5600, 5000, true, 1},     // 白糖
+    {3400, 3000, false, 1},    // 鸡蛋
+    {14000, 2500, false, 5},   // 生猪
+    {8000, 3000, false, 1},    // 苹果
+    {4000, 2500, true, 1},     // 豆一
+    {1800, 5000, false, 1},    // 尿素
+    {5500, 6000, true, 2},     // 纸浆
+    {15000, 5000, true, 5},    // 橡胶
+    {12500, 2000, true, 5},    // 20号胶
+    {13000, 4000, true, 5},    // 不锈钢
+    {125000, 5000, true, 10},  // 沪镍
+    {75000, 4000, true, 10},   // 沪铜
+    {250000, 2000, true, 10},  // 沪锡
+}};
+
+constexpr std::array<std::array<int, 2>, kSlotCount> kSlotTimes{{
+    {21, 15}, {21, 30}, {21, 45}, {22, 0},  {22, 15}, {22, 30}, {22, 45}, {23, 0},
+    {9, 15},  {9, 30},  {9, 45},  {10, 0},  {10, 15}, {10, 45}, {11, 0},  {11, 15}, {11, 30},
+    {13, 45}, {14, 0},  {14, 15}, {14, 30}, {14, 45}, {15, 0},
+}};
+
+std::uint64_t mix(std::uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// SplitMix64 with our own uniform and normal draws: the standard library's distributions
+// may differ between implementations, and the data must be the same everywhere.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t next()
+    {
+        state_ += 0x9E3779B97F4A7C15ull;
+        return mix(state_);
+    }
+    // [0, 1)
+    double uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
+    double between(double a, double b) { return a + (b - a) * uniform(); }
+    double normal()
+    {
+        const double u1 = std::max(uniform(), 1e-12);
+        const double u2 = uniform();
+        return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+double unitHash(std::uint64_t a, std::uint64_t b)
+{
+    return static_cast<double>(mix(a * 0x100000001B3ull ^ mix(b)) >> 11) * (1.0 / 9007199254740992.0);
+}
+
+// Weekdays since a fixed Monday: consecutive trading days get consecutive numbers.
+qint64 weekdayIndex(const QDate& date)
+{
+    const qint64 days = date.toJulianDay() - QDate(2000, 1, 3).toJulianDay();
+    const qint64 weeks = days >= 0 ? days / 7 : (days - 6) / 7;
+    const qint64 rest = days - weeks * 7;
+    return weeks * 5 + std::min<qint64>(rest, 5);
+}
+
+// The slowly moving price around which a variety's days are built.
+double anchorPrice(int v, qint64 day)
+{
+    const double level = kVarieties[static_cast<size_t>(v)].level;
+    const double p1 = unitHash(static_cast<std::uint64_t>(v), 1) * 2 * std::numbers::pi;
+    const double p2 = unitHash(static_cast<std::uint64_t>(v), 2) * 2 * std::numbers::pi;
+    const double p3 = unitHash(static_cast<std::uint64_t>(v), 3) * 2 * std::numbers::pi;
+    const double t = static_cast<double>(day);
+    const double noise = unitHash(static_cast<std::uint64_t>(v) + 1000, static_cast<std::uint64_t>(day)) * 2 - 1;
+    return level * (1.0 + 0.10 * std::sin(2 * std::numbers::pi * t / 67 + p1) +
+                    0.05 * std::sin(2 * std::numbers::pi * t / 23 + p2) +
+                    0.02 * std::sin(2 * std::numbers::pi * t / 7 + p3) + 0.008 * noise);
+}
+
+int toTick(double price, int tick)
+{
+    const double stepped = std::round(price / tick) * tick;
+    return static_cast<int>(std::max<double>(tick, stepped));
+}
+
+// Splits `volume` of one side into the four action counts so that their net is `netShare`
+// of the volume: bullish actions (long-open, short-close) against bearish ones.
+std::array<int, 4> splitCounts(double volume, double netShare, Random& r)
+{
+    const double bull = volume * (0.5 + netShare / 2);
+    const double bear = volume - bull;
+    const double longOpen = bull * r.between(0.42, 0.68);
+    const double shortOpen = bear * r.between(0.42, 0.68);
+    const int lo = static_cast<int>(std::lround(longOpen));
+    const int sc = static_cast<int>(std::lround(bull)) - lo;
+    const int so = static_cast<int>(std::lround(shortOpen));
+    const int lc = static_cast<int>(std::lround(bear)) - so;
+    return {lo, std::max(lc, 0), so, std::max(sc, 0)};
+}
+
+double sessionVolumeFactor(int slot, bool night)
+{
+    switch (slot) {
+    case 1:
+        return 2.0;
+    case 2:
+        return 1.35;
+    case 9:
+        return night ? 1.6 : 2.3;
+    case 10:
+        return 1.3;
+    case 18:
+        return 1.3;
+    case 23:
+        return 1.25;
+    default:
+        return 1.0;
+    }
+}
+
+} // namespace
+
+const MarketData::Variety& MarketData::variety(int varietyIndex)
+{
+    return kVarieties[static_cast<size_t>(std::clamp(varietyIndex, 0, protocol::VarietyCatalogue::kSize - 1))];
+}
+
+bool MarketData::hasNightSession(int varietyIndex)
+{
+    return variety(varietyIndex).night;
+}
+
+QDate MarketData::previousTradingDate(const QDate& date)
+{
+    QDate d = date.addDays(-1);
+    while (protocol::IsWeekend(d))
+        d = d.addDays(-1);
+    return d;
+}
+
+QDate MarketData::nextTradingDate(const QDate& date)
+{
+    return protocol::SkipWeekend(date.addDays(1));
+}
+
+QDateTime MarketData::slotEnd(const QDate& tradingDate, int slot)
+{
+    const auto& t = kSlotTimes[static_cast<size_t>(std::clamp(slot, 1, kSlotCount) - 1)];
+    const QDate day = slot <= 8 ? previousTradingDate(tradingDate) : tradingDate;
+    return QDateTime(day, QTime(t[0], t[1]));
+}
+
+QDate MarketData::currentTradingDate(const QDateTime& now)
+{
+    return protocol::SignalTradingDate(now.date(), now.time().toString(QStringLiteral("HH:mm")));
+}
+
+bool MarketData::hasData(const QDate& date, const QDateTime& now)
+{
+    return date.isValid() && date >= QDate(2000, 1, 1) && !protocol::IsWeekend(date) &&
+           date <= currentTradingDate(now);
+}
+
+DayData MarketData::generate(int v, const QDate& date)
+{
+    const Variety& spec = variety(v);
+    const qint64 day = weekdayIndex(date);
+    Random r(mix(static_cast<std::uint64_t>(v) * 0x1000003ull ^ static_cast<std::uint64_t>(date.toJulianDay())));
+
+    DayData out;
+    out.date = date;
+    const double level = spec.level;
+    const double slotMove = level * 0.0022; // typical move of one slot
+    const double target = anchorPrice(v, day + 1);
+    double price = anchorPrice(v, day) + r.normal() * level * 0.002;
+    double intent = r.normal() * 0.5; // the main force's current leaning, -1.5..1.5
+    const int first = spec.night ? 1 : 9;
+
+    for (int slot = first; slot <= kSlotCount; ++slot) {
+        const int remaining = kSlotCount - slot + 1;
+        const bool shock = r.uniform() < 0.07;
+        const bool needle = !shock && r.uniform() < 0.07;
+
+        intent = 0.55 * intent + 0.45 * 0.9 * r.normal();
+        intent += std::clamp((target - price) / (slotMove * remaining * 1.5), -0.6, 0.6);
+        if (shock)
+            intent = (r.uniform() < 0.5 ? -1.0 : 1.0) * r.between(0.9, 1.4);
+        intent = std::clamp(intent, -1.5, 1.5);
+
+        double volume = spec.volume * sessionVolumeFactor(slot, spec.night) * std::exp(0.25 * r.normal());
+        if (shock)
+            volume *= r.between(2.6, 3.6);
+        const double netShare = std::clamp(0.22 * intent, -0.35, 0.35);
+
+        // Retail mostly leans against the main force; now and then it runs with it.
+        const double retailVolume = volume * r.between(0.6, 1.1);
+        double retailShare = -0.75 * netShare + 0.08 * r.normal();
+        if (r.uniform() < 0.15)
+            retailShare = 0.5 * netShare;
+        retailShare = std::clamp(retailShare, -0.4, 0.4);
+
+        SlotData& s = out.periods[static_cast<size_t>(slot - 1)];
+        s.main = splitCounts(volume, netShare, r);
+        s.retail = splitCounts(retailVolume, retailShare, r);
+
+        double move = slotMove * (0.8 * intent + 0.6 * r.normal());
+        if (shock)
+            move *= 1.8;
+        double upWick = std::abs(r.normal()) * 0.35 * slotMove;
+        double downWick = std::abs(r.normal()) * 0.35 * slotMove;
+        if (needle) {
+            move *= 0.2;
+            const double wick = price * r.between(0.005, 0.008);
+            if (r.uniform() < 0.5)
+                upWick = wick;
+            else
+                downWick = wick;
+        }
+        const int open = toTick(price, spec.tick);
+        const int close = toTick(price + move, spec.tick);
+        s.open = open;
+        s.close = close;
+        s.high = std::max(toTick(std::max(open, close) + upWick, spec.tick), std::max(open, close));
+        s.low = std::min(toTick(std::min(open, close) - downWick, spec.tick), std::min(open, close));
+        price = close;
+    }
+    return out;
+}
+
+std::shared_ptr<const DayData> MarketData::fullDay(int varietyIndex, const QDate& date)
+{
+    const qint64 key = date.toJulianDay() * 64 + varietyIndex;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = cache_.find(key);
+        if (it != cache_.end())
+            return it->second;
+    }
+    auto day = std::make_shared<const DayData>(generate(varietyIndex, date));
+    std::lock_guard lock(mutex_);
+    if (cache_.size() >= 8192)
+        cache_.clear();
+    cache_.emplace(key, day);
+    return day;
+}
+
+DayData MarketData::dayAsOf(int varietyIndex, const QDate& date, const QDateTime& now)
+{
+    DayData day = *fullDay(varietyIndex, date);
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        if (slotEnd(date, slot) > now)
+            day.periods[static_cast<size_t>(slot - 1)] = SlotData{};
+    }
+    return day;
+}
+
+QDate MarketData::latestDataDate(int varietyIndex, const QDateTime& now)
+{
+    QDate date = protocol::SkipWeekend(currentTradingDate(now));
+    const DayData day = dayAsOf(varietyIndex, date, now);
+    const bool any = std::any_of(day.periods.begin(), day.periods.end(), [](const SlotData& s) { return s.traded(); });
+    return any ? date : previousTradingDate(date);
+}
+
+DaySummary MarketData::summarize(const DayData& day)
+{
+    DaySummary sum;
+    sum.date = day.date;
+    for (const SlotData& s : day.periods) {
+        if (!s.traded())
+            continue;
+        if (!sum.traded) {
+            sum.total.open = s.open;
+            sum.total.high = s.high;
+            sum.total.low = s.low;
+            sum.traded = true;
+        }
+        sum.total.close = s.close;
+        sum.total.high = std::max(sum.total.high, s.high);
+        sum.total.low = std::min(sum.total.low, s.low);
+        for (size_t i = 0; i < 4; ++i) {
+            sum.total.main[i] += s.main[i];
+            sum.total.retail[i] += s.retail[i];
+        }
+    }
+    return sum;
+}
+
+} // namespace orvandel::service

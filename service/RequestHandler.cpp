@@ -1,0 +1,441 @@
+#include "service/RequestHandler.h"
+
+#include "protocol/DataReply.h"
+#include "protocol/FormEncoding.h"
+#include "protocol/Gbk.h"
+#include "protocol/TextEncoders.h"
+#include "protocol/VarietyCatalogue.h"
+#include "service/ServiceOptions.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace orvandel::service {
+namespace {
+
+using protocol::VarietyCatalogue;
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+QJsonObject status(int zt)
+{
+    return QJsonObject{{QStringLiteral("zt"), zt}};
+}
+
+QByteArray toBody(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// A string member, or nothing when it is missing or not a string.
+std::optional<QString> text(const QJsonObject& request, const char* name)
+{
+    const QJsonValue value = request.value(QLatin1String(name));
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+// The password carried as Base64 of its GBK bytes; line breaks inside are allowed.
+std::optional<QByteArray> decodePassword(const QString& base64)
+{
+    QByteArray compact = base64.toLatin1();
+    compact.replace("\r", "").replace("\n", "");
+    const auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        return std::nullopt;
+    return decoded.decoded;
+}
+
+bool isValidPassword(const QByteArray& gbk)
+{
+    const qsizetype length = protocol::FromGbk(gbk).size();
+    return length >= 3 && length <= 12;
+}
+
+QString joinInts(std::initializer_list<int> values)
+{
+    QString out;
+    for (const int v : values) {
+        if (!out.isEmpty())
+            out += QLatin1Char(',');
+        out += QString::number(v);
+    }
+    return out;
+}
+
+QString countsText(const std::array<int, 4>& c)
+{
+    return joinInts({c[0], c[1], c[2], c[3]});
+}
+
+QString slotCounts(const SlotData& s)
+{
+    return joinInts({s.main[0], s.main[1], s.main[2], s.main[3], s.retail[0], s.retail[1], s.retail[2], s.retail[3]});
+}
+
+QString slotPrices(const SlotData& s)
+{
+    return joinInts({s.open, s.close, s.high, s.low});
+}
+
+QString slotKey(int slot)
+{
+    return QStringLiteral("t%1").arg(slot);
+}
+
+QDate parseDate(const QString& text)
+{
+    return QDate::fromString(text.trimmed(), kDateFormat);
+}
+
+} // namespace
+
+RequestHandler::RequestHandler(AccountStore& accounts, MarketData& market, const ServiceClock& clock,
+                               HandlerSettings settings, Console console)
+    : accounts_(accounts), market_(market), clock_(clock), settings_(std::move(settings)),
+      console_(std::move(console))
+{
+}
+
+bool RequestHandler::IsMobileNumber(const QString& text)
+{
+    if (text.size() != 11 || text[0] != QLatin1Char('1'))
+        return false;
+    if (text[1] == QLatin1Char('0') || text[1] == QLatin1Char('1') || text[1] == QLatin1Char('2'))
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+QString RequestHandler::GatewayCheck(const QString& number, const QString& accessToken)
+{
+    return protocol::Md5Hex(number.mid(1, 9) + accessToken).right(4);
+}
+
+HttpAnswer RequestHandler::handleForm(const QByteArray& body)
+{
+    std::optional<QByteArray> data;
+    for (const QByteArray& field : body.split('&')) {
+        if (field.startsWith("data=")) {
+            data = protocol::DecodeFormValue(field.mid(5));
+            break;
+        }
+    }
+    if (!data)
+        return {200, toBody(status(kStatusUnreadable))};
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(protocol::FromGbk(*data).toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return {200, toBody(status(kStatusUnreadable))};
+    int httpStatus = 200;
+    const QJsonObject reply = handleRequest(document.object(), &httpStatus);
+    return {httpStatus, toBody(reply)};
+}
+
+QJsonObject RequestHandler::handleRequest(const QJsonObject& request, int* httpStatus)
+{
+    *httpStatus = 200;
+    const QJsonValue f = request.value(QLatin1String("f"));
+    const double code = f.toDouble(-1);
+    if (!f.isDouble() || code != std::floor(code))
+        return status(kStatusUnreadable);
+    const auto phoneText = text(request, "phone");
+    if (!phoneText)
+        return status(kStatusBadMember);
+    // The login field takes a blank after the eleven digits; the account is the same.
+    const QString phone = phoneText->trimmed();
+
+    switch (static_cast<int>(code)) {
+    case 1:
+        return login(request, phone, httpStatus);
+    case 2:
+        return changePassword(request, phone, httpStatus);
+    case 3:
+        return signUp(request, phone, httpStatus);
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+        break;
+    default:
+        return status(kStatusUnknownRequest);
+    }
+
+    const auto sn = text(request, "sn");
+    const auto tname = text(request, "tname");
+    const auto date = text(request, "date");
+    const bool needsVariety = code != 7;
+    const bool needsDate = code == 4 || code == 7;
+    const bool needsTime = code == 4 || code == 6;
+    if (!sn || (needsVariety && !tname) || (needsDate && !date) || (needsTime && !text(request, "mtime")))
+        return status(kStatusBadMember);
+    if (!accounts_.isCurrentDevice(phone, *sn))
+        return status(protocol::kStatusElsewhereOrFrozen);
+
+    const int variety = needsVariety ? VarietyCatalogue::instance().indexOfCode(*tname) : 0;
+    const QDate day = needsDate ? parseDate(*date) : QDate();
+    if (variety < 0 || (needsDate && !day.isValid()))
+        return status(kStatusBadMember);
+
+    const QDateTime now = clock_.now();
+    switch (static_cast<int>(code)) {
+    case 4:
+        return fifteenMinuteChart(variety, day, now);
+    case 6:
+        return twentyThreeDayChart(variety, now);
+    case 7:
+        return dailyRanking(day, now);
+    default:
+        return varietyDays(variety, now);
+    }
+}
+
+QJsonObject RequestHandler::login(const QJsonObject& request, const QString& phone, int* httpStatus)
+{
+    const auto psw = text(request, "psw");
+    const auto sn = text(request, "sn");
+    const auto ver = text(request, "ver");
+    if (!psw || !sn || !ver)
+        return status(kStatusBadMember);
+    if (CompareVersions(*ver, settings_.minVersion) < 0) {
+        QJsonObject reply = status(protocol::kStatusRetiredVersion);
+        reply.insert(QStringLiteral("newver"), settings_.downloadUrl);
+        return reply;
+    }
+    const auto password = decodePassword(*psw);
+    if (!password || !IsMobileNumber(phone))
+        return status(protocol::kStatusWrongPassword);
+    switch (accounts_.login(phone, *password, *sn)) {
+    case AccountStore::LoginResult::Ok: {
+        QJsonObject reply = status(protocol::kStatusSuccess);
+        reply.insert(QStringLiteral("currtime"), clock_.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        return reply;
+    }
+    case AccountStore::LoginResult::WrongAccountOrPassword:
+        return status(protocol::kStatusWrongPassword);
+    case AccountStore::LoginResult::Frozen:
+        return status(protocol::kStatusElsewhereOrFrozen);
+    case AccountStore::LoginResult::Failed:
+        break;
+    }
+    // Storage trouble: an HTTP error reads as "no reply" to the client, which asks the user
+    // to try again instead of claiming anything about the account.
+    *httpStatus = 503;
+    return status(kStatusUnreadable);
+}
+
+QJsonObject RequestHandler::changePassword(const QJsonObject& request, const QString& phone, int* httpStatus)
+{
+    const auto psw = text(request, "psw");
+    const auto sn = text(request, "sn");
+    if (!psw || !sn)
+        return status(kStatusBadMember);
+    const auto password = decodePassword(*psw);
+    if (!password || !isValidPassword(*password))
+        return status(kStatusBadMember);
+    switch (accounts_.changePassword(phone, *password, *sn)) {
+    case AccountStore::ChangeResult::Ok:
+        return status(protocol::kStatusSuccess);
+    case AccountStore::ChangeResult::UnknownAccount:
+        return status(protocol::kStatusWrongPassword);
+    case AccountStore::ChangeResult::OtherDevice:
+        return status(protocol::kStatusElsewhereOrFrozen);
+    case AccountStore::ChangeResult::Failed:
+        break;
+    }
+    // The client reads any non-zero status here as "logged in elsewhere" and quits; a storage
+    // failure is answered as a transport failure instead, so the user may simply retry.
+    *httpStatus = 503;
+    return status(kStatusUnreadable);
+}
+
+QJsonObject RequestHandler::signUp(const QJsonObject& request, const QString& phone, int* httpStatus)
+{
+    // The client reports every status but 4 as a successful sign-up, so an account that was
+    // not created is answered with an HTTP error: the client then says the sign-up failed.
+    const auto psw = text(request, "psw");
+    const auto sn = text(request, "sn");
+    const auto password = psw ? decodePassword(*psw) : std::nullopt;
+    if (!sn || !password || !isValidPassword(*password) || !IsMobileNumber(phone)) {
+        *httpStatus = 400;
+        return status(kStatusBadMember);
+    }
+    switch (accounts_.create(phone, *password)) {
+    case AccountStore::CreateResult::Created:
+        return status(protocol::kStatusSuccess);
+    case AccountStore::CreateResult::Taken:
+        return status(protocol::kStatusNumberTaken);
+    case AccountStore::CreateResult::Failed:
+        break;
+    }
+    *httpStatus = 503;
+    return status(kStatusUnreadable);
+}
+
+QJsonObject RequestHandler::fifteenMinuteChart(int variety, const QDate& date, const QDateTime& now)
+{
+    if (!MarketData::hasData(date, now))
+        return status(protocol::kStatusNoData);
+    const DayData day = market_.dayAsOf(variety, date, now);
+    const auto previous = market_.fullDay(variety, MarketData::previousTradingDate(date));
+
+    QJsonObject d;
+    QJsonObject k;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        const SlotData& s = day.periods[static_cast<size_t>(slot - 1)];
+        d.insert(slotKey(slot), slotCounts(s));
+        k.insert(slotKey(slot), slotPrices(s));
+    }
+
+    QStringList closes;
+    qint64 volume = 0;
+    qint64 gap = 0;
+    int traded = 0;
+    for (const SlotData& s : previous->periods) {
+        if (!s.traded())
+            continue;
+        closes << QString::number(s.close);
+        volume += s.mainVolume();
+        gap += std::abs(s.mainNet() - s.retailNet());
+        ++traded;
+    }
+    const qint64 averageVolume = traded > 0 ? volume / traded : 0;
+    const qint64 gapReference = traded > 0 ? std::max<qint64>(1, std::llround(double(gap) / traded / 80.0)) : 0;
+
+    const DaySummary summary = MarketData::summarize(day);
+    const QString name = VarietyCatalogue::instance().nameAt(variety);
+    const QString s = summary.traded
+                          ? QStringLiteral("%1 %2 开%3 收%4 主力净量%5 散户净量%6")
+                                .arg(name, date.toString(kDateFormat))
+                                .arg(summary.total.open)
+                                .arg(summary.total.close)
+                                .arg(summary.total.mainNet())
+                                .arg(summary.total.retailNet())
+                          : QStringLiteral("%1 %2 未开盘").arg(name, date.toString(kDateFormat));
+
+    QJsonObject reply = status(protocol::kStatusSuccess);
+    reply.insert(QStringLiteral("d"), d);
+    reply.insert(QStringLiteral("k"), k);
+    reply.insert(QStringLiteral("b"), closes.join(QLatin1Char(',')));
+    reply.insert(QStringLiteral("div"), QStringLiteral("%1,%2").arg(averageVolume).arg(gapReference));
+    reply.insert(QStringLiteral("s"), s);
+    return reply;
+}
+
+QList<QDate> RequestHandler::lastTradingDays(int variety, const QDateTime& now)
+{
+    QList<QDate> days;
+    QDate date = market_.latestDataDate(variety, now);
+    for (int i = 0; i < kSlotCount; ++i) {
+        days.prepend(date);
+        date = MarketData::previousTradingDate(date);
+    }
+    return days;
+}
+
+QJsonObject RequestHandler::twentyThreeDayChart(int variety, const QDateTime& now)
+{
+    const QList<QDate> days = lastTradingDays(variety, now);
+    QJsonObject d;
+    QJsonObject k;
+    for (int i = 0; i < days.size(); ++i) {
+        const DaySummary sum = MarketData::summarize(market_.dayAsOf(variety, days[i], now));
+        d.insert(slotKey(i + 1), slotCounts(sum.total) + QLatin1Char(',') + days[i].toString(QStringLiteral("MM-dd")));
+        k.insert(slotKey(i + 1), slotPrices(sum.total));
+    }
+    QStringList closes;
+    QDate before = days.first();
+    for (int i = 0; i < kSlotCount; ++i) {
+        before = MarketData::previousTradingDate(before);
+        closes.prepend(QString::number(MarketData::summarize(*market_.fullDay(variety, before)).total.close));
+    }
+    QJsonObject reply = status(protocol::kStatusSuccess);
+    reply.insert(QStringLiteral("d"), d);
+    reply.insert(QStringLiteral("k"), k);
+    reply.insert(QStringLiteral("b"), closes.join(QLatin1Char(',')));
+    return reply;
+}
+
+QJsonObject RequestHandler::dailyRanking(const QDate& date, const QDateTime& now)
+{
+    if (!MarketData::hasData(date, now))
+        return status(protocol::kStatusNoData);
+    QJsonArray data;
+    bool anyTraded = false;
+    const VarietyCatalogue& catalogue = VarietyCatalogue::instance();
+    for (int v = 0; v < catalogue.size(); ++v) {
+        DaySummary sum = MarketData::summarize(market_.dayAsOf(v, date, now));
+        if (!sum.traded) {
+            // Not open yet: the price stands at the previous close.
+            const int close = MarketData::summarize(*market_.fullDay(v, MarketData::previousTradingDate(date))).total.close;
+            sum.total.open = close;
+            sum.total.close = close;
+        }
+        anyTraded = anyTraded || sum.traded;
+        data.append(QJsonObject{
+            {QStringLiteral("pname"), catalogue.nameAt(v)},
+            {QStringLiteral("p"), joinInts({sum.total.open, sum.total.close})},
+            {QStringLiteral("z"), countsText(sum.total.main)},
+            {QStringLiteral("s"), countsText(sum.total.retail)},
+        });
+    }
+    if (!anyTraded)
+        return status(protocol::kStatusNoData);
+    QJsonObject reply = status(protocol::kStatusSuccess);
+    reply.insert(QStringLiteral("data"), data);
+    return reply;
+}
+
+QJsonObject RequestHandler::varietyDays(int variety, const QDateTime& now)
+{
+    QJsonArray data;
+    for (const QDate& date : lastTradingDays(variety, now)) {
+        const DaySummary sum = MarketData::summarize(market_.dayAsOf(variety, date, now));
+        data.append(QJsonObject{
+            {QStringLiteral("date"), date.toString(kDateFormat)},
+            {QStringLiteral("p"), joinInts({sum.total.open, sum.total.close})},
+            {QStringLiteral("z"), countsText(sum.total.main)},
+            {QStringLiteral("s"), countsText(sum.total.retail)},
+        });
+    }
+    QJsonObject reply = status(protocol::kStatusSuccess);
+    reply.insert(QStringLiteral("data"), data);
+    return reply;
+}
+
+HttpAnswer RequestHandler::handleGateway(const QString& accessToken, const QString& cid, const QByteArray& body)
+{
+    auto refuse = [](int httpStatus, int code, const char* message) {
+        return HttpAnswer{httpStatus, toBody(QJsonObject{{QStringLiteral("errcode"), code},
+                                                         {QStringLiteral("errmsg"), QString::fromUtf8(message)}})};
+    };
+    if (accessToken.isEmpty() || (!settings_.gatewayToken.isEmpty() && accessToken != settings_.gatewayToken))
+        return refuse(403, 40001, "invalid access_token");
+    if (cid.isEmpty())
+        return refuse(400, 40002, "missing cid");
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(protocol::FromGbk(body).toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return refuse(400, 40003, "body is not a JSON object");
+    const QJsonObject message = document.object();
+    const auto touser = text(message, "touser");
+    const auto check = text(message, "check");
+    const auto code = message.value(QLatin1String("data")).toObject().value(QLatin1String("code"));
+    if (!touser || !check || !code.isString() || !text(message, "template_id"))
+        return refuse(400, 40004, "missing touser, check, template_id or data.code");
+    if (!IsMobileNumber(*touser))
+        return refuse(400, 40005, "touser is not a mobile number");
+    if (*check != GatewayCheck(*touser, accessToken))
+        return refuse(403, 40006, "check does not match");
+    if (console_)
+        console_(QStringLiteral("gateway: verification code %1 for %2").arg(code.toString(), *touser));
+    return {200, toBody(QJsonObject{{QStringLiteral("errcode"), 0}, {QStringLiteral("errmsg"), QStringLiteral("ok")}})};
+}
+
+} // namespace orvandel::service

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "service/AccountStore.h"
+#include "service/MarketData.h"
+#include "service/ServiceClock.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+
+namespace orvandel::service {
+
+// Status codes of requests the service cannot act on. Every request family of the client
+// passes them by without a word (data requests ignore any status but 0, 3 and 5; the login
+// ignores any status but 0 to 3).
+inline constexpr int kStatusBadMember = 7;      // a member is missing, not a string, or not valid
+inline constexpr int kStatusUnknownRequest = 8; // `f` is not a request code this service answers
+inline constexpr int kStatusUnreadable = 9;     // no `data` field, not JSON, not an object, no integer `f`
+
+// The largest request body the service reads; larger ones are refused with HTTP 413.
+inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;
+
+struct HttpAnswer {
+    int status = 200;
+    QByteArray body;
+};
+
+struct HandlerSettings {
+    QString minVersion = QStringLiteral("1.8.0");
+    QString downloadUrl;
+    QString gatewayToken; // empty: any token whose `check` matches
+};
+
+// Turns request bodies into reply bodies. Pure apart from the account store; safe to call
+// from many threads at once.
+class RequestHandler {
+public:
+    using Console = std::function<void(const QString&)>;
+
+    RequestHandler(AccountStore& accounts, MarketData& market, const ServiceClock& clock, HandlerSettings settings,
+                   Console console);
+
+    // POST /QH: the form body with the field `data`.
+    HttpAnswer handleForm(const QByteArray& body);
+    // One envelope, already parsed. `httpStatus` is set when the answer must not be a plain 200.
+    QJsonObject handleRequest(const QJsonObject& request, int* httpStatus);
+    // POST /message/sendmessage?access_token=..&cid=..: the verification-message gateway.
+    HttpAnswer handleGateway(const QString& accessToken, const QString& cid, const QByteArray& body);
+
+    // The replies of the data requests, also used by tests and the benchmark.
+    QJsonObject fifteenMinuteChart(int variety, const QDate& date, const QDateTime& now);
+    QJsonObject twentyThreeDayChart(int variety, const QDateTime& now);
+    QJsonObject dailyRanking(const QDate& date, const QDateTime& now);
+    QJsonObject varietyDays(int variety, const QDateTime& now);
+
+    // The `check` the sign-up dialog computes: the last four hex digits of the MD5 of the
+    // number's characters 2 to 10 followed by the access token.
+    static QString GatewayCheck(const QString& number, const QString& accessToken);
+    static bool IsMobileNumber(const QString& text);
+
+private:
+    QJsonObject login(const QJsonObject& request, const QString& phone, int* httpStatus);
+    QJsonObject changePassword(const QJsonObject& request, const QString& phone, int* httpStatus);
+    QJsonObject signUp(const QJsonObject& request, const QString& phone, int* httpStatus);
+    QList<QDate> lastTradingDays(int variety, const QDateTime& now);
+
+    AccountStore& accounts_;
+    MarketData& market_;
+    const ServiceClock& clock_;
+    HandlerSettings settings_;
+    Console console_;
+};
+
+} // namespace orvandel::service
