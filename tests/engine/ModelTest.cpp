@@ -1,0 +1,194 @@
+// Rounding, comma-text splitting and the slot table's derived measures.
+
+#include "engine/CommaText.h"
+#include "engine/Numeric.h"
+#include "engine/SlotTable.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace orvandel::engine;
+
+TEST(Numeric, RoundIsTiesToEven)
+{
+    EXPECT_EQ(Round(0.5), 0.0);
+    EXPECT_EQ(Round(1.5), 2.0);
+    EXPECT_EQ(Round(2.5), 2.0);
+    EXPECT_EQ(Round(-2.5), -2.0);
+    EXPECT_EQ(Round(2.5000001), 3.0);
+    EXPECT_EQ(RoundToInt(1502.5), 1502);
+    EXPECT_EQ(RoundToInt(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(RoundToInt(1e300), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(Trunc(-2.9), -2);
+    EXPECT_EQ(Trunc(2.9), 2);
+}
+
+TEST(Numeric, TwoDecimalRoundingGoesThroughHundredths)
+{
+    EXPECT_DOUBLE_EQ(RoundTo2(60.0), 60.0);
+    EXPECT_DOUBLE_EQ(RoundTo2(1.005), Round(1.005 / 0.01) * 0.01);
+    EXPECT_DOUBLE_EQ(RoundTo2(0.125), 0.12); // 12.5 hundredths, tie to even
+    EXPECT_DOUBLE_EQ(RoundTo2(0.135), Round(0.135 / 0.01) * 0.01);
+    EXPECT_DOUBLE_EQ(RoundTo1(2.25), 2.2);
+}
+
+TEST(Numeric, ParseInt32)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::int32_t> value;
+    } cases[] = {
+        {"0", 0},          {"-15", -15},       {"+7", 7},         {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<std::int32_t>::min()}, {"2147483648", std::nullopt},
+        {"", std::nullopt}, {"-", std::nullopt}, {"1.5", std::nullopt}, {"12a", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseInt32(QString::fromLatin1(c.text)), c.value) << c.text;
+}
+
+TEST(Numeric, ShortestForm)
+{
+    EXPECT_EQ(FormatShortest(RoundTo1(2.34)), QStringLiteral("2.3"));
+    EXPECT_EQ(FormatShortest(3.0), QStringLiteral("3"));
+    EXPECT_EQ(FormatShortest(-0.5), QStringLiteral("-0.5"));
+    EXPECT_EQ(FormatShortest(0.0), QStringLiteral("0"));
+}
+
+TEST(CommaText, Splitting)
+{
+    struct Case {
+        const char* text;
+        QStringList items;
+    } cases[] = {
+        {"1,2,3", {"1", "2", "3"}},
+        {"1 2\t3", {"1", "2", "3"}},
+        {"  1 , 2 ", {"1", "2"}},
+        {"1,,2", {"1", "", "2"}},
+        {"1,2,", {"1", "2", ""}},
+        {"", {}},
+        {"\"a,b c\",2", {"a,b c", "2"}},
+        {"\"say \"\"hi\"\"\",x", {"say \"hi\"", "x"}},
+        {"\"open", {"open"}},
+        {"10,2,5,1,3,3,4,4,11-05", {"10", "2", "5", "1", "3", "3", "4", "4", "11-05"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitCommaText(QString::fromUtf8(c.text)), c.items) << c.text;
+}
+
+namespace {
+
+std::array<std::int64_t, kSlotCount> Values(std::initializer_list<std::int64_t> nonZero)
+{
+    std::array<std::int64_t, kSlotCount> values{};
+    std::size_t i = 0;
+    for (const std::int64_t v : nonZero)
+        values[i++] = v;
+    return values;
+}
+
+} // namespace
+
+TEST(SlotTableMeasures, TrimmedMean)
+{
+    EXPECT_EQ(TrimmedMean(Values({100, 200, 200, 300, 50})), 166);
+    EXPECT_EQ(TrimmedMean(Values({100, 100, 100})), 0);    // all equal
+    EXPECT_EQ(TrimmedMean(Values({100, 300, 100, 300})), 0); // two distinct values
+    EXPECT_EQ(TrimmedMean(Values({})), 0);
+    EXPECT_EQ(TrimmedMean(Values({-50, -10, -20, 5})), 0); // a sum that is not positive
+}
+
+TEST(SlotTableMeasures, TypicalVolumeAndGapOfTheDayChart)
+{
+    SlotTable table;
+    const std::int32_t volumes[] = {100, 200, 200, 300, 50};
+    for (int i = 0; i < 5; ++i)
+        table[i + 1].mainVolume = volumes[i];
+    EXPECT_EQ(table.TypicalVolume(), 166);
+    // Gaps by magnitude: 10, 40, 40, 70, 5 -> 5 and 70 dropped, (10 + 40 + 40) / 3.
+    const std::int32_t nets[][2] = {{10, 0}, {-20, 20}, {30, -10}, {-70, 0}, {0, 5}};
+    for (int i = 0; i < 5; ++i) {
+        table[i + 1].mainNet = nets[i][0];
+        table[i + 1].retailNet = nets[i][1];
+    }
+    EXPECT_EQ(table.TypicalGap(), 30);
+}
+
+TEST(SlotTableMeasures, WeightedAveragePrice)
+{
+    SlotTable table;
+    EXPECT_EQ(table.WeightedAveragePrice(3, 1), 0); // no volume at all
+    const std::int32_t prices[][3] = {{1000, 1001, 10}, {1100, 1100, 30}, {1200, 1200, 0},
+                                      {1300, 1300, 10}, {1400, 1400, 10}, {1500, 1500, 10}, {1600, 1600, 10}};
+    for (int i = 0; i < 7; ++i) {
+        table[i + 1].open = prices[i][0];
+        table[i + 1].close = prices[i][1];
+        table[i + 1].mainVolume = prices[i][2];
+    }
+    // Day so far: (1000 * 10 + 1100 * 30) / 40; mid of 1000 and 1001 halves to 1000.
+    EXPECT_EQ(table.WeightedAveragePrice(2, 1), 1075);
+    // Last five days from slot 7: slots 3..7 -> (1300 + 1400 + 1500 + 1600) * 10 / 40.
+    EXPECT_EQ(table.WeightedAveragePrice(7, 2), 1450);
+    EXPECT_EQ(table.WeightedAveragePrice(2, 2), 1075);
+}
+
+TEST(SlotTableMeasures, BandStatistics)
+{
+    BandWindow window;
+    window[5] = 100;
+    window[6] = 110;
+    window[7] = 120;
+    const std::int32_t mean = window.BandStatistics(1);
+    EXPECT_EQ(mean, 110);
+    EXPECT_EQ(window.BandStatistics(2, mean), 126); // σ = Round(√(200 / 3)) = 8
+    EXPECT_EQ(window.BandStatistics(3, mean), 94);
+
+    BandWindow empty;
+    EXPECT_EQ(empty.BandStatistics(1), 0);
+    EXPECT_EQ(empty.BandStatistics(2, 1500), 1500);
+    EXPECT_EQ(empty.BandStatistics(3, 1500), 1500);
+    // A mean of 0 leaves the spread out.
+    EXPECT_EQ(window.BandStatistics(2, 0), 0);
+}
+
+TEST(SlotTableMeasures, PercentChange)
+{
+    EXPECT_EQ(PercentChange(0, 1500), 0.0);
+    EXPECT_EQ(PercentChange(1500, 0), 0.0);
+    EXPECT_DOUBLE_EQ(PercentChange(1500, 1530), 2.0);
+    EXPECT_DOUBLE_EQ(PercentChange(3, 4), RoundTo2(100.0 / 3.0));
+    EXPECT_DOUBLE_EQ(PercentChange(1500, 1498), RoundTo2(-200.0 / 1500.0));
+}
+
+TEST(SlotTableMeasures, ExtremeGapKeepsTheFirstAndExtremeVolumeTheLast)
+{
+    SlotTable table;
+    EXPECT_EQ(table.extremeGap(), 0);
+    table[3].mainNet = 50; // gap +50
+    table[5].mainNet = -30;
+    table[5].retailNet = 20; // gap −50, same magnitude, later
+    EXPECT_TRUE(table.isExtremeGap(50));
+    EXPECT_FALSE(table.isExtremeGap(-50));
+    table[3].mainVolume = 400;
+    table[5].mainVolume = -400;
+    EXPECT_TRUE(table.isExtremeVolume(-400));
+    EXPECT_FALSE(table.isExtremeVolume(400));
+}
+
+TEST(SlotTableMeasures, CountPredicates)
+{
+    SlotRecord s;
+    s.mainLongOpen = 10;
+    s.mainLongClose = 5;
+    s.mainShortOpen = 5;
+    s.mainShortClose = 5;
+    EXPECT_EQ(s.largestMainCount(), 10);
+    EXPECT_TRUE(s.longOpenStrictlyLargest());
+    EXPECT_FALSE(s.shortOpenStrictlyLargest());
+    EXPECT_FALSE(s.shortOpenNotLowest()); // 5 is not above 10, 5 or 5
+    s.mainShortOpen = 6;
+    EXPECT_TRUE(s.shortOpenNotLowest());
+    s.mainShortOpen = 10;
+    EXPECT_FALSE(s.longOpenStrictlyLargest()); // a tie is not strictly largest
+}

@@ -1,0 +1,201 @@
+// The sub-item tables filled from `d`, the long/short value and the cell colours.
+
+#include "engine/SeriesRenderer.h"
+#include "engine/SubItemTables.h"
+
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace orvandel::engine;
+
+TEST(LongShortValue, WorkedExamples)
+{
+    struct Case {
+        std::int32_t total, mainNet, retailNet;
+        int mode;
+        double value;
+    } cases[] = {
+        {1599, 1000, 0, 1, 50.0},   // below 1600: f = 0
+        {2000, 1000, 0, 1, 80.0},   // g = 1.0 clamped to 0.8 since |0| < |200|
+        {2000, 1000, -500, 1, 95.0}, // opposite signs, k = 3.3, g = 1.825 -> 0.95
+        {500000, 100000, 0, 2, 95.0}, // v = 70, m = 3.2, 114 -> 95
+        {0, 0, 0, 2, 50.0},
+        {-5000, 1000, 0, 1, 50.0},    // negative totals count as below 1600
+        {2000, 100, 100, 1, 46.0},    // same sign, k = 1.8: (100 − 180) / 2000 = −0.04
+        {400000, -40000, 0, 2, 20.0}, // g = 0.4, v = 40, m = 3 -> 20
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(LongShortValue(c.total, c.mainNet, c.retailNet, c.mode), c.value)
+            << c.total << " " << c.mainNet << " " << c.retailNet << " mode " << c.mode;
+}
+
+TEST(CellColour, RuleByRowAndColumn)
+{
+    const CellInk font{};
+    const CellInk plain{false, kCellPlain};
+    const CellInk red{false, kCellBullish};
+    const CellInk green{false, kCellBearish};
+    struct Case {
+        const char* name;
+        int row, column;
+        const char* text;
+        std::int32_t max;
+        int cells;
+        CellInk ink;
+    } cases[] = {
+        {"caption column", 0, 0, "多开", 10, 24, font},
+        {"short row", 0, 3, "10", 10, 23, font},
+        {"total column", 0, 24, "99", 10, 24, plain},
+        {"long open at max", 0, 1, "10", 10, 24, red},
+        {"short close at max", 3, 1, "10", 10, 24, red},
+        {"short open at max", 2, 1, "10", 10, 24, green},
+        {"long close at max", 1, 1, "10", 10, 24, green},
+        {"net at max", 4, 1, "10", 10, 24, font},
+        {"below max", 1, 1, "2", 10, 24, plain},
+        {"all zero column", 0, 5, "0", 0, 24, plain},
+        {"text is not a number", 0, 5, "x", 0, 24, plain},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CellColour(c.row, c.column, QString::fromUtf8(c.text), c.max, c.cells), c.ink) << c.name;
+}
+
+namespace {
+
+QJsonObject DWithAllSlots(const QString& record)
+{
+    QJsonObject d;
+    for (int i = 1; i <= kSlotCount; ++i)
+        d.insert(QStringLiteral("t%1").arg(i), record);
+    return d;
+}
+
+struct Filled {
+    SubItemTable main = SubItemTable::Reset(1);
+    SubItemTable retail = SubItemTable::Reset(1);
+    std::array<QString, kSlotCount> labels = SubItemTable::Reset(1).captions;
+    SlotTable table;
+    int filled = 0;
+    bool fault = false;
+
+    void run(const QJsonObject& d, int kind = 1)
+    {
+        try {
+            SubItemTables(d, main, retail, labels, table, kind, filled);
+        } catch (const ReplyFault&) {
+            fault = true;
+        }
+    }
+};
+
+} // namespace
+
+TEST(SubItemTables, FillsCountsNetsAndColours)
+{
+    QJsonObject d = DWithAllSlots(QStringLiteral("0,0,0,0,0,0,0,0"));
+    d.insert(QStringLiteral("t1"), QStringLiteral("10,2,5,1,3,3,4,4"));
+    Filled f;
+    f.run(d);
+    ASSERT_FALSE(f.fault);
+    EXPECT_EQ(f.filled, 23);
+    const SlotRecord& s = f.table[1];
+    EXPECT_EQ(s.mainNet, 4);
+    EXPECT_EQ(s.mainVolume, 18);
+    EXPECT_EQ(s.retailNet, 0);
+    EXPECT_EQ(s.slotValue, 50.0);
+    const QString mainColumn[] = {"10", "2", "5", "1", "4"};
+    const QString retailColumn[] = {"3", "3", "4", "4", "0"};
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(f.main.cell(row, 1), mainColumn[row]);
+        EXPECT_EQ(f.retail.cell(row, 1), retailColumn[row]);
+    }
+    const std::int32_t max = MainColumnMax(f.main, 1);
+    EXPECT_EQ(max, 10);
+    for (int row = 0; row < 5; ++row) {
+        const CellInk main = CellColour(row, 1, f.main.cell(row, 1), max);
+        const CellInk retail = CellColour(row, 1, f.retail.cell(row, 1), max);
+        EXPECT_EQ(main, row == 0 ? (CellInk{false, kCellBullish}) : (CellInk{false, kCellPlain})) << row;
+        EXPECT_EQ(retail, (CellInk{false, kCellPlain})) << row;
+    }
+}
+
+TEST(SubItemTables, TiedMaximumColoursBothRows)
+{
+    QJsonObject d = DWithAllSlots(QStringLiteral("0,0,0,0,0,0,0,0"));
+    d.insert(QStringLiteral("t2"), QStringLiteral("7,1,7,2,0,7,0,0"));
+    Filled f;
+    f.run(d);
+    const std::int32_t max = MainColumnMax(f.main, 2);
+    EXPECT_EQ(CellColour(0, 2, f.main.cell(0, 2), max), (CellInk{false, kCellBullish}));
+    EXPECT_EQ(CellColour(2, 2, f.main.cell(2, 2), max), (CellInk{false, kCellBearish}));
+    // A retail cell is coloured when it reaches the main-force maximum.
+    EXPECT_EQ(CellColour(1, 2, f.retail.cell(1, 2), max), (CellInk{false, kCellBearish}));
+}
+
+TEST(SubItemTables, CaptionOnlyFromRecordsThatCarryOne)
+{
+    QJsonObject d = DWithAllSlots(QStringLiteral("1,1,1,1,1,1,1,1"));
+    d.insert(QStringLiteral("t4"), QStringLiteral("1,1,1,1,1,1,1,1,11-05"));
+    Filled f;
+    f.run(d, 2);
+    EXPECT_EQ(f.main.captions[3], QStringLiteral("11-05"));
+    EXPECT_EQ(f.retail.captions[3], QStringLiteral("11-05"));
+    EXPECT_EQ(f.labels[3], QStringLiteral("11-05"));
+    // The next record has no caption and leaves its column as it was.
+    EXPECT_EQ(f.main.captions[4], TimeSlot[4]);
+    EXPECT_EQ(f.labels[4], TimeSlot[4]);
+}
+
+TEST(SubItemTables, FaultsStopAtTheSlotAndKeepEarlierSlots)
+{
+    struct Case {
+        const char* name;
+        int slot;
+        QString record; // empty: the key is left out
+        int filled;
+        bool mainWritten; // the slot's main-force column was written before the fault
+    } cases[] = {
+        {"missing key", 5, QString(), 4, false},
+        {"seven items", 5, QStringLiteral("1,2,3,4,5,6,7"), 4, true},
+        {"three items", 5, QStringLiteral("1,2,3"), 4, false},
+        {"bad main count", 5, QStringLiteral("1,x,3,4,5,6,7,8"), 4, false},
+        {"bad retail count", 5, QStringLiteral("1,2,3,4,5,6,7,1.5"), 4, true},
+        {"not text", 5, QString(), 4, false},
+    };
+    for (const Case& c : cases) {
+        QJsonObject d = DWithAllSlots(QStringLiteral("9,9,9,9,9,9,9,9"));
+        if (c.record.isEmpty() && QString::fromLatin1(c.name) == QLatin1String("not text"))
+            d.insert(QStringLiteral("t5"), 12);
+        else if (c.record.isEmpty())
+            d.remove(QStringLiteral("t5"));
+        else
+            d.insert(QStringLiteral("t5"), c.record);
+        Filled f;
+        f.run(d);
+        EXPECT_TRUE(f.fault) << c.name;
+        EXPECT_EQ(f.filled, c.filled) << c.name;
+        EXPECT_EQ(f.main.cell(0, 4), QStringLiteral("9")) << c.name;
+        EXPECT_EQ(f.main.cell(0, 5), c.mainWritten ? QStringLiteral("1") : QStringLiteral("0")) << c.name;
+        EXPECT_EQ(f.retail.cell(0, 5), QStringLiteral("0")) << c.name;
+        EXPECT_EQ(f.main.cell(0, 6), QStringLiteral("0")) << c.name;
+    }
+}
+
+TEST(SubItemTables, BadTableStopsTheWholeChart)
+{
+    QJsonObject reply;
+    QJsonObject d = DWithAllSlots(QStringLiteral("9,9,9,9,9,9,9,9"));
+    d.insert(QStringLiteral("t3"), QStringLiteral("9,9,9"));
+    reply.insert(QStringLiteral("d"), d);
+    QJsonObject k;
+    for (int i = 1; i <= kSlotCount; ++i)
+        k.insert(QStringLiteral("t%1").arg(i), QStringLiteral("1500,1500,1500,1500"));
+    reply.insert(QStringLiteral("k"), k);
+    const ChartResult result = SeriesRenderer(reply, 1, AnalysisSettings{});
+    EXPECT_TRUE(result.stoppedAtFault);
+    EXPECT_FALSE(result.seriesRendered);
+    EXPECT_TRUE(result.displayList.empty());
+    EXPECT_EQ(result.table[1].mainVolume, 36);
+    EXPECT_EQ(result.table[1].open, 0); // the series part never ran
+    EXPECT_EQ(result.mainTable.cell(0, kTotalColumn), QStringLiteral("0"));
+}
