@@ -17,7 +17,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
+#include <QTextLayout>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -72,10 +74,10 @@ const WebItem kReceiptPages[] = {
     {"广期所", "http://www.gfex.com.cn/gfex/cdrb/hqsj_tjsj.shtml"},
 };
 
-QLabel* staticText(QWidget* parent, const char* name, const QRect& geometry, const QFont& font, const QColor& colour,
+BackgroundText* staticText(QWidget* parent, const char* name, const QRect& geometry, const QFont& font, const QColor& colour,
                    const QString& content)
 {
-    auto* l = new QLabel(content, parent);
+    auto* l = new BackgroundText(content, parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setGeometry(geometry);
     l->setFont(font);
@@ -136,6 +138,56 @@ QString KnowledgeText()
                 "4、期货有夜盘交易，部分品种没有夜盘（如工业硅、碳酸锂、鸡蛋、生猪），夜盘的交易属于下一个交易日；\n"
                 "5、每日涨跌停板幅度因商品而不同，一般在5%至15%之间；\n"
                 "6、期货是保证金交易，杠杆约6至10倍，保证金比例由交易所调整。");
+}
+
+int BackgroundText::lineStep() const
+{
+    const int pixels = font().pixelSize() > 0 ? font().pixelSize() : QFontInfo(font()).pixelSize();
+    return qRound(pixels * 1.34);
+}
+
+template <typename Visit>
+int BackgroundText::layoutLines(Visit visit) const
+{
+    const int step = lineStep();
+    const int width = wordWrap() ? qMax(1, this->width()) : 1 << 20;
+    int index = 0;
+    for (const QString& paragraph : text().split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font());
+        QTextOption option;
+        option.setWrapMode(wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            // Centre the font's own line in the shorter step.
+            line.setPosition(QPointF(0, index * step - (line.height() - step) / 2.0));
+            ++index;
+        }
+        layout.endLayout();
+        visit(layout);
+    }
+    return index;
+}
+
+int BackgroundText::wrappedLineCount() const
+{
+    return layoutLines([](const QTextLayout&) {});
+}
+
+void BackgroundText::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(font());
+    const bool centred = alignment() & Qt::AlignHCenter;
+    layoutLines([&](const QTextLayout& layout) {
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            const qreal x = centred ? (width() - line.naturalTextWidth()) / 2.0 : 0.0;
+            line.draw(&painter, QPointF(x, 0));
+        }
+    });
 }
 
 MainFrame::MainFrame(QWidget* parent) : QMdiArea(parent)
@@ -286,7 +338,7 @@ void Tf_main::buildTexts()
     img2->setScaledContents(true);
     img2->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Behind every child window.
-    for (QLabel* l : {lbl4, lbl1, lbl5, lbl7, lbl2, lbl6, img2})
+    for (QLabel* l : std::initializer_list<QLabel*>{lbl4, lbl1, lbl5, lbl7, lbl2, lbl6, img2})
         l->lower();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
@@ -9,7 +10,6 @@
 #include "settings/Tf_set.h"
 
 class QAction;
-class QLabel;
 class QMenu;
 class QSystemTrayIcon;
 class QStatusBar;
@@ -28,6 +28,26 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+};
+
+// A static text on the frame's background. The CJK fonts available on Linux have taller lines
+// than the faces the texts were laid out for, so the lines are set at the line step of those
+// faces (about 1.34 times the pixel size) to keep every text inside its box.
+class BackgroundText : public QLabel {
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+    int lineStep() const;
+    // Lines after wrapping every paragraph to the width of the box.
+    int wrappedLineCount() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    template <typename Visit>
+    int layoutLines(Visit visit) const;
 };
 
 // The texts drawn on the frame's background.
@@ -63,12 +83,12 @@ public:
     QLabel* statusPanel0 = nullptr;
     QTimer* tmr_checklogin = nullptr;
     QSystemTrayIcon* cltrycn1 = nullptr; // absent where the desktop has no tray
-    QLabel* lbl4 = nullptr;
-    QLabel* lbl1 = nullptr;
-    QLabel* lbl5 = nullptr;
-    QLabel* lbl7 = nullptr;
-    QLabel* lbl2 = nullptr;
-    QLabel* lbl6 = nullptr;
+    BackgroundText* lbl4 = nullptr;
+    BackgroundText* lbl1 = nullptr;
+    BackgroundText* lbl5 = nullptr;
+    BackgroundText* lbl7 = nullptr;
+    BackgroundText* lbl2 = nullptr;
+    BackgroundText* lbl6 = nullptr;
     QLabel* img2 = nullptr;
 
     const QImage& groupPicture() const { return groupPicture_; }

@@ -19,7 +19,13 @@ struct ErrorManager {
     std::longjmp(errors->jump, 1);
 }
 
-void onMessage(j_common_ptr, int) {}
+// libjpeg reports a truncated or damaged stream only as a warning and fills in the rest of the
+// picture; a picture with holes counts as a failure here.
+void onMessage(j_common_ptr info, int level)
+{
+    if (level < 0)
+        onError(info);
+}
 
 // Everything the decoder touches lives outside the function that calls setjmp, so that a
 // longjmp back into it leaves no object half-built and no destructor skipped.

@@ -1,0 +1,80 @@
+#include "platform/JpegDecoder.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using orvandel::platform::DecodeJpeg;
+
+namespace {
+
+QByteArray jpegOf(const QImage& image, int quality = 90)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPG", quality));
+    return bytes;
+}
+
+QImage halves(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 40));
+    QPainter p(&image);
+    p.fillRect(0, height / 2, width, height - height / 2, QColor(20, 60, 210));
+    return image;
+}
+
+bool near(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 && std::abs(a.blue() - b.blue()) < 24;
+}
+
+} // namespace
+
+TEST(JpegDecoder, DecodesColourAndGreyPictures)
+{
+    const QImage decoded = DecodeJpeg(jpegOf(halves(130, 96)));
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_EQ(decoded.size(), QSize(130, 96));
+    EXPECT_TRUE(near(decoded.pixelColor(65, 10), QColor(200, 30, 40)));
+    EXPECT_TRUE(near(decoded.pixelColor(65, 80), QColor(20, 60, 210)));
+
+    QImage grey(40, 30, QImage::Format_Grayscale8);
+    grey.fill(128);
+    const QImage decodedGrey = DecodeJpeg(jpegOf(grey));
+    ASSERT_FALSE(decodedGrey.isNull());
+    EXPECT_EQ(decodedGrey.size(), QSize(40, 30));
+    EXPECT_TRUE(near(decodedGrey.pixelColor(20, 15), QColor(128, 128, 128)));
+}
+
+TEST(JpegDecoder, AnythingElseGivesAnEmptyImage)
+{
+    const QByteArray good = jpegOf(halves(64, 64));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        halves(8, 8).save(&buffer, "PNG");
+    }
+    QByteArray corrupt = good;
+    for (qsizetype i = 20; i < corrupt.size() - 2; i += 7)
+        corrupt[i] = static_cast<char>(0xFF);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"text", QByteArray("<html>not found</html>")},
+        {"png", png},
+        {"header only", good.left(2)},
+        {"cut in the middle", good.left(good.size() / 2)},
+        {"cut before the frame", good.left(150)},
+        {"corrupted", corrupt},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(DecodeJpeg(c.bytes).isNull()) << c.name;
+}
