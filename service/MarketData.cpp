@@ -227,7 +227,7 @@ DayData MarketData::generate(int v, const QDate& date)
         const bool needle = !shock && r.uniform() < 0.07;
 
         intent = 0.55 * intent + 0.45 * 0.9 * r.normal();
-        intent += std::clamp((target - price) / (slotMove * remaining * 1.5), -0.6, 0.6);
+        intent += std::clamp((target - price) / (slotMove * remaining), -1.0, 1.0);
         if (shock)
             intent = (r.uniform() < 0.5 ? -1.0 : 1.0) * r.between(0.9, 1.4);
         intent = std::clamp(intent, -1.5, 1.5);

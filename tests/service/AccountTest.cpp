@@ -1,0 +1,198 @@
+// Accounts survive restarts and crashes, and their passwords are never stored as such.
+#include "ServiceFixture.h"
+
+#include "protocol/DataReply.h"
+#include "protocol/ServiceClient.h"
+#include "protocol/TextEncoders.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+using namespace orvandel;
+using namespace orvandel::test;
+using protocol::RequestEnvelope;
+
+namespace {
+
+QString numberFor(int i)
+{
+    return QStringLiteral("1360%1").arg(i, 7, 10, QLatin1Char('0'));
+}
+
+// The service executable as a child process that this test starts and ends by its pid.
+class ChildService {
+public:
+    ChildService(const QString& database, const QStringList& extra = {})
+    {
+        process_.setProgram(QStringLiteral(ORVANDEL_SERVICE_EXE));
+        process_.setArguments(QStringList{"--http-port", "0", "--udp-port", "0", "--picture-port", "0", "--db",
+                                          database, "--now", "2026-12-10 14:20:00"} +
+                              extra);
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.start();
+        if (!process_.waitForStarted(10000))
+            return;
+        // The first line names the HTTP port.
+        QByteArray out;
+        while (!out.contains('\n') && process_.waitForReadyRead(20000))
+            out += process_.readAllStandardOutput();
+        const QByteArray first = out.left(out.indexOf('\n'));
+        if (first.startsWith("http-port "))
+            port_ = first.mid(10).toUShort();
+    }
+    ~ChildService()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
+            process_.waitForFinished(10000);
+        }
+    }
+
+    quint16 port() const { return port_; }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/QH").arg(port_); }
+    pid_t pid() const { return static_cast<pid_t>(process_.processId()); }
+    QProcess& process() { return process_; }
+
+private:
+    QProcess process_;
+    quint16 port_ = 0;
+};
+
+int statusFrom(const QString& url, const RequestEnvelope& e)
+{
+    const QString text = protocol::ServiceClient(url, {e.formLine()});
+    QJsonObject object;
+    if (text.isEmpty() || !protocol::ParseReplyObject(text, &object))
+        return -1;
+    return protocol::ReadStatus(object);
+}
+
+} // namespace
+
+TEST(ServiceAccounts, AccountsPasswordsAndDevicesSurviveARestart)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("accounts.sqlite"));
+    const QString number = QStringLiteral("13512345678");
+    {
+        RunningService running(QStringLiteral("2026-12-10 14:20:00"), {}, db);
+        ASSERT_EQ(StatusOf(Send(SignUpEnvelope(number, QStringLiteral("first")))), 0);
+        ASSERT_EQ(StatusOf(Send(LoginEnvelope(number, QStringLiteral("first"), QLatin1String(kDemoSn)))), 0);
+        RequestEnvelope change(2, number);
+        change.set(QStringLiteral("psw"), protocol::Base64Encode(QStringLiteral("second")));
+        change.set(QStringLiteral("sn"), QLatin1String(kDemoSn));
+        ASSERT_EQ(StatusOf(Send(change)), 0);
+    }
+    RunningService restarted(QStringLiteral("2026-12-10 14:20:00"), {}, db);
+    // the device of the latest login is remembered, so its session goes on
+    EXPECT_EQ(StatusOf(Send(DataEnvelope(4, number, QLatin1String(kDemoSn)))), 0);
+    EXPECT_EQ(StatusOf(Send(DataEnvelope(4, number, QLatin1String(kOtherSn)))), 3);
+    EXPECT_EQ(StatusOf(Send(LoginEnvelope(number, QStringLiteral("first"), QLatin1String(kDemoSn)))), 1);
+    EXPECT_EQ(StatusOf(Send(LoginEnvelope(number, QStringLiteral("second"), QLatin1String(kDemoSn)))), 0);
+    EXPECT_EQ(StatusOf(Send(SignUpEnvelope(number, QStringLiteral("third")))), 4);
+    EXPECT_TRUE(LoginDemo()) << "the demo account is seeded once and kept";
+}
+
+TEST(ServiceAccounts, PasswordsAreStoredSaltedAndHashed)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("accounts.sqlite"));
+    {
+        RunningService running(QStringLiteral("2026-12-10 14:20:00"), {}, db);
+        ASSERT_EQ(StatusOf(Send(SignUpEnvelope(QStringLiteral("13500000001"), QStringLiteral("sharedpw")))), 0);
+        ASSERT_EQ(StatusOf(Send(SignUpEnvelope(QStringLiteral("13500000002"), QStringLiteral("sharedpw")))), 0);
+    }
+    QByteArray everything;
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+        QFile file(db + suffix);
+        if (file.open(QIODevice::ReadOnly))
+            everything += file.readAll();
+    }
+    ASSERT_FALSE(everything.isEmpty());
+    for (const QByteArray& secret : {QByteArray("sharedpw"), QByteArray("c2hhcmVkcHc="), QByteArray("demo123"),
+                                     QByteArray("ZGVtbzEyMw==")})
+        EXPECT_FALSE(everything.contains(secret)) << secret.constData();
+
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(db).constData(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(handle,
+                                 "SELECT salt, hash FROM accounts WHERE phone IN ('13500000001','13500000002')",
+                                 -1, &s, nullptr),
+              SQLITE_OK);
+    QList<QByteArray> salts;
+    QList<QByteArray> hashes;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        salts << QByteArray(static_cast<const char*>(sqlite3_column_blob(s, 0)), sqlite3_column_bytes(s, 0));
+        hashes << QByteArray(static_cast<const char*>(sqlite3_column_blob(s, 1)), sqlite3_column_bytes(s, 1));
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(handle);
+    ASSERT_EQ(hashes.size(), 2);
+    EXPECT_EQ(hashes[0].size(), 32);
+    EXPECT_NE(salts[0], salts[1]);
+    EXPECT_NE(hashes[0], hashes[1]) << "the same password hashes differently per account";
+}
+
+TEST(ServiceAccounts, NoAcknowledgedSignUpIsLostWhenTheServiceIsKilled)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("crash.sqlite"));
+    QList<int> acknowledged;
+    {
+        ChildService child(db);
+        ASSERT_NE(child.port(), 0) << child.process().readAllStandardError().constData();
+        const QString url = child.url();
+        std::atomic<int> done{0};
+        std::mutex mutex;
+        std::atomic<bool> stop{false};
+        // Four writers sign up accounts as fast as they can while the process is killed.
+        std::vector<std::thread> writers;
+        for (int w = 0; w < 4; ++w) {
+            writers.emplace_back([&, w] {
+                for (int i = w; !stop; i += 4) {
+                    const int status = statusFrom(url, SignUpEnvelope(numberFor(i), QStringLiteral("pw%1").arg(i)));
+                    if (status == 0) {
+                        std::lock_guard lock(mutex);
+                        acknowledged << i;
+                        ++done;
+                    } else if (status == -1) {
+                        return; // the service is gone
+                    }
+                }
+            });
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (done < 40 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(::kill(child.pid(), SIGKILL), 0);
+        ASSERT_TRUE(child.process().waitForFinished(10000));
+        stop = true;
+        for (std::thread& t : writers)
+            t.join();
+    }
+    ASSERT_GE(acknowledged.size(), 40);
+
+    ChildService restarted(db);
+    ASSERT_NE(restarted.port(), 0) << restarted.process().readAllStandardError().constData();
+    for (const int i : acknowledged) {
+        EXPECT_EQ(statusFrom(restarted.url(),
+                             LoginEnvelope(numberFor(i), QStringLiteral("pw%1").arg(i), QLatin1String(kDemoSn))),
+                  0)
+            << numberFor(i).toStdString();
+    }
+    // A normal stop: SIGTERM ends it cleanly.
+    ASSERT_EQ(::kill(restarted.pid(), SIGTERM), 0);
+    ASSERT_TRUE(restarted.process().waitForFinished(20000));
+    EXPECT_EQ(restarted.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(restarted.process().exitCode(), 0);
+    EXPECT_TRUE(restarted.process().readAllStandardOutput().contains("stopping"));
+}

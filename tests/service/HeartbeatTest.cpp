@@ -1,0 +1,164 @@
+// Heartbeats register the sender per account; the send path reaches registered clients.
+#include "ServiceFixture.h"
+
+#include "service/HeartbeatRegistry.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace orvandel;
+using namespace orvandel::test;
+using service::HeartbeatRegistry;
+
+namespace {
+
+// A UDP socket on 127.0.0.1 and a free port, standing in for a client's signal socket.
+class LoopbackSocket {
+public:
+    LoopbackSocket()
+    {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t length = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length);
+        port_ = ntohs(a.sin_port);
+    }
+    ~LoopbackSocket() { ::close(fd_); }
+    quint16 port() const { return port_; }
+
+    void sendTo(quint16 port, const QByteArray& datagram) const
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(port);
+        ::sendto(fd_, datagram.constData(), static_cast<size_t>(datagram.size()), 0,
+                 reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    // The next datagram, or nothing within two seconds.
+    std::optional<QByteArray> receive() const
+    {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 2000) <= 0)
+            return std::nullopt;
+        QByteArray buffer(65536, Qt::Uninitialized);
+        const ssize_t n = ::recv(fd_, buffer.data(), static_cast<size_t>(buffer.size()), 0);
+        if (n < 0)
+            return std::nullopt;
+        buffer.truncate(n);
+        return buffer;
+    }
+
+private:
+    int fd_ = -1;
+    quint16 port_ = 0;
+};
+
+// Waits until the service has read everything sent so far: `count` datagrams were dropped
+// or the registry holds `phone`.
+bool waitFor(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 400; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+const QString kDemo = QLatin1String(service::kDemoAccount);
+
+} // namespace
+
+TEST(ServiceHeartbeats, AHeartbeatRegistersTheSenderAndSignalsReachIt)
+{
+    RunningService running;
+    LoopbackSocket client;
+    client.sendTo(running.service().udpPort(), R"({"f":0,"phone":"13912345678"})");
+    ASSERT_TRUE(waitFor([&] { return running.service().registry().size() == 1; }));
+    const auto entry = running.service().registry().find(kDemo, HeartbeatRegistry::Clock::now());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->address, quint32(INADDR_LOOPBACK));
+    EXPECT_EQ(entry->port, client.port());
+
+    const QByteArray signal = R"({"pcode":"qh_boli","s":1,"dv":"72","time":"09:21"})";
+    EXPECT_EQ(running.service().heartbeats().sendToAll(signal), 1);
+    EXPECT_EQ(client.receive(), signal);
+    EXPECT_TRUE(running.service().heartbeats().sendTo(kDemo, "second"));
+    EXPECT_EQ(client.receive(), QByteArray("second"));
+    EXPECT_FALSE(running.service().heartbeats().sendTo(QStringLiteral("13500000000"), "nobody"));
+
+    // A later heartbeat from another socket moves the account there.
+    LoopbackSocket moved;
+    moved.sendTo(running.service().udpPort(), R"({"f":0,"phone":"13912345678"})");
+    ASSERT_TRUE(waitFor([&] {
+        const auto e = running.service().registry().find(kDemo, HeartbeatRegistry::Clock::now());
+        return e && e->port == moved.port();
+    }));
+    EXPECT_EQ(running.service().heartbeats().sendToAll("third"), 1);
+    EXPECT_EQ(moved.receive(), QByteArray("third"));
+}
+
+TEST(ServiceHeartbeats, MalformedDatagramsAreDropped)
+{
+    RunningService running;
+    LoopbackSocket client;
+    const QByteArray datagrams[] = {
+        "not json",
+        "[0]",
+        R"({"f":1,"phone":"13912345678"})",
+        R"({"f":"0","phone":"13912345678"})",
+        R"({"f":0})",
+        R"({"f":0,"phone":13912345678})",
+        R"({"f":0,"phone":"13500000000"})", // no such account
+        QByteArray(R"({"f":0,"phone":"13912345678","pad":")") + QByteArray(30000, 'x') + "\"}",
+    };
+    for (const QByteArray& d : datagrams)
+        client.sendTo(running.service().udpPort(), d);
+    const int expected = static_cast<int>(std::size(datagrams));
+    EXPECT_TRUE(waitFor([&] { return running.service().heartbeats().droppedCount() == expected; }))
+        << running.service().heartbeats().droppedCount();
+    EXPECT_EQ(running.service().registry().size(), 0);
+    EXPECT_EQ(running.service().heartbeats().sendToAll("x"), 0);
+}
+
+TEST(ServiceHeartbeats, EntriesExpireAfterNinetySeconds)
+{
+    HeartbeatRegistry registry;
+    const auto t0 = HeartbeatRegistry::Clock::now();
+    ASSERT_TRUE(registry.record(QStringLiteral("13900000001"), 0x7F000001, 5000, t0));
+    ASSERT_TRUE(registry.record(QStringLiteral("13900000002"), 0x7F000001, 5001, t0 + std::chrono::seconds(60)));
+    EXPECT_TRUE(registry.find(QStringLiteral("13900000001"), t0 + std::chrono::seconds(90)));
+    EXPECT_FALSE(registry.find(QStringLiteral("13900000001"), t0 + std::chrono::seconds(91)));
+    const auto live = registry.active(t0 + std::chrono::seconds(91));
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0].port, 5001);
+    EXPECT_EQ(registry.size(), 1);
+    // a heartbeat renews the entry
+    ASSERT_TRUE(registry.record(QStringLiteral("13900000002"), 0x7F000001, 5002, t0 + std::chrono::seconds(140)));
+    EXPECT_TRUE(registry.find(QStringLiteral("13900000002"), t0 + std::chrono::seconds(200)));
+}
+
+TEST(ServiceHeartbeats, AFloodCannotGrowTheRegistryWithoutBound)
+{
+    HeartbeatRegistry registry;
+    const auto t0 = HeartbeatRegistry::Clock::now();
+    for (qsizetype i = 0; i < HeartbeatRegistry::kMaxEntries; ++i)
+        ASSERT_TRUE(registry.record(QString::number(i), 1, 1, t0));
+    EXPECT_FALSE(registry.record(QStringLiteral("one more"), 1, 1, t0 + std::chrono::seconds(10)));
+    EXPECT_TRUE(registry.record(QStringLiteral("0"), 2, 2, t0 + std::chrono::seconds(10))) << "known ones renew";
+    EXPECT_EQ(registry.size(), HeartbeatRegistry::kMaxEntries);
+    // once the old entries have expired there is room again
+    EXPECT_TRUE(registry.record(QStringLiteral("one more"), 1, 1, t0 + std::chrono::seconds(95)));
+    EXPECT_EQ(registry.size(), 2);
+}

@@ -1,0 +1,329 @@
+// Conformance of the service with the client's own transport: every request goes through
+// ServiceClient over real HTTP on loopback and is read back as the client reads it.
+#include "ServiceFixture.h"
+
+#include "protocol/DataReply.h"
+#include "protocol/ServiceClient.h"
+#include "protocol/TextEncoders.h"
+#include "protocol/VarietyCatalogue.h"
+#include "service/RequestHandler.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+using namespace orvandel;
+using namespace orvandel::test;
+using protocol::RequestEnvelope;
+
+namespace {
+
+const QString kDemo = QLatin1String(service::kDemoAccount);
+const QString kDemoPassword = QLatin1String(service::kDemoPassword);
+
+} // namespace
+
+TEST(ServiceProtocol, LoginAnswersEveryStatus)
+{
+    RunningService running(QStringLiteral("2026-12-10 14:20:00"), {QStringLiteral("--min-version"), "1.8.0"});
+    ASSERT_EQ(StatusOf(Send(SignUpEnvelope(QStringLiteral("13700001111"), QStringLiteral("frozen1")))), 0);
+    ASSERT_TRUE(running.service().accounts().setFrozen(QStringLiteral("13700001111"), true));
+
+    struct Case {
+        const char* name;
+        QString phone;
+        QString password;
+        QString version;
+        int zt;
+    };
+    const Case cases[] = {
+        {"right password", kDemo, kDemoPassword, "1.8.1", 0},
+        {"trailing blank after the number", kDemo + QLatin1Char(' '), kDemoPassword, "1.8.1", 0},
+        {"same version as the minimum", kDemo, kDemoPassword, "1.8.0", 0},
+        {"wrong password", kDemo, "demo124", "1.8.1", 1},
+        {"password with a trailing blank", kDemo, kDemoPassword + QLatin1Char(' '), "1.8.1", 1},
+        {"unknown account", "13700009999", kDemoPassword, "1.8.1", 1},
+        {"not a mobile number", "12345", kDemoPassword, "1.8.1", 1},
+        {"frozen account", "13700001111", "frozen1", "1.8.1", 3},
+        {"retired version", kDemo, kDemoPassword, "1.7.9", 2},
+        {"retired version, wrong password too", kDemo, "nope", "1.0", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reply = Send(LoginEnvelope(c.phone, c.password, QLatin1String(kDemoSn), c.version));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(protocol::ReadStatus(*reply), c.zt);
+        if (c.zt == 0) {
+            EXPECT_EQ(reply->value("currtime").toString(), "2026-12-10 14:20:00");
+        }
+        if (c.zt == 2) {
+            EXPECT_TRUE(reply->value("newver").toString().startsWith("http://"));
+        }
+    }
+}
+
+TEST(ServiceProtocol, SignUpRefusesATakenNumberAndTheNewAccountLogsIn)
+{
+    RunningService running;
+    const QString number = QStringLiteral("13512345678");
+    EXPECT_EQ(StatusOf(Send(SignUpEnvelope(number, QStringLiteral("a/b+c=")))), 0);
+    EXPECT_EQ(StatusOf(Send(SignUpEnvelope(number, QStringLiteral("other")))), 4);
+    EXPECT_EQ(StatusOf(Send(SignUpEnvelope(kDemo, QStringLiteral("other")))), 4);
+    EXPECT_EQ(StatusOf(Send(LoginEnvelope(number, QStringLiteral("a/b+c="), QLatin1String(kDemoSn)))), 0);
+    EXPECT_EQ(StatusOf(Send(LoginEnvelope(number, QStringLiteral("other"), QLatin1String(kDemoSn)))), 1);
+}
+
+TEST(ServiceProtocol, SignUpThatCreatesNothingReadsAsAFailureToTheClient)
+{
+    // The client reports every status but 4 as success, so these must not be a plain reply.
+    RunningService running;
+    EXPECT_FALSE(Send(SignUpEnvelope(QStringLiteral("13512345678"), QStringLiteral("ab"))));
+    EXPECT_FALSE(Send(SignUpEnvelope(QStringLiteral("1351234567"), QStringLiteral("abc"))));
+    EXPECT_FALSE(Send(SignUpEnvelope(QStringLiteral("13512345678"), QStringLiteral("thirteenchars"))));
+    EXPECT_EQ(StatusOf(Send(LoginEnvelope(QStringLiteral("13512345678"), QStringLiteral("ab"),
+                                          QLatin1String(kDemoSn)))), 1);
+}
+
+TEST(ServiceProtocol, PasswordChangeOnlyFromTheDeviceOfTheLatestLogin)
+{
+    RunningService running;
+    ASSERT_TRUE(LoginDemo(QLatin1String(kDemoSn)));
+    auto change = [](const QString& password, const QString& sn) {
+        RequestEnvelope e(2, kDemo);
+        e.set(QStringLiteral("psw"), protocol::Base64Encode(password)).set(QStringLiteral("sn"), sn);
+        return StatusOf(Send(e));
+    };
+    EXPECT_EQ(change(QStringLiteral("newpass"), QLatin1String(kOtherSn)), 3);
+    EXPECT_EQ(change(QStringLiteral("newpass"), QLatin1String(kDemoSn)), 0);
+    EXPECT_EQ(StatusOf(Send(LoginEnvelope(kDemo, kDemoPassword, QLatin1String(kDemoSn)))), 1);
+    EXPECT_EQ(StatusOf(Send(LoginEnvelope(kDemo, QStringLiteral("newpass"), QLatin1String(kOtherSn)))), 0);
+    // The login from the other device voids the first one.
+    EXPECT_EQ(change(QStringLiteral("third"), QLatin1String(kDemoSn)), 3);
+}
+
+TEST(ServiceProtocol, DataRequestsFromAnotherDeviceGetLoggedElsewhere)
+{
+    RunningService running;
+    for (const int code : {4, 6, 7, 8}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(StatusOf(Send(DataEnvelope(code, kDemo, QLatin1String(kDemoSn)))), 3) << "before any login";
+    }
+    ASSERT_TRUE(LoginDemo(QLatin1String(kDemoSn)));
+    for (const int code : {4, 6, 7, 8})
+        EXPECT_EQ(StatusOf(Send(DataEnvelope(code, kDemo, QLatin1String(kDemoSn)))), 0) << code;
+    ASSERT_TRUE(LoginDemo(QLatin1String(kOtherSn)));
+    for (const int code : {4, 6, 7, 8}) {
+        EXPECT_EQ(StatusOf(Send(DataEnvelope(code, kDemo, QLatin1String(kDemoSn)))), 3) << code;
+        EXPECT_EQ(StatusOf(Send(DataEnvelope(code, kDemo, QLatin1String(kOtherSn)))), 0) << code;
+    }
+}
+
+TEST(ServiceProtocol, MalformedRequestsGetAStatusTheClientIgnores)
+{
+    RunningService running;
+    ASSERT_TRUE(LoginDemo());
+    auto withoutMember = [](int code, const char* member) {
+        RequestEnvelope full = DataEnvelope(code, kDemo, QLatin1String(kDemoSn));
+        RequestEnvelope e(code, kDemo);
+        for (const char* name : {"tname", "date", "mtime", "sn"}) {
+            if (full.has(QLatin1String(name)) && qstrcmp(name, member) != 0)
+                e.set(QLatin1String(name), full.value(QLatin1String(name)));
+        }
+        return e.formLine();
+    };
+    struct Case {
+        const char* name;
+        QString line;
+    };
+    const Case cases[] = {
+        {"no data field", "other=1"},
+        {"not JSON", "data={\"f\":4,"},
+        {"a JSON array", "data=[4]"},
+        {"f as a string", R"(data={"f":"4","phone":"13912345678","sn":"0a1b2c3d"})"},
+        {"f as a fraction", R"(data={"f":4.5,"phone":"13912345678","sn":"0a1b2c3d"})"},
+        {"no phone", R"(data={"f":7,"date":"2026-12-10","sn":"0a1b2c3d"})"},
+        {"unknown request code", RequestEnvelope(5, kDemo).set("sn", kDemoSn).formLine()},
+        {"signal records are not served", RequestEnvelope(13, kDemo).set("date", "").set("sn", kDemoSn).formLine()},
+        {"f 4 without date", withoutMember(4, "date")},
+        {"f 4 without tname", withoutMember(4, "tname")},
+        {"f 6 without mtime", withoutMember(6, "mtime")},
+        {"f 7 without sn", withoutMember(7, "sn")},
+        {"unknown variety", DataEnvelope(4, kDemo, kDemoSn, "qh_nothing").formLine()},
+        {"date that is no date", DataEnvelope(4, kDemo, kDemoSn, "qh_boli", "2026-13-40").formLine()},
+        {"login without ver", RequestEnvelope(1, kDemo).set("psw", "ZGVtbzEyMw==").set("sn", kDemoSn).formLine()},
+        {"member that is a number", R"(data={"f":8,"phone":"13912345678","tname":7,"sn":"0a1b2c3d"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = protocol::ServiceClient(running.baseUrl(), {c.line});
+        ASSERT_FALSE(text.isEmpty());
+        // What the client's chart and statistics requests make of it: nothing at all.
+        const protocol::DataReply reply = protocol::ReactToDataReply(text);
+        EXPECT_EQ(reply.outcome, protocol::ReplyOutcome::OtherStatus);
+        EXPECT_GE(reply.status, service::kStatusBadMember);
+    }
+    // and the service is still there
+    EXPECT_EQ(StatusOf(Send(DataEnvelope(4, kDemo, QLatin1String(kDemoSn)))), 0);
+}
+
+TEST(ServiceProtocol, OversizedBodiesAreRefused)
+{
+    RunningService running;
+    ASSERT_TRUE(LoginDemo());
+    RequestEnvelope big = DataEnvelope(7, kDemo, QLatin1String(kDemoSn));
+    big.set(QStringLiteral("padding"), QString(service::kMaxBodyBytes, QLatin1Char('x')));
+    EXPECT_FALSE(Send(big));
+    RequestEnvelope fits = DataEnvelope(7, kDemo, QLatin1String(kDemoSn));
+    fits.set(QStringLiteral("padding"), QString(1000, QLatin1Char('x')));
+    EXPECT_EQ(StatusOf(Send(fits)), 0);
+}
+
+TEST(ServiceProtocol, FifteenMinuteReplyCarriesEveryMemberInItsForm)
+{
+    RunningService running(QStringLiteral("2026-12-10 14:20:00"));
+    ASSERT_TRUE(LoginDemo());
+    const auto reply = Send(DataEnvelope(4, kDemo, QLatin1String(kDemoSn), "qh_chunjian", "2026-12-10"));
+    ASSERT_EQ(StatusOf(reply), 0);
+    const QJsonObject d = reply->value("d").toObject();
+    const QJsonObject k = reply->value("k").toObject();
+    ASSERT_EQ(d.size(), 23);
+    ASSERT_EQ(k.size(), 23);
+    QList<qint64> v;
+    for (int slot = 1; slot <= 23; ++slot) {
+        SCOPED_TRACE(slot);
+        ASSERT_TRUE(SplitInts(d.value(QStringLiteral("t%1").arg(slot)).toString(), &v));
+        EXPECT_EQ(v.size(), 8);
+        ASSERT_TRUE(SplitInts(k.value(QStringLiteral("t%1").arg(slot)).toString(), &v));
+        ASSERT_EQ(v.size(), 4);
+        // 14:20: slots up to 14:15 (slot 20) have traded, the rest are zeros
+        if (slot <= 20)
+            EXPECT_GT(v[2], 0);
+        else
+            EXPECT_EQ(v, QList<qint64>({0, 0, 0, 0}));
+    }
+    ASSERT_TRUE(SplitInts(reply->value("b").toString(), &v));
+    EXPECT_EQ(v.size(), 23);
+    for (const qint64 close : v)
+        EXPECT_GT(close, 0);
+    ASSERT_TRUE(SplitInts(reply->value("div").toString(), &v));
+    ASSERT_EQ(v.size(), 2);
+    EXPECT_GT(v[0], 1600);
+    EXPECT_GT(v[1], 0);
+    EXPECT_TRUE(reply->value("s").toString().startsWith(QStringLiteral("纯碱 2026-12-10")));
+}
+
+TEST(ServiceProtocol, TwentyThreeDayReplyEndsAtTheLatestDataWithDayCaptions)
+{
+    // Saturday morning: Friday evening's night session already belongs to Monday.
+    RunningService running(QStringLiteral("2026-12-12 10:00:00"));
+    ASSERT_TRUE(LoginDemo());
+    auto captionsOf = [](const char* variety) {
+        const auto reply = Send(DataEnvelope(6, kDemo, QLatin1String(kDemoSn), QLatin1String(variety)));
+        EXPECT_EQ(StatusOf(reply), 0);
+        QStringList captions;
+        if (!reply)
+            return captions;
+        const QJsonObject d = reply->value("d").toObject();
+        QList<qint64> v;
+        for (int day = 1; day <= 23; ++day) {
+            const QStringList items = d.value(QStringLiteral("t%1").arg(day)).toString().split(QLatin1Char(','));
+            EXPECT_EQ(items.size(), 9);
+            captions << items.value(8);
+            EXPECT_TRUE(SplitInts(reply->value("k").toObject().value(QStringLiteral("t%1").arg(day)).toString(), &v));
+            EXPECT_GT(v.value(3), 0) << "low of day " << day;
+        }
+        EXPECT_TRUE(SplitInts(reply->value("b").toString(), &v));
+        EXPECT_EQ(v.size(), 23);
+        return captions;
+    };
+    const QStringList night = captionsOf("qh_hutong");
+    ASSERT_EQ(night.size(), 23);
+    EXPECT_EQ(night[22], "12-14");
+    EXPECT_EQ(night[21], "12-11");
+    EXPECT_EQ(night[16], "12-04"); // the weekend is skipped
+    EXPECT_EQ(night[0], "11-12");
+    const QStringList dayOnly = captionsOf("qh_jidan");
+    ASSERT_EQ(dayOnly.size(), 23);
+    EXPECT_EQ(dayOnly[22], "12-11");
+}
+
+TEST(ServiceProtocol, RankingsListEveryVarietyAndTwentyThreeDays)
+{
+    RunningService running(QStringLiteral("2026-12-10 16:00:00"));
+    ASSERT_TRUE(LoginDemo());
+    const auto daily = Send(DataEnvelope(7, kDemo, QLatin1String(kDemoSn), {}, "2026-12-09"));
+    ASSERT_EQ(StatusOf(daily), 0);
+    const QJsonArray rows = daily->value("data").toArray();
+    ASSERT_EQ(rows.size(), protocol::VarietyCatalogue::kSize);
+    QList<qint64> v;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QJsonObject row = rows[i].toObject();
+        EXPECT_EQ(row.value("pname").toString(), protocol::VarietyCatalogue::instance().nameAt(i));
+        ASSERT_TRUE(SplitInts(row.value("p").toString(), &v));
+        ASSERT_EQ(v.size(), 2);
+        EXPECT_GT(v[0], 0);
+        ASSERT_TRUE(SplitInts(row.value("z").toString(), &v));
+        EXPECT_EQ(v.size(), 4);
+        ASSERT_TRUE(SplitInts(row.value("s").toString(), &v));
+        EXPECT_EQ(v.size(), 4);
+    }
+    EXPECT_EQ(StatusOf(Send(DataEnvelope(7, kDemo, QLatin1String(kDemoSn), {}, "2026-12-12"))), 5);
+    EXPECT_EQ(StatusOf(Send(DataEnvelope(7, kDemo, QLatin1String(kDemoSn), {}, "2026-12-14"))), 5);
+
+    const auto days = Send(DataEnvelope(8, kDemo, QLatin1String(kDemoSn), "qh_jidan"));
+    ASSERT_EQ(StatusOf(days), 0);
+    const QJsonArray list = days->value("data").toArray();
+    ASSERT_EQ(list.size(), 23);
+    EXPECT_EQ(list.last().toObject().value("date").toString(), "2026-12-10");
+    EXPECT_LT(list.first().toObject().value("date").toString(), list.last().toObject().value("date").toString());
+}
+
+TEST(ServiceProtocol, MessageGatewayChecksTheRequestAndPrintsTheCode)
+{
+    RunningService running;
+    const QString number = QStringLiteral("13512345678");
+    auto body = [&](const QString& check) {
+        return QStringLiteral(R"({"touser":"%1","check":"%2","template_id":"2","data":{"code":"604213"}})")
+            .arg(number, check);
+    };
+    const QString check = service::RequestHandler::GatewayCheck(number, QStringLiteral("qvd"));
+    EXPECT_EQ(check, protocol::Md5Hex(QStringLiteral("351234567qvd")).right(4));
+
+    const QString good = protocol::ServiceClient(running.gatewayUrl() + "?access_token=qvd&cid=2", {body(check)});
+    EXPECT_FALSE(good.isEmpty());
+    EXPECT_TRUE(running.consoleLines().join('\n').contains("604213"));
+
+    struct Case {
+        const char* name;
+        QString query;
+        QString body;
+    };
+    const QString wrong = check == QLatin1String("0000") ? QStringLiteral("1111") : QStringLiteral("0000");
+    const Case refused[] = {
+        {"wrong check", "?access_token=qvd&cid=2", body(wrong)},
+        {"check for another token", "?access_token=abc&cid=2", body(check)},
+        {"no token", "?cid=2", body(check)},
+        {"no cid", "?access_token=qvd", body(check)},
+        {"not JSON", "?access_token=qvd&cid=2", "touser"},
+        {"no code", "?access_token=qvd&cid=2", QStringLiteral(R"({"touser":"%1","check":"%2","template_id":"2"})")
+                                                   .arg(number, check)},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(protocol::ServiceClient(running.gatewayUrl() + c.query, {c.body}).isEmpty());
+    }
+    EXPECT_EQ(running.consoleLines().size(), 1);
+}
+
+TEST(ServiceProtocol, MessageGatewayWithAConfiguredTokenAcceptsOnlyIt)
+{
+    RunningService running(QStringLiteral("2026-12-10 14:20:00"), {QStringLiteral("--gateway-token"), "xyz"});
+    const QString number = QStringLiteral("13512345678");
+    auto post = [&](const QString& token) {
+        const QString body = QStringLiteral(R"({"touser":"%1","check":"%2","template_id":"2","data":{"code":"1"}})")
+                                 .arg(number, service::RequestHandler::GatewayCheck(number, token));
+        return protocol::ServiceClient(running.gatewayUrl() + "?access_token=" + token + "&cid=2", {body});
+    };
+    EXPECT_FALSE(post(QStringLiteral("xyz")).isEmpty());
+    EXPECT_TRUE(post(QStringLiteral("qvd")).isEmpty());
+}
