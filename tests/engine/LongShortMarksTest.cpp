@@ -1,0 +1,290 @@
+// The four rule sets of the 多/空 marks, each from a slot that fires and from single changes
+// that just miss on one condition.
+
+#include "MarkFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using namespace orvandel::engine;
+using namespace orvandel::engine::test;
+
+namespace {
+
+struct Scenario {
+    int n = 12;
+    SlotSpec prev2, prev, cur;
+    AnalysisSettings settings;
+};
+
+struct Case {
+    const char* name;
+    std::function<void(Scenario&)> change;
+    int signal;
+    QStringList texts; // drawn for the slot
+};
+
+void RunCases(int kind, const Scenario& base, const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        Scenario s = base;
+        c.change(s);
+        MarkFixture f(kind, s.settings);
+        if (s.n > 2)
+            f.slot(s.n - 2, s.prev2);
+        if (s.n > 1)
+            f.slot(s.n - 1, s.prev);
+        f.slot(s.n, s.cur);
+        const bool drawn = f.longShort(s.n);
+        EXPECT_EQ(f.signal(s.n), c.signal) << c.name;
+        EXPECT_EQ(f.texts(s.n), c.texts) << c.name;
+        EXPECT_EQ(drawn, !c.texts.isEmpty()) << c.name;
+    }
+}
+
+const auto kSame = [](Scenario&) {};
+
+// Fifteen-minute slot 12: main force buying (net 3000), retail selling (−1200), close near the
+// lower band after a falling slot.
+Scenario RuleSetALong()
+{
+    Scenario s;
+    s.prev = SlotSpec{{2000, 1000, 500, 500}, {0, 0, 0, 0}, 1500, 1490, 1502, 1488, 40.0, 50.0};
+    s.cur = SlotSpec{{3000, 500, 500, 1000}, {200, 800, 800, 200}, 1490, 1495, 1496, 1470, 70.0, 70.0};
+    s.cur.eye = 1;
+    return s;
+}
+
+Scenario RuleSetAShort()
+{
+    Scenario s;
+    s.prev = SlotSpec{{500, 1000, 2000, 500}, {0, 0, 0, 0}, 1500, 1510, 1512, 1498, 60.0, 50.0};
+    s.cur = SlotSpec{{500, 1000, 3000, 500}, {800, 200, 200, 800}, 1510, 1505, 1530, 1504, 30.0, 30.0};
+    s.cur.eye = -1;
+    return s;
+}
+
+} // namespace
+
+TEST(RuleSetA, Long)
+{
+    const QStringList mark{QStringLiteral("多1470")};
+    RunCases(1, RuleSetALong(),
+             {
+                 {"fires", kSame, 1, mark},
+                 {"blended value at the threshold", [](Scenario& s) { s.cur.blended = 65.0; }, 0, {}},
+                 {"lower frequency raises the threshold",
+                  [](Scenario& s) { s.settings = AnalysisSettings::ForFrequency(2); }, 0, {}},
+                 {"slot value 56", [](Scenario& s) { s.cur.value = 56.0; }, 0, {}},
+                 {"no eye", [](Scenario& s) { s.cur.eye = 0; }, 0, {}},
+                 {"middle of the candle on the mean", [](Scenario& s) { s.cur.mean = 1483; }, 0, {}},
+                 {"close on the upper band", [](Scenario& s) { s.cur.upper = 1495; }, 0, {}},
+                 {"pair of values 90", [](Scenario& s) { s.prev.value = 20.0; }, 0, {}},
+                 {"low above the lower band", [](Scenario& s) { s.cur.lower = 1469; }, 0, {}},
+                 {"volume not above 0.88 of the previous nor the typical",
+                  [](Scenario& s) {
+                      s.prev.main = {2841, 2841, 0, 0}; // 5682: 0.88 · 5682 > 5000
+                      s.cur.typicalVolume = 5000;
+                  },
+                  0, {}},
+                 {"higher previous candle and volume need a pair above 120",
+                  [](Scenario& s) {
+                      s.prev.open = 1501; // 1501 + 1490 > 2 · 1495
+                      s.prev.main = {2501, 2500, 0, 0};
+                  },
+                  0, {}},
+                 {"... which 121 passes",
+                  [](Scenario& s) {
+                      s.prev.open = 1501;
+                      s.prev.main = {2501, 2500, 0, 0};
+                      s.prev.value = 51.0;
+                  },
+                  1, mark},
+                 {"long on the slot before: sets long, draws nothing", [](Scenario& s) { s.prev.signal = 1; }, 1, {}},
+                 {"slot 22 is never marked", [](Scenario& s) { s.n = 22; }, 0, {}},
+                 {"gap 801 passes",
+                  [](Scenario& s) {
+                      s.cur.main = {3000, 500, 2700, 1000}; // net 800, retail net −1
+                      s.cur.retail = {0, 1, 0, 0};
+                  },
+                  1, mark},
+                 {"gap 800 does not",
+                  [](Scenario& s) {
+                      s.cur.main = {3000, 500, 2701, 1000}; // net 799, retail net −1
+                      s.cur.retail = {0, 1, 0, 0};
+                  },
+                  0, {}},
+             });
+}
+
+TEST(RuleSetA, FirstSlotsOfASession)
+{
+    Scenario s = RuleSetALong();
+    s.n = 9; // rr = 1200 / 3000 = 0.4 and D 70 > 62
+    s.prev.value = 0.0;
+    RunCases(1, s,
+             {
+                 {"slot 9 fires on its own terms", kSame, 1, {QStringLiteral("多1470")}},
+                 {"slot 9 with D 62", [](Scenario& x) { x.cur.value = 62.0; }, 0, {}},
+                 {"slot 10 needs the pair above 100", [](Scenario& x) { x.n = 10; }, 0, {}},
+                 {"slot 10 with the pair 110",
+                  [](Scenario& x) {
+                      x.n = 10;
+                      x.prev.value = 40.0;
+                  },
+                  1, {QStringLiteral("多1470")}},
+             });
+}
+
+TEST(RuleSetA, Short)
+{
+    const QStringList mark{QStringLiteral("空1530")};
+    RunCases(1, RuleSetAShort(),
+             {
+                 {"fires", kSame, -1, mark},
+                 {"blended value at the threshold", [](Scenario& s) { s.cur.blended = 35.0; }, 0, {}},
+                 {"slot value 44", [](Scenario& s) { s.cur.value = 44.0; }, 0, {}},
+                 {"short open is the lowest count",
+                  [](Scenario& s) { s.cur.main = {1500, 2000, 1400, 1500}; }, 0, {}},
+                 {"high under the upper band", [](Scenario& s) { s.cur.upper = 1531; }, 0, {}},
+                 {"eye is not lime", [](Scenario& s) { s.cur.eye = 0; }, 0, {}},
+                 {"short on the slot before: sets short, draws nothing",
+                  [](Scenario& s) { s.prev.signal = -1; }, -1, {}},
+             });
+}
+
+TEST(RuleSetB, WithoutDivergence)
+{
+    Scenario s;
+    s.prev = SlotSpec{{2000, 1000, 500, 500}, {0, 0, 0, 0}, 1500, 1490, 1502, 1488, 40.0, 50.0};
+    // Net 3000 and retail net 600 pull the same way; close on the lower band.
+    s.cur = SlotSpec{{3000, 500, 500, 1000}, {1000, 200, 200, 0}, 1490, 1480, 1491, 1470, 70.0, 69.0};
+    const QStringList mark{QStringLiteral("多1470")};
+    RunCases(1, s,
+             {
+                 {"fires", kSame, 1, mark},
+                 {"blended value at threshold + 3", [](Scenario& x) { x.cur.blended = 68.0; }, 0, {}},
+                 {"close above the lower band", [](Scenario& x) { x.cur.lower = 1479; }, 0, {}},
+                 {"pair of values 100", [](Scenario& x) { x.prev.value = 30.0; }, 0, {}},
+                 {"short on the slot before", [](Scenario& x) { x.prev.signal = -1; }, 0, {}},
+                 {"eye on the slot before", [](Scenario& x) { x.prev.eye = 1; }, 0, {}},
+                 {"eye two slots before", [](Scenario& x) { x.prev2.eye = -1; }, 0, {}},
+                 {"volume at half of the previous",
+                  [](Scenario& x) { x.prev.main = {5000, 5000, 0, 0}; }, 0, {}},
+             });
+
+    Scenario shortSide;
+    shortSide.prev = SlotSpec{{500, 1000, 2000, 500}, {0, 0, 0, 0}, 1500, 1510, 1512, 1498, 60.0, 50.0};
+    shortSide.cur = SlotSpec{{500, 1000, 3000, 500}, {0, 200, 1000, 200}, 1510, 1520, 1530, 1509, 30.0, 31.0};
+    RunCases(1, shortSide,
+             {
+                 {"short fires", kSame, -1, {QStringLiteral("空1530")}},
+                 {"short at threshold − 3", [](Scenario& x) { x.cur.blended = 32.0; }, 0, {}},
+             });
+}
+
+TEST(RuleSetB, FirstSlotsDrawWithoutSettingADirection)
+{
+    Scenario s;
+    s.n = 1;
+    // Volume 5000 > 2 · 2000; the whole candle under the lower band.
+    s.cur = SlotSpec{{3000, 500, 500, 1000}, {1000, 200, 200, 0}, 1470, 1475, 1478, 1465, 70.0, 70.0};
+    RunCases(1, s,
+             {
+                 {"draws", kSame, 0, {QStringLiteral("多1465")}},
+                 {"high above the lower band", [](Scenario& x) { x.cur.high = 1481; }, 0, {}},
+                 {"volume at twice the typical", [](Scenario& x) { x.cur.typicalVolume = 2500; }, 0, {}},
+             });
+}
+
+TEST(RuleSetC, DayChartWithDivergence)
+{
+    Scenario s;
+    s.n = 5;
+    // Bands 1440..1560: thirds at 1480 and 1520.
+    s.prev = SlotSpec{{1000, 1000, 1000, 1000}, {0, 0, 0, 0}, 1480, 1475, 1482, 1470};
+    s.cur = SlotSpec{{20000, 3000, 3000, 10000}, {1000, 2000, 2000, 1000}, 1460, 1470, 1472, 1455, 60.0, 68.0};
+    for (SlotSpec* spec : {&s.prev, &s.cur}) {
+        spec->upper = 1560;
+        spec->lower = 1440;
+    }
+    const QStringList mark{QStringLiteral("多1455")};
+    RunCases(2, s,
+             {
+                 {"fires", kSame, 1, mark},
+                 {"blended just under 68", [](Scenario& x) { x.cur.blended = 67.99; }, 0, {}},
+                 {"close on the lower third", [](Scenario& x) { x.cur.close = 1480; }, 0, {}},
+                 {"previous close on the lower third", [](Scenario& x) { x.prev.close = 1480; }, 0, {}},
+                 {"volume 30000",
+                  [](Scenario& x) { x.cur.main = {16000, 2000, 2000, 10000}; }, 0, {}},
+                 {"long before and previous close above the middle", [](Scenario& x) { x.prev.signal = 1; }, 1,
+                  mark},
+                 {"long before and previous close on the middle",
+                  [](Scenario& x) {
+                      x.prev.signal = 1;
+                      x.prev.close = 1463;
+                  },
+                  1, {}},
+                 {"slot 1 sets but never draws", [](Scenario& x) { x.n = 1; }, 1, {}},
+             });
+}
+
+TEST(RuleSetD, DayChartWithoutDivergence)
+{
+    Scenario s;
+    s.n = 5;
+    // Bands 1440..1560, margin max(21, 24) = 24: LBx 1416, (LB + LBx) / 2 = 1428.
+    s.cur = SlotSpec{{20000, 3000, 3000, 10000}, {3000, 1000, 1000, 0}, 1450, 1430, 1452, 1420, 60.0, 65.0};
+    s.cur.upper = 1560;
+    s.cur.lower = 1440;
+    RunCases(2, s,
+             {
+                 {"fires", kSame, 1, {QStringLiteral("多1420")}},
+                 {"blended under 65", [](Scenario& x) { x.cur.blended = 64.99; }, 0, {}},
+                 {"close above the lower band: sets long, no mark", 
+                  [](Scenario& x) {
+                      x.cur.open = 1460; // pOC −1.3, middle (1462 + 1416) / 2 = 1439
+                      x.cur.close = 1441;
+                      x.cur.high = 1462;
+                      x.cur.low = 1416;
+                  },
+                  1, {}},
+                 {"middle on the lower band", [](Scenario& x) { x.cur.lower = 1436; }, 0, {}},
+                 {"gap 2500",
+                  [](Scenario& x) {
+                      x.cur.main = {2500, 0, 0, 0};
+                      x.cur.retail = {0, 0, 0, 0};
+                  },
+                  0, {}},
+             });
+}
+
+TEST(LongShortMarks, SwitchedOffShowsTheNumberOnly)
+{
+    Scenario s = RuleSetALong();
+    s.settings.longShortAlertsOn = false;
+    RunCases(1, s, {{"fires without the glyph", kSame, 1, {QStringLiteral("1470")}}});
+}
+
+TEST(LongShortMarks, AMarkSuppressesTheSlotLabels)
+{
+    MarkFixture marked(1);
+    marked.slot(5, SlotSpec{{1, 1, 1, 1}, {}, 1500, 1490, 1510, 1480});
+    marked.labels(5, true, 1510, 1480);
+    EXPECT_TRUE(marked.texts(5).isEmpty());
+    MarkFixture plain(1);
+    plain.slot(5, SlotSpec{{1, 1, 1, 1}, {}, 1500, 1490, 1510, 1480});
+    plain.labels(5, false, 1510, 1480);
+    EXPECT_EQ(plain.texts(5), QStringList() << QStringLiteral("1510") << QStringLiteral("1480"));
+    // Neither the highest high nor the lowest low, and the next slot has no volume: the close arrow.
+    MarkFixture arrow(1);
+    arrow.slot(5, SlotSpec{{1, 1, 1, 1}, {}, 1500, 1490, 1510, 1480});
+    arrow.labels(5, false, 1600, 1400);
+    ASSERT_EQ(arrow.texts(5), QStringList() << QStringLiteral("←1490"));
+    const auto found = Find(arrow.result(), Primitive::Kind::Text, 5);
+    const Primitive& p = found.front();
+    EXPECT_EQ(p.x1, SlotX(5) + 7);
+    EXPECT_EQ(p.y1, arrow.priceY(1490) - 8);
+}
