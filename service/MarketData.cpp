@@ -117,9 +117,9 @@ double anchorPrice(int v, qint64 day)
     const double p3 = unitHash(static_cast<std::uint64_t>(v), 3) * 2 * std::numbers::pi;
     const double t = static_cast<double>(day);
     const double noise = unitHash(static_cast<std::uint64_t>(v) + 1000, static_cast<std::uint64_t>(day)) * 2 - 1;
-    return level * (1.0 + 0.10 * std::sin(2 * std::numbers::pi * t / 67 + p1) +
-                    0.05 * std::sin(2 * std::numbers::pi * t / 23 + p2) +
-                    0.02 * std::sin(2 * std::numbers::pi * t / 7 + p3) + 0.008 * noise);
+    return level * (1.0 + 0.07 * std::sin(2 * std::numbers::pi * t / 67 + p1) +
+                    0.035 * std::sin(2 * std::numbers::pi * t / 23 + p2) +
+                    0.015 * std::sin(2 * std::numbers::pi * t / 7 + p3) + 0.008 * noise);
 }
 
 int toTick(double price, int tick)
@@ -134,8 +134,8 @@ std::array<int, 4> splitCounts(double volume, double netShare, Random& r)
 {
     const double bull = volume * (0.5 + netShare / 2);
     const double bear = volume - bull;
-    const double longOpen = bull * r.between(0.42, 0.68);
-    const double shortOpen = bear * r.between(0.42, 0.68);
+    const double longOpen = bull * r.between(0.36, 0.72);
+    const double shortOpen = bear * r.between(0.36, 0.72);
     const int lo = static_cast<int>(std::lround(longOpen));
     const int sc = static_cast<int>(std::lround(bull)) - lo;
     const int so = static_cast<int>(std::lround(shortOpen));
@@ -215,7 +215,7 @@ DayData MarketData::generate(int v, const QDate& date)
     DayData out;
     out.date = date;
     const double level = spec.level;
-    const double slotMove = level * 0.0022; // typical move of one slot
+    const double slotMove = level * 0.0035; // typical move of one slot
     const double target = anchorPrice(v, day + 1);
     double price = anchorPrice(v, day) + r.normal() * level * 0.002;
     double intent = r.normal() * 0.5; // the main force's current leaning, -1.5..1.5
@@ -226,7 +226,7 @@ DayData MarketData::generate(int v, const QDate& date)
         const bool shock = r.uniform() < 0.07;
         const bool needle = !shock && r.uniform() < 0.07;
 
-        intent = 0.55 * intent + 0.45 * 0.9 * r.normal();
+        intent = 0.7 * intent + 0.3 * 1.2 * r.normal();
         intent += std::clamp((target - price) / (slotMove * remaining), -1.0, 1.0);
         if (shock)
             intent = (r.uniform() < 0.5 ? -1.0 : 1.0) * r.between(0.9, 1.4);
@@ -235,20 +235,20 @@ DayData MarketData::generate(int v, const QDate& date)
         double volume = spec.volume * sessionVolumeFactor(slot, spec.night) * std::exp(0.25 * r.normal());
         if (shock)
             volume *= r.between(2.6, 3.6);
-        const double netShare = std::clamp(0.22 * intent, -0.35, 0.35);
+        const double netShare = std::clamp((shock ? 0.16 : 0.09) * intent, -0.25, 0.25);
 
         // Retail mostly leans against the main force; now and then it runs with it.
         const double retailVolume = volume * r.between(0.6, 1.1);
-        double retailShare = -0.75 * netShare + 0.08 * r.normal();
+        double retailShare = -0.45 * netShare + 0.03 * r.normal();
         if (r.uniform() < 0.15)
             retailShare = 0.5 * netShare;
-        retailShare = std::clamp(retailShare, -0.4, 0.4);
+        retailShare = std::clamp(retailShare, -0.3, 0.3);
 
         SlotData& s = out.periods[static_cast<size_t>(slot - 1)];
         s.main = splitCounts(volume, netShare, r);
         s.retail = splitCounts(retailVolume, retailShare, r);
 
-        double move = slotMove * (0.8 * intent + 0.6 * r.normal());
+        double move = slotMove * (0.9 * intent + 0.5 * r.normal());
         if (shock)
             move *= 1.8;
         double upWick = std::abs(r.normal()) * 0.35 * slotMove;

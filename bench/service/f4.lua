@@ -1,0 +1,25 @@
+-- wrk script: every request posts the same fifteen-minute chart request (f 4) as the client
+-- does. The form body comes from ORVANDEL_BENCH_BODY (see run.sh).
+wrk.method = "POST"
+wrk.body = os.getenv("ORVANDEL_BENCH_BODY")
+wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
+
+local failures = 0
+
+function response(status, headers, body)
+  if status ~= 200 or not string.find(body, '"zt":0', 1, true) then
+    failures = failures + 1
+  end
+end
+
+function done(summary, latency, requests)
+  local seconds = summary.duration / 1e6
+  io.write(string.format("requests        %d in %.2f s\n", summary.requests, seconds))
+  io.write(string.format("requests/s      %.0f\n", summary.requests / seconds))
+  io.write(string.format("latency p50     %.2f ms\n", latency:percentile(50) / 1000))
+  io.write(string.format("latency p99     %.2f ms\n", latency:percentile(99) / 1000))
+  io.write(string.format("latency max     %.2f ms\n", latency.max / 1000))
+  io.write(string.format("socket errors   %d\n", summary.errors.connect + summary.errors.read +
+    summary.errors.write + summary.errors.timeout))
+  io.write(string.format("non-2xx         %d\n", summary.errors.status))
+end

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Load benchmark of orvandel-service: wrk with 2 threads and 50 concurrent connections posts
+# fifteen-minute chart requests (f 4) for 10 seconds and prints the throughput and latency.
+# Builds a Release service first unless ORVANDEL_SERVICE_BIN names one.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+bin=${ORVANDEL_SERVICE_BIN:-}
+if [ -z "$bin" ]; then
+  build=${ORVANDEL_BENCH_BUILD_DIR:-build-service-bench}
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANDEL_BUILD_TESTS=OFF \
+    -DORVANDEL_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --build "$build" --target orvandel-service -j"$(nproc)" >/dev/null
+  bin="$build/service/orvandel-service"
+fi
+command -v wrk >/dev/null || { echo "bench: wrk is missing (scripts/bootstrap.sh installs it)" >&2; exit 1; }
+
+work=$(mktemp -d)
+"$bin" --http-port 0 --udp-port 0 --picture-port 0 --db "$work/bench.sqlite" \
+  --now "2026-12-10 14:20:00" >"$work/out" 2>"$work/err" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+for _ in $(seq 100); do
+  grep -q '^http-port ' "$work/out" 2>/dev/null && break
+  sleep 0.1
+done
+port=$(awk '/^http-port /{print $2; exit}' "$work/out")
+[ -n "$port" ] || { echo "bench: the service did not start" >&2; cat "$work/err" >&2; exit 1; }
+url="http://127.0.0.1:$port/QH"
+
+form() { # form-encodes a JSON text as the client does: data=<percent-encoded>
+  python3 -c 'import sys, urllib.parse; print("data=" + urllib.parse.quote(sys.argv[1], safe=""), end="")' "$1"
+}
+sn=b3nch5n0
+login=$(form '{"f":1,"phone":"13912345678","psw":"ZGVtbzEyMw==","sn":"'$sn'","ver":"1.8.1"}')
+curl -sf -X POST -H 'Content-Type: application/x-www-form-urlencoded' --data "$login" "$url" | grep -q '"zt":0' \
+  || { echo "bench: the demo login failed" >&2; exit 1; }
+
+export ORVANDEL_BENCH_BODY
+ORVANDEL_BENCH_BODY=$(form '{"f":4,"phone":"13912345678","tname":"qh_boli","date":"2026-12-10","mtime":"2026-12-10 14:20:00","sn":"'$sn'"}')
+curl -sf -X POST -H 'Content-Type: application/x-www-form-urlencoded' --data "$ORVANDEL_BENCH_BODY" "$url" \
+  | grep -q '"zt":0' || { echo "bench: the f 4 request failed" >&2; exit 1; }
+
+echo "wrk -t2 -c50 -d10s --latency -s bench/service/f4.lua $url"
+wrk -t2 -c50 -d10s --latency -s bench/service/f4.lua "$url"
