@@ -22,10 +22,26 @@ signal_port=$(free_port SOCK_DGRAM)
 data_dir=${ORVANDEL_DEMO_DATA_DIR:-$HOME/.local/share/orvandel-demo}
 mkdir -p "$data_dir"
 
+service_log="$data_dir/service.log"
+: >"$service_log"
+# The service's console goes to the terminal as well: it shows the demo account and the
+# verification codes that the sign-up dialog asks for.
 "$build/service/orvandel-service" --host 127.0.0.1 --http-port "$http_port" \
-  --picture-port "$picture_port" --udp-port "$udp_port" --database "$data_dir/service.sqlite" &
+  --picture-port "$picture_port" --udp-port "$udp_port" --database "$data_dir/service.sqlite" \
+  > >(tee "$service_log") 2>&1 &
 service_pid=$!
 trap 'kill "$service_pid" 2>/dev/null; wait "$service_pid" 2>/dev/null || true' EXIT
+
+# Start the client only once the service has opened its ports.
+for _ in $(seq 1 100); do
+  grep -q '^demo account' "$service_log" && break
+  if ! kill -0 "$service_pid" 2>/dev/null; then
+    echo "demo: orvandel-service did not start (see $service_log)" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+grep -q '^demo account' "$service_log" || { echo "demo: orvandel-service is not answering" >&2; exit 1; }
 
 export ORVANDEL_SERVICE_HOST=127.0.0.1
 export ORVANDEL_SERVICE_PORT=$http_port

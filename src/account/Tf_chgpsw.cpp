@@ -31,7 +31,6 @@ QLineEdit* passwordEdit(QWidget* parent, const char* name, int maxLength, const 
     e->setMaxLength(maxLength);
     e->setEchoMode(QLineEdit::Password);
     e->setToolTip(text(hint));
-    e->setPlaceholderText(text(hint));
     e->setGeometry(100, top, 150, 28);
     return e;
 }

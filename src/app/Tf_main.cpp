@@ -147,9 +147,8 @@ int BackgroundText::lineStep() const
 }
 
 template <typename Visit>
-int BackgroundText::layoutLines(Visit visit) const
+int BackgroundText::layoutLines(int step, Visit visit) const
 {
-    const int step = lineStep();
     const int width = wordWrap() ? qMax(1, this->width()) : 1 << 20;
     int index = 0;
     for (const QString& paragraph : text().split(QLatin1Char('\n'))) {
@@ -172,7 +171,7 @@ int BackgroundText::layoutLines(Visit visit) const
 
 int BackgroundText::wrappedLineCount() const
 {
-    return layoutLines([](const QTextLayout&) {});
+    return layoutLines(lineStep(), [](const QTextLayout&) {});
 }
 
 void BackgroundText::paintEvent(QPaintEvent*)
@@ -181,7 +180,13 @@ void BackgroundText::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setFont(font());
     const bool centred = alignment() & Qt::AlignHCenter;
-    layoutLines([&](const QTextLayout& layout) {
+    // A box lower than its lines (a one-line caption in a box of its font's size) shares its
+    // height out among them.
+    const int lines = wrappedLineCount();
+    int step = lineStep();
+    if (lines > 0 && height() > 0 && lines * step > height())
+        step = height() / lines;
+    layoutLines(step, [&](const QTextLayout& layout) {
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine line = layout.lineAt(i);
             const qreal x = centred ? (width() - line.naturalTextWidth()) / 2.0 : 0.0;

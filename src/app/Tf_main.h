@@ -47,7 +47,7 @@ protected:
 
 private:
     template <typename Visit>
-    int layoutLines(Visit visit) const;
+    int layoutLines(int step, Visit visit) const;
 };
 
 // The texts drawn on the frame's background.

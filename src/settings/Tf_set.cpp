@@ -73,7 +73,9 @@ Tf_set::Tf_set(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowTitleHint |
     setTextColour(grp2, Qt::blue);
     auto* lbl10 = label(grp2, "lbl10", text("*对连续3个周期收盘在上轨或在下轨且量符合要求时提醒") + QLatin1Char('\n') +
                                            text("*对放量突破进行提醒"),
-                        QRect(12, 24, 380, 44));
+                        QRect(10, 22, 380, 42));
+    // Two long lines: at the dialog's 16 pixels they would not fit the group's width.
+    lbl10->setFont(platform::WindowsFont(text(platform::kYaHei), 14));
     setTextColour(lbl10, Qt::blue);
     chk2 = new QCheckBox(text("关闭提醒"), grp2);
     chk2->setObjectName(QStringLiteral("chk2"));

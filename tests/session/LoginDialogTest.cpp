@@ -399,6 +399,17 @@ TEST_F(LoginTest, MalformedServerTimeStopsTheLoginWithAnErrorBox)
     EXPECT_TRUE(SessionState.password.isEmpty());
 }
 
+TEST_F(LoginTest, EnterInTheAccountFieldDoesNotLogIn)
+{
+    Tloginfrm dialog;
+    dialog.show();
+    QTest::keyClicks(dialog.ed_phone, QStringLiteral("13912345678"));
+    QTest::keyClicks(dialog.ed_psw, QStringLiteral("pass"));
+    QTest::keyClick(dialog.ed_phone, Qt::Key_Return);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(dialog.isVisible());
+}
+
 TEST_F(LoginTest, EscapeDoesNotEndTheProgramButTheCloseBoxDoes)
 {
     Tloginfrm dialog;
