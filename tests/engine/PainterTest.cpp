@@ -1,0 +1,144 @@
+// Pixel probes on painted images, and the sample replies painted whole.
+
+#include "ReplyBuilder.h"
+
+#include "engine/Painter.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace orvandel::engine;
+using orvandel::engine::test::Find;
+using orvandel::engine::test::ReplyBuilder;
+
+namespace {
+
+// True when the pixel or one of its eight neighbours has the colour (lines are one or two wide).
+bool NearPixel(const QImage& image, int x, int y, QRgb colour)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (image.valid(x + dx, y + dy) && (image.pixel(x + dx, y + dy) & 0xffffff) == (colour & 0xffffff))
+                return true;
+    return false;
+}
+
+QJsonObject Sample(const char* name)
+{
+    QFile file(QStringLiteral(ORVANDEL_ENGINE_FIXTURES "/%1").arg(QLatin1String(name)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+} // namespace
+
+TEST(Painter, ZeroLinePinkLineAndRedBody)
+{
+    // Slot 1: main net 2300 (the largest net), retail −400: a divergent rising candle.
+    const ChartResult r = ReplyBuilder()
+                              .div(QStringLiteral("100000,1000"))
+                              .counts(1, {2000, 100, 100, 500}, {0, 200, 200, 0})
+                              .prices(1, 1500, 1520, 1525, 1498)
+                              .run(1);
+    const ChartImages images = PaintChart(r.displayList);
+    ASSERT_EQ(images.chart.size(), QSize(1032, 200));
+    ASSERT_EQ(images.volume.size(), QSize(1020, 30));
+    // The zero line, grey at y 100, away from every slot.
+    EXPECT_EQ(images.chart.pixel(700, 100) & 0xffffff, colour::grey & 0xffffff);
+    EXPECT_EQ(images.chart.pixel(700, 99) & 0xffffff, colour::white & 0xffffff);
+    // The pink line's first segment runs from (0, 100) to (42, 0).
+    EXPECT_TRUE(NearPixel(images.chart, 21, 50, colour::pink));
+    EXPECT_TRUE(NearPixel(images.chart, 2, 96, colour::pink));
+    // The red body spans y(1520) .. y(1500): its inside is solid red.
+    const int top = 100 - static_cast<int>(std::nearbyint(20 * r.state.scale));
+    EXPECT_EQ(images.chart.pixel(42, (top + 100) / 2) & 0xffffff, colour::red & 0xffffff);
+    EXPECT_EQ(images.chart.pixel(42 - 3, (top + 100) / 2 + 1) & 0xffffff, colour::red & 0xffffff);
+    // The volume bar of slot 1 is filled red (divergent) and stands on the bottom edge.
+    EXPECT_EQ(images.volume.pixel(42, 29) & 0xffffff, colour::red & 0xffffff);
+    EXPECT_EQ(images.volume.pixel(60, 29) & 0xffffff, colour::white & 0xffffff);
+}
+
+TEST(Painter, TextsAreOpaqueAndVisible)
+{
+    DisplayList list;
+    Primitive text;
+    text.kind = Primitive::Kind::Text;
+    text.x1 = 100;
+    text.y1 = 50;
+    text.pen = colour::red;
+    text.text = QStringLiteral("多★≡←针突");
+    Primitive line;
+    line.kind = Primitive::Kind::Line;
+    line.x1 = 90;
+    line.y1 = 55;
+    line.x2 = 300;
+    line.y2 = 55;
+    line.pen = colour::blue;
+    list = {line, text};
+    QImage image = BlankChartImage();
+    PaintDisplayList(list, Canvas::Chart, image);
+    int red = 0;
+    for (int y = 50; y < 70; ++y)
+        for (int x = 100; x < 200; ++x)
+            if ((image.pixel(x, y) & 0xffffff) == (colour::red & 0xffffff))
+                ++red;
+    EXPECT_GT(red, 20);
+    // The text's white background covers the line under it; the line shows before it.
+    EXPECT_EQ(image.pixel(95, 55) & 0xffffff, colour::blue & 0xffffff);
+    EXPECT_NE(image.pixel(101, 55) & 0xffffff, colour::blue & 0xffffff);
+}
+
+TEST(Painter, ShapesLandInTheirBoxes)
+{
+    DisplayList list(2);
+    list[0].kind = Primitive::Kind::Ellipse;
+    list[0].x1 = 10;
+    list[0].y1 = 10;
+    list[0].x2 = 36;
+    list[0].y2 = 22;
+    list[0].pen = colour::red;
+    list[0].brush = colour::yellow;
+    list[1].kind = Primitive::Kind::HalfEllipse;
+    list[1].x1 = 100;
+    list[1].y1 = 95;
+    list[1].x2 = 118;
+    list[1].y2 = 105;
+    list[1].pen = colour::green;
+    list[1].brush = colour::lime;
+    list[1].direction = -1; // upper half: a dome
+    QImage image = BlankChartImage();
+    PaintDisplayList(list, Canvas::Chart, image);
+    EXPECT_EQ(image.pixel(23, 16) & 0xffffff, colour::yellow & 0xffffff);
+    EXPECT_EQ(image.pixel(5, 16) & 0xffffff, colour::white & 0xffffff);
+    EXPECT_EQ(image.pixel(109, 98) & 0xffffff, colour::lime & 0xffffff);
+    EXPECT_EQ(image.pixel(109, 103) & 0xffffff, colour::white & 0xffffff);
+}
+
+TEST(Painter, SampleRepliesPaintWholeCharts)
+{
+    for (const auto& [name, kind] : {std::pair{"sample_15min.json", 1}, std::pair{"sample_23day.json", 2}}) {
+        const ChartResult r = SeriesRenderer(Sample(name), kind, AnalysisSettings{});
+        ASSERT_FALSE(r.stoppedAtFault) << name;
+        for (int n = 1; n <= kSlotCount; ++n)
+            EXPECT_TRUE(r.hasEntry[static_cast<std::size_t>(n - 1)]) << name << " " << n;
+        const ChartImages images = PaintChart(r.displayList);
+        int green = 0, redCount = 0, pink = 0, blue = 0, black = 0;
+        for (int y = 0; y < images.chart.height(); ++y)
+            for (int x = 0; x < images.chart.width(); ++x) {
+                const QRgb p = images.chart.pixel(x, y) & 0xffffff;
+                green += p == (colour::green & 0xffffff);
+                redCount += p == (colour::red & 0xffffff);
+                pink += p == (colour::pink & 0xffffff);
+                blue += p == (colour::blue & 0xffffff);
+                black += p == (colour::black & 0xffffff);
+            }
+        // Bands, candles, both net lines and the average line all leave their colour.
+        EXPECT_GT(green, 500) << name;
+        EXPECT_GT(redCount, 500) << name;
+        EXPECT_GT(pink, 300) << name;
+        EXPECT_GT(blue, 300) << name;
+        EXPECT_GT(black, 500) << name;
+    }
+}
