@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -342,6 +343,12 @@ TEST_F(MainWindowTest, TheLoginEndsAfter1441Ticks)
 TEST_F(MainWindowTest, TrayClickHidesAndShowsTheWindow)
 {
     Tf_main window;
+    // Without a tray on the desktop there is no icon, so nothing can hide the window for good.
+    EXPECT_EQ(window.cltrycn1 != nullptr, QSystemTrayIcon::isSystemTrayAvailable());
+    if (window.cltrycn1) {
+        EXPECT_EQ(window.cltrycn1->toolTip(), QStringLiteral("Orvandel"));
+        EXPECT_TRUE(window.cltrycn1->isVisible());
+    }
     window.show();
     window.cltrycn1Click();
     EXPECT_FALSE(window.isVisible());
