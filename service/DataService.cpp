@@ -4,7 +4,10 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <chrono>
+#include <memory>
 
 namespace orvandel::service {
 namespace {
@@ -20,7 +23,16 @@ void configure(httplib::Server& server)
     server.set_read_timeout(5, 0);
     server.set_write_timeout(5, 0);
     server.set_keep_alive_timeout(5);
+    // Replies go out as a header write and a body write; without this the body can wait
+    // for a delayed acknowledgement of the header.
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(100);
 }
+
+// The library listens with a backlog of 5, too short for a burst of new connections: the
+// ones that do not fit wait a whole second for the retransmitted handshake. Listening again
+// on the same socket raises the backlog.
+constexpr int kListenBacklog = 1024;
 
 } // namespace
 
@@ -47,6 +59,14 @@ DataService::~DataService()
 bool DataService::startServer(httplib::Server& server, int port, quint16* bound, QString* error)
 {
     const std::string host = options_.bindAddress.toStdString();
+    // Plain SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a
+    // second service start on a port that is already taken and silently share it.
+    auto listenFd = std::make_shared<int>(-1);
+    server.set_socket_options([listenFd](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        *listenFd = sock;
+    });
     if (port == 0) {
         const int chosen = server.bind_to_any_port(host);
         if (chosen <= 0) {
@@ -61,6 +81,8 @@ bool DataService::startServer(httplib::Server& server, int port, quint16* bound,
         }
         *bound = static_cast<quint16>(port);
     }
+    if (*listenFd >= 0)
+        ::listen(*listenFd, kListenBacklog);
     threads_.emplace_back([&server] { server.listen_after_bind(); });
     // Wait until it accepts, so that an early stop() cannot miss the running server.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

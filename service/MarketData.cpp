@@ -200,6 +200,25 @@ QDate MarketData::currentTradingDate(const QDateTime& now)
     return protocol::SignalTradingDate(now.date(), now.time().toString(QStringLiteral("HH:mm")));
 }
 
+int MarketData::tradedSlotCount(const QDate& tradingDate, const QDateTime& now)
+{
+    // Compared field by field: this runs for every chart request, and building local
+    // date-times for the comparison would cost more than the rest of the lookup.
+    const QDate evening = previousTradingDate(tradingDate);
+    const QDate today = now.date();
+    const QTime time = now.time();
+    int count = 0;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        const QDate day = slot <= 8 ? evening : tradingDate;
+        const auto& t = kSlotTimes[static_cast<size_t>(slot - 1)];
+        const bool ended = today > day || (today == day && time >= QTime(t[0], t[1]));
+        if (!ended)
+            break;
+        ++count;
+    }
+    return count;
+}
+
 bool MarketData::hasData(const QDate& date, const QDateTime& now)
 {
     return date.isValid() && date >= QDate(2000, 1, 1) && !protocol::IsWeekend(date) &&
@@ -292,10 +311,8 @@ std::shared_ptr<const DayData> MarketData::fullDay(int varietyIndex, const QDate
 DayData MarketData::dayAsOf(int varietyIndex, const QDate& date, const QDateTime& now)
 {
     DayData day = *fullDay(varietyIndex, date);
-    for (int slot = 1; slot <= kSlotCount; ++slot) {
-        if (slotEnd(date, slot) > now)
-            day.periods[static_cast<size_t>(slot - 1)] = SlotData{};
-    }
+    for (int slot = tradedSlotCount(date, now) + 1; slot <= kSlotCount; ++slot)
+        day.periods[static_cast<size_t>(slot - 1)] = SlotData{};
     return day;
 }
 

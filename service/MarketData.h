@@ -67,6 +67,8 @@ public:
     static QDate nextTradingDate(const QDate& date);
     // The trading date that `now` belongs to: from 21:00 the next weekday's.
     static QDate currentTradingDate(const QDateTime& now);
+    // How many slots of the trading date have ended at `now`: always the first ones.
+    static int tradedSlotCount(const QDate& tradingDate, const QDateTime& now);
     // Weekends, dates after the current trading date and dates before 2000 have no data.
     static bool hasData(const QDate& date, const QDateTime& now);
 

@@ -133,14 +133,20 @@ HttpAnswer RequestHandler::handleForm(const QByteArray& body)
     const QJsonDocument document = QJsonDocument::fromJson(protocol::FromGbk(*data).toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return {200, toBody(status(kStatusUnreadable))};
+    return handleRequest(document.object());
+}
+
+HttpAnswer RequestHandler::handleRequest(const QJsonObject& request)
+{
     int httpStatus = 200;
-    const QJsonObject reply = handleRequest(document.object(), &httpStatus);
+    const QJsonObject reply = dispatch(request, &httpStatus);
+    if (reply.isEmpty())
+        return {200, fifteenMinuteChartBody(chartVariety(request), chartDate(request), clock_.now())};
     return {httpStatus, toBody(reply)};
 }
 
-QJsonObject RequestHandler::handleRequest(const QJsonObject& request, int* httpStatus)
+QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus)
 {
-    *httpStatus = 200;
     const QJsonValue f = request.value(QLatin1String("f"));
     const double code = f.toDouble(-1);
     if (!f.isDouble() || code != std::floor(code))
@@ -186,7 +192,7 @@ QJsonObject RequestHandler::handleRequest(const QJsonObject& request, int* httpS
     const QDateTime now = clock_.now();
     switch (static_cast<int>(code)) {
     case 4:
-        return fifteenMinuteChart(variety, day, now);
+        return {}; // answered from the reply cache by handleRequest
     case 6:
         return twentyThreeDayChart(variety, now);
     case 7:
@@ -326,6 +332,35 @@ QJsonObject RequestHandler::fifteenMinuteChart(int variety, const QDate& date, c
     reply.insert(QStringLiteral("div"), QStringLiteral("%1,%2").arg(averageVolume).arg(gapReference));
     reply.insert(QStringLiteral("s"), s);
     return reply;
+}
+
+QByteArray RequestHandler::fifteenMinuteChartBody(int variety, const QDate& date, const QDateTime& now)
+{
+    if (!MarketData::hasData(date, now))
+        return toBody(status(protocol::kStatusNoData));
+    const qint64 key = (date.toJulianDay() * 64 + variety) * 32 + MarketData::tradedSlotCount(date, now);
+    {
+        std::shared_lock lock(chartCacheMutex_);
+        const auto it = chartCache_.find(key);
+        if (it != chartCache_.end())
+            return it->second;
+    }
+    QByteArray body = toBody(fifteenMinuteChart(variety, date, now));
+    std::unique_lock lock(chartCacheMutex_);
+    if (chartCache_.size() >= 4096)
+        chartCache_.clear();
+    chartCache_.emplace(key, body);
+    return body;
+}
+
+int RequestHandler::chartVariety(const QJsonObject& request)
+{
+    return VarietyCatalogue::instance().indexOfCode(request.value(QLatin1String("tname")).toString());
+}
+
+QDate RequestHandler::chartDate(const QJsonObject& request)
+{
+    return parseDate(request.value(QLatin1String("date")).toString());
 }
 
 QList<QDate> RequestHandler::lastTradingDays(int variety, const QDateTime& now)

@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <functional>
+#include <shared_mutex>
+#include <unordered_map>
 
 namespace orvandel::service {
 
@@ -44,13 +46,16 @@ public:
 
     // POST /QH: the form body with the field `data`.
     HttpAnswer handleForm(const QByteArray& body);
-    // One envelope, already parsed. `httpStatus` is set when the answer must not be a plain 200.
-    QJsonObject handleRequest(const QJsonObject& request, int* httpStatus);
+    // One envelope, already parsed.
+    HttpAnswer handleRequest(const QJsonObject& request);
     // POST /message/sendmessage?access_token=..&cid=..: the verification-message gateway.
     HttpAnswer handleGateway(const QString& accessToken, const QString& cid, const QByteArray& body);
 
     // The replies of the data requests, also used by tests and the benchmark.
     QJsonObject fifteenMinuteChart(int variety, const QDate& date, const QDateTime& now);
+    // The same reply as sent: kept per (variety, date, slots traded so far), since the
+    // fifteen-minute chart is by far the most frequent request.
+    QByteArray fifteenMinuteChartBody(int variety, const QDate& date, const QDateTime& now);
     QJsonObject twentyThreeDayChart(int variety, const QDateTime& now);
     QJsonObject dailyRanking(const QDate& date, const QDateTime& now);
     QJsonObject varietyDays(int variety, const QDateTime& now);
@@ -61,6 +66,10 @@ public:
     static bool IsMobileNumber(const QString& text);
 
 private:
+    // The reply object, or an empty object for a valid fifteen-minute chart request.
+    QJsonObject dispatch(const QJsonObject& request, int* httpStatus);
+    static int chartVariety(const QJsonObject& request);
+    static QDate chartDate(const QJsonObject& request);
     QJsonObject login(const QJsonObject& request, const QString& phone, int* httpStatus);
     QJsonObject changePassword(const QJsonObject& request, const QString& phone, int* httpStatus);
     QJsonObject signUp(const QJsonObject& request, const QString& phone, int* httpStatus);
@@ -71,6 +80,8 @@ private:
     const ServiceClock& clock_;
     HandlerSettings settings_;
     Console console_;
+    std::shared_mutex chartCacheMutex_;
+    std::unordered_map<qint64, QByteArray> chartCache_;
 };
 
 } // namespace orvandel::service
