@@ -1,0 +1,83 @@
+#include "chart/ChartRequests.h"
+
+#include "chart/ChartSection.h"
+#include "engine/SeriesRenderer.h"
+#include "platform/Clock.h"
+#include "protocol/DataReply.h"
+#include "protocol/RequestEnvelope.h"
+#include "protocol/ServiceClient.h"
+#include "session/SessionState.h"
+
+#include <QApplication>
+
+namespace orvandel::chart {
+namespace {
+
+constexpr int kFifteenMinuteCode = 4;
+constexpr int kTwentyThreeDayCode = 6;
+
+// The busy cursor for the length of a request, restored whatever happens.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+protocol::RequestEnvelope chartEnvelope(int code, const QString& varietyCode, const QDate* date)
+{
+    protocol::RequestEnvelope envelope(code, session::SessionState.account);
+    envelope.set(QStringLiteral("tname"), varietyCode);
+    if (date)
+        envelope.set(QStringLiteral("date"), date->toString(QStringLiteral("yyyy-MM-dd")));
+    envelope.set(QStringLiteral("mtime"),
+                 platform::currentClock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    envelope.setDeviceId();
+    return envelope;
+}
+
+protocol::DataReply post(const protocol::RequestEnvelope& envelope, bool quiet, const char* loggedElsewhere)
+{
+    protocol::DataReplyOptions options;
+    options.quiet = quiet;
+    options.loggedElsewhereText = QString::fromUtf8(loggedElsewhere);
+    return protocol::ReactToDataReply(protocol::PostEnvelope(envelope), options);
+}
+
+void render(ChartSection& section, const QJsonObject& reply)
+{
+    const engine::ChartResult result =
+        engine::SeriesRenderer(reply, section.kind(), engine::AnalysisSettings::FromGlobals(), section.state());
+    section.apply(result);
+}
+
+} // namespace
+
+QString Fetch23DayChart(ChartSection& section, const QString& varietyCode, bool quiet)
+{
+    BusyCursor busy;
+    const protocol::DataReply reply =
+        post(chartEnvelope(kTwentyThreeDayCode, varietyCode, nullptr), quiet, "账号已在其它地点登陆,请退出");
+    if (!reply.succeeded())
+        return {};
+    // The day chart has no volume references of its own, whatever the reply carries.
+    QJsonObject series = reply.object;
+    series.remove(QStringLiteral("div"));
+    render(section, series);
+    return QStringLiteral("ok");
+}
+
+QString Fetch15MinuteChart(ChartSection& section, const QString& varietyCode, const QDate& date, bool quiet)
+{
+    BusyCursor busy;
+    const protocol::DataReply reply =
+        post(chartEnvelope(kFifteenMinuteCode, varietyCode, &date), quiet, protocol::kLoggedElsewhereText);
+    if (!reply.succeeded())
+        return {};
+    const QString summary = reply.object.value(QStringLiteral("s")).toString();
+    render(section, reply.object);
+    return summary;
+}
+
+} // namespace orvandel::chart

@@ -1,0 +1,255 @@
+#include "chart/ChartSection.h"
+
+#include "chart/ChartTexts.h"
+#include "engine/Painter.h"
+#include "platform/Fonts.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+namespace orvandel::chart {
+namespace {
+
+constexpr int kSectionWidth = ChartSection::kWidth;
+constexpr int kPaintGroupHeight = 246;
+constexpr int kValuePanelHeight = 34;
+constexpr int kMainGroupHeight = 88;
+constexpr int kRetailGroupHeight = 74;
+
+const QString kHelpHint = QStringLiteral("多空值解释：\n>55，表示看多，值越大看多力量越大\n"
+                                         "<45，表示看空，值越小看空力量越大\n45~55之间没有参考意义");
+
+QString numbered(const char* prefix, int kind, const char* suffix = "")
+{
+    return QString::fromLatin1(prefix) + QString::number(kind) + QString::fromLatin1(suffix);
+}
+
+QFont yaHei(int pixels)
+{
+    return platform::WindowsFont(QString::fromUtf8(platform::kYaHei), pixels);
+}
+
+} // namespace
+
+ChartSection::ChartSection(int kind, QWidget* parent) : QWidget(parent), kind_(kind)
+{
+    const bool fifteen = kind == engine::kFifteenMinuteKind;
+    setObjectName(numbered("pnl_table", kind));
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setFixedSize(kSectionWidth, kHeight);
+    state_.kind = kind;
+
+    paintGroup_ = new QGroupBox(fifteen ? QStringLiteral("15分钟曲线") : QStringLiteral("近23日曲线"), this);
+    paintGroup_->setObjectName(numbered("grp_paint", kind));
+    paintGroup_->setGeometry(0, 0, kSectionWidth, kPaintGroupHeight);
+
+    image_ = new QLabel(paintGroup_);
+    image_->setObjectName(numbered("img", kind));
+    image_->setGeometry(kImageLeft, kImageTop, engine::kChartWidth, engine::kChartHeight);
+    image_->setMouseTracking(true);
+    image_->installEventFilter(this);
+
+    auto* rule = new QLabel(paintGroup_);
+    rule->setGeometry(kImageLeft, kImageTop + engine::kChartHeight, engine::kVolumeWidth, 1);
+    rule->setStyleSheet(QStringLiteral("background-color: black;"));
+
+    volume_ = new QLabel(paintGroup_);
+    volume_->setObjectName(numbered("img_vol", kind));
+    volume_->setGeometry(kImageLeft, kImageTop + engine::kChartHeight + 1, engine::kVolumeWidth,
+                         engine::kVolumeHeight);
+    if (!fifteen)
+        volume_->setToolTip(QStringLiteral("统计时段内主力的成交总量\n量越大，证明多空主力博弈越激烈"));
+
+    auto* volumeCaption = new QLabel(QStringLiteral("量"), paintGroup_);
+    volumeCaption->setObjectName(fifteen ? QStringLiteral("lbl19") : QStringLiteral("lbl20"));
+    volumeCaption->setGeometry(kImageLeft + engine::kVolumeWidth + 4, kImageTop + engine::kChartHeight + 8, 20, 16);
+    volumeCaption->setToolTip(fifteen ? QStringLiteral("主力成交量\n统计时段内主力的成交总量\n量越大，证明多空主力博弈越激烈")
+                                      : QStringLiteral("主力成交量"));
+
+    // The hover readout sits over the image but lets the mouse through to it.
+    hoverLine_ = new QLabel(paintGroup_);
+    hoverLine_->setObjectName(numbered("lbl_line", kind));
+    hoverLine_->setGeometry(kImageLeft, kImageTop, 1010, 4);
+    QFont tiny = font();
+    tiny.setPixelSize(4);
+    tiny.setBold(true);
+    hoverLine_->setFont(tiny);
+    hoverLine_->setText(QString(300, QLatin1Char('-')));
+    hoverLine_->setAttribute(Qt::WA_TranslucentBackground);
+    hoverLine_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hoverLine_->hide();
+
+    hoverText_ = new QLabel(paintGroup_);
+    hoverText_->setObjectName(numbered("lbl_hint", kind));
+    hoverText_->setGeometry(988, kImageTop, 56, 28);
+    hoverText_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hoverText_->hide();
+
+    valuePanel_ = new QWidget(this);
+    valuePanel_->setObjectName(numbered("pnl_gailv", kind));
+    valuePanel_->setGeometry(0, kPaintGroupHeight, kSectionWidth, kValuePanelHeight);
+
+    auto* help = new QLabel(QStringLiteral("？"), valuePanel_);
+    help->setObjectName(fifteen ? QStringLiteral("lbl11") : QStringLiteral("lbl14"));
+    help->setGeometry(6, 8, 22, 22);
+    QFont helpFont = yaHei(14);
+    helpFont.setUnderline(true);
+    help->setFont(helpFont);
+    help->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
+    help->setToolTip(kHelpHint);
+
+    const QFont boxFont = platform::WindowsFont(QString::fromUtf8(platform::kSongTi), 14);
+    for (int slot = 1; slot <= engine::kSlotCount; ++slot) {
+        auto* label = new QLabel(defaultCaption(slot), valuePanel_);
+        label->setObjectName(QString::fromLatin1(fifteen ? "lbl_t" : "lbl_s") + QString::number(slot));
+        label->setGeometry(40 + 42 * (slot - 1), 1, 40, 14);
+        if (fifteen && slot <= 6)
+            label->setToolTip(QStringLiteral("夜盘时间是前一交易日时间"));
+        slotLabels_[static_cast<std::size_t>(slot - 1)] = label;
+
+        auto* box = new QLineEdit(valuePanel_);
+        box->setObjectName(QString::fromLatin1(fifteen ? "Edit" : "edt") + QString::number(slot));
+        box->setGeometry(34 + 42 * (slot - 1), 15, 39, 18);
+        box->setReadOnly(true);
+        box->setFont(boxFont);
+        box->setFocusPolicy(Qt::NoFocus);
+        box->setTextMargins(0, 0, 0, 0);
+        boxes_[static_cast<std::size_t>(slot - 1)] = box;
+    }
+
+    mainGroup_ = new QGroupBox(fifteen ? QStringLiteral("主力量分项") : QStringLiteral("23日主力量分项"), this);
+    mainGroup_->setObjectName(fifteen ? QStringLiteral("grp1_z") : QStringLiteral("grp2_z"));
+    mainGroup_->setGeometry(0, kPaintGroupHeight + kValuePanelHeight, kSectionWidth, kMainGroupHeight);
+    mainTable_ = new SubItemTableWidget(numbered("rzlist", kind, "1"), kind, nullptr, mainGroup_);
+    mainTable_->setGeometry(4, 15, 1050, kMainGroupHeight - 17);
+
+    retailGroup_ = new QGroupBox(fifteen ? QStringLiteral("散户量分项") : QStringLiteral("23日散户量分项"), this);
+    retailGroup_->setObjectName(fifteen ? QStringLiteral("grp1_s") : QStringLiteral("grp2_s"));
+    retailGroup_->setGeometry(0, kPaintGroupHeight + kValuePanelHeight + kMainGroupHeight, kSectionWidth,
+                              kRetailGroupHeight);
+    retailTable_ = new SubItemTableWidget(numbered("rzlist", kind, "2"), kind, mainTable_, retailGroup_);
+    retailTable_->setGeometry(4, 15, 1050, kRetailGroupHeight - 17);
+}
+
+QString ChartSection::defaultCaption(int slot) const
+{
+    return kind_ == engine::kFifteenMinuteKind ? engine::TimeSlot[static_cast<std::size_t>(slot - 1)]
+                                               : engine::kDayCaptionPlaceholder;
+}
+
+void ChartSection::clearForBatch()
+{
+    mainTable_->resetCells();
+    retailTable_->resetCells();
+    for (QLineEdit* box : boxes_)
+        box->clear();
+    image_->clear();
+}
+
+void ChartSection::reset()
+{
+    mainTable_->resetCells();
+    retailTable_->resetCells();
+    for (QLineEdit* box : boxes_)
+        box->clear();
+    image_->clear();
+    volume_->clear();
+    state_.scale = 1.0;
+    state_.kind = kind_;
+    for (int slot = 1; slot <= engine::kSlotCount; ++slot) {
+        slotLabel(slot)->setText(defaultCaption(slot));
+        mainTable_->setSlotCaption(slot, defaultCaption(slot));
+        retailTable_->setSlotCaption(slot, defaultCaption(slot));
+    }
+}
+
+void ChartSection::apply(const engine::ChartResult& result)
+{
+    // Slots that the tables reached; the rest stay as the reset left them.
+    for (int slot = 1; slot <= result.tablesFilled; ++slot) {
+        for (int row = 0; row < engine::kTableRows; ++row) {
+            mainTable_->setCellText(row, slot, result.mainTable.cell(row, slot));
+            retailTable_->setCellText(row, slot, result.retailTable.cell(row, slot));
+        }
+        const auto i = static_cast<std::size_t>(slot - 1);
+        mainTable_->setSlotCaption(slot, result.mainTable.captions[i]);
+        retailTable_->setSlotCaption(slot, result.retailTable.captions[i]);
+        slotLabel(slot)->setText(result.slotLabels[i]);
+    }
+    if (result.seriesRendered) {
+        for (int row = 0; row < engine::kTableRows; ++row) {
+            mainTable_->setCellText(row, engine::kTotalColumn, result.mainTable.cell(row, engine::kTotalColumn));
+            retailTable_->setCellText(row, engine::kTotalColumn, result.retailTable.cell(row, engine::kTotalColumn));
+        }
+    }
+    for (int slot = 1; slot <= engine::kSlotCount; ++slot) {
+        const engine::ValueBox& box = result.boxes[static_cast<std::size_t>(slot - 1)];
+        if (!box.touched)
+            continue;
+        QLineEdit* edit = valueBox(slot);
+        edit->setText(box.text);
+        QPalette p = edit->palette();
+        p.setColor(QPalette::Text, QColor::fromRgb(box.colour));
+        edit->setPalette(p);
+    }
+    if (!result.displayList.empty()) {
+        const engine::ChartImages images = engine::PaintChart(result.displayList);
+        image_->setPixmap(QPixmap::fromImage(images.chart));
+        volume_->setPixmap(QPixmap::fromImage(images.volume));
+    }
+    state_ = result.state;
+    mainTable_->viewport()->update();
+    retailTable_->viewport()->update();
+}
+
+void ChartSection::hideHover()
+{
+    hoverLine_->hide();
+    hoverText_->hide();
+}
+
+void ChartSection::setTablesHidden(bool hidden)
+{
+    mainGroup_->setVisible(!hidden);
+    retailGroup_->setVisible(!hidden);
+    setFixedHeight(hidden ? kHeightWithoutTables : kHeight);
+}
+
+void ChartSection::hoverAt(int x, int y)
+{
+    const HoverReadout readout =
+        ComputeHoverReadout(state_.scale, state_.base, x, y, image_->width(), image_->height(), kImageTop);
+    if (!readout.visible) {
+        hideHover();
+        return;
+    }
+    hoverLine_->move(hoverLine_->x(), readout.lineTop);
+    if (readout.textChanged) {
+        // The label shows the line break as a new line; a bare carriage return would draw as a box.
+        hoverText_->setText(QString(readout.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        hoverText_->move(hoverText_->x(), readout.textTop);
+        QPalette p = hoverText_->palette();
+        p.setColor(QPalette::WindowText, readout.colour);
+        hoverText_->setPalette(p);
+    }
+    hoverLine_->show();
+    hoverText_->show();
+    hoverLine_->raise();
+    hoverText_->raise();
+}
+
+bool ChartSection::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == image_ && event->type() == QEvent::MouseMove) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        hoverAt(move->position().toPoint().x(), move->position().toPoint().y());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace orvandel::chart

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "chart/SubItemTableWidget.h"
+#include "engine/SeriesRenderer.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+
+namespace orvandel::chart {
+
+// One chart of a chart window: the chart image with its volume strip and hover readout, the
+// value strip with its slot labels and value boxes, and the main-force and retail tables.
+// Both sections of a window are built the same way; `kind` 1 is the fifteen-minute chart
+// (controls img1, Edit1…, rzlist11…), kind 2 the 23-day chart (img2, edt1…, rzlist21…).
+class ChartSection : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 1066;
+    static constexpr int kHeight = 442;
+    static constexpr int kHeightWithoutTables = 280;
+    static constexpr int kImageLeft = 12;
+    static constexpr int kImageTop = 14; // inside the group box
+
+    ChartSection(int kind, QWidget* parent);
+
+    int kind() const { return kind_; }
+    engine::ChartState& state() { return state_; }
+    const engine::ChartState& state() const { return state_; }
+
+    // Back to an empty chart: tables reset, value boxes emptied, pictures removed, captions and
+    // slot labels back to their defaults, the state's scale 1 and kind set.
+    void reset();
+    // Only the pieces that the batch query clears between dates: tables, boxes and picture.
+    void clearForBatch();
+    // Shows what one engine run produced.
+    void apply(const engine::ChartResult& result);
+
+    void hideHover();
+    void setTablesHidden(bool hidden);
+
+    SubItemTableWidget* mainTable() const { return mainTable_; }
+    SubItemTableWidget* retailTable() const { return retailTable_; }
+    QLabel* image() const { return image_; }
+    QLabel* volumeImage() const { return volume_; }
+    QLabel* hoverLine() const { return hoverLine_; }
+    QLabel* hoverText() const { return hoverText_; }
+    QLabel* slotLabel(int slot) const { return slotLabels_[static_cast<std::size_t>(slot - 1)]; }
+    QLineEdit* valueBox(int slot) const { return boxes_[static_cast<std::size_t>(slot - 1)]; }
+
+    // The mouse at (x, y) over the chart image.
+    void hoverAt(int x, int y);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString defaultCaption(int slot) const;
+
+    int kind_;
+    engine::ChartState state_;
+    QGroupBox* paintGroup_ = nullptr;
+    QLabel* image_ = nullptr;
+    QLabel* volume_ = nullptr;
+    QLabel* hoverLine_ = nullptr;
+    QLabel* hoverText_ = nullptr;
+    QWidget* valuePanel_ = nullptr;
+    std::array<QLabel*, engine::kSlotCount> slotLabels_{};
+    std::array<QLineEdit*, engine::kSlotCount> boxes_{};
+    QGroupBox* mainGroup_ = nullptr;
+    QGroupBox* retailGroup_ = nullptr;
+    SubItemTableWidget* mainTable_ = nullptr;
+    SubItemTableWidget* retailTable_ = nullptr;
+};
+
+} // namespace orvandel::chart

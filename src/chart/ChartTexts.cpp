@@ -1,0 +1,78 @@
+#include "chart/ChartTexts.h"
+
+#include "engine/Numeric.h"
+#include "engine/SubItemTables.h"
+#include "session/SessionState.h"
+
+namespace orvandel::chart {
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 128, 0);
+const QColor kBlack(0, 0, 0);
+
+std::int32_t cellNumber(const QString& text)
+{
+    return engine::ParseInt32(text.trimmed()).value_or(0);
+}
+
+} // namespace
+
+QString ChartCaptionSuffix()
+{
+    return QStringLiteral("主连 (统计由Orvandel ") + QString::fromLatin1(session::kHomePage) +
+           QStringLiteral("-提供)");
+}
+
+HoverReadout ComputeHoverReadout(double scale, int base, int x, int y, int imageWidth, int imageHeight,
+                                 int imageTop)
+{
+    HoverReadout readout;
+    readout.visible = x > 14 && x < imageWidth - 24 && y > 3 && y < imageHeight - 6;
+    if (!readout.visible)
+        return readout;
+    readout.lineTop = imageTop + y - 1;
+    if (scale == 0.0 || base <= 0)
+        return readout;
+
+    const std::int32_t price = base + engine::RoundToInt((engine::ChartMidY - y) / scale);
+    const double change = engine::RoundTo2((static_cast<double>(price) - base) * 100.0 / base);
+    readout.textChanged = true;
+    readout.text = QString::number(price) + QStringLiteral("\r\n") + engine::FormatShortest(change) +
+                   QLatin1Char('%');
+    readout.textTop = readout.lineTop - 7;
+    readout.colour = y < engine::ChartMidY ? kRed : kGreen;
+    return readout;
+}
+
+QColor DayValueColour(double value)
+{
+    return value > 58 ? kRed : value < 42 ? kGreen : kBlack;
+}
+
+QColor ChangeColour(double change)
+{
+    return change > 0 ? kRed : change < 0 ? kGreen : kBlack;
+}
+
+DaySummary ComputeDaySummary(double volumeRatio, double change, const QString totals[4], const QString& mainNet,
+                             const QString& retailNet)
+{
+    DaySummary summary;
+    std::int64_t total = 0;
+    for (int row = 0; row < 4; ++row)
+        total += cellNumber(totals[row]);
+    summary.value = engine::LongShortValue(engine::Wrap32(total), cellNumber(mainNet), cellNumber(retailNet), 2);
+
+    summary.changeText = QStringLiteral("相对开盘涨跌幅：") + engine::FormatShortest(change) + QLatin1Char('%');
+    summary.volumeHint = QStringLiteral("15分钟最大量是昨日均量的") +
+                         engine::FormatShortest(engine::RoundTo1(volumeRatio)) + QStringLiteral("倍\n") +
+                         summary.changeText;
+    summary.changeColour = ChangeColour(change);
+
+    summary.valueText = QStringLiteral("当日多空值：") + engine::FormatShortest(summary.value);
+    summary.valueColour = DayValueColour(summary.value);
+    return summary;
+}
+
+} // namespace orvandel::chart

@@ -1,0 +1,71 @@
+#include "chart/ChartWindows.h"
+
+#include "chart/ChartTexts.h"
+#include "chart/Tf_chunjian.h"
+#include "protocol/TradingCalendar.h"
+
+#include <QDateEdit>
+#include <QMdiArea>
+
+namespace orvandel::chart {
+
+Tf_chunjian* FindChartWindow(QMdiArea* frame, const QString& varietyName)
+{
+    if (!frame)
+        return nullptr;
+    const QList<QMdiSubWindow*> windows = frame->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        auto* window = qobject_cast<Tf_chunjian*>(*it);
+        if (window && window->windowTitle().contains(varietyName)) {
+            window->raise();
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+Tf_chunjian* OpenChartWindow(QMdiArea* frame, const QString& varietyName, const QString& varietyCode,
+                             const ChartDateMode& mode)
+{
+    if (Tf_chunjian* open = FindChartWindow(frame, varietyName)) {
+        if (open->isMinimized())
+            open->showNormal();
+        frame->setActiveSubWindow(open);
+        open->raise();
+        return open;
+    }
+
+    auto* window = new Tf_chunjian;
+    window->VarietyName = varietyName;
+    window->setWindowTitle(varietyName + ChartCaptionSuffix());
+    window->VarietyCode = varietyCode;
+    if (mode.kind == ChartDateMode::Kind::None) {
+        window->resize(Tf_chunjian::kDesignedWidth, 800);
+        window->AutoRefresh = false;
+    }
+    if (frame) {
+        frame->addSubWindow(window);
+        const QSize area = frame->viewport()->size();
+        window->move(std::max(0, (area.width() - window->width()) / 2),
+                     std::max(0, (area.height() - window->height()) / 2));
+    }
+    window->show();
+    if (frame)
+        frame->setActiveSubWindow(window);
+
+    switch (mode.kind) {
+    case ChartDateMode::Kind::None:
+        break;
+    case ChartDateMode::Kind::GivenDate:
+        window->dtp1->setDate(mode.date);
+        window->btn_qryClick();
+        break;
+    case ChartDateMode::Kind::SignalTime:
+        window->dtp1->setDate(protocol::SignalTradingDate(mode.date, mode.timeOfDay));
+        window->btn_qryClick();
+        break;
+    }
+    return window;
+}
+
+} // namespace orvandel::chart

@@ -1,0 +1,103 @@
+#include "chart/ChartTexts.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvandel::chart;
+
+TEST(ChartTexts, CaptionSuffix)
+{
+    EXPECT_EQ(ChartCaptionSuffix(), "主连 (统计由Orvandel http://www.orvandel.net-提供)");
+}
+
+TEST(HoverReadout, ActiveAreaOfTheChartImage)
+{
+    struct Case {
+        int x, y;
+        bool visible;
+    } cases[] = {
+        {14, 100, false}, {15, 100, true}, {1007, 100, true}, {1008, 100, false},
+        {500, 3, false},  {500, 4, true},  {500, 193, true},  {500, 194, false},
+    };
+    for (const Case& c : cases) {
+        const HoverReadout r = ComputeHoverReadout(2.0, 1500, c.x, c.y, 1032, 200, 14);
+        EXPECT_EQ(r.visible, c.visible) << c.x << "," << c.y;
+        if (r.visible) {
+            EXPECT_EQ(r.lineTop, 14 + c.y - 1);
+        }
+    }
+}
+
+TEST(HoverReadout, PriceAndChangeAtThePointer)
+{
+    struct Case {
+        double scale;
+        int base, y;
+        const char* text;
+        bool red;
+    } cases[] = {
+        {2.0, 1500, 100, "1500\r\n0%", false},       // the zero line is green
+        {2.0, 1500, 99, "1500\r\n0%", true},         // Round(0.5) is 0 (ties to even)
+        {2.0, 1500, 97, "1502\r\n0.13%", true},      // Round(1.5) = 2; 2*100/1500 = 0.1333
+        {86.0 / 30, 1500, 14, "1530\r\n2%", true},   // the high of the worked scale
+        {86.0 / 30, 1500, 157, "1480\r\n-1.33%", false},
+        {1.0, 3000, 150, "2950\r\n-1.67%", false},
+    };
+    for (const Case& c : cases) {
+        const HoverReadout r = ComputeHoverReadout(c.scale, c.base, 500, c.y, 1032, 200, 14);
+        ASSERT_TRUE(r.textChanged) << c.y;
+        EXPECT_EQ(r.text, QString::fromUtf8(c.text)) << c.y;
+        EXPECT_EQ(r.textTop, r.lineTop - 7);
+        EXPECT_EQ(r.colour, c.red ? QColor(255, 0, 0) : QColor(0, 128, 0)) << c.y;
+    }
+}
+
+TEST(HoverReadout, BeforeTheFirstChartTheTextStays)
+{
+    EXPECT_FALSE(ComputeHoverReadout(0.0, 0, 500, 100, 1032, 200, 14).textChanged);
+    EXPECT_FALSE(ComputeHoverReadout(1.0, 0, 500, 100, 1032, 200, 14).textChanged);
+    EXPECT_TRUE(ComputeHoverReadout(1.0, 0, 500, 100, 1032, 200, 14).visible);
+}
+
+TEST(DaySummary, ValueChangeAndColours)
+{
+    struct Case {
+        QString totals[4];
+        QString mainNet, retailNet;
+        double change;
+        const char* valueText;
+        QColor valueColour, changeColour;
+    } cases[] = {
+        // All cells 0 (a failed fifteen-minute request): 50, black.
+        {{"0", "0", "0", "0"}, "0", "0", 0.0, "当日多空值：50", QColor(0, 0, 0), QColor(0, 0, 0)},
+        // Empty cells read as 0.
+        {{"", "", "", ""}, "", "", -0.5, "当日多空值：50", QColor(0, 0, 0), QColor(0, 128, 0)},
+        // (500000, 100000, 0, 2) is 95 after the mode-2 stretch.
+        {{"300000", "100000", "50000", "50000"}, "100000", "0", 1.25, "当日多空值：95", QColor(255, 0, 0),
+         QColor(255, 0, 0)},
+        // A strongly bearish day.
+        {{"100000", "300000", "50000", "50000"}, "-200000", "0", -2.0, "当日多空值：5", QColor(0, 128, 0),
+         QColor(0, 128, 0)},
+    };
+    for (const Case& c : cases) {
+        const DaySummary s = ComputeDaySummary(1.26, c.change, c.totals, c.mainNet, c.retailNet);
+        EXPECT_EQ(s.valueText, QString::fromUtf8(c.valueText));
+        EXPECT_EQ(s.valueColour, c.valueColour) << c.valueText;
+        EXPECT_EQ(s.changeColour, c.changeColour) << c.change;
+    }
+    const QString zero[4] = {"0", "0", "0", "0"};
+    const DaySummary s = ComputeDaySummary(1.25, -0.5, zero, "0", "0");
+    EXPECT_EQ(s.changeText, "相对开盘涨跌幅：-0.5%");
+    EXPECT_EQ(s.volumeHint, "15分钟最大量是昨日均量的1.2倍\n相对开盘涨跌幅：-0.5%");
+}
+
+TEST(DaySummary, ColourBoundaries)
+{
+    // The value label is red only above 58 and green only below 42; the change label by its sign.
+    EXPECT_EQ(DayValueColour(58.01), QColor(255, 0, 0));
+    EXPECT_EQ(DayValueColour(58.0), QColor(0, 0, 0));
+    EXPECT_EQ(DayValueColour(42.0), QColor(0, 0, 0));
+    EXPECT_EQ(DayValueColour(41.99), QColor(0, 128, 0));
+    EXPECT_EQ(ChangeColour(0.01), QColor(255, 0, 0));
+    EXPECT_EQ(ChangeColour(0.0), QColor(0, 0, 0));
+    EXPECT_EQ(ChangeColour(-0.01), QColor(0, 128, 0));
+}
