@@ -462,7 +462,8 @@ HttpAnswer RequestHandler::handleGateway(const QString& accessToken, const QStri
     const auto touser = text(message, "touser");
     const auto check = text(message, "check");
     const auto code = message.value(QLatin1String("data")).toObject().value(QLatin1String("code"));
-    if (!touser || !check || !code.isString() || !text(message, "template_id"))
+    if (!touser || !check || !code.isString() || code.toString().isEmpty() || code.toString().size() > 16 ||
+        !text(message, "template_id"))
         return refuse(400, 40004, "missing touser, check, template_id or data.code");
     if (!IsMobileNumber(*touser))
         return refuse(400, 40005, "touser is not a mobile number");

@@ -10,6 +10,9 @@
 
 #include <QJsonArray>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace orvandel;
@@ -164,6 +167,38 @@ TEST(ServiceProtocol, MalformedRequestsGetAStatusTheClientIgnores)
     }
     // and the service is still there
     EXPECT_EQ(StatusOf(Send(DataEnvelope(4, kDemo, QLatin1String(kDemoSn)))), 0);
+}
+
+TEST(ServiceProtocol, FiftyClientsAtOnceAllGetTheirAnswers)
+{
+    RunningService running;
+    ASSERT_TRUE(LoginDemo());
+    const auto reference = Send(DataEnvelope(4, kDemo, QLatin1String(kDemoSn), "qh_pta"));
+    ASSERT_EQ(StatusOf(reference), 0);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 50; ++c) {
+        clients.emplace_back([&, c] {
+            for (int i = 0; i < 6; ++i) {
+                switch ((c + i) % 3) {
+                case 0:
+                    wrong += Send(DataEnvelope(4, kDemo, QLatin1String(kDemoSn), "qh_pta")) == reference ? 0 : 1;
+                    break;
+                case 1:
+                    wrong += StatusOf(Send(DataEnvelope(7, kDemo, QLatin1String(kDemoSn)))) == 0 ? 0 : 1;
+                    break;
+                default:
+                    wrong += StatusOf(Send(SignUpEnvelope(QStringLiteral("1370%1").arg(c * 10 + i, 7, 10, QLatin1Char('0')),
+                                                          QStringLiteral("pw%1").arg(i)))) == 0
+                                 ? 0
+                                 : 1;
+                }
+            }
+        });
+    }
+    for (std::thread& t : clients)
+        t.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(ServiceProtocol, OversizedBodiesAreRefused)
