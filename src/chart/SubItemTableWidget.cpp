@@ -10,6 +10,8 @@
 namespace orvandel::chart {
 namespace {
 
+constexpr int kRowHeight = 11;
+
 const QStringList kRowCaptions = {QStringLiteral("多开"), QStringLiteral("多平"), QStringLiteral("空开"),
                                   QStringLiteral("空平"), QStringLiteral("净量")};
 
@@ -50,15 +52,18 @@ SubItemTableWidget::SubItemTableWidget(const QString& objectName, int kind, SubI
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fifteenMinute ? 12 : 11);
+    // Five rows and the captions must fit the group boxes of 88 and 74 pixels.
     verticalHeader()->setMinimumSectionSize(8);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    for (int row = 0; row < engine::kTableRows; ++row)
+        setRowHeight(row, kRowHeight);
 
     QHeaderView* header = horizontalHeader();
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setMinimumSectionSize(8);
-    header->setFixedHeight(14);
+    header->setFixedHeight(kRowHeight + 2);
     header->setVisible(mainTable == nullptr); // only the main-force tables show captions
     setColumnWidth(0, 32);
     for (int c = 1; c <= engine::kSlotCount; ++c)

@@ -137,7 +137,8 @@ QWidget* Tf_chunjian::buildTopBar(QWidget* parent)
     dtp1 = new QDateEdit(bar);
     dtp1->setObjectName(QStringLiteral("dtp1"));
     dtp1->setGeometry(19, 7, 113, 27);
-    dtp1->setFont(windowsFont(platform::kTahoma, 16));
+    // Tahoma at 16 pixels fits the designed width; its wider fallback faces need 14.
+    dtp1->setFont(windowsFont(platform::kTahoma, 14));
     dtp1->setCalendarPopup(true);
     dtp1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dtp1->setToolTip(kDateHint);
