@@ -14,7 +14,8 @@
 namespace orvandel::service {
 namespace {
 
-struct StatementDeleter {
+struct StatementDeleter
+{
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
@@ -109,7 +110,8 @@ bool AccountStore::open(const QString& path, QString* error)
     if (!QDir().mkpath(info.absolutePath()))
         return fail(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
     const QByteArray file = QFile::encodeName(path);
-    if (sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(file.constData(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK)
         return fail(QStringLiteral("cannot open %1").arg(path));
     sqlite3_busy_timeout(db_, 5000);
@@ -156,7 +158,8 @@ AccountStore::CreateResult AccountStore::create(const QString& phone, const QByt
     std::lock_guard lock(dbMutex_);
     if (!db_)
         return CreateResult::Failed;
-    Statement s = prepare(db_, "INSERT INTO accounts (phone, salt, hash, iterations, created) VALUES (?, ?, ?, ?, ?)");
+    Statement s =
+        prepare(db_, "INSERT INTO accounts (phone, salt, hash, iterations, created) VALUES (?, ?, ?, ?, ?)");
     if (!s)
         return CreateResult::Failed;
     bindText(s.get(), 1, phone);
@@ -201,7 +204,8 @@ AccountStore::Credentials AccountStore::credentials(const QString& phone)
     return c;
 }
 
-AccountStore::LoginResult AccountStore::login(const QString& phone, const QByteArray& password, const QString& sn)
+AccountStore::LoginResult AccountStore::login(const QString& phone, const QByteArray& password,
+                                              const QString& sn)
 {
     const Credentials c = credentials(phone);
     if (!c.found || c.iterations <= 0 || !sameBytes(digest(password, c.salt, c.iterations), c.hash))
@@ -241,7 +245,8 @@ AccountStore::ChangeResult AccountStore::changePassword(const QString& phone, co
     std::lock_guard lock(dbMutex_);
     if (!db_)
         return ChangeResult::Failed;
-    Statement s = prepare(db_, "UPDATE accounts SET salt = ?, hash = ?, iterations = ? WHERE phone = ? AND last_sn = ?");
+    Statement s = prepare(
+        db_, "UPDATE accounts SET salt = ?, hash = ?, iterations = ? WHERE phone = ? AND last_sn = ?");
     if (!s)
         return ChangeResult::Failed;
     bindBlob(s.get(), 1, salt);

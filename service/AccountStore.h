@@ -14,11 +14,29 @@ namespace orvandel::service {
 // Accounts in SQLite (WAL, synchronous FULL: an acknowledged change survives a crash).
 // Passwords are kept only as salted PBKDF2-SHA256 digests. The device (`sn`) of each
 // account's latest login is also mirrored in memory, because every data request checks it.
-class AccountStore {
+class AccountStore
+{
 public:
-    enum class CreateResult { Created, Taken, Failed };
-    enum class LoginResult { Ok, WrongAccountOrPassword, Frozen, Failed };
-    enum class ChangeResult { Ok, UnknownAccount, OtherDevice, Failed };
+    enum class CreateResult
+    {
+        Created,
+        Taken,
+        Failed
+    };
+    enum class LoginResult
+    {
+        Ok,
+        WrongAccountOrPassword,
+        Frozen,
+        Failed
+    };
+    enum class ChangeResult
+    {
+        Ok,
+        UnknownAccount,
+        OtherDevice,
+        Failed
+    };
 
     AccountStore() = default;
     ~AccountStore();
@@ -46,7 +64,8 @@ public:
     static QByteArray digest(const QByteArray& password, const QByteArray& salt, int iterations);
 
 private:
-    struct Credentials {
+    struct Credentials
+    {
         QByteArray salt;
         QByteArray hash;
         int iterations = 0;

@@ -127,10 +127,9 @@ bool DataService::start(QString* error)
         res.set_content(answer.body.constData(), static_cast<size_t>(answer.body.size()), kJson);
     });
     http_->Post("/message/sendmessage", [this](const httplib::Request& req, httplib::Response& res) {
-        const HttpAnswer answer =
-            handler_->handleGateway(QString::fromStdString(req.get_param_value("access_token")),
-                                    QString::fromStdString(req.get_param_value("cid")),
-                                    QByteArray::fromStdString(req.body));
+        const HttpAnswer answer = handler_->handleGateway(
+            QString::fromStdString(req.get_param_value("access_token")),
+            QString::fromStdString(req.get_param_value("cid")), QByteArray::fromStdString(req.body));
         res.status = answer.status;
         res.set_content(answer.body.constData(), static_cast<size_t>(answer.body.size()), kJson);
     });

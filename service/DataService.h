@@ -23,7 +23,8 @@ inline constexpr const char* kDemoPassword = "demo123";
 // The whole stand-in service: the data service and message gateway on the HTTP port, the
 // group picture on the picture port, heartbeats on the UDP port. Start it, and stop it (or
 // destroy it) from the thread that started it.
-class DataService {
+class DataService
+{
 public:
     explicit DataService(ServiceOptions options, RequestHandler::Console console = {});
     ~DataService();

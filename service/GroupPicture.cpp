@@ -66,7 +66,8 @@ QImage MakeGroupPicture()
     p.drawRoundedRect(badge, 6, 6);
 
     QFont font;
-    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies(
+        {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK"), QStringLiteral("DejaVu Sans")});
     font.setPixelSize(20);
     font.setBold(true);
     p.setFont(font);
@@ -76,7 +77,8 @@ QImage MakeGroupPicture()
     font.setBold(false);
     p.setFont(font);
     p.setPen(QColor(80, 100, 120));
-    p.drawText(QRect(0, code.bottom() + 48, kWidth, 20), Qt::AlignCenter, QStringLiteral("Orvandel 期货数据交流"));
+    p.drawText(QRect(0, code.bottom() + 48, kWidth, 20), Qt::AlignCenter,
+               QStringLiteral("Orvandel 期货数据交流"));
     p.end();
     return image;
 }

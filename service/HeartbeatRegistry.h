@@ -16,14 +16,16 @@ namespace orvandel::service {
 
 // Where each account's client last announced itself: the outside address and port of the
 // socket on which it receives signals. An entry lives 90 seconds after its last heartbeat.
-class HeartbeatRegistry {
+class HeartbeatRegistry
+{
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::seconds kKeepFor{90};
     // A flood of heartbeats cannot grow the registry beyond this.
     static constexpr qsizetype kMaxEntries = 100000;
 
-    struct Client {
+    struct Client
+    {
         QString phone;
         quint32 address = 0; // IPv4, host byte order
         quint16 port = 0;
@@ -49,7 +51,8 @@ std::optional<QString> ParseHeartbeat(const QByteArray& datagram);
 
 // The UDP socket of the service: heartbeats come in on it and signals go out from it, so
 // they reach clients behind a NAT at the address their heartbeats came from.
-class HeartbeatEndpoint {
+class HeartbeatEndpoint
+{
 public:
     using AccountCheck = std::function<bool(const QString& phone)>;
     static constexpr int kMaxDatagram = 20480;

@@ -14,52 +14,52 @@ namespace {
 
 // In catalogue order: price level, slot volume of the main force, night session, tick.
 constexpr std::array<MarketData::Variety, protocol::VarietyCatalogue::kSize> kVarieties{{
-    {1600, 12000, true, 1},    // 纯碱
-    {1300, 10000, true, 1},    // 玻璃
-    {800, 9000, true, 1},      // 铁矿石
-    {3500, 15000, true, 1},    // 螺纹钢
-    {3600, 8000, true, 1},     // 热卷
-    {2600, 6000, true, 1},     // 烧碱
-    {3200, 5000, true, 1},     // 氧化铝
-    {7500, 12000, true, 1},    // 白银
-    {75000, 6000, false, 50},  // 碳酸锂
-    {11000, 4000, false, 5},   // 工业硅
-    {6000, 3000, false, 2},    // 硅铁
-    {6200, 3000, false, 2},    // 锰硅
-    {2900, 9000, true, 1},     // 燃油
-    {1200, 7000, true, 1},     // 焦煤
-    {2500, 12000, true, 1},    // 甲醇
-    {4400, 6000, true, 1},     // 乙二醇
-    {5000, 8000, true, 1},     // PVC
-    {5000, 12000, true, 2},    // PTA
-    {7800, 5000, true, 1},     // 塑料
-    {7500, 5000, true, 1},     // 苯乙烯
-    {14000, 6000, true, 5},    // 棉花
-    {8500, 9000, true, 2},     // 棕榈油
-    {7800, 7000, true, 2},     // 豆油
-    {9000, 5000, true, 1},     // 菜油
-    {3000, 14000, true, 1},    // 豆粕
-    {2400, 8000, true, 1},     // 菜粕
-    {2300, 6000, true, 1},     // 玉米
-    {5600, 5000, true, 1},     // 白糖
-    {3400, 3000, false, 1},    // 鸡蛋
-    {14000, 2500, false, 5},   // 生猪
-    {8000, 3000, false, 1},    // 苹果
-    {4000, 2500, true, 1},     // 豆一
-    {1800, 5000, false, 1},    // 尿素
-    {5500, 6000, true, 2},     // 纸浆
-    {15000, 5000, true, 5},    // 橡胶
-    {12500, 2000, true, 5},    // 20号胶
-    {13000, 4000, true, 5},    // 不锈钢
-    {125000, 5000, true, 10},  // 沪镍
-    {75000, 4000, true, 10},   // 沪铜
-    {250000, 2000, true, 10},  // 沪锡
+    {1600, 12000, true, 1},   // 纯碱
+    {1300, 10000, true, 1},   // 玻璃
+    {800, 9000, true, 1},     // 铁矿石
+    {3500, 15000, true, 1},   // 螺纹钢
+    {3600, 8000, true, 1},    // 热卷
+    {2600, 6000, true, 1},    // 烧碱
+    {3200, 5000, true, 1},    // 氧化铝
+    {7500, 12000, true, 1},   // 白银
+    {75000, 6000, false, 50}, // 碳酸锂
+    {11000, 4000, false, 5},  // 工业硅
+    {6000, 3000, false, 2},   // 硅铁
+    {6200, 3000, false, 2},   // 锰硅
+    {2900, 9000, true, 1},    // 燃油
+    {1200, 7000, true, 1},    // 焦煤
+    {2500, 12000, true, 1},   // 甲醇
+    {4400, 6000, true, 1},    // 乙二醇
+    {5000, 8000, true, 1},    // PVC
+    {5000, 12000, true, 2},   // PTA
+    {7800, 5000, true, 1},    // 塑料
+    {7500, 5000, true, 1},    // 苯乙烯
+    {14000, 6000, true, 5},   // 棉花
+    {8500, 9000, true, 2},    // 棕榈油
+    {7800, 7000, true, 2},    // 豆油
+    {9000, 5000, true, 1},    // 菜油
+    {3000, 14000, true, 1},   // 豆粕
+    {2400, 8000, true, 1},    // 菜粕
+    {2300, 6000, true, 1},    // 玉米
+    {5600, 5000, true, 1},    // 白糖
+    {3400, 3000, false, 1},   // 鸡蛋
+    {14000, 2500, false, 5},  // 生猪
+    {8000, 3000, false, 1},   // 苹果
+    {4000, 2500, true, 1},    // 豆一
+    {1800, 5000, false, 1},   // 尿素
+    {5500, 6000, true, 2},    // 纸浆
+    {15000, 5000, true, 5},   // 橡胶
+    {12500, 2000, true, 5},   // 20号胶
+    {13000, 4000, true, 5},   // 不锈钢
+    {125000, 5000, true, 10}, // 沪镍
+    {75000, 4000, true, 10},  // 沪铜
+    {250000, 2000, true, 10}, // 沪锡
 }};
 
 constexpr std::array<std::array<int, 2>, kSlotCount> kSlotTimes{{
     {21, 15}, {21, 30}, {21, 45}, {22, 0},  {22, 15}, {22, 30}, {22, 45}, {23, 0},
-    {9, 15},  {9, 30},  {9, 45},  {10, 0},  {10, 15}, {10, 45}, {11, 0},  {11, 15}, {11, 30},
-    {13, 45}, {14, 0},  {14, 15}, {14, 30}, {14, 45}, {15, 0},
+    {9, 15},  {9, 30},  {9, 45},  {10, 0},  {10, 15}, {10, 45}, {11, 0},  {11, 15},
+    {11, 30}, {13, 45}, {14, 0},  {14, 15}, {14, 30}, {14, 45}, {15, 0},
 }};
 
 std::uint64_t mix(std::uint64_t x)
@@ -72,7 +72,8 @@ std::uint64_t mix(std::uint64_t x)
 
 // SplitMix64 with our own uniform and normal draws: the standard library's distributions
 // may differ between implementations, and the data must be the same everywhere.
-class Random {
+class Random
+{
 public:
     explicit Random(std::uint64_t seed) : state_(seed) {}
     std::uint64_t next()
@@ -116,7 +117,8 @@ double anchorPrice(int v, qint64 day)
     const double p2 = unitHash(static_cast<std::uint64_t>(v), 2) * 2 * std::numbers::pi;
     const double p3 = unitHash(static_cast<std::uint64_t>(v), 3) * 2 * std::numbers::pi;
     const double t = static_cast<double>(day);
-    const double noise = unitHash(static_cast<std::uint64_t>(v) + 1000, static_cast<std::uint64_t>(day)) * 2 - 1;
+    const double noise =
+        unitHash(static_cast<std::uint64_t>(v) + 1000, static_cast<std::uint64_t>(day)) * 2 - 1;
     return level * (1.0 + 0.07 * std::sin(2 * std::numbers::pi * t / 67 + p1) +
                     0.035 * std::sin(2 * std::numbers::pi * t / 23 + p2) +
                     0.015 * std::sin(2 * std::numbers::pi * t / 7 + p3) + 0.008 * noise);
@@ -167,7 +169,8 @@ double sessionVolumeFactor(int slot, bool night)
 
 const MarketData::Variety& MarketData::variety(int varietyIndex)
 {
-    return kVarieties[static_cast<size_t>(std::clamp(varietyIndex, 0, protocol::VarietyCatalogue::kSize - 1))];
+    return kVarieties[static_cast<size_t>(
+        std::clamp(varietyIndex, 0, protocol::VarietyCatalogue::kSize - 1))];
 }
 
 bool MarketData::hasNightSession(int varietyIndex)
@@ -229,7 +232,8 @@ DayData MarketData::generate(int v, const QDate& date)
 {
     const Variety& spec = variety(v);
     const qint64 day = weekdayIndex(date);
-    Random r(mix(static_cast<std::uint64_t>(v) * 0x1000003ull ^ static_cast<std::uint64_t>(date.toJulianDay())));
+    Random r(
+        mix(static_cast<std::uint64_t>(v) * 0x1000003ull ^ static_cast<std::uint64_t>(date.toJulianDay())));
 
     DayData out;
     out.date = date;
@@ -320,7 +324,8 @@ QDate MarketData::latestDataDate(int varietyIndex, const QDateTime& now)
 {
     QDate date = protocol::SkipWeekend(currentTradingDate(now));
     const DayData day = dayAsOf(varietyIndex, date, now);
-    const bool any = std::any_of(day.periods.begin(), day.periods.end(), [](const SlotData& s) { return s.traded(); });
+    const bool any =
+        std::any_of(day.periods.begin(), day.periods.end(), [](const SlotData& s) { return s.traded(); });
     return any ? date : previousTradingDate(date);
 }
 

@@ -13,7 +13,8 @@ namespace orvandel::service {
 
 // One fifteen-minute slot: main-force and retail counts in the order long-open, long-close,
 // short-open, short-close, and the slot's prices. A slot without trading is all zeros.
-struct SlotData {
+struct SlotData
+{
     std::array<int, 4> main{};
     std::array<int, 4> retail{};
     int open = 0;
@@ -29,13 +30,15 @@ struct SlotData {
 
 inline constexpr int kSlotCount = 23;
 
-struct DayData {
+struct DayData
+{
     QDate date;
     std::array<SlotData, kSlotCount> periods{}; // slot 1 at index 0
 };
 
 // A whole trading day in one record: first open, last close, extremes and summed counts.
-struct DaySummary {
+struct DaySummary
+{
     QDate date;
     SlotData total;
     bool traded = false;
@@ -47,9 +50,11 @@ struct DaySummary {
 // volume surge with a strong move) or a needle (a long wick) appears. Each day drifts towards
 // a slowly moving anchor price, so consecutive days join up. The same inputs always give the
 // same numbers, on any machine.
-class MarketData {
+class MarketData
+{
 public:
-    struct Variety {
+    struct Variety
+    {
         int level;  // typical price
         int volume; // typical main-force volume of a slot
         bool night; // trades in the evening session

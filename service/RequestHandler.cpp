@@ -73,7 +73,8 @@ QString countsText(const std::array<int, 4>& c)
 
 QString slotCounts(const SlotData& s)
 {
-    return joinInts({s.main[0], s.main[1], s.main[2], s.main[3], s.retail[0], s.retail[1], s.retail[2], s.retail[3]});
+    return joinInts(
+        {s.main[0], s.main[1], s.main[2], s.main[3], s.retail[0], s.retail[1], s.retail[2], s.retail[3]});
 }
 
 QString slotPrices(const SlotData& s)
@@ -220,7 +221,8 @@ QJsonObject RequestHandler::login(const QJsonObject& request, const QString& pho
     switch (accounts_.login(phone, *password, *sn)) {
     case AccountStore::LoginResult::Ok: {
         QJsonObject reply = status(protocol::kStatusSuccess);
-        reply.insert(QStringLiteral("currtime"), clock_.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        reply.insert(QStringLiteral("currtime"),
+                     clock_.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         return reply;
     }
     case AccountStore::LoginResult::WrongAccountOrPassword:
@@ -312,18 +314,18 @@ QJsonObject RequestHandler::fifteenMinuteChart(int variety, const QDate& date, c
         ++traded;
     }
     const qint64 averageVolume = traded > 0 ? volume / traded : 0;
-    const qint64 gapReference = traded > 0 ? std::max<qint64>(1, std::llround(double(gap) / traded / 80.0)) : 0;
+    const qint64 gapReference =
+        traded > 0 ? std::max<qint64>(1, std::llround(double(gap) / traded / 80.0)) : 0;
 
     const DaySummary summary = MarketData::summarize(day);
     const QString name = VarietyCatalogue::instance().nameAt(variety);
-    const QString s = summary.traded
-                          ? QStringLiteral("%1 %2 开%3 收%4 主力净量%5 散户净量%6")
-                                .arg(name, date.toString(kDateFormat))
-                                .arg(summary.total.open)
-                                .arg(summary.total.close)
-                                .arg(summary.total.mainNet())
-                                .arg(summary.total.retailNet())
-                          : QStringLiteral("%1 %2 未开盘").arg(name, date.toString(kDateFormat));
+    const QString s = summary.traded ? QStringLiteral("%1 %2 开%3 收%4 主力净量%5 散户净量%6")
+                                           .arg(name, date.toString(kDateFormat))
+                                           .arg(summary.total.open)
+                                           .arg(summary.total.close)
+                                           .arg(summary.total.mainNet())
+                                           .arg(summary.total.retailNet())
+                                     : QStringLiteral("%1 %2 未开盘").arg(name, date.toString(kDateFormat));
 
     QJsonObject reply = status(protocol::kStatusSuccess);
     reply.insert(QStringLiteral("d"), d);
@@ -381,7 +383,8 @@ QJsonObject RequestHandler::twentyThreeDayChart(int variety, const QDateTime& no
     QJsonObject k;
     for (int i = 0; i < days.size(); ++i) {
         const DaySummary sum = MarketData::summarize(market_.dayAsOf(variety, days[i], now));
-        d.insert(slotKey(i + 1), slotCounts(sum.total) + QLatin1Char(',') + days[i].toString(QStringLiteral("MM-dd")));
+        d.insert(slotKey(i + 1),
+                 slotCounts(sum.total) + QLatin1Char(',') + days[i].toString(QStringLiteral("MM-dd")));
         k.insert(slotKey(i + 1), slotPrices(sum.total));
     }
     QStringList closes;
@@ -408,7 +411,8 @@ QJsonObject RequestHandler::dailyRanking(const QDate& date, const QDateTime& now
         DaySummary sum = MarketData::summarize(market_.dayAsOf(v, date, now));
         if (!sum.traded) {
             // Not open yet: the price stands at the previous close.
-            const int close = MarketData::summarize(*market_.fullDay(v, MarketData::previousTradingDate(date))).total.close;
+            const int close =
+                MarketData::summarize(*market_.fullDay(v, MarketData::previousTradingDate(date))).total.close;
             sum.total.open = close;
             sum.total.close = close;
         }
@@ -444,11 +448,13 @@ QJsonObject RequestHandler::varietyDays(int variety, const QDateTime& now)
     return reply;
 }
 
-HttpAnswer RequestHandler::handleGateway(const QString& accessToken, const QString& cid, const QByteArray& body)
+HttpAnswer RequestHandler::handleGateway(const QString& accessToken, const QString& cid,
+                                         const QByteArray& body)
 {
     auto refuse = [](int httpStatus, int code, const char* message) {
-        return HttpAnswer{httpStatus, toBody(QJsonObject{{QStringLiteral("errcode"), code},
-                                                         {QStringLiteral("errmsg"), QString::fromUtf8(message)}})};
+        return HttpAnswer{httpStatus,
+                          toBody(QJsonObject{{QStringLiteral("errcode"), code},
+                                             {QStringLiteral("errmsg"), QString::fromUtf8(message)}})};
     };
     if (accessToken.isEmpty() || (!settings_.gatewayToken.isEmpty() && accessToken != settings_.gatewayToken))
         return refuse(403, 40001, "invalid access_token");
@@ -471,7 +477,8 @@ HttpAnswer RequestHandler::handleGateway(const QString& accessToken, const QStri
         return refuse(403, 40006, "check does not match");
     if (console_)
         console_(QStringLiteral("gateway: verification code %1 for %2").arg(code.toString(), *touser));
-    return {200, toBody(QJsonObject{{QStringLiteral("errcode"), 0}, {QStringLiteral("errmsg"), QStringLiteral("ok")}})};
+    return {200, toBody(QJsonObject{{QStringLiteral("errcode"), 0},
+                                    {QStringLiteral("errmsg"), QStringLiteral("ok")}})};
 }
 
 } // namespace orvandel::service

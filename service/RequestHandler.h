@@ -24,12 +24,14 @@ inline constexpr int kStatusUnreadable = 9;     // no `data` field, not JSON, no
 // The largest request body the service reads; larger ones are refused with HTTP 413.
 inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;
 
-struct HttpAnswer {
+struct HttpAnswer
+{
     int status = 200;
     QByteArray body;
 };
 
-struct HandlerSettings {
+struct HandlerSettings
+{
     QString minVersion = QStringLiteral("1.8.0");
     QString downloadUrl;
     QString gatewayToken; // empty: any token whose `check` matches
@@ -37,12 +39,13 @@ struct HandlerSettings {
 
 // Turns request bodies into reply bodies. Pure apart from the account store; safe to call
 // from many threads at once.
-class RequestHandler {
+class RequestHandler
+{
 public:
     using Console = std::function<void(const QString&)>;
 
-    RequestHandler(AccountStore& accounts, MarketData& market, const ServiceClock& clock, HandlerSettings settings,
-                   Console console);
+    RequestHandler(AccountStore& accounts, MarketData& market, const ServiceClock& clock,
+                   HandlerSettings settings, Console console);
 
     // POST /QH: the form body with the field `data`.
     HttpAnswer handleForm(const QByteArray& body);

@@ -9,7 +9,8 @@ namespace orvandel::service {
 
 // The service's idea of "now". By default the local wall clock; for tests and reproducible
 // demos it can start at a chosen moment and then stand still (speed 0) or run at any speed.
-class ServiceClock {
+class ServiceClock
+{
 public:
     // The local wall clock.
     ServiceClock();

@@ -9,7 +9,8 @@
 namespace orvandel::service {
 
 // Everything the command line can set. Port 0 asks for a free port.
-struct ServiceOptions {
+struct ServiceOptions
+{
     QString bindAddress = QStringLiteral("127.0.0.1");
     int httpPort = 29999;
     int udpPort = 29999;
@@ -25,7 +26,8 @@ struct ServiceOptions {
     bool help = false;
 };
 
-struct ParsedOptions {
+struct ParsedOptions
+{
     ServiceOptions options;
     QString error; // empty when the command line was understood
 };

@@ -66,12 +66,15 @@ int main(int argc, char** argv)
     printLine(QStringLiteral("picture-port %1").arg(service.picturePort()));
     const QString host = options.bindAddress;
     printLine(QStringLiteral("data service   http://%1:%2/QH").arg(host).arg(service.httpPort()));
-    printLine(QStringLiteral("message gateway http://%1:%2/message/sendmessage").arg(host).arg(service.httpPort()));
+    printLine(
+        QStringLiteral("message gateway http://%1:%2/message/sendmessage").arg(host).arg(service.httpPort()));
     printLine(QStringLiteral("group picture  http://%1:%2/down/wx.jpg").arg(host).arg(service.picturePort()));
     printLine(QStringLiteral("heartbeats     udp %1:%2").arg(host).arg(service.udpPort()));
     printLine(QStringLiteral("database       %1").arg(options.databasePath));
-    printLine(QStringLiteral("service time   %1").arg(service.clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
-    printLine(QStringLiteral("demo account   %1  password %2").arg(QLatin1String(kDemoAccount), QLatin1String(kDemoPassword)));
+    printLine(QStringLiteral("service time   %1")
+                  .arg(service.clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    printLine(QStringLiteral("demo account   %1  password %2")
+                  .arg(QLatin1String(kDemoAccount), QLatin1String(kDemoPassword)));
 
     int received = 0;
     sigwait(&stopSignals, &received);

@@ -28,13 +28,14 @@ QString numberFor(int i)
 }
 
 // The service executable as a child process that this test starts and ends by its pid.
-class ChildService {
+class ChildService
+{
 public:
     ChildService(const QString& database, const QStringList& extra = {})
     {
         process_.setProgram(QStringLiteral(ORVANDEL_SERVICE_EXE));
-        process_.setArguments(QStringList{"--http-port", "0", "--udp-port", "0", "--picture-port", "0", "--db",
-                                          database, "--now", "2026-12-10 14:20:00"} +
+        process_.setArguments(QStringList{"--http-port", "0", "--udp-port", "0", "--picture-port", "0",
+                                          "--db", database, "--now", "2026-12-10 14:20:00"} +
                               extra);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start();
@@ -107,8 +108,10 @@ TEST(ServiceAccounts, PasswordsAreStoredSaltedAndHashed)
     const QString db = dir.filePath(QStringLiteral("accounts.sqlite"));
     {
         RunningService running(QStringLiteral("2026-12-10 14:20:00"), {}, db);
-        ASSERT_EQ(StatusOf(Send(SignUpEnvelope(QStringLiteral("13500000001"), QStringLiteral("sharedpw")))), 0);
-        ASSERT_EQ(StatusOf(Send(SignUpEnvelope(QStringLiteral("13500000002"), QStringLiteral("sharedpw")))), 0);
+        ASSERT_EQ(StatusOf(Send(SignUpEnvelope(QStringLiteral("13500000001"), QStringLiteral("sharedpw")))),
+                  0);
+        ASSERT_EQ(StatusOf(Send(SignUpEnvelope(QStringLiteral("13500000002"), QStringLiteral("sharedpw")))),
+                  0);
     }
     QByteArray everything;
     for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
@@ -117,16 +120,17 @@ TEST(ServiceAccounts, PasswordsAreStoredSaltedAndHashed)
             everything += file.readAll();
     }
     ASSERT_FALSE(everything.isEmpty());
-    for (const QByteArray& secret : {QByteArray("sharedpw"), QByteArray("c2hhcmVkcHc="), QByteArray("demo123"),
-                                     QByteArray("ZGVtbzEyMw==")})
+    for (const QByteArray& secret : {QByteArray("sharedpw"), QByteArray("c2hhcmVkcHc="),
+                                     QByteArray("demo123"), QByteArray("ZGVtbzEyMw==")})
         EXPECT_FALSE(everything.contains(secret)) << secret.constData();
 
     sqlite3* handle = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(db).constData(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(db).constData(), &handle, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
     sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(handle,
-                                 "SELECT salt, hash FROM accounts WHERE phone IN ('13500000001','13500000002')",
-                                 -1, &s, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(
+                  handle, "SELECT salt, hash FROM accounts WHERE phone IN ('13500000001','13500000002')", -1,
+                  &s, nullptr),
               SQLITE_OK);
     QList<QByteArray> salts;
     QList<QByteArray> hashes;
@@ -159,7 +163,8 @@ TEST(ServiceAccounts, NoAcknowledgedSignUpIsLostWhenTheServiceIsKilled)
         for (int w = 0; w < 4; ++w) {
             writers.emplace_back([&, w] {
                 for (int i = w; !stop; i += 4) {
-                    const int status = statusFrom(url, SignUpEnvelope(numberFor(i), QStringLiteral("pw%1").arg(i)));
+                    const int status =
+                        statusFrom(url, SignUpEnvelope(numberFor(i), QStringLiteral("pw%1").arg(i)));
                     if (status == 0) {
                         std::lock_guard lock(mutex);
                         acknowledged << i;
@@ -184,8 +189,8 @@ TEST(ServiceAccounts, NoAcknowledgedSignUpIsLostWhenTheServiceIsKilled)
     ChildService restarted(db);
     ASSERT_NE(restarted.port(), 0) << restarted.process().readAllStandardError().constData();
     for (const int i : acknowledged) {
-        EXPECT_EQ(statusFrom(restarted.url(),
-                             LoginEnvelope(numberFor(i), QStringLiteral("pw%1").arg(i), QLatin1String(kDemoSn))),
+        EXPECT_EQ(statusFrom(restarted.url(), LoginEnvelope(numberFor(i), QStringLiteral("pw%1").arg(i),
+                                                            QLatin1String(kDemoSn))),
                   0)
             << numberFor(i).toStdString();
     }

@@ -20,7 +20,8 @@ using service::HeartbeatRegistry;
 namespace {
 
 // A UDP socket on 127.0.0.1 and a free port, standing in for a client's signal socket.
-class LoopbackSocket {
+class LoopbackSocket
+{
 public:
     LoopbackSocket()
     {
@@ -137,7 +138,8 @@ TEST(ServiceHeartbeats, EntriesExpireAfterNinetySeconds)
     HeartbeatRegistry registry;
     const auto t0 = HeartbeatRegistry::Clock::now();
     ASSERT_TRUE(registry.record(QStringLiteral("13900000001"), 0x7F000001, 5000, t0));
-    ASSERT_TRUE(registry.record(QStringLiteral("13900000002"), 0x7F000001, 5001, t0 + std::chrono::seconds(60)));
+    ASSERT_TRUE(
+        registry.record(QStringLiteral("13900000002"), 0x7F000001, 5001, t0 + std::chrono::seconds(60)));
     EXPECT_TRUE(registry.find(QStringLiteral("13900000001"), t0 + std::chrono::seconds(90)));
     EXPECT_FALSE(registry.find(QStringLiteral("13900000001"), t0 + std::chrono::seconds(91)));
     const auto live = registry.active(t0 + std::chrono::seconds(91));
@@ -145,7 +147,8 @@ TEST(ServiceHeartbeats, EntriesExpireAfterNinetySeconds)
     EXPECT_EQ(live[0].port, 5001);
     EXPECT_EQ(registry.size(), 1);
     // a heartbeat renews the entry
-    ASSERT_TRUE(registry.record(QStringLiteral("13900000002"), 0x7F000001, 5002, t0 + std::chrono::seconds(140)));
+    ASSERT_TRUE(
+        registry.record(QStringLiteral("13900000002"), 0x7F000001, 5002, t0 + std::chrono::seconds(140)));
     EXPECT_TRUE(registry.find(QStringLiteral("13900000002"), t0 + std::chrono::seconds(200)));
 }
 
@@ -156,7 +159,8 @@ TEST(ServiceHeartbeats, AFloodCannotGrowTheRegistryWithoutBound)
     for (qsizetype i = 0; i < HeartbeatRegistry::kMaxEntries; ++i)
         ASSERT_TRUE(registry.record(QString::number(i), 1, 1, t0));
     EXPECT_FALSE(registry.record(QStringLiteral("one more"), 1, 1, t0 + std::chrono::seconds(10)));
-    EXPECT_TRUE(registry.record(QStringLiteral("0"), 2, 2, t0 + std::chrono::seconds(10))) << "known ones renew";
+    EXPECT_TRUE(registry.record(QStringLiteral("0"), 2, 2, t0 + std::chrono::seconds(10)))
+        << "known ones renew";
     EXPECT_EQ(registry.size(), HeartbeatRegistry::kMaxEntries);
     // once the old entries have expired there is room again
     EXPECT_TRUE(registry.record(QStringLiteral("one more"), 1, 1, t0 + std::chrono::seconds(95)));

@@ -1,8 +1,8 @@
 // The rules of the synthetic market: which dates and tradedTotal have data, and that the numbers
 // are fixed per (variety, date) and shaped like a market the chart can show.
+#include "service/MarketData.h"
 #include "protocol/VarietyCatalogue.h"
 #include "service/AccountStore.h"
-#include "service/MarketData.h"
 #include "service/RequestHandler.h"
 
 #include <QJsonDocument>
@@ -26,8 +26,8 @@ int indexOf(const char* code)
 
 int tradedSlots(const DayData& day)
 {
-    return static_cast<int>(std::count_if(day.periods.begin(), day.periods.end(),
-                                          [](const SlotData& s) { return s.traded(); }));
+    return static_cast<int>(
+        std::count_if(day.periods.begin(), day.periods.end(), [](const SlotData& s) { return s.traded(); }));
 }
 
 bool sameDay(const DayData& a, const DayData& b)
@@ -35,14 +35,15 @@ bool sameDay(const DayData& a, const DayData& b)
     for (size_t i = 0; i < a.periods.size(); ++i) {
         const SlotData& x = a.periods[i];
         const SlotData& y = b.periods[i];
-        if (x.main != y.main || x.retail != y.retail || x.open != y.open || x.close != y.close || x.high != y.high ||
-            x.low != y.low)
+        if (x.main != y.main || x.retail != y.retail || x.open != y.open || x.close != y.close ||
+            x.high != y.high || x.low != y.low)
             return false;
     }
     return true;
 }
 
-struct Handler {
+struct Handler
+{
     AccountStore accounts; // never opened: these tests call the data replies directly
     MarketData market;
     ServiceClock clock{at("2026-12-10 14:20:00"), 0};
@@ -53,7 +54,8 @@ struct Handler {
 
 TEST(MarketDataRules, WhichDatesHaveData)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QDate date;
         const char* now;
@@ -80,8 +82,10 @@ TEST(MarketDataRules, WeekendsAndFutureDatesAnswerNoData)
 {
     Handler h;
     const QDateTime now = at("2026-12-10 14:20:00");
-    for (const QDate& date : {QDate(2026, 12, 12), QDate(2026, 12, 13), QDate(2026, 12, 11), QDate(2027, 1, 4)}) {
-        EXPECT_EQ(h.handler.fifteenMinuteChart(1, date, now).value("zt").toInt(), 5) << date.toString().toStdString();
+    for (const QDate& date :
+         {QDate(2026, 12, 12), QDate(2026, 12, 13), QDate(2026, 12, 11), QDate(2027, 1, 4)}) {
+        EXPECT_EQ(h.handler.fifteenMinuteChart(1, date, now).value("zt").toInt(), 5)
+            << date.toString().toStdString();
         EXPECT_EQ(h.handler.dailyRanking(date, now).value("zt").toInt(), 5) << date.toString().toStdString();
     }
     EXPECT_EQ(h.handler.fifteenMinuteChart(1, QDate(2026, 12, 10), now).value("zt").toInt(), 0);
@@ -123,7 +127,8 @@ TEST(MarketDataRules, VarietiesWithoutNightTradingSendZerosForSlotsOneToEight)
 
 TEST(MarketDataRules, SlotsThatEndAfterNowAreZeros)
 {
-    struct Case {
+    struct Case
+    {
         const char* now;
         int night;   // traded tradedTotal of a variety with night trading
         int dayOnly; // and of one without
@@ -254,7 +259,8 @@ TEST(MarketDataRules, TheDataShowWhatTheChartMarks)
                     ++divergent;
                 if (s.mainVolume() >= 2.5 * average)
                     ++surges;
-                if ((s.high - s.low) * 100.0 / s.low > 0.36 && std::abs(s.close - s.open) * 100.0 / s.open < 0.32)
+                if ((s.high - s.low) * 100.0 / s.low > 0.36 &&
+                    std::abs(s.close - s.open) * 100.0 / s.open < 0.32)
                     ++needles;
                 if (s.mainVolume() < 1600)
                     ++belowLongShortFloor;
@@ -273,7 +279,8 @@ TEST(MarketDataRules, TheDataShowWhatTheChartMarks)
 TEST(MarketDataRules, LatestDataDateSkipsDaysThatHaveNotBegun)
 {
     MarketData market;
-    struct Case {
+    struct Case
+    {
         const char* now;
         const char* code;
         QDate latest;

@@ -19,9 +19,9 @@ TEST(ServiceOptions, DefaultsAndEveryOption)
     EXPECT_FALSE(defaults.options.fixedNow);
 
     const ParsedOptions all = ParseServiceOptions(
-        {"--host", "127.0.0.2", "--http-port", "0", "--udp-port", "4000", "--picture-port", "8080", "--database",
-         "/tmp/x.sqlite", "--now", "2026-12-10 09:30:00", "--speed", "60", "--min-version", "2.0.1", "--freeze",
-         "13900000000"});
+        {"--host", "127.0.0.2", "--http-port", "0", "--udp-port", "4000", "--picture-port", "8080",
+         "--database", "/tmp/x.sqlite", "--now", "2026-12-10 09:30:00", "--speed", "60", "--min-version",
+         "2.0.1", "--freeze", "13900000000"});
     ASSERT_TRUE(all.error.isEmpty()) << all.error.toStdString();
     EXPECT_EQ(all.options.bindAddress, "127.0.0.2");
     EXPECT_EQ(all.options.httpPort, 0);
@@ -42,8 +42,8 @@ TEST(ServiceOptions, DefaultsAndEveryOption)
 TEST(ServiceOptions, RefusesWhatItCannotUse)
 {
     const QStringList bad[] = {
-        {"--http-port", "70000"}, {"--udp-port", "-1"},       {"--picture-port", "x"},
-        {"--now", "2026-12-10"},  {"--speed", "0"},           {"--min-version", "new"},
+        {"--http-port", "70000"},      {"--udp-port", "-1"}, {"--picture-port", "x"},
+        {"--now", "2026-12-10"},       {"--speed", "0"},     {"--min-version", "new"},
         {"--download-url", "ftp://x"}, {"--colour", "blue"}, {"--http-port"},
     };
     for (const QStringList& arguments : bad)
@@ -52,14 +52,15 @@ TEST(ServiceOptions, RefusesWhatItCannotUse)
 
 TEST(ServiceOptions, VersionsCompareByNumber)
 {
-    struct Case {
+    struct Case
+    {
         const char* a;
         const char* b;
         int result;
     };
     const Case cases[] = {
-        {"1.8.1", "1.8.0", 1}, {"1.8.0", "1.8.0", 0},   {"1.8", "1.8.0", 0},   {"1.7.9", "1.8.0", -1},
-        {"1.10.0", "1.9.9", 1}, {"2", "1.99.99", 1},    {"0.0", "1.8.0", -1},  {"garbage", "0.0.1", -1},
+        {"1.8.1", "1.8.0", 1},  {"1.8.0", "1.8.0", 0}, {"1.8", "1.8.0", 0},  {"1.7.9", "1.8.0", -1},
+        {"1.10.0", "1.9.9", 1}, {"2", "1.99.99", 1},   {"0.0", "1.8.0", -1}, {"garbage", "0.0.1", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CompareVersions(QLatin1String(c.a), QLatin1String(c.b)), c.result) << c.a << " " << c.b;

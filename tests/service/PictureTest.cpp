@@ -13,7 +13,8 @@ using namespace orvandel::test;
 
 namespace {
 
-struct ErrorManager {
+struct ErrorManager
+{
     jpeg_error_mgr base;
     std::jmp_buf jump;
 };
@@ -23,7 +24,8 @@ void onError(j_common_ptr info)
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-struct Decoded {
+struct Decoded
+{
     int width = 0;
     int height = 0;
     int components = 0;
@@ -41,7 +43,8 @@ bool decodeJpeg(const std::string& bytes, Decoded* out)
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
     jpeg_start_decompress(&info);
     out->width = static_cast<int>(info.output_width);

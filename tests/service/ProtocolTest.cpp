@@ -32,7 +32,8 @@ TEST(ServiceProtocol, LoginAnswersEveryStatus)
     ASSERT_EQ(StatusOf(Send(SignUpEnvelope(QStringLiteral("13700001111"), QStringLiteral("frozen1")))), 0);
     ASSERT_TRUE(running.service().accounts().setFrozen(QStringLiteral("13700001111"), true));
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         QString phone;
         QString password;
@@ -84,7 +85,8 @@ TEST(ServiceProtocol, SignUpThatCreatesNothingReadsAsAFailureToTheClient)
     EXPECT_FALSE(Send(SignUpEnvelope(QStringLiteral("1351234567"), QStringLiteral("abc"))));
     EXPECT_FALSE(Send(SignUpEnvelope(QStringLiteral("13512345678"), QStringLiteral("thirteenchars"))));
     EXPECT_EQ(StatusOf(Send(LoginEnvelope(QStringLiteral("13512345678"), QStringLiteral("ab"),
-                                          QLatin1String(kDemoSn)))), 1);
+                                          QLatin1String(kDemoSn)))),
+              1);
 }
 
 TEST(ServiceProtocol, PasswordChangeOnlyFromTheDeviceOfTheLatestLogin)
@@ -134,7 +136,8 @@ TEST(ServiceProtocol, MalformedRequestsGetAStatusTheClientIgnores)
         }
         return e.formLine();
     };
-    struct Case {
+    struct Case
+    {
         const char* name;
         QString line;
     };
@@ -146,14 +149,16 @@ TEST(ServiceProtocol, MalformedRequestsGetAStatusTheClientIgnores)
         {"f as a fraction", R"(data={"f":4.5,"phone":"13912345678","sn":"0a1b2c3d"})"},
         {"no phone", R"(data={"f":7,"date":"2026-12-10","sn":"0a1b2c3d"})"},
         {"unknown request code", RequestEnvelope(5, kDemo).set("sn", kDemoSn).formLine()},
-        {"signal records are not served", RequestEnvelope(13, kDemo).set("date", "").set("sn", kDemoSn).formLine()},
+        {"signal records are not served",
+         RequestEnvelope(13, kDemo).set("date", "").set("sn", kDemoSn).formLine()},
         {"f 4 without date", withoutMember(4, "date")},
         {"f 4 without tname", withoutMember(4, "tname")},
         {"f 6 without mtime", withoutMember(6, "mtime")},
         {"f 7 without sn", withoutMember(7, "sn")},
         {"unknown variety", DataEnvelope(4, kDemo, kDemoSn, "qh_nothing").formLine()},
         {"date that is no date", DataEnvelope(4, kDemo, kDemoSn, "qh_boli", "2026-13-40").formLine()},
-        {"login without ver", RequestEnvelope(1, kDemo).set("psw", "ZGVtbzEyMw==").set("sn", kDemoSn).formLine()},
+        {"login without ver",
+         RequestEnvelope(1, kDemo).set("psw", "ZGVtbzEyMw==").set("sn", kDemoSn).formLine()},
         {"member that is a number", R"(data={"f":8,"phone":"13912345678","tname":7,"sn":"0a1b2c3d"})"},
     };
     for (const Case& c : cases) {
@@ -182,14 +187,16 @@ TEST(ServiceProtocol, FiftyClientsAtOnceAllGetTheirAnswers)
             for (int i = 0; i < 6; ++i) {
                 switch ((c + i) % 3) {
                 case 0:
-                    wrong += Send(DataEnvelope(4, kDemo, QLatin1String(kDemoSn), "qh_pta")) == reference ? 0 : 1;
+                    wrong +=
+                        Send(DataEnvelope(4, kDemo, QLatin1String(kDemoSn), "qh_pta")) == reference ? 0 : 1;
                     break;
                 case 1:
                     wrong += StatusOf(Send(DataEnvelope(7, kDemo, QLatin1String(kDemoSn)))) == 0 ? 0 : 1;
                     break;
                 default:
-                    wrong += StatusOf(Send(SignUpEnvelope(QStringLiteral("1370%1").arg(c * 10 + i, 7, 10, QLatin1Char('0')),
-                                                          QStringLiteral("pw%1").arg(i)))) == 0
+                    wrong += StatusOf(Send(SignUpEnvelope(
+                                 QStringLiteral("1370%1").arg(c * 10 + i, 7, 10, QLatin1Char('0')),
+                                 QStringLiteral("pw%1").arg(i)))) == 0
                                  ? 0
                                  : 1;
                 }
@@ -261,10 +268,12 @@ TEST(ServiceProtocol, TwentyThreeDayReplyEndsAtTheLatestDataWithDayCaptions)
         const QJsonObject d = reply->value("d").toObject();
         QList<qint64> v;
         for (int day = 1; day <= 23; ++day) {
-            const QStringList items = d.value(QStringLiteral("t%1").arg(day)).toString().split(QLatin1Char(','));
+            const QStringList items =
+                d.value(QStringLiteral("t%1").arg(day)).toString().split(QLatin1Char(','));
             EXPECT_EQ(items.size(), 9);
             captions << items.value(8);
-            EXPECT_TRUE(SplitInts(reply->value("k").toObject().value(QStringLiteral("t%1").arg(day)).toString(), &v));
+            EXPECT_TRUE(
+                SplitInts(reply->value("k").toObject().value(QStringLiteral("t%1").arg(day)).toString(), &v));
             EXPECT_GT(v.value(3), 0) << "low of day " << day;
         }
         EXPECT_TRUE(SplitInts(reply->value("b").toString(), &v));
@@ -310,7 +319,8 @@ TEST(ServiceProtocol, RankingsListEveryVarietyAndTwentyThreeDays)
     const QJsonArray list = days->value("data").toArray();
     ASSERT_EQ(list.size(), 23);
     EXPECT_EQ(list.last().toObject().value("date").toString(), "2026-12-10");
-    EXPECT_LT(list.first().toObject().value("date").toString(), list.last().toObject().value("date").toString());
+    EXPECT_LT(list.first().toObject().value("date").toString(),
+              list.last().toObject().value("date").toString());
 }
 
 TEST(ServiceProtocol, MessageGatewayChecksTheRequestAndPrintsTheCode)
@@ -324,11 +334,13 @@ TEST(ServiceProtocol, MessageGatewayChecksTheRequestAndPrintsTheCode)
     const QString check = service::RequestHandler::GatewayCheck(number, QStringLiteral("qvd"));
     EXPECT_EQ(check, protocol::Md5Hex(QStringLiteral("351234567qvd")).right(4));
 
-    const QString good = protocol::ServiceClient(running.gatewayUrl() + "?access_token=qvd&cid=2", {body(check)});
+    const QString good =
+        protocol::ServiceClient(running.gatewayUrl() + "?access_token=qvd&cid=2", {body(check)});
     EXPECT_FALSE(good.isEmpty());
     EXPECT_TRUE(running.consoleLines().join('\n').contains("604213"));
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         QString query;
         QString body;
@@ -340,8 +352,8 @@ TEST(ServiceProtocol, MessageGatewayChecksTheRequestAndPrintsTheCode)
         {"no token", "?cid=2", body(check)},
         {"no cid", "?access_token=qvd", body(check)},
         {"not JSON", "?access_token=qvd&cid=2", "touser"},
-        {"no code", "?access_token=qvd&cid=2", QStringLiteral(R"({"touser":"%1","check":"%2","template_id":"2"})")
-                                                   .arg(number, check)},
+        {"no code", "?access_token=qvd&cid=2",
+         QStringLiteral(R"({"touser":"%1","check":"%2","template_id":"2"})").arg(number, check)},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
@@ -355,8 +367,9 @@ TEST(ServiceProtocol, MessageGatewayWithAConfiguredTokenAcceptsOnlyIt)
     RunningService running(QStringLiteral("2026-12-10 14:20:00"), {QStringLiteral("--gateway-token"), "xyz"});
     const QString number = QStringLiteral("13512345678");
     auto post = [&](const QString& token) {
-        const QString body = QStringLiteral(R"({"touser":"%1","check":"%2","template_id":"2","data":{"code":"1"}})")
-                                 .arg(number, service::RequestHandler::GatewayCheck(number, token));
+        const QString body =
+            QStringLiteral(R"({"touser":"%1","check":"%2","template_id":"2","data":{"code":"1"}})")
+                .arg(number, service::RequestHandler::GatewayCheck(number, token));
         return protocol::ServiceClient(running.gatewayUrl() + "?access_token=" + token + "&cid=2", {body});
     };
     EXPECT_FALSE(post(QStringLiteral("xyz")).isEmpty());

@@ -9,12 +9,14 @@
 
 namespace orvandel::test {
 
-RunningService::RunningService(const QString& now, const QStringList& extraArguments, const QString& databasePath)
+RunningService::RunningService(const QString& now, const QStringList& extraArguments,
+                               const QString& databasePath)
     : databasePath_(databasePath.isEmpty() ? dir_.filePath(QStringLiteral("service.sqlite")) : databasePath)
 {
-    QStringList arguments{QStringLiteral("--http-port"), QStringLiteral("0"),    QStringLiteral("--udp-port"),
-                          QStringLiteral("0"),           QStringLiteral("--picture-port"), QStringLiteral("0"),
-                          QStringLiteral("--db"),        databasePath_};
+    QStringList arguments{QStringLiteral("--http-port"),    QStringLiteral("0"),
+                          QStringLiteral("--udp-port"),     QStringLiteral("0"),
+                          QStringLiteral("--picture-port"), QStringLiteral("0"),
+                          QStringLiteral("--db"),           databasePath_};
     if (!now.isEmpty())
         arguments << QStringLiteral("--now") << now;
     arguments << extraArguments;
@@ -86,8 +88,8 @@ protocol::RequestEnvelope SignUpEnvelope(const QString& phone, const QString& pa
     return e;
 }
 
-protocol::RequestEnvelope DataEnvelope(int code, const QString& phone, const QString& sn, const QString& variety,
-                                       const QString& date)
+protocol::RequestEnvelope DataEnvelope(int code, const QString& phone, const QString& sn,
+                                       const QString& variety, const QString& date)
 {
     protocol::RequestEnvelope e(code, phone);
     if (code != 7)
@@ -102,8 +104,8 @@ protocol::RequestEnvelope DataEnvelope(int code, const QString& phone, const QSt
 
 bool LoginDemo(const QString& sn)
 {
-    return StatusOf(Send(LoginEnvelope(QLatin1String(service::kDemoAccount), QLatin1String(service::kDemoPassword),
-                                       sn))) == 0;
+    return StatusOf(Send(LoginEnvelope(QLatin1String(service::kDemoAccount),
+                                       QLatin1String(service::kDemoPassword), sn))) == 0;
 }
 
 bool SplitInts(const QString& text, QList<qint64>* values)

@@ -19,7 +19,8 @@ inline constexpr const char* kOtherSn = "9f8e7d6c";
 
 // The service in this process, on free loopback ports, with its own database and a fixed
 // clock. The client's endpoints point at it for the fixture's lifetime.
-class RunningService {
+class RunningService
+{
 public:
     explicit RunningService(const QString& now = QStringLiteral("2026-12-10 14:20:00"),
                             const QStringList& extraArguments = {}, const QString& databasePath = {});
