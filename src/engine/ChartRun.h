@@ -34,6 +34,8 @@ public:
     std::int32_t typicalGap = 0;
     int windowPosition = 1;
 
+    QString baseLabel; // "开 " and the base, drawn by every slot
+
     // The canvas font colour; the mark text primitive sets it and plain texts use it.
     QRgb fontColour = colour::black;
 

@@ -11,20 +11,18 @@ bool IsBlank(QChar c)
 
 } // namespace
 
-QStringList SplitCommaText(const QString& text)
+CommaItems::CommaItems(QStringView text)
 {
-    QStringList items;
-    const qsizetype n = text.size();
     // A NUL ends the text, as it would for a C string.
     qsizetype end = text.indexOf(QChar(0));
     if (end < 0)
-        end = n;
+        end = text.size();
     qsizetype p = 0;
     while (p < end && IsBlank(text[p]))
         ++p;
     while (p < end) {
-        QString item;
         if (text[p] == QLatin1Char('"')) {
+            QString item;
             ++p;
             while (p < end) {
                 if (text[p] == QLatin1Char('"')) {
@@ -39,24 +37,35 @@ QStringList SplitCommaText(const QString& text)
                 item += text[p];
                 ++p;
             }
+            // Moving a QString keeps its characters where they are, so the view stays valid.
+            unquoted_.push_back(std::move(item));
+            items_.append(QStringView(unquoted_.back()));
         } else {
             const qsizetype start = p;
             while (p < end && text[p].unicode() > ' ' && text[p] != QLatin1Char(','))
                 ++p;
-            item = text.mid(start, p - start);
+            items_.append(text.mid(start, p - start));
         }
-        items.append(item);
         while (p < end && IsBlank(text[p]))
             ++p;
         if (p < end && text[p] == QLatin1Char(',')) {
             if (p + 1 >= end)
-                items.append(QString());
+                items_.append(QStringView());
             do {
                 ++p;
             } while (p < end && IsBlank(text[p]));
         }
     }
-    return items;
+}
+
+QStringList SplitCommaText(QStringView text)
+{
+    const CommaItems items(text);
+    QStringList list;
+    list.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        list.append(items[i].toString());
+    return list;
 }
 
 } // namespace orvandel::engine

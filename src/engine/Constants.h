@@ -55,6 +55,9 @@ inline const std::array<QString, kSlotCount> TimeSlot = {
     QStringLiteral("14:30"), QStringLiteral("14:45"), QStringLiteral("15:00"),
 };
 
+// The reply's member name of slot i: "t1" … "t23".
+const QString& SlotKey(int slot);
+
 // Caption of the day columns of the 23-day chart before a reply names them.
 inline const QString kDayCaptionPlaceholder = QStringLiteral("----");
 

@@ -225,8 +225,12 @@ void RuleSetD(ChartRun& run, const SlotSymbols& y, SlotRecord& slot, MarkOutcome
 
 bool RunLongShortMarks(ChartRun& run, int n)
 {
-    SlotRecord& slot = run.table()[n];
-    const SlotSymbols y = ComputeSlotSymbols(run, n);
+    return RunLongShortMarks(run, ComputeSlotSymbols(run, n));
+}
+
+bool RunLongShortMarks(ChartRun& run, const SlotSymbols& y)
+{
+    SlotRecord& slot = run.table()[y.n];
     MarkOutcome outcome;
     if (run.kind() == kFifteenMinuteKind) {
         if (y.dv)

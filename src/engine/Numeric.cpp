@@ -20,16 +20,6 @@ std::int32_t SaturateToInt(double x)
 
 } // namespace
 
-double Round(double x)
-{
-    return std::nearbyint(x);
-}
-
-std::int32_t RoundToInt(double x)
-{
-    return SaturateToInt(Round(x));
-}
-
 double RoundTo2(double x)
 {
     return Round(x / 0.01) * 0.01;
@@ -45,26 +35,23 @@ std::int32_t Trunc(double x)
     return SaturateToInt(std::trunc(x));
 }
 
-std::optional<std::int32_t> ParseInt32(const QString& text)
+std::optional<std::int32_t> ParseInt32(QStringView text)
 {
-    if (text.isEmpty())
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    if (p == end)
         return std::nullopt;
-    int i = 0;
-    bool negative = false;
-    if (text[0] == QLatin1Char('+') || text[0] == QLatin1Char('-')) {
-        negative = text[0] == QLatin1Char('-');
-        i = 1;
-    }
-    if (i == text.size())
+    const bool negative = *p == u'-';
+    if (*p == u'-' || *p == u'+')
+        ++p;
+    if (p == end || end - p > 10)
         return std::nullopt;
     std::int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned>(*p) - u'0';
+        if (digit > 9)
             return std::nullopt;
-        value = value * 10 + (c.unicode() - '0');
-        if (value > std::int64_t{1} << 31)
-            return std::nullopt;
+        value = value * 10 + digit;
     }
     if (negative)
         value = -value;

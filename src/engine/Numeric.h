@@ -1,18 +1,37 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <optional>
 
 namespace orvandel::engine {
 
-// Nearest integer, ties to even (the default floating-point rounding mode).
-double Round(double x);
+// Nearest integer, ties to even, as std::nearbyint gives it under the default rounding mode.
+// Adding and taking away 2^52 leaves the rounding to the floating-point unit itself, and
+// stays inline: the engine rounds a few thousand times per chart.
+inline double Round(double x)
+{
+    constexpr double kTwoTo52 = 4503599627370496.0;
+    if (!(x < kTwoTo52 && x > -kTwoTo52))
+        return x; // already whole, or not a number
+    return x >= 0 ? (x + kTwoTo52) - kTwoTo52 : (x - kTwoTo52) + kTwoTo52;
+}
 
 // Round(x) as a 32-bit integer; values that do not fit saturate, and NaN reads as 0, so that
 // hostile replies can never reach undefined behaviour.
-std::int32_t RoundToInt(double x);
+inline std::int32_t RoundToInt(double x)
+{
+    const double r = Round(x);
+    if (r >= 2147483647.0)
+        return 2147483647;
+    if (r <= -2147483648.0)
+        return -2147483647 - 1;
+    if (r != r)
+        return 0;
+    return static_cast<std::int32_t>(r);
+}
 
 // Two decimals: Round(x / 0.01) * 0.01 in double precision.
 double RoundTo2(double x);
@@ -36,7 +55,7 @@ inline std::int64_t Abs64(std::int64_t value)
 }
 
 // A decimal integer with an optional sign that fits 32 bits; nothing otherwise.
-std::optional<std::int32_t> ParseInt32(const QString& text);
+std::optional<std::int32_t> ParseInt32(QStringView text);
 
 // The shortest decimal form of a real: up to 15 significant digits, no trailing zeros.
 QString FormatShortest(double value);

@@ -127,8 +127,13 @@ void Star(ChartRun& run, const SlotSymbols& y, const SlotRecord& s, int yMid)
 
 void RunPatternMarks(ChartRun& run, int n)
 {
+    RunPatternMarks(run, ComputeSlotSymbols(run, n));
+}
+
+void RunPatternMarks(ChartRun& run, const SlotSymbols& y)
+{
+    const int n = y.n;
     const SlotRecord& s = run.table()[n];
-    const SlotSymbols y = ComputeSlotSymbols(run, n);
     const int yMid = Wrap32((std::int64_t{run.PriceY(y.L)} + run.PriceY(y.H)) / 2);
     const int yTop = run.PriceY(std::max(y.O, y.C));
     if (run.kind() == kFifteenMinuteKind)

@@ -4,6 +4,7 @@ namespace orvandel::engine {
 
 class ChartRun;
 class SlotTable;
+struct SlotSymbols;
 
 // 1 for a bottom, −1 for a top, 0 otherwise; slots 1 and 2 never turn.
 int TurningPointTest(const SlotTable& table, int n);
@@ -13,5 +14,6 @@ bool BalanceTest(const SlotTable& table, int n);
 
 // NeedleMark, BreakoutMark, TurningPointMark, StarMark and BalanceMark of slot n, in that order.
 void RunPatternMarks(ChartRun& run, int n);
+void RunPatternMarks(ChartRun& run, const SlotSymbols& symbols);
 
 } // namespace orvandel::engine

@@ -40,9 +40,9 @@ AnalysisSettings AnalysisSettings::ForFrequency(int frequency, bool longShortAle
 CellInk ChartResult::cellInk(bool main, int row, int column) const
 {
     const SubItemTable& t = main ? mainTable : retailTable;
-    const QString text = column >= 1 && column <= kTableColumns ? t.cell(row, column) : QString();
+    const std::int64_t value = column >= 1 && column <= kTableColumns ? t.value(row, column) : 0;
     const std::int32_t max = column >= 1 && column <= kSlotCount ? mainColumnMax(column) : 0;
-    return CellColour(row, column, text, max);
+    return CellColour(row, column, value, max);
 }
 
 namespace {
@@ -54,21 +54,15 @@ QString TextMember(const QJsonObject& object, const QString& key)
     return value.isString() ? value.toString() : QString();
 }
 
-std::int32_t IntegerOrZero(const QString& item)
+std::int32_t IntegerOrZero(QStringView item)
 {
     return ParseInt32(item).value_or(0);
-}
-
-// The k entry of a slot: its text, or empty when the member is absent.
-QString KEntry(const QJsonObject& k, int slot)
-{
-    return TextMember(k, QStringLiteral("t%1").arg(slot));
 }
 
 // Splits a k entry of more than four characters into open, close, high and low.
 void ReadPrices(const QString& entry, SlotRecord& slot)
 {
-    const QStringList items = SplitCommaText(entry);
+    const CommaItems items(entry);
     if (items.size() < 4)
         throw ReplyFault("a k entry has fewer than four prices");
     std::int32_t prices[4];
@@ -84,22 +78,19 @@ void ReadPrices(const QString& entry, SlotRecord& slot)
     slot.low = prices[3];
 }
 
-// Reads the five rows of a table, writes their totals and, while the 净量 row is summed,
-// lets `drawSlot` draw each slot.
+// Sums the five rows of a table into their totals and, while the 净量 row is summed, lets
+// `drawSlot` draw each slot.
 template <typename DrawSlot>
 void TablePass(SubItemTable& table, DrawSlot drawSlot)
 {
     for (int row = 0; row < kTableRows; ++row) {
         std::int64_t sum = 0;
         for (int column = 1; column <= kSlotCount; ++column) {
-            const auto value = ParseInt32(table.cell(row, column));
-            if (!value)
-                throw ReplyFault("a table cell is not an integer");
-            sum += *value;
+            sum += table.value(row, column);
             if (row == kTableRows - 1)
                 drawSlot(column);
         }
-        table.cell(row, kTotalColumn) = QString::number(sum);
+        table.value(row, kTotalColumn) = sum;
     }
 }
 
@@ -109,7 +100,7 @@ void SeedBandWindow(ChartRun& run, const QString& b)
     window.clear();
     if (b.isEmpty())
         return;
-    const QStringList items = SplitCommaText(b);
+    const CommaItems items(b);
     const int n = static_cast<int>(items.size());
     if (n <= 10) {
         // A short seed sits at the end; the reply's closes fill the empty entries first.
@@ -128,12 +119,13 @@ void PerSlotStep(ChartRun& run, int n)
     slot.SignalDirection = 0;
     slot.EyeDirection = 0;
     run.fontColour = colour::black;
-    run.plainText(Canvas::Chart, n, kOpenPrefix + QString::number(run.out.state.base), kBaseLabelX, 92);
+    run.plainText(Canvas::Chart, n, run.baseLabel, kBaseLabelX, 92);
     DrawCandle(run, n);
     RunValueStrip(run, n);
-    const bool marked = RunLongShortMarks(run, n);
+    const SlotSymbols symbols = ComputeSlotSymbols(run, n);
+    const bool marked = RunLongShortMarks(run, symbols);
     DrawSlotLabels(run, n, marked);
-    RunPatternMarks(run, n);
+    RunPatternMarks(run, symbols);
     run.fontColour = colour::black;
 }
 
@@ -152,7 +144,7 @@ void RunSeries(ChartRun& run, const QJsonObject& reply)
 
     // 1. References.
     if (!div.isEmpty()) {
-        const QStringList items = SplitCommaText(div);
+        const CommaItems items(div);
         if (items.size() < 2)
             throw ReplyFault("div has fewer than two items");
         run.typicalVolume = IntegerOrZero(items[0]);
@@ -166,6 +158,7 @@ void RunSeries(ChartRun& run, const QJsonObject& reply)
     run.base = 0;
 
     // 2. First pass: references into every slot, ranges, prices and the base.
+    std::array<QString, kSlotCount> entries;
     for (int n = 1; n <= kSlotCount; ++n) {
         SlotRecord& slot = table[n];
         slot.typicalVolume = run.typicalVolume;
@@ -176,7 +169,7 @@ void RunSeries(ChartRun& run, const QJsonObject& reply)
         run.largestVolume = std::max(run.largestVolume, Abs64(std::int64_t{slot.mainVolume}));
         if (!kPresent)
             throw ReplyFault("the reply has no k");
-        const QString entry = KEntry(k, n);
+        const QString& entry = entries[static_cast<std::size_t>(n - 1)] = TextMember(k, SlotKey(n));
         if (entry.size() <= 4)
             continue;
         ReadPrices(entry, slot);
@@ -202,6 +195,8 @@ void RunSeries(ChartRun& run, const QJsonObject& reply)
     if (run.lastClose > 0 && run.base > 0)
         out.state.change = PercentChange(run.base, run.lastClose);
 
+    run.baseLabel = kOpenPrefix + QString::number(run.base);
+
     // 4. - 6. Zero line, net lines with the volume bars, table totals.
     DrawZeroLine(run);
     NetLinePoint mainPoint;
@@ -215,8 +210,7 @@ void RunSeries(ChartRun& run, const QJsonObject& reply)
     // 8. Drawing pass.
     BandLineState bandLines;
     for (int n = 1; n <= kSlotCount; ++n) {
-        const QString entry = KEntry(k, n);
-        if (entry.size() > 4) {
+        if (entries[static_cast<std::size_t>(n - 1)].size() > 4) {
             SlotRecord& slot = table[n];
             BandWindow& window = out.bandWindow;
             std::int32_t mean;
@@ -231,9 +225,11 @@ void RunSeries(ChartRun& run, const QJsonObject& reply)
                 window[n] = slot.close;
                 mean = window.BandStatistics(1);
             }
+            // Modes 2 and 3 of the band statistics share one σ.
+            const std::int64_t spread = 2 * std::int64_t{window.BandSigma(mean)};
             slot.bandMean = mean;
-            slot.upperBand = window.BandStatistics(2, mean);
-            slot.lowerBand = window.BandStatistics(3, mean);
+            slot.upperBand = Wrap32(mean + spread);
+            slot.lowerBand = Wrap32(mean - spread);
             out.hasEntry[static_cast<std::size_t>(n - 1)] = true;
             PerSlotStep(run, n);
         }
@@ -257,6 +253,7 @@ ChartResult SeriesRenderer(const QJsonObject& reply, int kind, const AnalysisSet
     out.retailTable = SubItemTable::Reset(kind);
     out.slotLabels = out.mainTable.captions;
 
+    out.displayList.reserve(512);
     ChartRun run(out, settings);
     try {
         SubItemTables(reply.value(QStringLiteral("d")).toObject(), out.mainTable, out.retailTable, out.slotLabels,

@@ -135,22 +135,26 @@ std::int32_t BandWindow::BandStatistics(int mode, std::int32_t a) const
         if (v > 0)
             ++positives;
     }
-    const std::int32_t mean = positives > 0 ? RoundToInt(static_cast<double>(sum) / positives) : 0;
     if (mode == 1)
-        return mean;
-    std::int32_t sigma = 0;
-    if (a > 0 && positives > 0) {
-        double squares = 0.0;
-        for (const std::int32_t v : entries_) {
-            if (v > 0) {
-                const double d = static_cast<double>(v) - a;
-                squares += d * d;
-            }
-        }
-        sigma = RoundToInt(std::sqrt(squares / positives));
-    }
-    const std::int64_t spread = 2 * std::int64_t{sigma};
+        return positives > 0 ? RoundToInt(static_cast<double>(sum) / positives) : 0;
+    const std::int64_t spread = 2 * std::int64_t{BandSigma(a)};
     return Wrap32(mode == 2 ? a + spread : a - spread);
+}
+
+std::int32_t BandWindow::BandSigma(std::int32_t a) const
+{
+    if (a <= 0)
+        return 0;
+    int positives = 0;
+    double squares = 0.0;
+    for (const std::int32_t v : entries_) {
+        if (v > 0) {
+            const double d = static_cast<double>(v) - a;
+            squares += d * d;
+            ++positives;
+        }
+    }
+    return positives > 0 ? RoundToInt(std::sqrt(squares / positives)) : 0;
 }
 
 double PercentChange(std::int32_t from, std::int32_t to)

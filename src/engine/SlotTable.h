@@ -92,6 +92,8 @@ public:
 
     // Mode 1: the mean; mode 2: a + 2σ; mode 3: a − 2σ, σ taken about a over the positive entries.
     std::int32_t BandStatistics(int mode, std::int32_t a = 0) const;
+    // σ about a: Round(√(Σ (v − a)² / k)) over the k positive entries, 0 unless a > 0.
+    std::int32_t BandSigma(std::int32_t a) const;
 
 private:
     std::array<std::int32_t, kSlotCount> entries_{};

@@ -10,22 +10,31 @@
 
 namespace orvandel::engine {
 
+const QString& SlotKey(int slot)
+{
+    static const std::array<QString, kSlotCount> keys = [] {
+        std::array<QString, kSlotCount> k;
+        for (int i = 0; i < kSlotCount; ++i)
+            k[static_cast<std::size_t>(i)] = QStringLiteral("t%1").arg(i + 1);
+        return k;
+    }();
+    return keys[static_cast<std::size_t>(slot - 1)];
+}
+
 SubItemTable SubItemTable::Reset(int kind)
 {
     SubItemTable table;
-    for (auto& row : table.cells)
-        row.fill(QStringLiteral("0"));
     for (int i = 0; i < kSlotCount; ++i)
         table.captions[static_cast<std::size_t>(i)] =
             kind == kTwentyThreeDayKind ? kDayCaptionPlaceholder : TimeSlot[static_cast<std::size_t>(i)];
     return table;
 }
 
-const QString& SlotCommaRecord::item(int index) const
+QStringView SlotCommaRecord::item(int index) const
 {
-    if (index < 1 || index > items.size())
+    if (index < 1 || index > items_.size())
         throw ReplyFault("a sub-item record has too few items");
-    return items[index - 1];
+    return items_[index - 1];
 }
 
 std::int32_t SlotCommaRecord::count(int index) const
@@ -38,9 +47,9 @@ std::int32_t SlotCommaRecord::count(int index) const
 
 std::optional<QString> SlotCommaRecord::caption() const
 {
-    if (items.size() < 9)
+    if (items_.size() < 9)
         return std::nullopt;
-    return items[8];
+    return items_[8].toString();
 }
 
 double LongShortValue(std::int32_t total, std::int32_t mainNet, std::int32_t retailNet, int mode)
@@ -85,17 +94,21 @@ std::int32_t MainColumnMax(const SubItemTable& mainTable, int column)
 {
     std::int32_t best = 0;
     for (int row = 0; row < 4; ++row)
-        best = std::max(best, ParseInt32(mainTable.cell(row, column)).value_or(0));
+        best = std::max<std::int32_t>(best, static_cast<std::int32_t>(mainTable.value(row, column)));
     return best;
 }
 
 CellInk CellColour(int row, int column, const QString& text, std::int32_t mainColumnMax, int rowCellCount)
 {
+    return CellColour(row, column, std::int64_t{ParseInt32(text).value_or(0)}, mainColumnMax, rowCellCount);
+}
+
+CellInk CellColour(int row, int column, std::int64_t v, std::int32_t mainColumnMax, int rowCellCount)
+{
     if (column == 0 || rowCellCount < kTableColumns)
         return {};
     if (column == kTotalColumn)
         return {false, kCellPlain};
-    const std::int32_t v = ParseInt32(text).value_or(0);
     if (v != mainColumnMax || mainColumnMax <= 0)
         return {false, kCellPlain};
     switch (row) {
@@ -115,11 +128,10 @@ void SubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTable& 
 {
     filled = 0;
     for (int i = 1; i <= kSlotCount; ++i) {
-        const QString key = QStringLiteral("t%1").arg(i);
-        const auto found = d.constFind(key);
+        const auto found = d.constFind(SlotKey(i));
         if (found == d.constEnd())
             throw ReplyFault("a slot of d is missing");
-        SlotCommaRecord record{SplitCommaText(found->toString())};
+        const SlotCommaRecord record(found->toString());
 
         SlotRecord& slot = table[i];
         const std::int32_t longOpen = record.count(1);
@@ -134,11 +146,11 @@ void SubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTable& 
         slot.mainVolume = Wrap32(std::int64_t{longOpen} + longClose + shortOpen + shortClose);
 
         const QString caption = record.caption().value_or(QString());
-        mainTable.cell(0, i) = QString::number(longOpen);
-        mainTable.cell(1, i) = QString::number(longClose);
-        mainTable.cell(2, i) = QString::number(shortOpen);
-        mainTable.cell(3, i) = QString::number(shortClose);
-        mainTable.cell(4, i) = QString::number(slot.mainNet);
+        mainTable.value(0, i) = longOpen;
+        mainTable.value(1, i) = longClose;
+        mainTable.value(2, i) = shortOpen;
+        mainTable.value(3, i) = shortClose;
+        mainTable.value(4, i) = slot.mainNet;
         if (!caption.isEmpty())
             mainTable.captions[static_cast<std::size_t>(i - 1)] = caption;
 
@@ -152,11 +164,11 @@ void SubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTable& 
         slot.retailShortClose = rShortClose;
         slot.retailNet = Wrap32(std::int64_t{rLongOpen} - rLongClose - rShortOpen + rShortClose);
 
-        retailTable.cell(0, i) = QString::number(rLongOpen);
-        retailTable.cell(1, i) = QString::number(rLongClose);
-        retailTable.cell(2, i) = QString::number(rShortOpen);
-        retailTable.cell(3, i) = QString::number(rShortClose);
-        retailTable.cell(4, i) = QString::number(slot.retailNet);
+        retailTable.value(0, i) = rLongOpen;
+        retailTable.value(1, i) = rLongClose;
+        retailTable.value(2, i) = rShortOpen;
+        retailTable.value(3, i) = rShortClose;
+        retailTable.value(4, i) = slot.retailNet;
         if (!caption.isEmpty()) {
             retailTable.captions[static_cast<std::size_t>(i - 1)] = caption;
             slotLabels[static_cast<std::size_t>(i - 1)] = caption;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CommaText.h"
 #include "engine/Constants.h"
 #include "engine/SlotTable.h"
 
@@ -25,29 +26,42 @@ inline constexpr int kTableRows = 5;    // 多开, 多平, 空开, 空平, 净�
 inline constexpr int kTableColumns = 24; // 23 slots and 合计
 inline constexpr int kTotalColumn = 24;
 
-// The cell texts of one sub-item table; column 1..23 are the slots, 24 the total.
+// One sub-item table; column 1..23 are the slots, 24 the total. The cells hold integers (the
+// table shows them as decimal texts), so a cell can never fail to read as a number.
 struct SubItemTable {
-    std::array<std::array<QString, kTableColumns>, kTableRows> cells;
+    std::array<std::array<std::int64_t, kTableColumns>, kTableRows> values{};
     std::array<QString, kSlotCount> captions;
 
-    QString& cell(int row, int column) { return cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column - 1)]; }
-    const QString& cell(int row, int column) const
+    std::int64_t& value(int row, int column)
     {
-        return cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column - 1)];
+        return values[static_cast<std::size_t>(row)][static_cast<std::size_t>(column - 1)];
     }
+    std::int64_t value(int row, int column) const
+    {
+        return values[static_cast<std::size_t>(row)][static_cast<std::size_t>(column - 1)];
+    }
+    // The cell as the table shows it.
+    QString cell(int row, int column) const { return QString::number(value(row, column)); }
 
-    // Cells "0" and the default captions of the chart kind, as the window's reset leaves them.
+    // Cells 0 and the default captions of the chart kind, as the window's reset leaves them.
     static SubItemTable Reset(int kind);
 };
 
 // One slot of the `d` object: eight counts and an optional caption.
-struct SlotCommaRecord {
-    QStringList items;
+class SlotCommaRecord {
+public:
+    explicit SlotCommaRecord(QString text) : text_(std::move(text)), items_(text_) {}
+    SlotCommaRecord(const SlotCommaRecord&) = delete;
+    SlotCommaRecord& operator=(const SlotCommaRecord&) = delete;
 
     // Item 1..9; a missing item is a fault, reported by ReplyFault.
-    const QString& item(int index) const;
+    QStringView item(int index) const;
     std::int32_t count(int index) const;
     std::optional<QString> caption() const;
+
+private:
+    QString text_;
+    CommaItems items_;
 };
 
 // The long/short value between 5 and 95, two decimals; mode 1 for fifteen-minute slots,
@@ -70,6 +84,9 @@ inline constexpr QRgb kCellBullish = qRgb(255, 19, 19);
 
 // How the cell of row `row` and column `column` (0 = caption, 24 = total) is inked, given
 // the maximum of the main-force counts of its column and the cell count of its row.
+CellInk CellColour(int row, int column, std::int64_t value, std::int32_t mainColumnMax,
+                   int rowCellCount = kTableColumns);
+// The same for a cell text as a table shows it; a text that is not a number counts as 0.
 CellInk CellColour(int row, int column, const QString& text, std::int32_t mainColumnMax,
                    int rowCellCount = kTableColumns);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace orvandel::engine;
@@ -22,6 +23,18 @@ TEST(Numeric, RoundIsTiesToEven)
     EXPECT_EQ(RoundToInt(1e300), std::numeric_limits<std::int32_t>::max());
     EXPECT_EQ(Trunc(-2.9), -2);
     EXPECT_EQ(Trunc(2.9), 2);
+}
+
+TEST(Numeric, RoundAgreesWithNearbyint)
+{
+    for (int k = -4000; k <= 4000; ++k) {
+        const double x = k / 4.0;
+        EXPECT_EQ(Round(x), std::nearbyint(x)) << x;
+        EXPECT_EQ(Round(x / 0.01), std::nearbyint(x / 0.01)) << x;
+    }
+    const double big[] = {4503599627370495.5, 4503599627370496.0, 9007199254740993.0, -4503599627370495.5, 1e300};
+    for (const double x : big)
+        EXPECT_EQ(Round(x), std::nearbyint(x)) << x;
 }
 
 TEST(Numeric, TwoDecimalRoundingGoesThroughHundredths)

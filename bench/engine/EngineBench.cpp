@@ -1,0 +1,69 @@
+// One chart through the engine: the computation alone (reply already parsed), and the whole
+// way from reply text to the two painted images.
+
+#include "engine/Painter.h"
+#include "engine/SeriesRenderer.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace orvandel::engine;
+
+QByteArray ReadFixture(const char* name)
+{
+    QFile file(QStringLiteral(ORVANDEL_ENGINE_FIXTURES "/%1").arg(QLatin1String(name)));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read fixture %s", name);
+    return file.readAll();
+}
+
+void Compute(benchmark::State& state, const char* fixture, int kind)
+{
+    const QJsonObject reply = QJsonDocument::fromJson(ReadFixture(fixture)).object();
+    const AnalysisSettings settings;
+    for (auto _ : state) {
+        ChartResult result = SeriesRenderer(reply, kind, settings);
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+void ParseComputePaint(benchmark::State& state, const char* fixture, int kind)
+{
+    const QByteArray text = ReadFixture(fixture);
+    const AnalysisSettings settings;
+    for (auto _ : state) {
+        const QJsonObject reply = QJsonDocument::fromJson(text).object();
+        const ChartResult result = SeriesRenderer(reply, kind, settings);
+        ChartImages images = PaintChart(result.displayList);
+        benchmark::DoNotOptimize(images);
+    }
+}
+
+BENCHMARK_CAPTURE(Compute, fifteen_minute, "sample_15min.json", 1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(Compute, twenty_three_day, "sample_23day.json", 2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(ParseComputePaint, fifteen_minute, "sample_15min.json", 1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ParseComputePaint, twenty_three_day, "sample_23day.json", 2)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv); // fonts for the painted texts
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
