@@ -1,6 +1,6 @@
 #include "service/HeartbeatRegistry.h"
 
-#include "protocol/Gbk.h"
+#include "service/RequestHandler.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -75,7 +75,7 @@ std::optional<QString> ParseHeartbeat(const QByteArray& datagram)
     if (datagram.isEmpty() || datagram.size() > HeartbeatEndpoint::kMaxDatagram)
         return std::nullopt;
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(protocol::FromGbk(datagram).toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(GbkToUtf8(datagram), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();

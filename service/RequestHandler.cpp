@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvandel::service {
@@ -94,6 +95,13 @@ QDate parseDate(const QString& text)
 
 } // namespace
 
+QByteArray GbkToUtf8(const QByteArray& gbk)
+{
+    const bool ascii =
+        std::all_of(gbk.cbegin(), gbk.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? gbk : protocol::FromGbk(gbk).toUtf8();
+}
+
 RequestHandler::RequestHandler(AccountStore& accounts, MarketData& market, const ServiceClock& clock,
                                HandlerSettings settings, Console console)
     : accounts_(accounts), market_(market), clock_(clock), settings_(std::move(settings)),
@@ -131,7 +139,7 @@ HttpAnswer RequestHandler::handleForm(const QByteArray& body)
     if (!data)
         return {200, toBody(status(kStatusUnreadable))};
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(protocol::FromGbk(*data).toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(GbkToUtf8(*data), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return {200, toBody(status(kStatusUnreadable))};
     return handleRequest(document.object());
@@ -461,7 +469,7 @@ HttpAnswer RequestHandler::handleGateway(const QString& accessToken, const QStri
     if (cid.isEmpty())
         return refuse(400, 40002, "missing cid");
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(protocol::FromGbk(body).toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(GbkToUtf8(body), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return refuse(400, 40003, "body is not a JSON object");
     const QJsonObject message = document.object();

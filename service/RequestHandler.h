@@ -24,6 +24,10 @@ inline constexpr int kStatusUnreadable = 9;     // no `data` field, not JSON, no
 // The largest request body the service reads; larger ones are refused with HTTP 413.
 inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;
 
+// Request text arrives in GBK. Plain ASCII (every request but a few odd ones) is the same in
+// UTF-8 and skips the converter, whose set-up takes a process-wide lock.
+QByteArray GbkToUtf8(const QByteArray& gbk);
+
 struct HttpAnswer
 {
     int status = 200;

@@ -3,6 +3,7 @@
 #include "ServiceFixture.h"
 
 #include "protocol/DataReply.h"
+#include "protocol/Gbk.h"
 #include "protocol/ServiceClient.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/VarietyCatalogue.h"
@@ -206,6 +207,25 @@ TEST(ServiceProtocol, FiftyClientsAtOnceAllGetTheirAnswers)
     for (std::thread& t : clients)
         t.join();
     EXPECT_EQ(wrong, 0);
+}
+
+TEST(ServiceProtocol, RequestTextIsReadAsGbk)
+{
+    EXPECT_EQ(QString::fromUtf8(service::GbkToUtf8(protocol::ToGbk(QStringLiteral("纯碱 a/\\")))),
+              QStringLiteral("纯碱 a/\\"));
+    EXPECT_EQ(service::GbkToUtf8("plain"), QByteArray("plain"));
+
+    // A password of Chinese characters travels as Base64 of its GBK bytes.
+    RunningService running;
+    const QString number = QStringLiteral("13512345678");
+    ASSERT_EQ(StatusOf(Send(SignUpEnvelope(number, QStringLiteral("密码ab")))), 0);
+    EXPECT_EQ(StatusOf(Send(LoginEnvelope(number, QStringLiteral("密码ab"), QLatin1String(kDemoSn)))), 0);
+    // and a Chinese member value does not upset the parser
+    RequestEnvelope e = DataEnvelope(8, number, QLatin1String(kDemoSn), "qh_boli");
+    e.set(QStringLiteral("note"), QStringLiteral("玻璃"));
+    EXPECT_EQ(StatusOf(Send(e)), 0);
+    EXPECT_EQ(StatusOf(Send(DataEnvelope(8, number, QLatin1String(kDemoSn), QStringLiteral("玻璃")))),
+              service::kStatusBadMember);
 }
 
 TEST(ServiceProtocol, OversizedBodiesAreRefused)
