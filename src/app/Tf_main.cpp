@@ -1,8 +1,8 @@
 #include "app/Tf_main.h"
 
 #include "account/Tf_chgpsw.h"
-#include "app/ChartWindowLauncher.h"
 #include "app/GroupPicture.h"
+#include "chart/ChartWindows.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProcessExit.h"
@@ -404,7 +404,7 @@ void Tf_main::N3Click(QAction* item)
 {
     const QString name = item->text();
     const QString code = protocol::VarietyCatalogue::instance().codeOfName(name);
-    OpenChartWindowFromMenu(frame, name, code);
+    chart::OpenChartWindow(frame, name, code);
 }
 
 void Tf_main::menu_chgpswClick()

@@ -1,4 +1,4 @@
-#include "app/ChartWindowLauncher.h"
+#include "chart/Tf_chunjian.h"
 #include "app/GroupPicture.h"
 #include "app/Tf_main.h"
 #include "platform/MessageBoxes.h"
@@ -68,7 +68,6 @@ struct MainWindowTest : ::testing::Test {
     }
     void TearDown() override
     {
-        SetChartWindowOpener(nullptr);
         session::ResetSessionState();
         settings::ResetAlertSettings();
     }
@@ -150,20 +149,24 @@ TEST_F(MainWindowTest, OtherMenusInOrder)
     }
 }
 
-TEST_F(MainWindowTest, PickingAVarietyHandsNameAndCodeToTheChartWindow)
+TEST_F(MainWindowTest, PickingAVarietyOpensItsChartWindowOnce)
 {
-    QList<QStringList> picks;
-    QMdiArea* seenFrame = nullptr;
-    SetChartWindowOpener([&](QMdiArea* frame, const QString& name, const QString& code) {
-        seenFrame = frame;
-        picks << QStringList{name, code};
-    });
     Tf_main window;
     window.N1->actions().at(1)->trigger();
     window.N12->actions().at(7)->trigger();
-    window.N12->actions().last()->trigger();
-    EXPECT_EQ(picks, (QList<QStringList>{{"玻璃", "qh_boli"}, {"20号胶", "qh_20jiao"}, {"沪锡", "qh_huxi"}}));
-    EXPECT_EQ(seenFrame, window.frame);
+    const QList<QMdiSubWindow*> open = window.frame->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(open.size(), 2);
+    auto* glass = qobject_cast<chart::Tf_chunjian*>(open[0]);
+    auto* rubber = qobject_cast<chart::Tf_chunjian*>(open[1]);
+    ASSERT_TRUE(glass && rubber);
+    EXPECT_EQ(glass->VarietyCode, "qh_boli");
+    EXPECT_TRUE(glass->windowTitle().startsWith("玻璃主连"));
+    EXPECT_EQ(rubber->VarietyCode, "qh_20jiao");
+
+    // Picking it again brings the open window forward instead of opening a second one.
+    window.N1->actions().at(1)->trigger();
+    EXPECT_EQ(window.frame->subWindowList().size(), 2);
+    EXPECT_EQ(window.frame->activeSubWindow(), glass);
 }
 
 TEST_F(MainWindowTest, CreationReadsTheAlertSettings)
