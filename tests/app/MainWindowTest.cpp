@@ -1,6 +1,6 @@
-#include "chart/Tf_chunjian.h"
 #include "app/GroupPicture.h"
 #include "app/Tf_main.h"
+#include "chart/Tf_chunjian.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProcessExit.h"
 #include "platform/WebAddress.h"
