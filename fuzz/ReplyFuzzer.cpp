@@ -13,7 +13,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     orvandel::engine::SplitCommaText(QString::fromUtf8(bytes));
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
     if (!document.isObject())
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const int kind : {1, 2}) {
         for (const bool longShort : {true, false}) {
             const auto result = orvandel::engine::SeriesRenderer(
-                reply, kind, orvandel::engine::AnalysisSettings::ForFrequency(1 + static_cast<int>(size % 3), longShort));
+                reply, kind,
+                orvandel::engine::AnalysisSettings::ForFrequency(1 + static_cast<int>(size % 3), longShort));
             if (result.stoppedAtFault == result.fault.isEmpty())
                 __builtin_trap();
         }

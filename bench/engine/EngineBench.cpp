@@ -44,8 +44,12 @@ void ParseComputePaint(benchmark::State& state, const char* fixture, int kind)
     }
 }
 
-BENCHMARK_CAPTURE(Compute, fifteen_minute, "sample_15min.json", 1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(Compute, twenty_three_day, "sample_23day.json", 2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(Compute, fifteen_minute, "sample_15min.json", 1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(Compute, twenty_three_day, "sample_23day.json", 2)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(ParseComputePaint, fifteen_minute, "sample_15min.json", 1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)

@@ -49,8 +49,8 @@ void ChartRun::dot(Canvas canvas, int slot, int x, int y, int width, QRgb colour
     rectangle(canvas, slot, x - 1, y - 1, x + 1, y + 1, width, colour, colour);
 }
 
-void ChartRun::rectangle(Canvas canvas, int slot, int left, int top, int right, int bottom, int penWidth, QRgb pen,
-                         QRgb brush)
+void ChartRun::rectangle(Canvas canvas, int slot, int left, int top, int right, int bottom, int penWidth,
+                         QRgb pen, QRgb brush)
 {
     Primitive p;
     p.kind = Primitive::Kind::Rectangle;
@@ -82,8 +82,8 @@ void ChartRun::fill(Canvas canvas, int slot, int left, int top, int right, int b
     out.displayList.push_back(std::move(p));
 }
 
-void ChartRun::ellipse(Canvas canvas, int slot, int left, int top, int right, int bottom, int penWidth, QRgb pen,
-                       QRgb brush, ShapeRole role, int direction)
+void ChartRun::ellipse(Canvas canvas, int slot, int left, int top, int right, int bottom, int penWidth,
+                       QRgb pen, QRgb brush, ShapeRole role, int direction)
 {
     Primitive p;
     p.kind = Primitive::Kind::Ellipse;
@@ -101,8 +101,8 @@ void ChartRun::ellipse(Canvas canvas, int slot, int left, int top, int right, in
     out.displayList.push_back(std::move(p));
 }
 
-void ChartRun::halfEllipse(Canvas canvas, int slot, int left, int top, int right, int bottom, QRgb pen, QRgb brush,
-                           int direction)
+void ChartRun::halfEllipse(Canvas canvas, int slot, int left, int top, int right, int bottom, QRgb pen,
+                           QRgb brush, int direction)
 {
     Primitive p;
     p.kind = Primitive::Kind::HalfEllipse;
@@ -169,9 +169,10 @@ void DrawMainNetSlot(ChartRun& run, int n, NetLinePoint& remembered)
         run.dot(Canvas::Chart, n, x, y, 3, colour::pink);
     }
     if (slot.mainVolume > 0) {
-        slot.volumeRatio = run.typicalVolume != 0 ? static_cast<double>(slot.mainVolume) / run.typicalVolume : 0.0;
-        const int top = VolumeBarBase -
-                        RoundToInt(static_cast<double>(slot.mainVolume) / static_cast<double>(run.volumeRange) * 30.0);
+        slot.volumeRatio =
+            run.typicalVolume != 0 ? static_cast<double>(slot.mainVolume) / run.typicalVolume : 0.0;
+        const int top = VolumeBarBase - RoundToInt(static_cast<double>(slot.mainVolume) /
+                                                   static_cast<double>(run.volumeRange) * 30.0);
         const QRgb pen = DirectionColour(slot.direction());
         run.rectangle(Canvas::Volume, n, x - 4, top, x + 4, VolumeBarBase, 2, pen, colour::white);
         if (slot.divergence())
@@ -179,7 +180,8 @@ void DrawMainNetSlot(ChartRun& run, int n, NetLinePoint& remembered)
         if (slot.mainVolume == run.largestVolume)
             run.markText(Canvas::Volume, n, colour::black, QString::number(slot.mainVolume), x + 6, top - 2);
         if (slot.volumeRatio >= 2.0)
-            run.markText(Canvas::Volume, n, colour::black, FormatShortest(RoundTo1(slot.volumeRatio)), x + 6, 18);
+            run.markText(Canvas::Volume, n, colour::black, FormatShortest(RoundTo1(slot.volumeRatio)), x + 6,
+                         18);
     }
     remembered = {x, y};
 }
@@ -268,12 +270,14 @@ void DrawSlotLabels(ChartRun& run, int n, bool marked)
     bool labelled = marked;
     if (slot.high == run.highestHigh) {
         if (!marked)
-            run.markText(Canvas::Chart, n, colour::black, QString::number(slot.high), X, run.PriceY(slot.high) - 14);
+            run.markText(Canvas::Chart, n, colour::black, QString::number(slot.high), X,
+                         run.PriceY(slot.high) - 14);
         labelled = true;
     }
     if (slot.low == run.lowestLow) {
         if (!marked)
-            run.markText(Canvas::Chart, n, colour::black, QString::number(slot.low), X, run.PriceY(slot.low) + 1);
+            run.markText(Canvas::Chart, n, colour::black, QString::number(slot.low), X,
+                         run.PriceY(slot.low) + 1);
         labelled = true;
     }
     if (!labelled && (n == kSlotCount || run.table()[n + 1].mainVolume <= 0)) {

@@ -7,13 +7,15 @@ namespace orvandel::engine {
 class ChartRun;
 
 // A point carried from one slot to the next while a net line is walked.
-struct NetLinePoint {
+struct NetLinePoint
+{
     int x = 0;
     int y = 100;
 };
 
 // What the band and average lines remember between slots.
-struct BandLineState {
+struct BandLineState
+{
     int previousX = 0;
     int upperY = 0;
     int meanY = 0;

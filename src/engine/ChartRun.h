@@ -15,7 +15,8 @@ inline int SlotX(int slot)
     return kSlotStep * slot;
 }
 
-class ChartRun {
+class ChartRun
+{
 public:
     ChartRun(ChartResult& result, const AnalysisSettings& settings) : out(result), settings(settings) {}
 
@@ -61,7 +62,8 @@ public:
 };
 
 // The measures of one slot that the long/short and pattern marks read.
-struct SlotSymbols {
+struct SlotSymbols
+{
     int n = 0;
     int X = 0;
     std::int32_t O = 0, C = 0, H = 0, L = 0;

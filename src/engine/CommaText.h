@@ -13,7 +13,8 @@ namespace orvandel::engine {
 // double quotes may hold commas and blanks ("" inside stands for one quote); a comma at the
 // very end adds an empty item. Leading blanks are skipped. The items view the text (or, for
 // quoted items, copies held here), so the text must outlive them.
-class CommaItems {
+class CommaItems
+{
 public:
     explicit CommaItems(QStringView text);
     qsizetype size() const { return items_.size(); }

@@ -11,7 +11,7 @@ inline constexpr int kSlotCount = 23;
 inline constexpr int ChartMidY = 100;
 inline constexpr int VolumeBarBase = 30;
 inline constexpr int PlotWidth = 956;
-inline constexpr int kSlotStep = 42;           // Round(PlotWidth / 23)
+inline constexpr int kSlotStep = 42; // Round(PlotWidth / 23)
 inline constexpr int kZeroLineEnd = PlotWidth + 20;
 inline constexpr int kBaseLabelX = PlotWidth + 24;
 

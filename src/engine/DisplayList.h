@@ -8,15 +8,27 @@
 
 namespace orvandel::engine {
 
-enum class Canvas { Chart, Volume };
+enum class Canvas
+{
+    Chart,
+    Volume
+};
 
 // What a drawn shape stands for, when it stands for a mark the trader reads.
-enum class ShapeRole { None, LongShortEye, VolumeDot, TurningPoint };
+enum class ShapeRole
+{
+    None,
+    LongShortEye,
+    VolumeDot,
+    TurningPoint
+};
 
 // One drawing operation. Rectangles and ellipses use (left, top, right, bottom) with the
 // right and bottom edges exclusive.
-struct Primitive {
-    enum class Kind {
+struct Primitive
+{
+    enum class Kind
+    {
         Line,        // from (x1, y1) to (x2, y2) with the pen
         Rectangle,   // outlined with the pen, filled with the brush
         Fill,        // filled with the brush, no outline

@@ -39,9 +39,10 @@ SlotSymbols ComputeSlotSymbols(const ChartRun& run, int n)
     y.AV = s.typicalVolume;
     y.gap = Abs64(s.gap());
     y.gapPrev = Abs64(p1.gap());
-    y.rr = std::abs(static_cast<double>(s.mainNet)) > 500.0
-               ? RoundTo2(std::abs(static_cast<double>(s.retailNet)) / std::abs(static_cast<double>(s.mainNet)))
-               : 0.3;
+    y.rr =
+        std::abs(static_cast<double>(s.mainNet)) > 500.0
+            ? RoundTo2(std::abs(static_cast<double>(s.retailNet)) / std::abs(static_cast<double>(s.mainNet)))
+            : 0.3;
     y.pOC = s.open > 0 ? PercentChange(s.open, s.close) : 0.0;
     y.pLH = s.open > 0 ? PercentChange(s.low, s.high) : 0.0;
     y.pPrev = PercentChange(p1.open, p1.close);
@@ -74,13 +75,15 @@ bool SecondOfSession(int n)
     return n == 2 || n == 10;
 }
 
-struct MarkOutcome {
+struct MarkOutcome
+{
     bool drawn = false;
 };
 
 void DrawLong(ChartRun& run, const SlotSymbols& y, MarkOutcome& outcome)
 {
-    run.markText(Canvas::Chart, y.n, colour::red, kLongGlyph + QString::number(y.L), y.X - 5, run.PriceY(y.L) + 1);
+    run.markText(Canvas::Chart, y.n, colour::red, kLongGlyph + QString::number(y.L), y.X - 5,
+                 run.PriceY(y.L) + 1);
     outcome.drawn = true;
 }
 

@@ -35,31 +35,6 @@ std::int32_t Trunc(double x)
     return SaturateToInt(std::trunc(x));
 }
 
-std::optional<std::int32_t> ParseInt32(QStringView text)
-{
-    const char16_t* p = text.utf16();
-    const char16_t* const end = p + text.size();
-    if (p == end)
-        return std::nullopt;
-    const bool negative = *p == u'-';
-    if (*p == u'-' || *p == u'+')
-        ++p;
-    if (p == end || end - p > 10)
-        return std::nullopt;
-    std::int64_t value = 0;
-    for (; p != end; ++p) {
-        const unsigned digit = static_cast<unsigned>(*p) - u'0';
-        if (digit > 9)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min())
-        return std::nullopt;
-    return static_cast<std::int32_t>(value);
-}
-
 QString FormatShortest(double value)
 {
     if (value == 0.0)

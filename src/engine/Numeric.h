@@ -55,7 +55,30 @@ inline std::int64_t Abs64(std::int64_t value)
 }
 
 // A decimal integer with an optional sign that fits 32 bits; nothing otherwise.
-std::optional<std::int32_t> ParseInt32(QStringView text);
+inline std::optional<std::int32_t> ParseInt32(QStringView text)
+{
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    if (p == end)
+        return std::nullopt;
+    const bool negative = *p == u'-';
+    if (*p == u'-' || *p == u'+')
+        ++p;
+    if (p == end || end - p > 10)
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned>(*p) - u'0';
+        if (digit > 9)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::int64_t{2147483647} || value < -std::int64_t{2147483648})
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
 
 // The shortest decimal form of a real: up to 15 significant digits, no trailing zeros.
 QString FormatShortest(double value);

@@ -85,7 +85,8 @@ void PaintDisplayList(const DisplayList& list, Canvas canvas, QImage& image)
             painter.setBrush(Qt::NoBrush);
             // The outline runs along the inside of the box.
             const int inset = std::max(1, p.penWidth) / 2;
-            painter.drawRect(box.adjusted(inset, inset, -inset - (p.penWidth % 2), -inset - (p.penWidth % 2)));
+            painter.drawRect(
+                box.adjusted(inset, inset, -inset - (p.penWidth % 2), -inset - (p.penWidth % 2)));
             break;
         }
         case Primitive::Kind::Fill:

@@ -17,7 +17,8 @@ QImage BlankVolumeImage();
 // Plays the primitives of one canvas onto an image, in order.
 void PaintDisplayList(const DisplayList& list, Canvas canvas, QImage& image);
 
-struct ChartImages {
+struct ChartImages
+{
     QImage chart;
     QImage volume;
 };

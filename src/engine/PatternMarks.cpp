@@ -30,13 +30,13 @@ int TurningPointTest(const SlotTable& table, int n)
     const double D1 = s1.slotValue;
     const double AV = s.typicalVolume;
     const bool common = p2 > 0.32 && p1 > 0.56 && MV > 0.25 * vsum && vsum > MV && MV < 2.5 * AV;
-    if (common && s2.close > s2.open && s2.close >= s2.upperBand && s1.close > s1.open && s1.close > s1.upperBand &&
-        s.close >= s.open && s.close >= s.upperBand && x1 - x2 <= -0.05 * MV && D < 60 &&
-        (D < D1 || s.open >= s.upperBand))
+    if (common && s2.close > s2.open && s2.close >= s2.upperBand && s1.close > s1.open &&
+        s1.close > s1.upperBand && s.close >= s.open && s.close >= s.upperBand && x1 - x2 <= -0.05 * MV &&
+        D < 60 && (D < D1 || s.open >= s.upperBand))
         return -1;
-    if (common && s2.close < s2.open && s2.close <= s2.lowerBand && s1.close < s1.open && s1.close < s1.lowerBand &&
-        s.close <= s.open && s.close <= s.lowerBand && x1 - x2 >= 0.05 * MV && D > 40 &&
-        (D > D1 || s.open <= s.lowerBand))
+    if (common && s2.close < s2.open && s2.close <= s2.lowerBand && s1.close < s1.open &&
+        s1.close < s1.lowerBand && s.close <= s.open && s.close <= s.lowerBand && x1 - x2 >= 0.05 * MV &&
+        D > 40 && (D > D1 || s.open <= s.lowerBand))
         return 1;
     return 0;
 }
@@ -77,13 +77,13 @@ void Needle(ChartRun& run, const SlotSymbols& y, int yMid)
 void Breakout(ChartRun& run, const SlotSymbols& y, const SlotRecord& s, int yMid)
 {
     const bool heavy = static_cast<double>(y.V) >= 2.5 * static_cast<double>(y.AV);
-    if (heavy && y.pOC > 0.1 && y.C < 1.002 * y.UB && y.mid <= y.UB3 && y.D > 60 && !s.shortOpenStrictlyLargest() &&
-        (y.eye == 1 || (y.eye == 0 && y.K < 0.1))) {
+    if (heavy && y.pOC > 0.1 && y.C < 1.002 * y.UB && y.mid <= y.UB3 && y.D > 60 &&
+        !s.shortOpenStrictlyLargest() && (y.eye == 1 || (y.eye == 0 && y.K < 0.1))) {
         run.markText(Canvas::Chart, y.n, colour::red, kBreakoutGlyph, y.X + 9, yMid);
         return;
     }
-    if (heavy && y.pOC < -0.1 && y.C > 0.998 * y.LB && y.mid >= y.LB3 && y.D < 40 && !s.longOpenStrictlyLargest() &&
-        (y.eye == -1 || (y.eye == 0 && y.K > -0.1)))
+    if (heavy && y.pOC < -0.1 && y.C > 0.998 * y.LB && y.mid >= y.LB3 && y.D < 40 &&
+        !s.longOpenStrictlyLargest() && (y.eye == -1 || (y.eye == 0 && y.K > -0.1)))
         run.markText(Canvas::Chart, y.n, colour::green, kBreakoutGlyph, y.X + 9, yMid - 3);
 }
 
@@ -95,7 +95,8 @@ void TurningPoint(ChartRun& run, const SlotSymbols& y)
         run.halfEllipse(Canvas::Chart, y.n, y.X - 9, cy - 5, y.X + 9, cy + 5, colour::red, colour::yellow, 1);
     } else if (result == -1) {
         const int cy = run.PriceY(y.H);
-        run.halfEllipse(Canvas::Chart, y.n, y.X - 9, cy - 5, y.X + 9, cy + 5, colour::green, colour::lime, -1);
+        run.halfEllipse(Canvas::Chart, y.n, y.X - 9, cy - 5, y.X + 9, cy + 5, colour::green, colour::lime,
+                        -1);
     }
 }
 
@@ -118,8 +119,8 @@ void Star(ChartRun& run, const SlotSymbols& y, const SlotRecord& s, int yMid)
         run.markText(Canvas::Chart, y.n, colour::red, kStarGlyph, y.X + 8, yMid - 3);
         return;
     }
-    if (y.C >= y.UB && y.K > -0.2 && opposed && (s.mainShortOpen == mx || s.mainLongClose == mx) && MN < MN1 &&
-        y.D < 46)
+    if (y.C >= y.UB && y.K > -0.2 && opposed && (s.mainShortOpen == mx || s.mainLongClose == mx) &&
+        MN < MN1 && y.D < 46)
         run.markText(Canvas::Chart, y.n, colour::green, kStarGlyph, y.X - 17, yMid - 3);
 }
 

@@ -80,8 +80,7 @@ void ReadPrices(const QString& entry, SlotRecord& slot)
 
 // Sums the five rows of a table into their totals and, while the 净量 row is summed, lets
 // `drawSlot` draw each slot.
-template <typename DrawSlot>
-void TablePass(SubItemTable& table, DrawSlot drawSlot)
+template <typename DrawSlot> void TablePass(SubItemTable& table, DrawSlot drawSlot)
 {
     for (int row = 0; row < kTableRows; ++row) {
         std::int64_t sum = 0;
@@ -163,8 +162,8 @@ void RunSeries(ChartRun& run, const QJsonObject& reply)
         SlotRecord& slot = table[n];
         slot.typicalVolume = run.typicalVolume;
         slot.typicalGap = run.typicalGap;
-        run.netRange = std::max({run.netRange, Abs64(std::int64_t{slot.mainNet}),
-                                 Abs64(std::int64_t{slot.retailNet})});
+        run.netRange =
+            std::max({run.netRange, Abs64(std::int64_t{slot.mainNet}), Abs64(std::int64_t{slot.retailNet})});
         run.volumeRange = std::max(run.volumeRange, Abs64(std::int64_t{slot.mainVolume}));
         run.largestVolume = std::max(run.largestVolume, Abs64(std::int64_t{slot.mainVolume}));
         if (!kPresent)
@@ -256,8 +255,8 @@ ChartResult SeriesRenderer(const QJsonObject& reply, int kind, const AnalysisSet
     out.displayList.reserve(512);
     ChartRun run(out, settings);
     try {
-        SubItemTables(reply.value(QStringLiteral("d")).toObject(), out.mainTable, out.retailTable, out.slotLabels,
-                      out.table, kind, out.tablesFilled);
+        SubItemTables(reply.value(QStringLiteral("d")).toObject(), out.mainTable, out.retailTable,
+                      out.slotLabels, out.table, kind, out.tablesFilled);
         out.seriesRendered = true;
         RunSeries(run, reply);
     } catch (const ReplyFault& fault) {

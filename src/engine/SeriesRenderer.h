@@ -13,7 +13,8 @@
 namespace orvandel::engine {
 
 // The alert settings a chart run depends on, passed in explicitly.
-struct AnalysisSettings {
+struct AnalysisSettings
+{
     int signalFrequency = 3;
     double upperThreshold = 65.0; // of the fifteen-minute chart
     double lowerThreshold = 35.0;
@@ -30,7 +31,8 @@ struct AnalysisSettings {
 };
 
 // The long/short value box under a slot.
-struct ValueBox {
+struct ValueBox
+{
     bool touched = false; // false: the run never reached the slot, the box keeps its reset look
     QString text;
     QRgb colour = colour::grey;
@@ -38,7 +40,8 @@ struct ValueBox {
 
 // Everything one chart run produces. A run that meets an unreadable part of the reply stops
 // there: what it produced before stays, and `stoppedAtFault` says so.
-struct ChartResult {
+struct ChartResult
+{
     int kind = kFifteenMinuteKind;
     SlotTable table;
     BandWindow bandWindow;
@@ -47,10 +50,10 @@ struct ChartResult {
     SubItemTable retailTable;
     std::array<QString, kSlotCount> slotLabels; // captions of the value strip's slot labels
     std::array<ValueBox, kSlotCount> boxes;
-    std::array<bool, kSlotCount> hasEntry{};     // the slot's k entry was drawn
+    std::array<bool, kSlotCount> hasEntry{}; // the slot's k entry was drawn
     DisplayList displayList;
 
-    int tablesFilled = 0;       // slots that SubItemTables completed
+    int tablesFilled = 0;        // slots that SubItemTables completed
     bool seriesRendered = false; // SubItemTables succeeded and the series part ran
     bool stoppedAtFault = false;
     QString fault;

@@ -8,7 +8,8 @@
 namespace orvandel::engine {
 
 // One slot of a chart, in the order traders know the fields by.
-struct SlotRecord {
+struct SlotRecord
+{
     std::int32_t mainLongOpen = 0;
     std::int32_t mainLongClose = 0;
     std::int32_t mainShortOpen = 0;
@@ -52,7 +53,8 @@ struct SlotRecord {
 
 // The 23 slots of one chart, slot 1 first. Each chart run starts from a zeroed table, so one
 // chart's data never shows up in another chart or window.
-class SlotTable {
+class SlotTable
+{
 public:
     SlotRecord& operator[](int slot) { return slots_[static_cast<std::size_t>(slot - 1)]; }
     const SlotRecord& operator[](int slot) const { return slots_[static_cast<std::size_t>(slot - 1)]; }
@@ -84,7 +86,8 @@ private:
 std::int32_t TrimmedMean(const std::array<std::int64_t, kSlotCount>& values);
 
 // The closing values over which the band mean and spread are taken; zeros are empty entries.
-class BandWindow {
+class BandWindow
+{
 public:
     std::int32_t& operator[](int entry) { return entries_[static_cast<std::size_t>(entry - 1)]; }
     std::int32_t operator[](int entry) const { return entries_[static_cast<std::size_t>(entry - 1)]; }
@@ -100,7 +103,8 @@ private:
 };
 
 // What one chart keeps between runs; the window owns it and the engine fills it.
-struct ChartState {
+struct ChartState
+{
     double scale = 1.0;
     std::int32_t base = 0;
     std::int32_t kind = kFifteenMinuteKind;

@@ -17,18 +17,20 @@
 namespace orvandel::engine {
 
 // Raised where a reply cannot be read further; the run stops there and keeps what it made.
-class ReplyFault : public std::runtime_error {
+class ReplyFault : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr int kTableRows = 5;    // 多开, 多平, 空开, 空平, 净量
+inline constexpr int kTableRows = 5;     // 多开, 多平, 空开, 空平, 净量
 inline constexpr int kTableColumns = 24; // 23 slots and 合计
 inline constexpr int kTotalColumn = 24;
 
 // One sub-item table; column 1..23 are the slots, 24 the total. The cells hold integers (the
 // table shows them as decimal texts), so a cell can never fail to read as a number.
-struct SubItemTable {
+struct SubItemTable
+{
     std::array<std::array<std::int64_t, kTableColumns>, kTableRows> values{};
     std::array<QString, kSlotCount> captions;
 
@@ -48,7 +50,8 @@ struct SubItemTable {
 };
 
 // One slot of the `d` object: eight counts and an optional caption.
-class SlotCommaRecord {
+class SlotCommaRecord
+{
 public:
     explicit SlotCommaRecord(QString text) : text_(std::move(text)), items_(text_) {}
     SlotCommaRecord(const SlotCommaRecord&) = delete;
@@ -72,7 +75,8 @@ double LongShortValue(std::int32_t total, std::int32_t mainNet, std::int32_t ret
 std::int32_t MainColumnMax(const SubItemTable& mainTable, int column);
 
 // The ink of a table cell: the table's own font colour or a given colour.
-struct CellInk {
+struct CellInk
+{
     bool fontColour = true;
     QRgb rgb = 0;
     bool operator==(const CellInk&) const = default;

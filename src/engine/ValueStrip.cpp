@@ -88,7 +88,8 @@ double BlendedLongShortValue(const SlotRecord& slot, int kind)
             w = w + 0.25 / std::abs(0.39 * 10.0);
         w = std::clamp(w, 0.1, 0.75);
     }
-    if (slot.mainLongOpen == 0 || slot.mainLongClose == 0 || slot.mainShortOpen == 0 || slot.mainShortClose == 0)
+    if (slot.mainLongOpen == 0 || slot.mainLongClose == 0 || slot.mainShortOpen == 0 ||
+        slot.mainShortClose == 0)
         return 50.0;
     return RoundTo2((1.0 - w) * S + w * D);
 }

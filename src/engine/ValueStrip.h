@@ -12,7 +12,8 @@ namespace orvandel::engine {
 class ChartRun;
 
 // Levels around a slot's band that the blended value and the marks compare the close with.
-struct BandLevels {
+struct BandLevels
+{
     std::int32_t margin = 0;
     std::int32_t UBx = 0; // extended upper
     std::int32_t UB3 = 0; // upper third
@@ -36,7 +37,8 @@ double BlendWeight(const SlotRecord& slot);
 double BlendedLongShortValue(const SlotRecord& slot, int kind);
 
 // The text and colour of a value box for a value.
-struct ValueBoxLook {
+struct ValueBoxLook
+{
     QString text;
     QRgb colour;
 };

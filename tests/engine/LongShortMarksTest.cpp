@@ -13,13 +13,15 @@ using namespace orvandel::engine::test;
 
 namespace {
 
-struct Scenario {
+struct Scenario
+{
     int n = 12;
     SlotSpec prev2, prev, cur;
     AnalysisSettings settings;
 };
 
-struct Case {
+struct Case
+{
     const char* name;
     std::function<void(Scenario&)> change;
     int signal;
@@ -76,7 +78,9 @@ TEST(RuleSetA, Long)
                  {"fires", kSame, 1, mark},
                  {"blended value at the threshold", [](Scenario& s) { s.cur.blended = 65.0; }, 0, {}},
                  {"lower frequency raises the threshold",
-                  [](Scenario& s) { s.settings = AnalysisSettings::ForFrequency(2); }, 0, {}},
+                  [](Scenario& s) { s.settings = AnalysisSettings::ForFrequency(2); },
+                  0,
+                  {}},
                  {"slot value 56", [](Scenario& s) { s.cur.value = 56.0; }, 0, {}},
                  {"no eye", [](Scenario& s) { s.cur.eye = 0; }, 0, {}},
                  {"middle of the candle on the mean", [](Scenario& s) { s.cur.mean = 1483; }, 0, {}},
@@ -88,13 +92,15 @@ TEST(RuleSetA, Long)
                       s.prev.main = {2841, 2841, 0, 0}; // 5682: 0.88 · 5682 > 5000
                       s.cur.typicalVolume = 5000;
                   },
-                  0, {}},
+                  0,
+                  {}},
                  {"higher previous candle and volume need a pair above 120",
                   [](Scenario& s) {
                       s.prev.open = 1501; // 1501 + 1490 > 2 · 1495
                       s.prev.main = {2501, 2500, 0, 0};
                   },
-                  0, {}},
+                  0,
+                  {}},
                  {"... which 121 passes",
                   [](Scenario& s) {
                       s.prev.open = 1501;
@@ -102,7 +108,10 @@ TEST(RuleSetA, Long)
                       s.prev.value = 51.0;
                   },
                   1, mark},
-                 {"long on the slot before: sets long, draws nothing", [](Scenario& s) { s.prev.signal = 1; }, 1, {}},
+                 {"long on the slot before: sets long, draws nothing",
+                  [](Scenario& s) { s.prev.signal = 1; },
+                  1,
+                  {}},
                  {"slot 22 is never marked", [](Scenario& s) { s.n = 22; }, 0, {}},
                  {"gap 801 passes",
                   [](Scenario& s) {
@@ -115,7 +124,8 @@ TEST(RuleSetA, Long)
                       s.cur.main = {3000, 500, 2701, 1000}; // net 799, retail net −1
                       s.cur.retail = {0, 1, 0, 0};
                   },
-                  0, {}},
+                  0,
+                  {}},
              });
 }
 
@@ -134,7 +144,8 @@ TEST(RuleSetA, FirstSlotsOfASession)
                       x.n = 10;
                       x.prev.value = 40.0;
                   },
-                  1, {QStringLiteral("多1470")}},
+                  1,
+                  {QStringLiteral("多1470")}},
              });
 }
 
@@ -147,11 +158,17 @@ TEST(RuleSetA, Short)
                  {"blended value at the threshold", [](Scenario& s) { s.cur.blended = 35.0; }, 0, {}},
                  {"slot value 44", [](Scenario& s) { s.cur.value = 44.0; }, 0, {}},
                  {"short open is the lowest count",
-                  [](Scenario& s) { s.cur.main = {1500, 2000, 1400, 1500}; }, 0, {}},
+                  [](Scenario& s) {
+                      s.cur.main = {1500, 2000, 1400, 1500};
+                  },
+                  0,
+                  {}},
                  {"high under the upper band", [](Scenario& s) { s.cur.upper = 1531; }, 0, {}},
                  {"eye is not lime", [](Scenario& s) { s.cur.eye = 0; }, 0, {}},
                  {"short on the slot before: sets short, draws nothing",
-                  [](Scenario& s) { s.prev.signal = -1; }, -1, {}},
+                  [](Scenario& s) { s.prev.signal = -1; },
+                  -1,
+                  {}},
              });
 }
 
@@ -172,7 +189,11 @@ TEST(RuleSetB, WithoutDivergence)
                  {"eye on the slot before", [](Scenario& x) { x.prev.eye = 1; }, 0, {}},
                  {"eye two slots before", [](Scenario& x) { x.prev2.eye = -1; }, 0, {}},
                  {"volume at half of the previous",
-                  [](Scenario& x) { x.prev.main = {5000, 5000, 0, 0}; }, 0, {}},
+                  [](Scenario& x) {
+                      x.prev.main = {5000, 5000, 0, 0};
+                  },
+                  0,
+                  {}},
              });
 
     Scenario shortSide;
@@ -205,7 +226,8 @@ TEST(RuleSetC, DayChartWithDivergence)
     s.n = 5;
     // Bands 1440..1560: thirds at 1480 and 1520.
     s.prev = SlotSpec{{1000, 1000, 1000, 1000}, {0, 0, 0, 0}, 1480, 1475, 1482, 1470};
-    s.cur = SlotSpec{{20000, 3000, 3000, 10000}, {1000, 2000, 2000, 1000}, 1460, 1470, 1472, 1455, 60.0, 68.0};
+    s.cur =
+        SlotSpec{{20000, 3000, 3000, 10000}, {1000, 2000, 2000, 1000}, 1460, 1470, 1472, 1455, 60.0, 68.0};
     for (SlotSpec* spec : {&s.prev, &s.cur}) {
         spec->upper = 1560;
         spec->lower = 1440;
@@ -218,15 +240,20 @@ TEST(RuleSetC, DayChartWithDivergence)
                  {"close on the lower third", [](Scenario& x) { x.cur.close = 1480; }, 0, {}},
                  {"previous close on the lower third", [](Scenario& x) { x.prev.close = 1480; }, 0, {}},
                  {"volume 30000",
-                  [](Scenario& x) { x.cur.main = {16000, 2000, 2000, 10000}; }, 0, {}},
-                 {"long before and previous close above the middle", [](Scenario& x) { x.prev.signal = 1; }, 1,
-                  mark},
+                  [](Scenario& x) {
+                      x.cur.main = {16000, 2000, 2000, 10000};
+                  },
+                  0,
+                  {}},
+                 {"long before and previous close above the middle", [](Scenario& x) { x.prev.signal = 1; },
+                  1, mark},
                  {"long before and previous close on the middle",
                   [](Scenario& x) {
                       x.prev.signal = 1;
                       x.prev.close = 1463;
                   },
-                  1, {}},
+                  1,
+                  {}},
                  {"slot 1 sets but never draws", [](Scenario& x) { x.n = 1; }, 1, {}},
              });
 }
@@ -243,21 +270,23 @@ TEST(RuleSetD, DayChartWithoutDivergence)
              {
                  {"fires", kSame, 1, {QStringLiteral("多1420")}},
                  {"blended under 65", [](Scenario& x) { x.cur.blended = 64.99; }, 0, {}},
-                 {"close above the lower band: sets long, no mark", 
+                 {"close above the lower band: sets long, no mark",
                   [](Scenario& x) {
                       x.cur.open = 1460; // pOC −1.3, middle (1462 + 1416) / 2 = 1439
                       x.cur.close = 1441;
                       x.cur.high = 1462;
                       x.cur.low = 1416;
                   },
-                  1, {}},
+                  1,
+                  {}},
                  {"middle on the lower band", [](Scenario& x) { x.cur.lower = 1436; }, 0, {}},
                  {"gap 2500",
                   [](Scenario& x) {
                       x.cur.main = {2500, 0, 0, 0};
                       x.cur.retail = {0, 0, 0, 0};
                   },
-                  0, {}},
+                  0,
+                  {}},
              });
 }
 

@@ -13,7 +13,8 @@
 
 namespace orvandel::engine::test {
 
-struct SlotSpec {
+struct SlotSpec
+{
     std::array<int, 4> main{0, 0, 0, 0};
     std::array<int, 4> retail{0, 0, 0, 0};
     int open = 0, close = 0, high = 0, low = 0;
@@ -52,7 +53,8 @@ inline void Apply(SlotRecord& s, const SlotSpec& spec)
     s.SignalDirection = spec.signal;
 }
 
-class MarkFixture {
+class MarkFixture
+{
 public:
     explicit MarkFixture(int kind, AnalysisSettings settings = AnalysisSettings{}) : settings_(settings)
     {

@@ -32,7 +32,8 @@ TEST(Numeric, RoundAgreesWithNearbyint)
         EXPECT_EQ(Round(x), std::nearbyint(x)) << x;
         EXPECT_EQ(Round(x / 0.01), std::nearbyint(x / 0.01)) << x;
     }
-    const double big[] = {4503599627370495.5, 4503599627370496.0, 9007199254740993.0, -4503599627370495.5, 1e300};
+    const double big[] = {4503599627370495.5, 4503599627370496.0, 9007199254740993.0, -4503599627370495.5,
+                          1e300};
     for (const double x : big)
         EXPECT_EQ(Round(x), std::nearbyint(x)) << x;
 }
@@ -48,13 +49,21 @@ TEST(Numeric, TwoDecimalRoundingGoesThroughHundredths)
 
 TEST(Numeric, ParseInt32)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         std::optional<std::int32_t> value;
     } cases[] = {
-        {"0", 0},          {"-15", -15},       {"+7", 7},         {"2147483647", 2147483647},
-        {"-2147483648", std::numeric_limits<std::int32_t>::min()}, {"2147483648", std::nullopt},
-        {"", std::nullopt}, {"-", std::nullopt}, {"1.5", std::nullopt}, {"12a", std::nullopt},
+        {"0", 0},
+        {"-15", -15},
+        {"+7", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {"2147483648", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"1.5", std::nullopt},
+        {"12a", std::nullopt},
         {"99999999999999999999", std::nullopt},
     };
     for (const Case& c : cases)
@@ -71,7 +80,8 @@ TEST(Numeric, ShortestForm)
 
 TEST(CommaText, Splitting)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         QStringList items;
     } cases[] = {
@@ -106,7 +116,7 @@ std::array<std::int64_t, kSlotCount> Values(std::initializer_list<std::int64_t> 
 TEST(SlotTableMeasures, TrimmedMean)
 {
     EXPECT_EQ(TrimmedMean(Values({100, 200, 200, 300, 50})), 166);
-    EXPECT_EQ(TrimmedMean(Values({100, 100, 100})), 0);    // all equal
+    EXPECT_EQ(TrimmedMean(Values({100, 100, 100})), 0);      // all equal
     EXPECT_EQ(TrimmedMean(Values({100, 300, 100, 300})), 0); // two distinct values
     EXPECT_EQ(TrimmedMean(Values({})), 0);
     EXPECT_EQ(TrimmedMean(Values({-50, -10, -20, 5})), 0); // a sum that is not positive
@@ -132,8 +142,8 @@ TEST(SlotTableMeasures, WeightedAveragePrice)
 {
     SlotTable table;
     EXPECT_EQ(table.WeightedAveragePrice(3, 1), 0); // no volume at all
-    const std::int32_t prices[][3] = {{1000, 1001, 10}, {1100, 1100, 30}, {1200, 1200, 0},
-                                      {1300, 1300, 10}, {1400, 1400, 10}, {1500, 1500, 10}, {1600, 1600, 10}};
+    const std::int32_t prices[][3] = {{1000, 1001, 10}, {1100, 1100, 30}, {1200, 1200, 0}, {1300, 1300, 10},
+                                      {1400, 1400, 10}, {1500, 1500, 10}, {1600, 1600, 10}};
     for (int i = 0; i < 7; ++i) {
         table[i + 1].open = prices[i][0];
         table[i + 1].close = prices[i][1];

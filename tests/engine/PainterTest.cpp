@@ -20,7 +20,8 @@ bool NearPixel(const QImage& image, int x, int y, QRgb colour)
 {
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-            if (image.valid(x + dx, y + dy) && (image.pixel(x + dx, y + dy) & 0xffffff) == (colour & 0xffffff))
+            if (image.valid(x + dx, y + dy) &&
+                (image.pixel(x + dx, y + dy) & 0xffffff) == (colour & 0xffffff))
                 return true;
     return false;
 }
@@ -118,7 +119,10 @@ TEST(Painter, ShapesLandInTheirBoxes)
 
 TEST(Painter, SampleRepliesPaintWholeCharts)
 {
-    for (const auto& [name, kind] : {std::pair{"sample_15min.json", 1}, std::pair{"sample_23day.json", 2}}) {
+    // Two made-up replies and two saved from the stand-in service (soda ash, 2026-12-10).
+    for (const auto& [name, kind] :
+         {std::pair{"sample_15min.json", 1}, std::pair{"sample_23day.json", 2},
+          std::pair{"service_15min.json", 1}, std::pair{"service_23day.json", 2}}) {
         const ChartResult r = SeriesRenderer(Sample(name), kind, AnalysisSettings{});
         ASSERT_FALSE(r.stoppedAtFault) << name;
         for (int n = 1; n <= kSlotCount; ++n)

@@ -12,13 +12,15 @@ using namespace orvandel::engine::test;
 
 namespace {
 
-struct Scenario {
+struct Scenario
+{
     int kind = 1;
     int n = 5;
     SlotSpec prev2, prev, cur;
 };
 
-struct Case {
+struct Case
+{
     const char* name;
     std::function<void(Scenario&)> change;
     QStringList texts;
@@ -94,7 +96,10 @@ TEST(BreakoutMark, UpAndDown)
                      {"close at 1.002 times the upper band", [](Scenario& s) { s.cur.upper = 1497; }, {}},
                      {"slot value 60", [](Scenario& s) { s.cur.value = 60.0; }, {}},
                      {"short open strictly largest",
-                      [](Scenario& s) { s.cur.main = {500, 500, 3000, 1000}; }, {}},
+                      [](Scenario& s) {
+                          s.cur.main = {500, 500, 3000, 1000};
+                      },
+                      {}},
                      {"lime eye", [](Scenario& s) { s.cur.eye = -1; }, {}},
                  });
     // A close far above the upper band gives no 突.
@@ -146,13 +151,18 @@ TEST(TurningPointMark, TopAndBottom)
     EXPECT_EQ(shapes[0].x2, SlotX(5) + 9);
     EXPECT_EQ(shapes[0].y2, y + 5);
 
-    struct Miss {
+    struct Miss
+    {
         const char* name;
         std::function<void(Scenario&)> change;
         int result;
     } cases[] = {
         // Net −200 of volume 4000 reaches −0.05 · MV; retail net −1 takes Trunc(−1.5) = −1 off.
-        {"x1 − x2 at −0.05 · MV fires", [](Scenario& s) { s.cur.main = {900, 500, 1600, 1000}; }, -1},
+        {"x1 − x2 at −0.05 · MV fires",
+         [](Scenario& s) {
+             s.cur.main = {900, 500, 1600, 1000};
+         },
+         -1},
         {"x1 − x2 just above",
          [](Scenario& s) {
              s.cur.main = {900, 500, 1600, 1000};
@@ -164,11 +174,13 @@ TEST(TurningPointMark, TopAndBottom)
         {"volume at 2.5 times typical", [](Scenario& s) { s.cur.typicalVolume = 1600; }, 0},
         {"two slots before did not rise", [](Scenario& s) { s.prev2.close = 1500; }, 0},
         {"value rising and open under the band", [](Scenario& s) { s.cur.value = 56.0; }, 0},
-        {"... open on the band instead", [](Scenario& s) {
+        {"... open on the band instead",
+         [](Scenario& s) {
              s.cur.value = 56.0;
              s.cur.upper = 1530;
              s.cur.open = 1530;
-         }, -1},
+         },
+         -1},
         {"slot 2 never turns", [](Scenario& s) { s.n = 2; }, 0},
     };
     for (const Miss& c : cases) {
@@ -204,8 +216,16 @@ TEST(StarMark, LongAndShort)
     RunCases(s, {
                     {"long star", kSame, star},
                     {"slot value 54", [](Scenario& x) { x.cur.value = 54.0; }, {}},
-                    {"retail with the main force", [](Scenario& x) { x.cur.retail = {100, 0, 0, 0}; }, {}},
-                    {"main net not above the previous", [](Scenario& x) { x.prev.main = {3000, 0, 0, 0}; }, {}},
+                    {"retail with the main force",
+                     [](Scenario& x) {
+                         x.cur.retail = {100, 0, 0, 0};
+                     },
+                     {}},
+                    {"main net not above the previous",
+                     [](Scenario& x) {
+                         x.prev.main = {3000, 0, 0, 0};
+                     },
+                     {}},
                     {"close above the lower band", [](Scenario& x) { x.cur.lower = 1479; }, {}},
                     {"slot 1 has no star", [](Scenario& x) { x.n = 1; }, {}},
                 });
@@ -217,7 +237,8 @@ TEST(StarMark, LongAndShort)
     Scenario shortStar;
     shortStar.prev = SlotSpec{{0, 0, 1000, 0}};
     shortStar.cur = SlotSpec{{500, 1000, 3000, 500}, {100, 0, 0, 0}, 1515, 1520, 1522, 1514, 40.0, 50.0};
-    RunCases(shortStar, {{"short star", kSame, star}, {"slot value 46", [](Scenario& x) { x.cur.value = 46.0; }, {}}});
+    RunCases(shortStar,
+             {{"short star", kSame, star}, {"slot value 46", [](Scenario& x) { x.cur.value = 46.0; }, {}}});
     EXPECT_EQ(Find(RunPatterns(shortStar).result(), Primitive::Kind::Text, 5)[0].x1, SlotX(5) - 17);
 }
 
@@ -255,7 +276,8 @@ TEST(BalanceMark, TakesTheColourOfTheLastGlyph)
     Scenario s;
     s.cur = SlotSpec{{300, 310, 320, 300}, {10, 0, 0, 0}, 1520, 1521, 1550, 1519, 40.0, 50.0};
     const MarkFixture f = RunPatterns(s);
-    EXPECT_EQ(f.texts(5), QStringList() << QStringLiteral("针") << QStringLiteral("★") << QStringLiteral("≡"));
+    EXPECT_EQ(f.texts(5), QStringList()
+                              << QStringLiteral("针") << QStringLiteral("★") << QStringLiteral("≡"));
     const auto texts = Find(f.result(), Primitive::Kind::Text, 5);
     EXPECT_EQ(texts[1].pen, colour::green);
     EXPECT_EQ(texts[2].pen, colour::green);

@@ -15,7 +15,8 @@ using namespace orvandel::engine;
 
 namespace {
 
-class RandomReply {
+class RandomReply
+{
 public:
     explicit RandomReply(std::uint32_t seed) : rng_(seed) {}
 
@@ -31,7 +32,8 @@ public:
         if (chance(0.7))
             reply.insert(QStringLiteral("b"), list(pick(0, 30), 1400, 1600));
         if (chance(0.7))
-            reply.insert(QStringLiteral("div"), chance(0.05) ? QJsonValue(7) : QJsonValue(list(pick(0, 3), -10, 20000)));
+            reply.insert(QStringLiteral("div"),
+                         chance(0.05) ? QJsonValue(7) : QJsonValue(list(pick(0, 3), -10, 20000)));
         return reply;
     }
 
@@ -91,8 +93,7 @@ private:
             .arg(std::min(open, close) - pick(0, 30));
     }
 
-    template <typename Make>
-    QJsonObject slotObject(Make make)
+    template <typename Make> QJsonObject slotObject(Make make)
     {
         QJsonObject object;
         for (int i = 1; i <= kSlotCount; ++i)
@@ -111,12 +112,14 @@ TEST(RandomReplies, NeverCrashAndAlwaysSayWhereTheyStopped)
     for (int i = 0; i < 400; ++i) {
         const QJsonObject reply = random.make();
         for (const int kind : {1, 2}) {
-            const ChartResult r = SeriesRenderer(reply, kind, AnalysisSettings::ForFrequency(1 + i % 3, i % 2 == 0));
+            const ChartResult r =
+                SeriesRenderer(reply, kind, AnalysisSettings::ForFrequency(1 + i % 3, i % 2 == 0));
             if (!r.stoppedAtFault)
                 ++completed;
             EXPECT_EQ(r.stoppedAtFault, !r.fault.isEmpty());
-            if (!r.seriesRendered)
+            if (!r.seriesRendered) {
                 EXPECT_TRUE(r.displayList.empty());
+            }
             for (const Primitive& p : r.displayList)
                 EXPECT_TRUE(p.slot >= 0 && p.slot <= kSlotCount);
             if (i % 25 == 0)

@@ -23,7 +23,8 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace orvandel::engine::test {
 
-class ReplyBuilder {
+class ReplyBuilder
+{
 public:
     ReplyBuilder() { d_.fill(QStringLiteral("0,0,0,0,0,0,0,0")); }
 
@@ -44,7 +45,8 @@ public:
     }
     ReplyBuilder& prices(int slot, int open, int close, int high, int low)
     {
-        k_[static_cast<std::size_t>(slot - 1)] = QStringLiteral("%1,%2,%3,%4").arg(open).arg(close).arg(high).arg(low);
+        k_[static_cast<std::size_t>(slot - 1)] =
+            QStringLiteral("%1,%2,%3,%4").arg(open).arg(close).arg(high).arg(low);
         return *this;
     }
     ReplyBuilder& entry(int slot, const QString& text)

@@ -23,7 +23,8 @@ TEST(VerticalScale, Cases)
 
 TEST(SeriesRenderer, ScaleAndTheYOfHighAndLow)
 {
-    const ChartResult r = ReplyBuilder().counts(1, {100, 100, 100, 100}).prices(1, 1500, 1520, 1530, 1480).run(1);
+    const ChartResult r =
+        ReplyBuilder().counts(1, {100, 100, 100, 100}).prices(1, 1500, 1520, 1530, 1480).run(1);
     ASSERT_FALSE(r.stoppedAtFault) << r.fault.toStdString();
     EXPECT_DOUBLE_EQ(r.state.scale, 86.0 / 30.0);
     EXPECT_EQ(r.state.base, 1500);
@@ -61,7 +62,8 @@ TEST(SeriesRenderer, FaultsStopTheRunWhereTheyAreMet)
     previous.scale = 1.0;
     previous.base = 777;
     previous.change = 4.5;
-    struct Case {
+    struct Case
+    {
         const char* name;
         ReplyBuilder reply;
         int pricedSlots; // slots whose prices were stored before the fault
@@ -166,8 +168,7 @@ TEST(SeriesRenderer, SeededWindowTakesTheMeanBeforeTheClose)
 {
     // Seed 100 and 120 (right-aligned); slot 1 closes at 140: the mean is taken over the seed
     // (110), the spread after 140 has joined: √((100 + 100 + 900) / 3) = 19.
-    const ChartResult r =
-        ReplyBuilder().seed(QStringLiteral("100,120")).prices(1, 140, 140, 140, 140).run(2);
+    const ChartResult r = ReplyBuilder().seed(QStringLiteral("100,120")).prices(1, 140, 140, 140, 140).run(2);
     EXPECT_EQ(r.table[1].bandMean, 110);
     EXPECT_EQ(r.table[1].upperBand, 148);
     EXPECT_EQ(r.table[1].lowerBand, 72);
@@ -189,11 +190,8 @@ TEST(SeriesRenderer, ZeroSlotsAndTheChangeThatCarriesOver)
         EXPECT_NE(p.pen, colour::green) << "a zero slot draws no band segment";
 
     // A zero slot in the middle does not move the base or the lowest low.
-    const ChartResult mixed = ReplyBuilder()
-                                  .prices(1, 0, 0, 0, 0)
-                                  .prices(2, 1500, 1510, 1515, 1495)
-                                  .prices(3, 0, 0, 0, 0)
-                                  .run(1);
+    const ChartResult mixed =
+        ReplyBuilder().prices(1, 0, 0, 0, 0).prices(2, 1500, 1510, 1515, 1495).prices(3, 0, 0, 0, 0).run(1);
     EXPECT_EQ(mixed.state.base, 1500);
     EXPECT_EQ(mixed.table[3].averagePrice, 0);
     EXPECT_DOUBLE_EQ(mixed.state.scale, 86.0 / 15.0 > 3.5 ? 3.5 : 86.0 / 15.0);
@@ -244,7 +242,7 @@ TEST(ChartDrawing, VolumeBarsAndTheirLabels)
     reply.div(QStringLiteral("1000,10"));
     reply.counts(1, {500, 500, 500, 500}, {0, 0, 0, 0}).prices(1, 1500, 1510, 1510, 1500); // 2000, 2.0x
     reply.counts(2, {1000, 1000, 300, 0}, {0, 0, 0, 0}).prices(2, 1510, 1500, 1510, 1500); // 2300, 2.3x
-    reply.counts(3, {100, 0, 0, 0}, {0, 0, 5, 0}).prices(3, 1500, 1500, 1500, 1500);     // divergent
+    reply.counts(3, {100, 0, 0, 0}, {0, 0, 5, 0}).prices(3, 1500, 1500, 1500, 1500);       // divergent
     const ChartResult r = reply.run(1);
     const auto bars1 = Find(r, Primitive::Kind::Rectangle, 1, Canvas::Volume);
     ASSERT_EQ(bars1.size(), 1u);
@@ -255,14 +253,16 @@ TEST(ChartDrawing, VolumeBarsAndTheirLabels)
     EXPECT_EQ(bars1[0].x2, 42 + 4);
     EXPECT_EQ(bars1[0].y2, 30);
     // The ratio label, the base label, the high and low labels, and the balance mark (four equal counts).
-    EXPECT_EQ(TextsOfSlot(r, 1), QStringList() << QStringLiteral("2") << QStringLiteral("开 1500") << QStringLiteral("1510")
-                                               << QStringLiteral("1500") << QStringLiteral("≡"));
+    EXPECT_EQ(TextsOfSlot(r, 1), QStringList() << QStringLiteral("2") << QStringLiteral("开 1500")
+                                               << QStringLiteral("1510") << QStringLiteral("1500")
+                                               << QStringLiteral("≡"));
     // Slot 2 carries the largest volume and a ratio: both labels on one bar.
     QStringList volumeTexts;
     for (const Primitive& p : Find(r, Primitive::Kind::Text, 2, Canvas::Volume))
         volumeTexts << QStringLiteral("%1@%2,%3").arg(p.text).arg(p.x1).arg(p.y1);
     const int top2 = 30 - 28; // Round(2300 / 2500 · 30) = 28
-    EXPECT_EQ(volumeTexts, QStringList() << QStringLiteral("2300@90,%1").arg(top2 - 2) << QStringLiteral("2.3@90,18"));
+    EXPECT_EQ(volumeTexts, QStringList()
+                               << QStringLiteral("2300@90,%1").arg(top2 - 2) << QStringLiteral("2.3@90,18"));
     EXPECT_EQ(Find(r, Primitive::Kind::Rectangle, 2, Canvas::Volume)[0].pen, colour::green);
     // A divergent slot's bar is filled.
     EXPECT_EQ(Find(r, Primitive::Kind::Fill, 3, Canvas::Volume).size(), 1u);
@@ -318,8 +318,11 @@ TEST(ChartDrawing, DivergentBodiesAndTheEye)
     EXPECT_EQ(ReplyBuilder(reply).div(QStringLiteral("1000,56")).run(1).table[1].EyeDirection, 1);
     EXPECT_EQ(ReplyBuilder(reply).div(QStringLiteral("1000,57")).run(1).table[1].EyeDirection, 0);
     // Without divergence the body stays hollow and no eye is drawn.
-    const ChartResult plain =
-        ReplyBuilder().div(QStringLiteral("1000,10")).counts(1, {2000, 100, 100, 500}).prices(1, 1500, 1510, 1512, 1498).run(1);
+    const ChartResult plain = ReplyBuilder()
+                                  .div(QStringLiteral("1000,10"))
+                                  .counts(1, {2000, 100, 100, 500})
+                                  .prices(1, 1500, 1510, 1512, 1498)
+                                  .run(1);
     EXPECT_TRUE(Find(plain, Primitive::Kind::Fill, 1).empty());
     EXPECT_EQ(plain.table[1].EyeDirection, 0);
 }

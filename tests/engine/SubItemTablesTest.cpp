@@ -1,7 +1,7 @@
 // The sub-item tables filled from `d`, the long/short value and the cell colours.
 
-#include "engine/SeriesRenderer.h"
 #include "engine/SubItemTables.h"
+#include "engine/SeriesRenderer.h"
 
 #include <QJsonObject>
 
@@ -11,17 +11,17 @@ using namespace orvandel::engine;
 
 TEST(LongShortValue, WorkedExamples)
 {
-    struct Case {
+    struct Case
+    {
         std::int32_t total, mainNet, retailNet;
         int mode;
         double value;
     } cases[] = {
-        {1599, 1000, 0, 1, 50.0},   // below 1600: f = 0
-        {2000, 1000, 0, 1, 80.0},   // g = 1.0 clamped to 0.8 since |0| < |200|
-        {2000, 1000, -500, 1, 95.0}, // opposite signs, k = 3.3, g = 1.825 -> 0.95
-        {500000, 100000, 0, 2, 95.0}, // v = 70, m = 3.2, 114 -> 95
-        {0, 0, 0, 2, 50.0},
-        {-5000, 1000, 0, 1, 50.0},    // negative totals count as below 1600
+        {1599, 1000, 0, 1, 50.0},                                // below 1600: f = 0
+        {2000, 1000, 0, 1, 80.0},                                // g = 1.0 clamped to 0.8 since |0| < |200|
+        {2000, 1000, -500, 1, 95.0},                             // opposite signs, k = 3.3, g = 1.825 -> 0.95
+        {500000, 100000, 0, 2, 95.0},                            // v = 70, m = 3.2, 114 -> 95
+        {0, 0, 0, 2, 50.0},           {-5000, 1000, 0, 1, 50.0}, // negative totals count as below 1600
         {2000, 100, 100, 1, 46.0},    // same sign, k = 1.8: (100 − 180) / 2000 = −0.04
         {400000, -40000, 0, 2, 20.0}, // g = 0.4, v = 40, m = 3 -> 20
     };
@@ -36,7 +36,8 @@ TEST(CellColour, RuleByRowAndColumn)
     const CellInk plain{false, kCellPlain};
     const CellInk red{false, kCellBullish};
     const CellInk green{false, kCellBearish};
-    struct Case {
+    struct Case
+    {
         const char* name;
         int row, column;
         const char* text;
@@ -44,16 +45,11 @@ TEST(CellColour, RuleByRowAndColumn)
         int cells;
         CellInk ink;
     } cases[] = {
-        {"caption column", 0, 0, "多开", 10, 24, font},
-        {"short row", 0, 3, "10", 10, 23, font},
-        {"total column", 0, 24, "99", 10, 24, plain},
-        {"long open at max", 0, 1, "10", 10, 24, red},
-        {"short close at max", 3, 1, "10", 10, 24, red},
-        {"short open at max", 2, 1, "10", 10, 24, green},
-        {"long close at max", 1, 1, "10", 10, 24, green},
-        {"net at max", 4, 1, "10", 10, 24, font},
-        {"below max", 1, 1, "2", 10, 24, plain},
-        {"all zero column", 0, 5, "0", 0, 24, plain},
+        {"caption column", 0, 0, "多开", 10, 24, font},    {"short row", 0, 3, "10", 10, 23, font},
+        {"total column", 0, 24, "99", 10, 24, plain},      {"long open at max", 0, 1, "10", 10, 24, red},
+        {"short close at max", 3, 1, "10", 10, 24, red},   {"short open at max", 2, 1, "10", 10, 24, green},
+        {"long close at max", 1, 1, "10", 10, 24, green},  {"net at max", 4, 1, "10", 10, 24, font},
+        {"below max", 1, 1, "2", 10, 24, plain},           {"all zero column", 0, 5, "0", 0, 24, plain},
         {"text is not a number", 0, 5, "x", 0, 24, plain},
     };
     for (const Case& c : cases)
@@ -70,7 +66,8 @@ QJsonObject DWithAllSlots(const QString& record)
     return d;
 }
 
-struct Filled {
+struct Filled
+{
     SubItemTable main = SubItemTable::Reset(1);
     SubItemTable retail = SubItemTable::Reset(1);
     std::array<QString, kSlotCount> labels = SubItemTable::Reset(1).captions;
@@ -148,7 +145,8 @@ TEST(SubItemTables, CaptionOnlyFromRecordsThatCarryOne)
 
 TEST(SubItemTables, FaultsStopAtTheSlotAndKeepEarlierSlots)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int slot;
         QString record; // empty: the key is left out

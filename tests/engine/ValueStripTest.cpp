@@ -41,15 +41,16 @@ TEST(ValueStrip, BandPositionScore)
 
 TEST(ValueStrip, ShadowSkew)
 {
-    struct Case {
+    struct Case
+    {
         int open, close, high, low;
         double skew;
     } cases[] = {
-        {1500, 1501, 1530, 1499, 0.9},   // long upper shadow: 28 / 31 = 0.903 -> 0.9
-        {1500, 1499, 1501, 1470, -0.9},  // long lower shadow
-        {1500, 1500, 1503, 1499, 0.0},   // range 4
-        {1500, 1500, 1502, 1498, 0.0},   // under 0.24 % of the close
-        {10, 10, 20, 0, 0.0},            // no low
+        {1500, 1501, 1530, 1499, 0.9},  // long upper shadow: 28 / 31 = 0.903 -> 0.9
+        {1500, 1499, 1501, 1470, -0.9}, // long lower shadow
+        {1500, 1500, 1503, 1499, 0.0},  // range 4
+        {1500, 1500, 1502, 1498, 0.0},  // under 0.24 % of the close
+        {10, 10, 20, 0, 0.0},           // no low
     };
     for (const Case& c : cases) {
         SlotRecord s;
@@ -141,7 +142,7 @@ TEST(ValueStrip, OuterThirdAdjustsTheScoreMiddleThirdTheWeight)
     s.close = 1493;
     s.open = 1494;
     s.high = 1495;
-    s.low = 1480; // K = (1495 + 1480 − 1493 − 1494) / 15 = −0.8
+    s.low = 1480;                                         // K = (1495 + 1480 − 1493 − 1494) / 15 = −0.8
     const double S = BandPositionScore(1493, 1500, 1532); // 60.94: not below 35, no change
     EXPECT_DOUBLE_EQ(BlendedLongShortValue(s, 1), RoundTo2(0.5 * S + 0.5 * 50.0));
     // Close far above: S = 1 and K −0.8 -> 50 − 49 · 0.2 = 40.2.
@@ -164,13 +165,14 @@ TEST(ValueStrip, OuterThirdAdjustsTheScoreMiddleThirdTheWeight)
 
 TEST(ValueStrip, BoxesShowOnlyClearValues)
 {
-    struct Case {
+    struct Case
+    {
         double value;
         const char* text;
         QRgb colour;
     } cases[] = {
-        {60.0, "60.0", colour::red},  {55.0, "", colour::grey},   {55.01, "55.0", colour::red},
-        {40.0, "", colour::grey},     {39.99, "40.0", colour::green}, {12.25, "12.2", colour::green},
+        {60.0, "60.0", colour::red}, {55.0, "", colour::grey},       {55.01, "55.0", colour::red},
+        {40.0, "", colour::grey},    {39.99, "40.0", colour::green}, {12.25, "12.2", colour::green},
         {50.0, "", colour::grey},
     };
     for (const Case& c : cases) {

@@ -13,7 +13,8 @@ namespace {
 using engine::ChartResult;
 using engine::Primitive;
 
-class Writer {
+class Writer
+{
 public:
     QByteArray out;
 

@@ -90,7 +90,7 @@ int main(int argc, char** argv)
 
     QFile file(replyPath);
     const bool opened = replyPath == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
-                                                         : file.open(QIODevice::ReadOnly);
+                                                        : file.open(QIODevice::ReadOnly);
     if (!opened) {
         std::fprintf(stderr, "orvandel-render: cannot read %s\n", qPrintable(replyPath));
         return 1;
