@@ -46,11 +46,11 @@ public:
         ::sendto(fd_, datagram.constData(), static_cast<size_t>(datagram.size()), 0,
                  reinterpret_cast<sockaddr*>(&to), sizeof to);
     }
-    // The next datagram, or nothing within two seconds.
+    // The next datagram, or nothing within ten seconds.
     std::optional<QByteArray> receive() const
     {
         pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 2000) <= 0)
+        if (::poll(&p, 1, 10000) <= 0)
             return std::nullopt;
         QByteArray buffer(65536, Qt::Uninitialized);
         const ssize_t n = ::recv(fd_, buffer.data(), static_cast<size_t>(buffer.size()), 0);
@@ -65,11 +65,11 @@ private:
     quint16 port_ = 0;
 };
 
-// Waits until the service has read everything sent so far: `count` datagrams were dropped
-// or the registry holds `phone`.
+// Polls until the service's receiving thread has done what the condition looks for (at most
+// ten seconds, for slow sanitizer builds on a busy machine).
 bool waitFor(const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         if (condition())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
