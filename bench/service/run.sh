@@ -43,4 +43,7 @@ curl -sf -X POST -H 'Content-Type: application/x-www-form-urlencoded' --data "$O
   | grep -q '"zt":0' || { echo "bench: the f 4 request failed" >&2; exit 1; }
 
 echo "wrk -t2 -c50 -d10s --latency -s bench/service/f4.lua $url"
+# The machine's load matters on a shared 2-core box: print it with the figures.
+echo "load before     $(cut -d' ' -f1-3 /proc/loadavg)"
 wrk -t2 -c50 -d10s --latency -s bench/service/f4.lua "$url"
+echo "load after      $(cut -d' ' -f1-3 /proc/loadavg)"
