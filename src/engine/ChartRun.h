@@ -4,6 +4,7 @@
 
 #include "engine/DisplayList.h"
 #include "engine/SeriesRenderer.h"
+#include "engine/ValueStrip.h"
 
 #include <cstdint>
 
@@ -14,6 +15,14 @@ inline int SlotX(int slot)
 {
     return kSlotStep * slot;
 }
+
+// A slot's band levels and shadow skew, worked out once by the value strip for the marks.
+struct SlotShape
+{
+    bool known = false;
+    BandLevels levels;
+    double skew = 0.0;
+};
 
 class ChartRun
 {
@@ -36,6 +45,7 @@ public:
     int windowPosition = 1;
 
     QString baseLabel; // "开 " and the base, drawn by every slot
+    std::array<SlotShape, kSlotCount> shapes{};
 
     // The canvas font colour; the mark text primitive sets it and plain texts use it.
     QRgb fontColour = colour::black;

@@ -46,11 +46,13 @@ SlotSymbols ComputeSlotSymbols(const ChartRun& run, int n)
     y.pOC = s.open > 0 ? PercentChange(s.open, s.close) : 0.0;
     y.pLH = s.open > 0 ? PercentChange(s.low, s.high) : 0.0;
     y.pPrev = PercentChange(p1.open, p1.close);
-    y.K = ShadowSkew(s);
+    const SlotShape& shape = run.shapes[static_cast<std::size_t>(n - 1)];
+    y.K = shape.known ? shape.skew : ShadowSkew(s);
     y.MA = s.bandMean;
     y.UB = s.upperBand;
     y.LB = s.lowerBand;
-    const BandLevels levels = ComputeBandLevels(s.bandMean, s.upperBand, s.lowerBand, kind);
+    const BandLevels levels =
+        shape.known ? shape.levels : ComputeBandLevels(s.bandMean, s.upperBand, s.lowerBand, kind);
     y.UBx = levels.UBx;
     y.UB3 = levels.UB3;
     y.LB3 = levels.LB3;

@@ -72,9 +72,13 @@ double BlendWeight(const SlotRecord& slot)
 
 double BlendedLongShortValue(const SlotRecord& slot, int kind)
 {
-    const BandLevels levels = ComputeBandLevels(slot.bandMean, slot.upperBand, slot.lowerBand, kind);
+    return BlendedLongShortValue(slot, ComputeBandLevels(slot.bandMean, slot.upperBand, slot.lowerBand, kind),
+                                 ShadowSkew(slot));
+}
+
+double BlendedLongShortValue(const SlotRecord& slot, const BandLevels& levels, double K)
+{
     double S = BandPositionScore(slot.close, slot.bandMean, levels.UBx);
-    const double K = ShadowSkew(slot);
     double w = BlendWeight(slot);
     const double D = slot.slotValue;
     if (slot.close >= levels.UB3 || slot.close <= levels.LB3) {
@@ -106,7 +110,11 @@ ValueBoxLook ValueBoxFor(double value)
 void RunValueStrip(ChartRun& run, int n)
 {
     SlotRecord& slot = run.table()[n];
-    slot.blendedValue = BlendedLongShortValue(slot, run.kind());
+    SlotShape& shape = run.shapes[static_cast<std::size_t>(n - 1)];
+    shape.levels = ComputeBandLevels(slot.bandMean, slot.upperBand, slot.lowerBand, run.kind());
+    shape.skew = ShadowSkew(slot);
+    shape.known = true;
+    slot.blendedValue = BlendedLongShortValue(slot, shape.levels, shape.skew);
     const ValueBoxLook look = ValueBoxFor(slot.blendedValue);
     ValueBox& box = run.out.boxes[static_cast<std::size_t>(n - 1)];
     box.touched = true;

@@ -35,6 +35,8 @@ double BlendWeight(const SlotRecord& slot);
 
 // The value shown under the slot, two decimals.
 double BlendedLongShortValue(const SlotRecord& slot, int kind);
+// The same with the slot's band levels and shadow skew already at hand.
+double BlendedLongShortValue(const SlotRecord& slot, const BandLevels& levels, double skew);
 
 // The text and colour of a value box for a value.
 struct ValueBoxLook
