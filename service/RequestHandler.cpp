@@ -158,7 +158,7 @@ QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus
 {
     const QJsonValue f = request.value(QLatin1String("f"));
     const double code = f.toDouble(-1);
-    if (!f.isDouble() || code != std::floor(code))
+    if (!f.isDouble() || code != std::floor(code) || std::abs(code) > 1e6)
         return status(kStatusUnreadable);
     const auto phoneText = text(request, "phone");
     if (!phoneText)

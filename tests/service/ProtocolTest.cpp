@@ -148,6 +148,8 @@ TEST(ServiceProtocol, MalformedRequestsGetAStatusTheClientIgnores)
         {"a JSON array", "data=[4]"},
         {"f as a string", R"(data={"f":"4","phone":"13912345678","sn":"0a1b2c3d"})"},
         {"f as a fraction", R"(data={"f":4.5,"phone":"13912345678","sn":"0a1b2c3d"})"},
+        {"f far too large", R"(data={"f":1e300,"phone":"13912345678","sn":"0a1b2c3d"})"},
+        {"f negative", R"(data={"f":-1,"phone":"13912345678","sn":"0a1b2c3d"})"},
         {"no phone", R"(data={"f":7,"date":"2026-12-10","sn":"0a1b2c3d"})"},
         {"unknown request code", RequestEnvelope(5, kDemo).set("sn", kDemoSn).formLine()},
         {"signal records are not served",
