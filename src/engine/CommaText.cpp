@@ -2,31 +2,28 @@
 
 namespace orvandel::engine {
 
-namespace {
-
-bool IsBlank(QChar c)
-{
-    return c.unicode() >= 1 && c.unicode() <= ' ';
-}
-
-} // namespace
-
 CommaItems::CommaItems(QStringView text)
 {
+    const char16_t* const begin = text.utf16();
+    const char16_t* end = begin + text.size();
     // A NUL ends the text, as it would for a C string.
-    qsizetype end = text.indexOf(QChar(0));
-    if (end < 0)
-        end = text.size();
-    qsizetype p = 0;
-    while (p < end && IsBlank(text[p]))
+    for (const char16_t* q = begin; q != end; ++q) {
+        if (*q == 0) {
+            end = q;
+            break;
+        }
+    }
+    const auto blank = [](char16_t c) { return c >= 1 && c <= u' '; };
+    const char16_t* p = begin;
+    while (p != end && blank(*p))
         ++p;
-    while (p < end) {
-        if (text[p] == QLatin1Char('"')) {
+    while (p != end) {
+        if (*p == u'"') {
             QString item;
             ++p;
-            while (p < end) {
-                if (text[p] == QLatin1Char('"')) {
-                    if (p + 1 < end && text[p + 1] == QLatin1Char('"')) {
+            while (p != end) {
+                if (*p == u'"') {
+                    if (p + 1 != end && p[1] == u'"') {
                         item += QLatin1Char('"');
                         p += 2;
                         continue;
@@ -34,26 +31,26 @@ CommaItems::CommaItems(QStringView text)
                     ++p;
                     break;
                 }
-                item += text[p];
+                item += QChar(*p);
                 ++p;
             }
             // Moving a QString keeps its characters where they are, so the view stays valid.
             unquoted_.push_back(std::move(item));
             items_.append(QStringView(unquoted_.back()));
         } else {
-            const qsizetype start = p;
-            while (p < end && text[p].unicode() > ' ' && text[p] != QLatin1Char(','))
+            const char16_t* const start = p;
+            while (p != end && *p > u' ' && *p != u',')
                 ++p;
-            items_.append(text.mid(start, p - start));
+            items_.append(QStringView(start, p - start));
         }
-        while (p < end && IsBlank(text[p]))
+        while (p != end && blank(*p))
             ++p;
-        if (p < end && text[p] == QLatin1Char(',')) {
-            if (p + 1 >= end)
+        if (p != end && *p == u',') {
+            if (p + 1 == end)
                 items_.append(QStringView());
             do {
                 ++p;
-            } while (p < end && IsBlank(text[p]));
+            } while (p != end && blank(*p));
         }
     }
 }

@@ -58,6 +58,9 @@ inline const std::array<QString, kSlotCount> TimeSlot = {
 // The reply's member name of slot i: "t1" … "t23".
 const QString& SlotKey(int slot);
 
+// The slot number of a member name "t1" … "t23", or 0 for any other name.
+int SlotOfKey(QStringView key);
+
 // Caption of the day columns of the 23-day chart before a reply names them.
 inline const QString kDayCaptionPlaceholder = QStringLiteral("----");
 

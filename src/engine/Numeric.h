@@ -80,6 +80,9 @@ inline std::optional<std::int32_t> ParseInt32(QStringView text)
     return static_cast<std::int32_t>(value);
 }
 
+// A real with exactly one decimal, after rounding to tenths (ties to even): "60.0", "12.2".
+QString FormatOneDecimal(double value);
+
 // The shortest decimal form of a real: up to 15 significant digits, no trailing zeros.
 QString FormatShortest(double value);
 

@@ -157,6 +157,7 @@ void RunSeries(ChartRun& run, const QJsonObject& reply)
     run.base = 0;
 
     // 2. First pass: references into every slot, ranges, prices and the base.
+    const std::array<QJsonValue, kSlotCount> members = SlotMembers(k);
     std::array<QString, kSlotCount> entries;
     for (int n = 1; n <= kSlotCount; ++n) {
         SlotRecord& slot = table[n];
@@ -168,7 +169,10 @@ void RunSeries(ChartRun& run, const QJsonObject& reply)
         run.largestVolume = std::max(run.largestVolume, Abs64(std::int64_t{slot.mainVolume}));
         if (!kPresent)
             throw ReplyFault("the reply has no k");
-        const QString& entry = entries[static_cast<std::size_t>(n - 1)] = TextMember(k, SlotKey(n));
+        const QJsonValue& member = members[static_cast<std::size_t>(n - 1)];
+        QString& entry = entries[static_cast<std::size_t>(n - 1)];
+        if (member.isString())
+            entry = member.toString();
         if (entry.size() <= 4)
             continue;
         ReadPrices(entry, slot);

@@ -21,6 +21,33 @@ const QString& SlotKey(int slot)
     return keys[static_cast<std::size_t>(slot - 1)];
 }
 
+int SlotOfKey(QStringView key)
+{
+    if (key.size() < 2 || key.size() > 3 || key[0] != QLatin1Char('t') || key[1] == QLatin1Char('0'))
+        return 0;
+    int n = 0;
+    for (qsizetype i = 1; i < key.size(); ++i) {
+        const unsigned digit = key[i].unicode() - u'0';
+        if (digit > 9)
+            return 0;
+        n = n * 10 + static_cast<int>(digit);
+    }
+    return n <= kSlotCount ? n : 0;
+}
+
+std::array<QJsonValue, kSlotCount> SlotMembers(const QJsonObject& object)
+{
+    // One walk over the members is cheaper than 23 look-ups by name.
+    std::array<QJsonValue, kSlotCount> members;
+    members.fill(QJsonValue(QJsonValue::Undefined));
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const int n = SlotOfKey(it.key());
+        if (n > 0)
+            members[static_cast<std::size_t>(n - 1)] = it.value();
+    }
+    return members;
+}
+
 SubItemTable SubItemTable::Reset(int kind)
 {
     SubItemTable table;
@@ -127,11 +154,12 @@ void SubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTable& 
                    std::array<QString, kSlotCount>& slotLabels, SlotTable& table, int kind, int& filled)
 {
     filled = 0;
+    const std::array<QJsonValue, kSlotCount> members = SlotMembers(d);
     for (int i = 1; i <= kSlotCount; ++i) {
-        const auto found = d.constFind(SlotKey(i));
-        if (found == d.constEnd())
+        const QJsonValue& member = members[static_cast<std::size_t>(i - 1)];
+        if (member.isUndefined())
             throw ReplyFault("a slot of d is missing");
-        const SlotCommaRecord record(found->toString());
+        const SlotCommaRecord record(member.toString());
 
         SlotRecord& slot = table[i];
         const std::int32_t longOpen = record.count(1);

@@ -101,9 +101,9 @@ double BlendedLongShortValue(const SlotRecord& slot, const BandLevels& levels, d
 ValueBoxLook ValueBoxFor(double value)
 {
     if (value > 55.0)
-        return {QString::number(RoundTo1(value), 'f', 1), colour::red};
+        return {FormatOneDecimal(value), colour::red};
     if (value < 40.0)
-        return {QString::number(RoundTo1(value), 'f', 1), colour::green};
+        return {FormatOneDecimal(value), colour::green};
     return {QString(), colour::grey};
 }
 

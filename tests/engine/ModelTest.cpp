@@ -70,6 +70,18 @@ TEST(Numeric, ParseInt32)
         EXPECT_EQ(ParseInt32(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
+TEST(Numeric, OneDecimal)
+{
+    EXPECT_EQ(FormatOneDecimal(60.0), QStringLiteral("60.0"));
+    EXPECT_EQ(FormatOneDecimal(12.25), QStringLiteral("12.2")); // a tie goes to even
+    EXPECT_EQ(FormatOneDecimal(-1.26), QStringLiteral("-1.3"));
+    EXPECT_EQ(FormatOneDecimal(0.04), QStringLiteral("0.0"));
+    for (int k = 0; k <= 10000; ++k) {
+        const double v = k / 100.0;
+        EXPECT_EQ(FormatOneDecimal(v), QString::number(RoundTo1(v), 'f', 1)) << v;
+    }
+}
+
 TEST(Numeric, ShortestForm)
 {
     EXPECT_EQ(FormatShortest(RoundTo1(2.34)), QStringLiteral("2.3"));
