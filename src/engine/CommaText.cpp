@@ -4,15 +4,10 @@ namespace orvandel::engine {
 
 CommaItems::CommaItems(QStringView text)
 {
-    const char16_t* const begin = text.utf16();
-    const char16_t* end = begin + text.size();
     // A NUL ends the text, as it would for a C string.
-    for (const char16_t* q = begin; q != end; ++q) {
-        if (*q == 0) {
-            end = q;
-            break;
-        }
-    }
+    const qsizetype nul = text.indexOf(QChar(0));
+    const char16_t* const begin = text.utf16();
+    const char16_t* const end = begin + (nul < 0 ? text.size() : nul);
     const auto blank = [](char16_t c) { return c >= 1 && c <= u' '; };
     const char16_t* p = begin;
     while (p != end && blank(*p))
