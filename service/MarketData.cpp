@@ -230,19 +230,19 @@ bool MarketData::hasData(const QDate& date, const QDateTime& now)
 
 DayData MarketData::generate(int v, const QDate& date)
 {
-    const Variety& spec = variety(v);
+    const Variety& profile = variety(v);
     const qint64 day = weekdayIndex(date);
     Random r(
         mix(static_cast<std::uint64_t>(v) * 0x1000003ull ^ static_cast<std::uint64_t>(date.toJulianDay())));
 
     DayData out;
     out.date = date;
-    const double level = spec.level;
+    const double level = profile.level;
     const double slotMove = level * 0.0035; // typical move of one slot
     const double target = anchorPrice(v, day + 1);
     double price = anchorPrice(v, day) + r.normal() * level * 0.002;
     double intent = r.normal() * 0.5; // the main force's current leaning, -1.5..1.5
-    const int first = spec.night ? 1 : 9;
+    const int first = profile.night ? 1 : 9;
 
     for (int slot = first; slot <= kSlotCount; ++slot) {
         const int remaining = kSlotCount - slot + 1;
@@ -255,7 +255,7 @@ DayData MarketData::generate(int v, const QDate& date)
             intent = (r.uniform() < 0.5 ? -1.0 : 1.0) * r.between(0.9, 1.4);
         intent = std::clamp(intent, -1.5, 1.5);
 
-        double volume = spec.volume * sessionVolumeFactor(slot, spec.night) * std::exp(0.25 * r.normal());
+        double volume = profile.volume * sessionVolumeFactor(slot, profile.night) * std::exp(0.25 * r.normal());
         if (shock)
             volume *= r.between(2.6, 3.6);
         const double netShare = std::clamp((shock ? 0.16 : 0.09) * intent, -0.25, 0.25);
@@ -284,12 +284,12 @@ DayData MarketData::generate(int v, const QDate& date)
             else
                 downWick = wick;
         }
-        const int open = toTick(price, spec.tick);
-        const int close = toTick(price + move, spec.tick);
+        const int open = toTick(price, profile.tick);
+        const int close = toTick(price + move, profile.tick);
         s.open = open;
         s.close = close;
-        s.high = std::max(toTick(std::max(open, close) + upWick, spec.tick), std::max(open, close));
-        s.low = std::min(toTick(std::min(open, close) - downWick, spec.tick), std::min(open, close));
+        s.high = std::max(toTick(std::max(open, close) + upWick, profile.tick), std::max(open, close));
+        s.low = std::min(toTick(std::min(open, close) - downWick, profile.tick), std::min(open, close));
         price = close;
     }
     return out;

@@ -192,7 +192,7 @@ TEST(MarketDataRules, PricesAndCountsAreConsistent)
     int gaps = 0;
     int wideGaps = 0;
     for (int v = 0; v < VarietyCatalogue::kSize; ++v) {
-        const MarketData::Variety& spec = MarketData::variety(v);
+        const MarketData::Variety& profile = MarketData::variety(v);
         QDate date(2026, 10, 1);
         int previousClose = 0;
         for (int n = 0; n < 40; ++n, date = MarketData::nextTradingDate(date)) {
@@ -203,9 +203,9 @@ TEST(MarketDataRules, PricesAndCountsAreConsistent)
                     continue;
                 ASSERT_LE(s.low, std::min(s.open, s.close)) << v;
                 ASSERT_GE(s.high, std::max(s.open, s.close)) << v;
-                ASSERT_GT(s.low, spec.level / 2) << v;
-                ASSERT_LT(s.high, spec.level * 2) << v;
-                ASSERT_EQ(s.close % spec.tick, 0) << v;
+                ASSERT_GT(s.low, profile.level / 2) << v;
+                ASSERT_LT(s.high, profile.level * 2) << v;
+                ASSERT_EQ(s.close % profile.tick, 0) << v;
                 for (int i = 0; i < 4; ++i) {
                     ASSERT_GE(s.main[static_cast<size_t>(i)], 0);
                     ASSERT_GE(s.retail[static_cast<size_t>(i)], 0);
@@ -218,9 +218,9 @@ TEST(MarketDataRules, PricesAndCountsAreConsistent)
             // overnight gaps stay modest: the days join up
             if (previousClose > 0) {
                 const int gap = std::abs(MarketData::summarize(*day).total.open - previousClose);
-                EXPECT_LT(gap, spec.level * 0.05) << v << " " << n;
+                EXPECT_LT(gap, profile.level * 0.05) << v << " " << n;
                 ++gaps;
-                wideGaps += gap > spec.level * 0.02 ? 1 : 0;
+                wideGaps += gap > profile.level * 0.02 ? 1 : 0;
             }
             previousClose = lastClose;
         }
