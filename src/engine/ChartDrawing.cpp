@@ -47,6 +47,7 @@ void ChartRun::line(Canvas canvas, int slot, int x1, int y1, int x2, int y2, int
 void ChartRun::dot(Canvas canvas, int slot, int x, int y, int width, QRgb colour)
 {
     rectangle(canvas, slot, x - 1, y - 1, x + 1, y + 1, width, colour, colour);
+    out.displayList.back().kind = Primitive::Kind::Dot;
 }
 
 void ChartRun::rectangle(Canvas canvas, int slot, int left, int top, int right, int bottom, int penWidth,

@@ -30,6 +30,7 @@ struct Primitive
     enum class Kind
     {
         Line,        // from (x1, y1) to (x2, y2) with the pen
+        Dot,         // a small square: outlined with the pen and filled with the brush, both one colour
         Rectangle,   // outlined with the pen, filled with the brush
         Fill,        // filled with the brush, no outline
         Ellipse,     // inside the box, outlined with the pen, filled with the brush

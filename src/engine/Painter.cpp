@@ -78,6 +78,7 @@ void PaintDisplayList(const DisplayList& list, Canvas canvas, QImage& image)
             painter.setPen(MakePen(p.pen, p.penWidth));
             painter.drawLine(p.x1, p.y1, p.x2, p.y2);
             break;
+        case Primitive::Kind::Dot:
         case Primitive::Kind::Rectangle: {
             const QRect box = OutlineBox(p);
             painter.fillRect(box, QColor(p.brush));

@@ -220,6 +220,13 @@ TEST(ChartDrawing, NetLinesStartAtTheZeroLine)
     EXPECT_EQ(pink[0].y1, 100);
     EXPECT_EQ(pink[0].x2, 84);
     EXPECT_EQ(pink[0].y2, 0); // net 100 of net range 100
+    const auto dots = Find(r, Primitive::Kind::Dot, 2);
+    ASSERT_EQ(dots.size(), 2u);
+    EXPECT_EQ(dots[0].pen, colour::pink);
+    EXPECT_EQ(dots[0].brush, colour::pink);
+    EXPECT_EQ(dots[0].penWidth, 3);
+    EXPECT_EQ(dots[0].box(), QRect(QPoint(83, -1), QPoint(84, 0))); // (x − 1, y − 1) .. (x + 1, y + 1)
+    EXPECT_EQ(dots[1].pen, colour::blue);
     EXPECT_EQ(pink[1].pen, colour::blue);
     EXPECT_EQ(pink[1].penWidth, 1);
     EXPECT_EQ(pink[1].y2, 50); // retail net 50
