@@ -224,7 +224,7 @@ void CandleSegment(ChartRun& run, int x1, int y1, int x2, int y2, int direction,
             run.fill(Canvas::Chart, n, x1 - 1, half, x2 + 1, y2, colour::red);
         if (std::abs(static_cast<double>(D)) > 0.6 * slot.typicalGap &&
             static_cast<double>(V) > 0.6 * slot.typicalVolume) {
-            const int r = run.table().isExtremeGap(D) ? 9 : 7;
+            const int r = D == run.extremeGap ? 9 : 7;
             const std::int64_t mid = (std::int64_t{slot.open} + slot.close) / 2;
             const bool firstOfSession = n == 1 || n == 9;
             const bool lime = D < 0 && (firstOfSession || mid >= slot.lowerBand);
@@ -238,7 +238,7 @@ void CandleSegment(ChartRun& run, int x1, int y1, int x2, int y2, int direction,
         }
     }
     if (V > slot.typicalVolume) {
-        const int r = run.table().isExtremeVolume(V) ? 5 : 4;
+        const int r = V == run.extremeVolume ? 5 : 4;
         run.ellipse(Canvas::Chart, n, cx - r, cy - r, cx + r, cy + r, 1, colour::white, colour::black,
                     ShapeRole::VolumeDot, 0);
     }

@@ -46,6 +46,9 @@ public:
 
     QString baseLabel; // "开 " and the base, drawn by every slot
     std::array<SlotShape, kSlotCount> shapes{};
+    // The chart's extreme gap and volume; the counts stay fixed once the tables are filled.
+    std::int64_t extremeGap = 0;
+    std::int32_t extremeVolume = 0;
 
     // The canvas font colour; the mark text primitive sets it and plain texts use it.
     QRgb fontColour = colour::black;

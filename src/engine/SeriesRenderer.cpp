@@ -155,6 +155,8 @@ void RunSeries(ChartRun& run, const QJsonObject& reply)
         run.volumeRange = std::max<std::int64_t>(1000, 2 * std::int64_t{run.typicalVolume});
     }
     run.base = 0;
+    run.extremeGap = table.extremeGap();
+    run.extremeVolume = table.extremeVolume();
 
     // 2. First pass: references into every slot, ranges, prices and the base.
     const std::array<QJsonValue, kSlotCount> members = SlotMembers(k);
