@@ -59,7 +59,7 @@ bool BalanceTest(const SlotTable& table, int n)
 
 namespace {
 
-void Needle(ChartRun& run, const SlotSymbols& y, int yMid)
+void NeedleMark(ChartRun& run, const SlotSymbols& y, int yMid)
 {
     if (y.n == 1 || y.n == 9 || y.L <= 0)
         return;
@@ -74,7 +74,7 @@ void Needle(ChartRun& run, const SlotSymbols& y, int yMid)
         run.markText(Canvas::Chart, y.n, colour::red, kNeedleGlyph, y.X - 15, yMid + 14);
 }
 
-void Breakout(ChartRun& run, const SlotSymbols& y, const SlotRecord& s, int yMid)
+void BreakoutMark(ChartRun& run, const SlotSymbols& y, const SlotRecord& s, int yMid)
 {
     const bool heavy = static_cast<double>(y.V) >= 2.5 * static_cast<double>(y.AV);
     if (heavy && y.pOC > 0.1 && y.C < 1.002 * y.UB && y.mid <= y.UB3 && y.D > 60 &&
@@ -87,7 +87,7 @@ void Breakout(ChartRun& run, const SlotSymbols& y, const SlotRecord& s, int yMid
         run.markText(Canvas::Chart, y.n, colour::green, kBreakoutGlyph, y.X + 9, yMid - 3);
 }
 
-void TurningPoint(ChartRun& run, const SlotSymbols& y)
+void TurningPointMark(ChartRun& run, const SlotSymbols& y)
 {
     const int result = TurningPointTest(run.table(), y.n);
     if (result == 1) {
@@ -105,7 +105,7 @@ bool SameStrictSign(std::int32_t a, std::int32_t b)
     return (a > 0 && b > 0) || (a < 0 && b < 0);
 }
 
-void Star(ChartRun& run, const SlotSymbols& y, const SlotRecord& s, int yMid)
+void StarMark(ChartRun& run, const SlotSymbols& y, const SlotRecord& s, int yMid)
 {
     if (y.n < 2)
         return;
@@ -137,14 +137,16 @@ void RunPatternMarks(ChartRun& run, const SlotSymbols& y)
     const SlotRecord& s = run.table()[n];
     const int yMid = Wrap32((std::int64_t{run.PriceY(y.L)} + run.PriceY(y.H)) / 2);
     const int yTop = run.PriceY(std::max(y.O, y.C));
-    if (run.kind() == kFifteenMinuteKind)
-        Needle(run, y, yMid);
-    if (run.kind() == kFifteenMinuteKind)
-        Breakout(run, y, s, yMid);
-    TurningPoint(run, y);
-    if (run.kind() == kFifteenMinuteKind) {
-        Star(run, y, s, yMid);
-        // Drawn in the colour of the slot's last glyph (black when it has none).
+    // The day chart shows only turning points.
+    const bool fifteenMinute = run.kind() == kFifteenMinuteKind;
+    if (fifteenMinute) {
+        NeedleMark(run, y, yMid);
+        BreakoutMark(run, y, s, yMid);
+    }
+    TurningPointMark(run, y);
+    if (fifteenMinute) {
+        StarMark(run, y, s, yMid);
+        // The BalanceMark takes the colour of the slot's last glyph (black when it has none).
         if (BalanceTest(run.table(), n))
             run.plainText(Canvas::Chart, n, kBalanceGlyph, y.X + 7, yTop - 2);
     }
