@@ -11,7 +11,8 @@
 
 namespace {
 
-struct ToolRun {
+struct ToolRun
+{
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
@@ -48,7 +49,8 @@ QJsonObject FindText(const QJsonObject& json, const QString& text)
 
 TEST(RenderTool, WorkedReplyAgreesWithHandComputedValues)
 {
-    const ToolRun run = Render({QStringLiteral("--kind"), QStringLiteral("1"), ToolFixture("worked_15min.json")});
+    const ToolRun run =
+        Render({QStringLiteral("--kind"), QStringLiteral("1"), ToolFixture("worked_15min.json")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     // Reals round-trip: 86 / 30 printed with 17 significant digits.
     EXPECT_TRUE(run.out.contains("\"scale\": 2.8666666666666667")) << run.out.left(200).toStdString();
@@ -89,7 +91,8 @@ TEST(RenderTool, WorkedReplyAgreesWithHandComputedValues)
     EXPECT_EQ(main[0].toArray()[0].toString(), QStringLiteral("10"));
     EXPECT_EQ(main[4].toArray()[0].toString(), QStringLiteral("4"));
     EXPECT_EQ(main[4].toArray()[23].toString(), QStringLiteral("4"));
-    EXPECT_EQ(tables.value(QStringLiteral("retail")).toArray()[2].toArray()[23].toString(), QStringLiteral("4"));
+    EXPECT_EQ(tables.value(QStringLiteral("retail")).toArray()[2].toArray()[23].toString(),
+              QStringLiteral("4"));
     const QJsonArray captions = json.value(QStringLiteral("captions")).toArray();
     ASSERT_EQ(captions.size(), 23);
     EXPECT_EQ(captions[0].toString(), QStringLiteral("21:15"));
@@ -103,7 +106,8 @@ TEST(RenderTool, WorkedReplyAgreesWithHandComputedValues)
     EXPECT_EQ(high.value(QStringLiteral("colour")).toString(), QStringLiteral("#000000"));
     EXPECT_EQ(FindText(json, QStringLiteral("1480")).value(QStringLiteral("y")).toInt(), 158);
     EXPECT_EQ(FindText(json, QStringLiteral("开 1500")).value(QStringLiteral("x")).toInt(), 980);
-    EXPECT_EQ(FindText(json, QStringLiteral("18")).value(QStringLiteral("canvas")).toString(), QStringLiteral("volume"));
+    EXPECT_EQ(FindText(json, QStringLiteral("18")).value(QStringLiteral("canvas")).toString(),
+              QStringLiteral("volume"));
     EXPECT_EQ(FindText(json, QStringLiteral("1535")).value(QStringLiteral("slot")).toInt(), 0);
     EXPECT_TRUE(json.value(QStringLiteral("shapes")).toArray().isEmpty());
     EXPECT_TRUE(json.value(QStringLiteral("fault")).isNull());
@@ -113,14 +117,15 @@ TEST(RenderTool, OptionsAndImages)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const ToolRun day = Render({QStringLiteral("--kind"), QStringLiteral("2"), QStringLiteral("--png-dir"), dir.path(),
-                            EngineFixture("sample_23day.json")});
+    const ToolRun day = Render({QStringLiteral("--kind"), QStringLiteral("2"), QStringLiteral("--png-dir"),
+                                dir.path(), EngineFixture("sample_23day.json")});
     ASSERT_EQ(day.exitCode, 0) << day.err.toStdString();
     EXPECT_EQ(QImage(dir.filePath(QStringLiteral("chart.png"))).size(), QSize(1032, 200));
     EXPECT_EQ(QImage(dir.filePath(QStringLiteral("volume.png"))).size(), QSize(1020, 30));
     bool longMark = false;
     for (const QJsonValue& t : day.json().value(QStringLiteral("texts")).toArray())
-        longMark = longMark || t.toObject().value(QStringLiteral("text")).toString().startsWith(QStringLiteral("多"));
+        longMark = longMark ||
+                   t.toObject().value(QStringLiteral("text")).toString().startsWith(QStringLiteral("多"));
     EXPECT_TRUE(longMark);
     bool turn = false;
     for (const QJsonValue& s : day.json().value(QStringLiteral("shapes")).toArray())
@@ -128,8 +133,8 @@ TEST(RenderTool, OptionsAndImages)
     EXPECT_TRUE(turn);
 
     // Without long/short marks the same numbers are drawn without 多 and 空.
-    const ToolRun quiet = Render({QStringLiteral("--kind"), QStringLiteral("2"), QStringLiteral("--no-longshort"),
-                              EngineFixture("sample_23day.json")});
+    const ToolRun quiet = Render({QStringLiteral("--kind"), QStringLiteral("2"),
+                                  QStringLiteral("--no-longshort"), EngineFixture("sample_23day.json")});
     ASSERT_EQ(quiet.exitCode, 0);
     EXPECT_FALSE(quiet.out.contains("多"));
     EXPECT_FALSE(quiet.out.contains("空"));
@@ -146,7 +151,8 @@ TEST(RenderTool, OptionsAndImages)
 
 TEST(RenderTool, UsageAndInputErrors)
 {
-    struct Case {
+    struct Case
+    {
         QStringList arguments;
         int exitCode;
     } cases[] = {
@@ -156,9 +162,13 @@ TEST(RenderTool, UsageAndInputErrors)
         {{QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral("--frequency"), QStringLiteral("4"),
           ToolFixture("worked_15min.json")},
          2},
-        {{QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral("--bogus"), ToolFixture("worked_15min.json")}, 2},
+        {{QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral("--bogus"),
+          ToolFixture("worked_15min.json")},
+         2},
         {{QStringLiteral("--kind"), QStringLiteral("1"), ToolFixture("missing.json")}, 1},
-        {{QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral(ORVANDEL_TOOL_FIXTURES "/../CMakeLists.txt")}, 1},
+        {{QStringLiteral("--kind"), QStringLiteral("1"),
+          QStringLiteral(ORVANDEL_TOOL_FIXTURES "/../CMakeLists.txt")},
+         1},
     };
     for (const Case& c : cases) {
         const ToolRun run = Render(c.arguments);
