@@ -220,6 +220,36 @@ TEST(RuleSetB, FirstSlotsDrawWithoutSettingADirection)
              });
 }
 
+TEST(RuleSetB, FirstSlotFromAReply)
+{
+    // Seed mean 1500 (1500 and eleven pairs 1490 / 1510); slot 1's close 1470 replaces the 1500:
+    // σ = Round(√((900 + 2200) / 23)) = 12, bands 1476 and 1524. Main force and retail both buy
+    // (D = 80, volume 6000 over twice the typical 2000), the close scores S = 91.67 and the
+    // blended value is 84.08. The candle's high on the lower band draws 多; one above it does not.
+    QStringList seed{QStringLiteral("1500")};
+    for (int i = 0; i < 11; ++i)
+        seed << QStringLiteral("1490") << QStringLiteral("1510");
+    auto reply = [&](int high) {
+        return ReplyBuilder()
+            .seed(seed.join(QLatin1Char(',')))
+            .div(QStringLiteral("2000,10"))
+            .counts(1, {4000, 500, 500, 1000}, {500, 100, 100, 0})
+            .prices(1, 1474, 1470, high, 1469)
+            .run(1);
+    };
+    const ChartResult fires = reply(1476);
+    EXPECT_EQ(fires.table[1].lowerBand, 1476);
+    EXPECT_DOUBLE_EQ(fires.table[1].slotValue, 80.0);
+    EXPECT_NEAR(fires.table[1].blendedValue, 84.08, 0.005);
+    EXPECT_TRUE(TextsOfSlot(fires, 1).contains(QStringLiteral("多1469")));
+    EXPECT_EQ(fires.table[1].SignalDirection, 0);
+    // The mark replaces the high and low labels.
+    EXPECT_FALSE(TextsOfSlot(fires, 1).contains(QStringLiteral("1476")));
+    const ChartResult misses = reply(1477);
+    EXPECT_FALSE(TextsOfSlot(misses, 1).contains(QStringLiteral("多1469")));
+    EXPECT_TRUE(TextsOfSlot(misses, 1).contains(QStringLiteral("1477")));
+}
+
 TEST(RuleSetC, DayChartWithDivergence)
 {
     Scenario s;
@@ -288,6 +318,31 @@ TEST(RuleSetD, DayChartWithoutDivergence)
                   0,
                   {}},
              });
+}
+
+TEST(RuleSetD, FromAReply)
+{
+    // Day chart, seed mean 1500 as above. Slot 1 opens 1470 and closes 1455 (−1.02 %): σ 14,
+    // bands 1472 and 1528, margin 21; the candle's middle 1458 is under the lower band, its
+    // range 27 / 1445 = 1.87 %, D 95 and F about 96: a 多 under the candle. Closing at 1456
+    // (−0.95 %) is not a fall of more than 1 % and sets nothing.
+    QStringList seed{QStringLiteral("1500")};
+    for (int i = 0; i < 11; ++i)
+        seed << QStringLiteral("1490") << QStringLiteral("1510");
+    auto reply = [&](int close) {
+        return ReplyBuilder()
+            .seed(seed.join(QLatin1Char(',')))
+            .counts(1, {30000, 3000, 3000, 10000}, {3000, 1000, 1000, 0})
+            .prices(1, 1470, close, 1472, 1445)
+            .run(2);
+    };
+    const ChartResult fires = reply(1455);
+    EXPECT_EQ(fires.table[1].lowerBand, 1472);
+    EXPECT_EQ(fires.table[1].SignalDirection, 1);
+    EXPECT_TRUE(TextsOfSlot(fires, 1).contains(QStringLiteral("多1445")));
+    const ChartResult misses = reply(1456);
+    EXPECT_EQ(misses.table[1].SignalDirection, 0);
+    EXPECT_FALSE(TextsOfSlot(misses, 1).contains(QStringLiteral("多1445")));
 }
 
 TEST(LongShortMarks, SwitchedOffShowsTheNumberOnly)
