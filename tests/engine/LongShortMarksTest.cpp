@@ -320,6 +320,63 @@ TEST(RuleSetD, DayChartWithoutDivergence)
              });
 }
 
+TEST(RuleSetA, FirstSlotFromAReply)
+{
+    // Fifteen-minute slot 1, seed mean 1500 as above; the close 1485 gives σ 10, bands 1480 /
+    // 1520. Main force buying 3000 against retail selling: D 95, a yellow eye on the rising
+    // body, F about 89.6. The first slot needs retail against main above 0.2 (two decimals):
+    // 616 / 3000 rounds to 0.21, 615 / 3000 = 0.205 rounds (to even) to 0.2.
+    QStringList seed{QStringLiteral("1500")};
+    for (int i = 0; i < 11; ++i)
+        seed << QStringLiteral("1490") << QStringLiteral("1510");
+    auto reply = [&](int retailShortOpen) {
+        return ReplyBuilder()
+            .seed(seed.join(QLatin1Char(',')))
+            .div(QStringLiteral("2000,10"))
+            .counts(1, {3000, 500, 500, 1000}, {200, 508, retailShortOpen, 200})
+            .prices(1, 1480, 1485, 1486, 1478)
+            .run(1);
+    };
+    const ChartResult fires = reply(508); // retail net −616
+    EXPECT_EQ(fires.table[1].upperBand, 1520);
+    EXPECT_EQ(fires.table[1].EyeDirection, 1);
+    EXPECT_EQ(fires.table[1].SignalDirection, 1);
+    EXPECT_TRUE(TextsOfSlot(fires, 1).contains(QStringLiteral("多1478")));
+    const ChartResult misses = reply(507); // retail net −615
+    EXPECT_EQ(misses.table[1].EyeDirection, 1);
+    EXPECT_EQ(misses.table[1].SignalDirection, 0);
+    EXPECT_FALSE(TextsOfSlot(misses, 1).contains(QStringLiteral("多1478")));
+}
+
+TEST(RuleSetC, FromAReply)
+{
+    // Day chart, seed mean 1500 as above. Slot 1 (quiet) closes 1460; slot 2's mean is then
+    // Round(34460 / 23) = 1498 and with its close 1465 σ = 14: bands 1470 / 1526, lower third
+    // 1489. Slot 2: main force buying 18001 against retail selling 2000 (divergence), D 95,
+    // F about 92, both closes under the lower third: 多 under slot 2. A volume of exactly 30000
+    // is not enough.
+    QStringList seed{QStringLiteral("1500")};
+    for (int i = 0; i < 11; ++i)
+        seed << QStringLiteral("1490") << QStringLiteral("1510");
+    auto reply = [&](int longOpen) {
+        return ReplyBuilder()
+            .seed(seed.join(QLatin1Char(',')))
+            .counts(1, {100, 100, 100, 100})
+            .prices(1, 1462, 1460, 1463, 1459)
+            .counts(2, {longOpen, 3000, 3000, 4000}, {0, 1000, 1000, 0})
+            .prices(2, 1470, 1465, 1472, 1463)
+            .run(2);
+    };
+    const ChartResult fires = reply(20001);
+    EXPECT_EQ(fires.table[2].bandMean, 1498);
+    EXPECT_EQ(fires.table[2].lowerBand, 1470);
+    EXPECT_EQ(fires.table[2].SignalDirection, 1);
+    EXPECT_TRUE(TextsOfSlot(fires, 2).contains(QStringLiteral("多1463")));
+    const ChartResult misses = reply(20000);
+    EXPECT_EQ(misses.table[2].SignalDirection, 0);
+    EXPECT_FALSE(TextsOfSlot(misses, 2).contains(QStringLiteral("多1463")));
+}
+
 TEST(RuleSetD, FromAReply)
 {
     // Day chart, seed mean 1500 as above. Slot 1 opens 1470 and closes 1455 (−1.02 %): σ 14,
