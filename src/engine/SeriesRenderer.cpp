@@ -159,8 +159,8 @@ void RunSeries(ChartRun& run, const QJsonObject& reply)
     run.extremeVolume = table.extremeVolume();
 
     // 2. First pass: references into every slot, ranges, prices and the base.
-    const std::array<QJsonValue, kSlotCount> members = SlotMembers(k);
     std::array<QString, kSlotCount> entries;
+    SlotTexts(k, entries);
     for (int n = 1; n <= kSlotCount; ++n) {
         SlotRecord& slot = table[n];
         slot.typicalVolume = run.typicalVolume;
@@ -171,10 +171,7 @@ void RunSeries(ChartRun& run, const QJsonObject& reply)
         run.largestVolume = std::max(run.largestVolume, Abs64(std::int64_t{slot.mainVolume}));
         if (!kPresent)
             throw ReplyFault("the reply has no k");
-        const QJsonValue& member = members[static_cast<std::size_t>(n - 1)];
-        QString& entry = entries[static_cast<std::size_t>(n - 1)];
-        if (member.isString())
-            entry = member.toString();
+        const QString& entry = entries[static_cast<std::size_t>(n - 1)];
         if (entry.size() <= 4)
             continue;
         ReadPrices(entry, slot);

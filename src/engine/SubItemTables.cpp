@@ -35,17 +35,19 @@ int SlotOfKey(QStringView key)
     return n <= kSlotCount ? n : 0;
 }
 
-std::array<QJsonValue, kSlotCount> SlotMembers(const QJsonObject& object)
+std::uint32_t SlotTexts(const QJsonObject& object, std::array<QString, kSlotCount>& texts)
 {
     // One walk over the members is cheaper than 23 look-ups by name.
-    std::array<QJsonValue, kSlotCount> members;
-    members.fill(QJsonValue(QJsonValue::Undefined));
+    std::uint32_t present = 0;
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         const int n = SlotOfKey(it.key());
-        if (n > 0)
-            members[static_cast<std::size_t>(n - 1)] = it.value();
+        if (n == 0)
+            continue;
+        present |= 1U << (n - 1);
+        const QJsonValueConstRef value = it.value();
+        texts[static_cast<std::size_t>(n - 1)] = value.isString() ? value.toString() : QString();
     }
-    return members;
+    return present;
 }
 
 SubItemTable SubItemTable::Reset(int kind)
@@ -154,12 +156,12 @@ void SubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTable& 
                    std::array<QString, kSlotCount>& slotLabels, SlotTable& table, int kind, int& filled)
 {
     filled = 0;
-    const std::array<QJsonValue, kSlotCount> members = SlotMembers(d);
+    std::array<QString, kSlotCount> texts;
+    const std::uint32_t present = SlotTexts(d, texts);
     for (int i = 1; i <= kSlotCount; ++i) {
-        const QJsonValue& member = members[static_cast<std::size_t>(i - 1)];
-        if (member.isUndefined())
+        if ((present & (1U << (i - 1))) == 0)
             throw ReplyFault("a slot of d is missing");
-        const SlotCommaRecord record(member.toString());
+        const SlotCommaRecord record(std::move(texts[static_cast<std::size_t>(i - 1)]));
 
         SlotRecord& slot = table[i];
         const std::int32_t longOpen = record.count(1);

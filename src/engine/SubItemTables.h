@@ -94,8 +94,9 @@ CellInk CellColour(int row, int column, std::int64_t value, std::int32_t mainCol
 CellInk CellColour(int row, int column, const QString& text, std::int32_t mainColumnMax,
                    int rowCellCount = kTableColumns);
 
-// The members "t1" … "t23" of an object, slot 1 first; an absent member is undefined.
-std::array<QJsonValue, kSlotCount> SlotMembers(const QJsonObject& object);
+// The text members "t1" … "t23" of an object, slot 1 first (a member that is not text reads
+// as empty). Returns the slots present, bit 0 for slot 1.
+std::uint32_t SlotTexts(const QJsonObject& object, std::array<QString, kSlotCount>& texts);
 
 // Fills the two tables, their captions, the strip's slot labels and fields 1..11 and 13 of
 // the slot table from `d`. Throws ReplyFault at the first unreadable record; `filled` then
