@@ -55,9 +55,6 @@ inline const std::array<QString, kSlotCount> TimeSlot = {
     QStringLiteral("14:30"), QStringLiteral("14:45"), QStringLiteral("15:00"),
 };
 
-// The reply's member name of slot i: "t1" … "t23".
-const QString& SlotKey(int slot);
-
 // The slot number of a member name "t1" … "t23", or 0 for any other name.
 int SlotOfKey(QStringView key);
 

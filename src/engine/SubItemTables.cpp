@@ -10,17 +10,6 @@
 
 namespace orvandel::engine {
 
-const QString& SlotKey(int slot)
-{
-    static const std::array<QString, kSlotCount> keys = [] {
-        std::array<QString, kSlotCount> k;
-        for (int i = 0; i < kSlotCount; ++i)
-            k[static_cast<std::size_t>(i)] = QStringLiteral("t%1").arg(i + 1);
-        return k;
-    }();
-    return keys[static_cast<std::size_t>(slot - 1)];
-}
-
 int SlotOfKey(QStringView key)
 {
     if (key.size() < 2 || key.size() > 3 || key[0] != QLatin1Char('t') || key[1] == QLatin1Char('0'))
