@@ -7,6 +7,7 @@
 #include "protocol/RequestEnvelope.h"
 #include "protocol/ServiceClient.h"
 #include "session/SessionState.h"
+#include "settings/AlertSettings.h"
 
 #include <QApplication>
 
@@ -45,10 +46,21 @@ protocol::DataReply post(const protocol::RequestEnvelope& envelope, bool quiet, 
     return protocol::ReactToDataReply(protocol::PostEnvelope(envelope), options);
 }
 
+// The alert settings as they are now: a change in the settings dialog shows from the next query on.
+engine::AnalysisSettings currentAnalysisSettings()
+{
+    engine::AnalysisSettings current;
+    current.signalFrequency = settings::SignalFrequency;
+    current.upperThreshold = settings::UpperAlertThreshold;
+    current.lowerThreshold = settings::LowerAlertThreshold;
+    current.longShortAlertsOn = settings::LongShortAlertsOn;
+    return current;
+}
+
 void render(ChartSection& section, const QJsonObject& reply)
 {
     const engine::ChartResult result =
-        engine::SeriesRenderer(reply, section.kind(), engine::AnalysisSettings::FromGlobals(), section.state());
+        engine::SeriesRenderer(reply, section.kind(), currentAnalysisSettings(), section.state());
     section.apply(result);
 }
 

@@ -8,8 +8,6 @@
 #include "engine/PatternMarks.h"
 #include "engine/ValueStrip.h"
 
-#include "settings/AlertSettings.h"
-
 #include <QJsonValue>
 
 #include <algorithm>
@@ -17,22 +15,12 @@
 
 namespace orvandel::engine {
 
-AnalysisSettings AnalysisSettings::FromGlobals()
-{
-    AnalysisSettings s;
-    s.signalFrequency = settings::SignalFrequency;
-    s.upperThreshold = settings::UpperAlertThreshold;
-    s.lowerThreshold = settings::LowerAlertThreshold;
-    s.longShortAlertsOn = settings::LongShortAlertsOn;
-    return s;
-}
-
 AnalysisSettings AnalysisSettings::ForFrequency(int frequency, bool longShortAlertsOn)
 {
     AnalysisSettings s;
     s.signalFrequency = frequency;
-    s.upperThreshold = settings::kUpperAlertBase + 5.0 * (3 - frequency);
-    s.lowerThreshold = settings::kLowerAlertBase - 5.0 * (3 - frequency);
+    s.upperThreshold = 65.0 + 5.0 * (3 - frequency);
+    s.lowerThreshold = 35.0 - 5.0 * (3 - frequency);
     s.longShortAlertsOn = longShortAlertsOn;
     return s;
 }

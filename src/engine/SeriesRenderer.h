@@ -12,7 +12,8 @@
 
 namespace orvandel::engine {
 
-// The alert settings a chart run depends on, passed in explicitly.
+// The alert settings a chart run depends on, passed in explicitly: the engine sits below the
+// settings module and never reads the process-wide values itself.
 struct AnalysisSettings
 {
     int signalFrequency = 3;
@@ -20,8 +21,6 @@ struct AnalysisSettings
     double lowerThreshold = 35.0;
     bool longShortAlertsOn = true;
 
-    // The current values of the process-wide alert settings.
-    static AnalysisSettings FromGlobals();
     // The thresholds that belong to a signal frequency.
     static AnalysisSettings ForFrequency(int frequency, bool longShortAlertsOn = true);
 
@@ -71,7 +70,7 @@ struct ChartResult
 ChartResult SeriesRenderer(const QJsonObject& reply, int kind, const AnalysisSettings& settings,
                            const ChartState& previous);
 ChartResult SeriesRenderer(const QJsonObject& reply, int kind,
-                           const AnalysisSettings& settings = AnalysisSettings::FromGlobals());
+                           const AnalysisSettings& settings = AnalysisSettings{});
 
 // Plain-text reasons are for tests and tools; the window shows none of them.
 } // namespace orvandel::engine
