@@ -6,6 +6,16 @@ wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
 
 local failures = 0
 
+-- With ORVANDEL_BENCH_PAUSE_MS set, each connection waits that long before its next request,
+-- so the load is paced (50 connections at 22 ms give a little over 2,000 requests a second)
+-- instead of saturating both cores, and the latency is the one a client sees at that rate.
+local pause = tonumber(os.getenv("ORVANDEL_BENCH_PAUSE_MS") or "")
+if pause then
+  function delay()
+    return pause
+  end
+end
+
 function response(status, headers, body)
   if status ~= 200 or not string.find(body, '"zt":0', 1, true) then
     failures = failures + 1

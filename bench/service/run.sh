@@ -42,8 +42,13 @@ ORVANDEL_BENCH_BODY=$(form '{"f":4,"phone":"13912345678","tname":"qh_boli","date
 curl -sf -X POST -H 'Content-Type: application/x-www-form-urlencoded' --data "$ORVANDEL_BENCH_BODY" "$url" \
   | grep -q '"zt":0' || { echo "bench: the f 4 request failed" >&2; exit 1; }
 
-echo "wrk -t2 -c50 -d10s --latency -s bench/service/f4.lua $url"
 # The machine's load matters on a shared 2-core box: print it with the figures.
+echo "== saturating: as many requests as the service answers"
+echo "wrk -t2 -c50 -d10s --latency -s bench/service/f4.lua $url"
 echo "load before     $(cut -d' ' -f1-3 /proc/loadavg)"
 wrk -t2 -c50 -d10s --latency -s bench/service/f4.lua "$url"
+echo "load after      $(cut -d' ' -f1-3 /proc/loadavg)"
+
+echo "== paced: 50 connections, 22 ms between a reply and the next request (about 2,000 requests/s)"
+ORVANDEL_BENCH_PAUSE_MS=22 wrk -t2 -c50 -d10s --latency -s bench/service/f4.lua "$url"
 echo "load after      $(cut -d' ' -f1-3 /proc/loadavg)"
