@@ -29,19 +29,24 @@ int ChartRun::PriceY(std::int32_t value) const
     return Wrap32(std::int64_t{ChartMidY} - RoundToInt(offset));
 }
 
-void ChartRun::line(Canvas canvas, int slot, int x1, int y1, int x2, int y2, int width, QRgb colour)
+Primitive& ChartRun::add(Primitive::Kind kind, Canvas canvas, int slot, int x1, int y1, int x2, int y2)
 {
-    Primitive p;
-    p.kind = Primitive::Kind::Line;
+    Primitive& p = out.displayList.emplace_back();
+    p.kind = kind;
     p.canvas = canvas;
     p.slot = slot;
     p.x1 = x1;
     p.y1 = y1;
     p.x2 = x2;
     p.y2 = y2;
+    return p;
+}
+
+void ChartRun::line(Canvas canvas, int slot, int x1, int y1, int x2, int y2, int width, QRgb colour)
+{
+    Primitive& p = add(Primitive::Kind::Line, canvas, slot, x1, y1, x2, y2);
     p.penWidth = width;
     p.pen = colour;
-    out.displayList.push_back(std::move(p));
 }
 
 void ChartRun::dot(Canvas canvas, int slot, int x, int y, int width, QRgb colour)
@@ -53,72 +58,40 @@ void ChartRun::dot(Canvas canvas, int slot, int x, int y, int width, QRgb colour
 void ChartRun::rectangle(Canvas canvas, int slot, int left, int top, int right, int bottom, int penWidth,
                          QRgb pen, QRgb brush)
 {
-    Primitive p;
-    p.kind = Primitive::Kind::Rectangle;
-    p.canvas = canvas;
-    p.slot = slot;
-    p.x1 = left;
-    p.y1 = top;
-    p.x2 = right;
-    p.y2 = bottom;
+    Primitive& p = add(Primitive::Kind::Rectangle, canvas, slot, left, top, right, bottom);
     p.penWidth = penWidth;
     p.pen = pen;
     p.brush = brush;
-    out.displayList.push_back(std::move(p));
 }
 
 void ChartRun::fill(Canvas canvas, int slot, int left, int top, int right, int bottom, QRgb brush)
 {
-    Primitive p;
-    p.kind = Primitive::Kind::Fill;
-    p.canvas = canvas;
-    p.slot = slot;
-    p.x1 = left;
-    p.y1 = top;
-    p.x2 = right;
-    p.y2 = bottom;
+    Primitive& p = add(Primitive::Kind::Fill, canvas, slot, left, top, right, bottom);
     p.pen = brush;
     p.penWidth = 0;
     p.brush = brush;
-    out.displayList.push_back(std::move(p));
 }
 
 void ChartRun::ellipse(Canvas canvas, int slot, int left, int top, int right, int bottom, int penWidth,
                        QRgb pen, QRgb brush, ShapeRole role, int direction)
 {
-    Primitive p;
-    p.kind = Primitive::Kind::Ellipse;
-    p.canvas = canvas;
-    p.slot = slot;
-    p.x1 = left;
-    p.y1 = top;
-    p.x2 = right;
-    p.y2 = bottom;
+    Primitive& p = add(Primitive::Kind::Ellipse, canvas, slot, left, top, right, bottom);
     p.penWidth = penWidth;
     p.pen = pen;
     p.brush = brush;
     p.role = role;
     p.direction = direction;
-    out.displayList.push_back(std::move(p));
 }
 
 void ChartRun::halfEllipse(Canvas canvas, int slot, int left, int top, int right, int bottom, QRgb pen,
                            QRgb brush, int direction)
 {
-    Primitive p;
-    p.kind = Primitive::Kind::HalfEllipse;
-    p.canvas = canvas;
-    p.slot = slot;
-    p.x1 = left;
-    p.y1 = top;
-    p.x2 = right;
-    p.y2 = bottom;
+    Primitive& p = add(Primitive::Kind::HalfEllipse, canvas, slot, left, top, right, bottom);
     p.penWidth = 1;
     p.pen = pen;
     p.brush = brush;
     p.role = ShapeRole::TurningPoint;
     p.direction = direction;
-    out.displayList.push_back(std::move(p));
 }
 
 void ChartRun::markText(Canvas canvas, int slot, QRgb colour, const QString& text, int x, int y)
@@ -134,16 +107,10 @@ void ChartRun::markText(Canvas canvas, int slot, QRgb colour, const QString& tex
 
 void ChartRun::plainText(Canvas canvas, int slot, const QString& text, int x, int y)
 {
-    Primitive p;
-    p.kind = Primitive::Kind::Text;
-    p.canvas = canvas;
-    p.slot = slot;
-    p.x1 = x;
-    p.y1 = y;
+    Primitive& p = add(Primitive::Kind::Text, canvas, slot, x, y, 0, 0);
     p.pen = fontColour;
     p.brush = colour::white;
     p.text = text;
-    out.displayList.push_back(std::move(p));
 }
 
 double ComputeVerticalScale(std::int32_t base, std::int32_t highestHigh, std::int32_t lowestLow)

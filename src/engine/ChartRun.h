@@ -72,6 +72,10 @@ public:
     void markText(Canvas canvas, int slot, QRgb colour, const QString& text, int x, int y);
     // Text in the current font colour.
     void plainText(Canvas canvas, int slot, const QString& text, int x, int y);
+
+private:
+    // Appends a primitive with its place on the canvas; the caller sets pen, brush and the rest.
+    Primitive& add(Primitive::Kind kind, Canvas canvas, int slot, int x1, int y1, int x2, int y2);
 };
 
 // The measures of one slot that the long/short and pattern marks read.
