@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <vector>
 
 namespace orvandel::render {
 
@@ -13,15 +15,49 @@ namespace {
 using engine::ChartResult;
 using engine::Primitive;
 
+// A small JSON writer that keeps the members in the order they are written (the order the
+// output documents) and prints reals with 17 significant digits. Commas come by themselves:
+// every value written after the first one of its object or array is preceded by one.
 class Writer
 {
 public:
     QByteArray out;
 
-    void raw(const char* text) { out += text; }
-    void integer(long long value) { out += QByteArray::number(value); }
+    Writer& key(const char* name)
+    {
+        separate();
+        out += '"';
+        out += name;
+        out += "\": ";
+        pendingKey_ = true;
+        return *this;
+    }
+    void open(char bracket, bool eachOnItsLine = false)
+    {
+        separate();
+        out += bracket;
+        levels_.push_back({true, eachOnItsLine});
+    }
+    void close(char bracket)
+    {
+        levels_.pop_back();
+        out += bracket;
+    }
+    void integer(long long value)
+    {
+        separate();
+        out += QByteArray::number(value);
+    }
+    void integers(std::initializer_list<long long> values)
+    {
+        open('[');
+        for (long long value : values)
+            integer(value);
+        close(']');
+    }
     void real(double value)
     {
+        separate();
         if (!std::isfinite(value)) {
             out += "null";
             return;
@@ -30,33 +66,31 @@ public:
         std::snprintf(buffer, sizeof buffer, "%.17g", value);
         out += buffer;
     }
+    void null()
+    {
+        separate();
+        out += "null";
+    }
     void string(const QString& text)
     {
+        separate();
         QString escaped;
         escaped.reserve(text.size() + 2);
         for (const QChar ch : text) {
             const char16_t c = ch.unicode();
-            switch (c) {
-            case u'"':
-                escaped += QLatin1String("\\\"");
-                break;
-            case u'\\':
-                escaped += QLatin1String("\\\\");
-                break;
-            case u'\n':
+            if (c == u'"' || c == u'\\') {
+                escaped += QLatin1Char('\\');
+                escaped += ch;
+            } else if (c == u'\n') {
                 escaped += QLatin1String("\\n");
-                break;
-            case u'\r':
+            } else if (c == u'\r') {
                 escaped += QLatin1String("\\r");
-                break;
-            case u'\t':
+            } else if (c == u'\t') {
                 escaped += QLatin1String("\\t");
-                break;
-            default:
-                if (c < 0x20)
-                    escaped += QStringLiteral("\\u%1").arg(static_cast<unsigned>(c), 4, 16, QLatin1Char('0'));
-                else
-                    escaped += ch;
+            } else if (c < 0x20) {
+                escaped += QStringLiteral("\\u%1").arg(static_cast<unsigned>(c), 4, 16, QLatin1Char('0'));
+            } else {
+                escaped += ch;
             }
         }
         out += '"';
@@ -64,12 +98,33 @@ public:
         out += '"';
     }
     void colour(QRgb rgb) { string(QColor(rgb).name(QColor::HexRgb).toLower()); }
-    void key(const char* name)
+
+private:
+    struct Level {
+        bool first;
+        bool eachOnItsLine;
+    };
+
+    void separate()
     {
-        out += '"';
-        out += name;
-        out += "\": ";
+        if (pendingKey_) {
+            pendingKey_ = false;
+            return;
+        }
+        if (levels_.empty())
+            return;
+        Level& level = levels_.back();
+        if (!level.first)
+            out += ',';
+        if (level.eachOnItsLine)
+            out += "\n  ";
+        else if (!level.first)
+            out += ' ';
+        level.first = false;
     }
+
+    std::vector<Level> levels_;
+    bool pendingKey_ = false;
 };
 
 const char* ShapeKind(engine::ShapeRole role)
@@ -89,17 +144,41 @@ const char* ShapeKind(engine::ShapeRole role)
 
 void WriteTable(Writer& w, const engine::SubItemTable& table)
 {
-    w.raw("[");
+    w.open('[', true);
     for (int row = 0; row < engine::kTableRows; ++row) {
-        w.raw(row ? ",\n    [" : "\n    [");
-        for (int column = 1; column <= engine::kTableColumns; ++column) {
-            if (column > 1)
-                w.raw(", ");
+        w.open('[');
+        for (int column = 1; column <= engine::kTableColumns; ++column)
             w.string(table.cell(row, column));
-        }
-        w.raw("]");
+        w.close(']');
     }
-    w.raw("]");
+    w.close(']');
+}
+
+void WriteSlot(Writer& w, int n, const engine::SlotRecord& s)
+{
+    w.open('{');
+    w.key("slot").integer(n);
+    w.key("main").integers({s.mainLongOpen, s.mainLongClose, s.mainShortOpen, s.mainShortClose});
+    w.key("main_net").integer(s.mainNet);
+    w.key("main_volume").integer(s.mainVolume);
+    w.key("retail").integers({s.retailLongOpen, s.retailLongClose, s.retailShortOpen, s.retailShortClose});
+    w.key("retail_net").integer(s.retailNet);
+    w.key("volume_ratio").real(s.volumeRatio);
+    w.key("value").real(s.slotValue);
+    w.key("blended").real(s.blendedValue);
+    w.key("open").integer(s.open);
+    w.key("close").integer(s.close);
+    w.key("high").integer(s.high);
+    w.key("low").integer(s.low);
+    w.key("average").integer(s.averagePrice);
+    w.key("band_mean").integer(s.bandMean);
+    w.key("upper_band").integer(s.upperBand);
+    w.key("lower_band").integer(s.lowerBand);
+    w.key("typical_volume").integer(s.typicalVolume);
+    w.key("typical_gap").integer(s.typicalGap);
+    w.key("signal").integer(s.SignalDirection);
+    w.key("eye").integer(s.EyeDirection);
+    w.close('}');
 }
 
 } // namespace
@@ -107,191 +186,82 @@ void WriteTable(Writer& w, const engine::SubItemTable& table)
 QByteArray RenderJson(const ChartResult& result)
 {
     Writer w;
+    w.open('{', true);
+
     const engine::ChartState& state = result.state;
-    w.raw("{\n");
-    w.key("state");
-    w.raw("{");
-    w.key("scale");
-    w.real(state.scale);
-    w.raw(", ");
-    w.key("base");
-    w.integer(state.base);
-    w.raw(", ");
-    w.key("kind");
-    w.integer(state.kind);
-    w.raw(", ");
-    w.key("volume_ratio");
-    w.real(state.volumeRatio);
-    w.raw(", ");
-    w.key("change");
-    w.real(state.change);
-    w.raw("},\n");
+    w.key("state").open('{');
+    w.key("scale").real(state.scale);
+    w.key("base").integer(state.base);
+    w.key("kind").integer(state.kind);
+    w.key("volume_ratio").real(state.volumeRatio);
+    w.key("change").real(state.change);
+    w.close('}');
 
-    w.key("slots");
-    w.raw("[");
-    for (int n = 1; n <= engine::kSlotCount; ++n) {
-        const engine::SlotRecord& s = result.table[n];
-        w.raw(n > 1 ? ",\n  {" : "\n  {");
-        w.key("slot");
-        w.integer(n);
-        w.raw(", ");
-        w.key("main");
-        w.raw("[");
-        w.integer(s.mainLongOpen);
-        w.raw(", ");
-        w.integer(s.mainLongClose);
-        w.raw(", ");
-        w.integer(s.mainShortOpen);
-        w.raw(", ");
-        w.integer(s.mainShortClose);
-        w.raw("], ");
-        const auto field = [&w](const char* name, long long value) {
-            w.key(name);
-            w.integer(value);
-            w.raw(", ");
-        };
-        const auto realField = [&w](const char* name, double value) {
-            w.key(name);
-            w.real(value);
-            w.raw(", ");
-        };
-        field("main_net", s.mainNet);
-        field("main_volume", s.mainVolume);
-        w.key("retail");
-        w.raw("[");
-        w.integer(s.retailLongOpen);
-        w.raw(", ");
-        w.integer(s.retailLongClose);
-        w.raw(", ");
-        w.integer(s.retailShortOpen);
-        w.raw(", ");
-        w.integer(s.retailShortClose);
-        w.raw("], ");
-        field("retail_net", s.retailNet);
-        realField("volume_ratio", s.volumeRatio);
-        realField("value", s.slotValue);
-        realField("blended", s.blendedValue);
-        field("open", s.open);
-        field("close", s.close);
-        field("high", s.high);
-        field("low", s.low);
-        field("average", s.averagePrice);
-        field("band_mean", s.bandMean);
-        field("upper_band", s.upperBand);
-        field("lower_band", s.lowerBand);
-        field("typical_volume", s.typicalVolume);
-        field("typical_gap", s.typicalGap);
-        field("signal", s.SignalDirection);
-        w.key("eye");
-        w.integer(s.EyeDirection);
-        w.raw("}");
-    }
-    w.raw("],\n");
+    w.key("slots").open('[', true);
+    for (int n = 1; n <= engine::kSlotCount; ++n)
+        WriteSlot(w, n, result.table[n]);
+    w.close(']');
 
-    w.key("boxes");
-    w.raw("[");
+    w.key("boxes").open('[', true);
     for (int n = 1; n <= engine::kSlotCount; ++n) {
         const engine::ValueBox& box = result.boxes[static_cast<std::size_t>(n - 1)];
-        w.raw(n > 1 ? ",\n  {" : "\n  {");
-        w.key("slot");
-        w.integer(n);
-        w.raw(", ");
-        w.key("text");
-        w.string(box.touched ? box.text : QString());
-        w.raw(", ");
-        w.key("colour");
+        w.open('{');
+        w.key("slot").integer(n);
+        w.key("text").string(box.touched ? box.text : QString());
         if (box.touched)
-            w.colour(box.colour);
+            w.key("colour").colour(box.colour);
         else
-            w.raw("null");
-        w.raw("}");
+            w.key("colour").null();
+        w.close('}');
     }
-    w.raw("],\n");
+    w.close(']');
 
-    w.key("tables");
-    w.raw("{");
+    w.key("tables").open('{');
     w.key("main");
     WriteTable(w, result.mainTable);
-    w.raw(",\n  ");
     w.key("retail");
     WriteTable(w, result.retailTable);
-    w.raw("},\n");
+    w.close('}');
 
-    w.key("captions");
-    w.raw("[");
-    for (int i = 0; i < engine::kSlotCount; ++i) {
-        if (i)
-            w.raw(", ");
-        w.string(result.mainTable.captions[static_cast<std::size_t>(i)]);
-    }
-    w.raw("],\n");
+    w.key("captions").open('[');
+    for (const QString& caption : result.mainTable.captions)
+        w.string(caption);
+    w.close(']');
 
-    w.key("texts");
-    w.raw("[");
-    bool first = true;
+    w.key("texts").open('[', true);
     for (const Primitive& p : result.displayList) {
         if (p.kind != Primitive::Kind::Text)
             continue;
-        w.raw(first ? "\n  {" : ",\n  {");
-        first = false;
-        w.key("canvas");
-        w.raw(p.canvas == engine::Canvas::Chart ? "\"chart\"" : "\"volume\"");
-        w.raw(", ");
-        w.key("slot");
-        w.integer(p.slot);
-        w.raw(", ");
-        w.key("text");
-        w.string(p.text);
-        w.raw(", ");
-        w.key("x");
-        w.integer(p.x1);
-        w.raw(", ");
-        w.key("y");
-        w.integer(p.y1);
-        w.raw(", ");
-        w.key("colour");
-        w.colour(p.pen);
-        w.raw("}");
+        w.open('{');
+        w.key("canvas").string(p.canvas == engine::Canvas::Chart ? QStringLiteral("chart") : QStringLiteral("volume"));
+        w.key("slot").integer(p.slot);
+        w.key("text").string(p.text);
+        w.key("x").integer(p.x1);
+        w.key("y").integer(p.y1);
+        w.key("colour").colour(p.pen);
+        w.close('}');
     }
-    w.raw("],\n");
+    w.close(']');
 
-    w.key("shapes");
-    w.raw("[");
-    first = true;
+    w.key("shapes").open('[', true);
     for (const Primitive& p : result.displayList) {
         if (p.role == engine::ShapeRole::None)
             continue;
-        w.raw(first ? "\n  {" : ",\n  {");
-        first = false;
-        w.key("slot");
-        w.integer(p.slot);
-        w.raw(", ");
-        w.key("kind");
-        w.raw("\"");
-        w.raw(ShapeKind(p.role));
-        w.raw("\", ");
-        w.key("dir");
-        w.integer(p.direction);
-        w.raw(", ");
-        w.key("box");
-        w.raw("[");
-        w.integer(p.x1);
-        w.raw(", ");
-        w.integer(p.y1);
-        w.raw(", ");
-        w.integer(p.x2);
-        w.raw(", ");
-        w.integer(p.y2);
-        w.raw("]}");
+        w.open('{');
+        w.key("slot").integer(p.slot);
+        w.key("kind").string(QString::fromLatin1(ShapeKind(p.role)));
+        w.key("dir").integer(p.direction);
+        w.key("box").integers({p.x1, p.y1, p.x2, p.y2});
+        w.close('}');
     }
-    w.raw("],\n");
+    w.close(']');
 
-    w.key("fault");
     if (result.stoppedAtFault)
-        w.string(result.fault);
+        w.key("fault").string(result.fault);
     else
-        w.raw("null");
-    w.raw("\n}\n");
+        w.key("fault").null();
+    w.close('}');
+    w.out += '\n';
     return w.out;
 }
 
