@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QKeyEvent>
 #include <QWheelEvent>
 
 namespace orvandel::chart {
@@ -367,6 +368,16 @@ void Tf_chunjian::CopyDataReceived(const QByteArray& data)
 {
     const qsizetype end = data.indexOf('\0');
     mmo_bs->appendPlainText(protocol::FromGbk(end < 0 ? data : data.left(end)));
+}
+
+void Tf_chunjian::keyPressEvent(QKeyEvent* event)
+{
+    // Enter queries from anywhere in the window, as the default button of a dialog would.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && btn_qry->isEnabled()) {
+        btn_qry->click();
+        return;
+    }
+    QMdiSubWindow::keyPressEvent(event);
 }
 
 bool Tf_chunjian::eventFilter(QObject* watched, QEvent* event)

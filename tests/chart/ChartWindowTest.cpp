@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -216,6 +217,17 @@ TEST_F(ChartWindowTest, EnvelopesCarryTheRightMembers)
     EXPECT_EQ(sent[0].value("sn").toString().size(), 8);
     EXPECT_EQ(sent[1].value("f").toInt(), 4);
     EXPECT_EQ(sent[1].value("date").toString(), "2026-12-11");
+}
+
+TEST_F(ChartWindowTest, EnterInThePickerQueries)
+{
+    answerBoth();
+    window->show();
+    QTest::keyClick(window->dtp1, Qt::Key_Return);
+    EXPECT_EQ(service.codes(), (QList<int>{6, 4}));
+    // While the button rests, Enter does nothing.
+    QTest::keyClick(window->dtp1, Qt::Key_Return);
+    EXPECT_EQ(service.codes().size(), 2);
 }
 
 TEST_F(ChartWindowTest, CoolDownCountsFiveToOneAndEnablesOnTheSixthTick)
