@@ -7,6 +7,16 @@
 #include <memory>
 
 namespace orvandel::platform {
+namespace {
+
+// Held until the process ends unless given back: the lock is never released early otherwise.
+std::unique_ptr<QLockFile>& heldLock()
+{
+    static std::unique_ptr<QLockFile> held;
+    return held;
+}
+
+} // namespace
 
 bool AcquireInstanceLock(const QString& directory)
 {
@@ -17,14 +27,17 @@ bool AcquireInstanceLock(const QString& directory)
         folder = QDir::tempPath();
     QDir().mkpath(folder);
 
-    // Kept in a static: the lock is held until the process ends and is never released early.
-    static std::unique_ptr<QLockFile> held;
     auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("Orvandel")));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0))
         return false;
-    held = std::move(lock);
+    heldLock() = std::move(lock);
     return true;
+}
+
+void ReleaseInstanceLock()
+{
+    heldLock().reset();
 }
 
 } // namespace orvandel::platform

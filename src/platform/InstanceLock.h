@@ -9,4 +9,8 @@ namespace orvandel::platform {
 // crashed copy is recognised as stale and taken over.
 bool AcquireInstanceLock(const QString& directory = QString());
 
+// Gives the lock back before the process ends; tests that start the program several times in
+// one process use it so that each start finds the lock free again.
+void ReleaseInstanceLock();
+
 } // namespace orvandel::platform

@@ -60,7 +60,11 @@ private:
 
 struct StartupTest : ::testing::Test {
     void SetUp() override { session::ResetSessionState(); }
-    void TearDown() override { session::ResetSessionState(); }
+    void TearDown() override
+    {
+        platform::ReleaseInstanceLock();
+        session::ResetSessionState();
+    }
 
     void answer(const QByteArray& body)
     {

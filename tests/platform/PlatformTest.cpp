@@ -179,4 +179,8 @@ TEST(InstanceLock, SecondHolderIsRefused)
     QTemporaryDir dir;
     EXPECT_TRUE(AcquireInstanceLock(dir.path()));
     EXPECT_FALSE(AcquireInstanceLock(dir.path()));
+    ReleaseInstanceLock();
+    EXPECT_FALSE(QFile::exists(dir.filePath("Orvandel")));
+    EXPECT_TRUE(AcquireInstanceLock(dir.path()));
+    ReleaseInstanceLock();
 }
