@@ -16,7 +16,7 @@ namespace {
 struct Scenario
 {
     int n = 12;
-    SlotSpec prev2, prev, cur;
+    SlotSetup prev2, prev, cur;
     AnalysisSettings settings;
 };
 
@@ -53,8 +53,8 @@ const auto kSame = [](Scenario&) {};
 Scenario RuleSetALong()
 {
     Scenario s;
-    s.prev = SlotSpec{{2000, 1000, 500, 500}, {0, 0, 0, 0}, 1500, 1490, 1502, 1488, 40.0, 50.0};
-    s.cur = SlotSpec{{3000, 500, 500, 1000}, {200, 800, 800, 200}, 1490, 1495, 1496, 1470, 70.0, 70.0};
+    s.prev = SlotSetup{{2000, 1000, 500, 500}, {0, 0, 0, 0}, 1500, 1490, 1502, 1488, 40.0, 50.0};
+    s.cur = SlotSetup{{3000, 500, 500, 1000}, {200, 800, 800, 200}, 1490, 1495, 1496, 1470, 70.0, 70.0};
     s.cur.eye = 1;
     return s;
 }
@@ -62,8 +62,8 @@ Scenario RuleSetALong()
 Scenario RuleSetAShort()
 {
     Scenario s;
-    s.prev = SlotSpec{{500, 1000, 2000, 500}, {0, 0, 0, 0}, 1500, 1510, 1512, 1498, 60.0, 50.0};
-    s.cur = SlotSpec{{500, 1000, 3000, 500}, {800, 200, 200, 800}, 1510, 1505, 1530, 1504, 30.0, 30.0};
+    s.prev = SlotSetup{{500, 1000, 2000, 500}, {0, 0, 0, 0}, 1500, 1510, 1512, 1498, 60.0, 50.0};
+    s.cur = SlotSetup{{500, 1000, 3000, 500}, {800, 200, 200, 800}, 1510, 1505, 1530, 1504, 30.0, 30.0};
     s.cur.eye = -1;
     return s;
 }
@@ -175,9 +175,9 @@ TEST(RuleSetA, Short)
 TEST(RuleSetB, WithoutDivergence)
 {
     Scenario s;
-    s.prev = SlotSpec{{2000, 1000, 500, 500}, {0, 0, 0, 0}, 1500, 1490, 1502, 1488, 40.0, 50.0};
+    s.prev = SlotSetup{{2000, 1000, 500, 500}, {0, 0, 0, 0}, 1500, 1490, 1502, 1488, 40.0, 50.0};
     // Net 3000 and retail net 600 pull the same way; close on the lower band.
-    s.cur = SlotSpec{{3000, 500, 500, 1000}, {1000, 200, 200, 0}, 1490, 1480, 1491, 1470, 70.0, 69.0};
+    s.cur = SlotSetup{{3000, 500, 500, 1000}, {1000, 200, 200, 0}, 1490, 1480, 1491, 1470, 70.0, 69.0};
     const QStringList mark{QStringLiteral("多1470")};
     RunCases(1, s,
              {
@@ -197,8 +197,8 @@ TEST(RuleSetB, WithoutDivergence)
              });
 
     Scenario shortSide;
-    shortSide.prev = SlotSpec{{500, 1000, 2000, 500}, {0, 0, 0, 0}, 1500, 1510, 1512, 1498, 60.0, 50.0};
-    shortSide.cur = SlotSpec{{500, 1000, 3000, 500}, {0, 200, 1000, 200}, 1510, 1520, 1530, 1509, 30.0, 31.0};
+    shortSide.prev = SlotSetup{{500, 1000, 2000, 500}, {0, 0, 0, 0}, 1500, 1510, 1512, 1498, 60.0, 50.0};
+    shortSide.cur = SlotSetup{{500, 1000, 3000, 500}, {0, 200, 1000, 200}, 1510, 1520, 1530, 1509, 30.0, 31.0};
     RunCases(1, shortSide,
              {
                  {"short fires", kSame, -1, {QStringLiteral("空1530")}},
@@ -211,7 +211,7 @@ TEST(RuleSetB, FirstSlotsDrawWithoutSettingADirection)
     Scenario s;
     s.n = 1;
     // Volume 5000 > 2 · 2000; the whole candle under the lower band.
-    s.cur = SlotSpec{{3000, 500, 500, 1000}, {1000, 200, 200, 0}, 1470, 1475, 1478, 1465, 70.0, 70.0};
+    s.cur = SlotSetup{{3000, 500, 500, 1000}, {1000, 200, 200, 0}, 1470, 1475, 1478, 1465, 70.0, 70.0};
     RunCases(1, s,
              {
                  {"draws", kSame, 0, {QStringLiteral("多1465")}},
@@ -255,12 +255,12 @@ TEST(RuleSetC, DayChartWithDivergence)
     Scenario s;
     s.n = 5;
     // Bands 1440..1560: thirds at 1480 and 1520.
-    s.prev = SlotSpec{{1000, 1000, 1000, 1000}, {0, 0, 0, 0}, 1480, 1475, 1482, 1470};
+    s.prev = SlotSetup{{1000, 1000, 1000, 1000}, {0, 0, 0, 0}, 1480, 1475, 1482, 1470};
     s.cur =
-        SlotSpec{{20000, 3000, 3000, 10000}, {1000, 2000, 2000, 1000}, 1460, 1470, 1472, 1455, 60.0, 68.0};
-    for (SlotSpec* spec : {&s.prev, &s.cur}) {
-        spec->upper = 1560;
-        spec->lower = 1440;
+        SlotSetup{{20000, 3000, 3000, 10000}, {1000, 2000, 2000, 1000}, 1460, 1470, 1472, 1455, 60.0, 68.0};
+    for (SlotSetup* setup : {&s.prev, &s.cur}) {
+        setup->upper = 1560;
+        setup->lower = 1440;
     }
     const QStringList mark{QStringLiteral("多1455")};
     RunCases(2, s,
@@ -293,7 +293,7 @@ TEST(RuleSetD, DayChartWithoutDivergence)
     Scenario s;
     s.n = 5;
     // Bands 1440..1560, margin max(21, 24) = 24: LBx 1416, (LB + LBx) / 2 = 1428.
-    s.cur = SlotSpec{{20000, 3000, 3000, 10000}, {3000, 1000, 1000, 0}, 1450, 1430, 1452, 1420, 60.0, 65.0};
+    s.cur = SlotSetup{{20000, 3000, 3000, 10000}, {3000, 1000, 1000, 0}, 1450, 1430, 1452, 1420, 60.0, 65.0};
     s.cur.upper = 1560;
     s.cur.lower = 1440;
     RunCases(2, s,
@@ -412,16 +412,16 @@ TEST(LongShortMarks, SwitchedOffShowsTheNumberOnly)
 TEST(LongShortMarks, AMarkSuppressesTheSlotLabels)
 {
     MarkFixture marked(1);
-    marked.slot(5, SlotSpec{{1, 1, 1, 1}, {}, 1500, 1490, 1510, 1480});
+    marked.slot(5, SlotSetup{{1, 1, 1, 1}, {}, 1500, 1490, 1510, 1480});
     marked.labels(5, true, 1510, 1480);
     EXPECT_TRUE(marked.texts(5).isEmpty());
     MarkFixture plain(1);
-    plain.slot(5, SlotSpec{{1, 1, 1, 1}, {}, 1500, 1490, 1510, 1480});
+    plain.slot(5, SlotSetup{{1, 1, 1, 1}, {}, 1500, 1490, 1510, 1480});
     plain.labels(5, false, 1510, 1480);
     EXPECT_EQ(plain.texts(5), QStringList() << QStringLiteral("1510") << QStringLiteral("1480"));
     // Neither the highest high nor the lowest low, and the next slot has no volume: the close arrow.
     MarkFixture arrow(1);
-    arrow.slot(5, SlotSpec{{1, 1, 1, 1}, {}, 1500, 1490, 1510, 1480});
+    arrow.slot(5, SlotSetup{{1, 1, 1, 1}, {}, 1500, 1490, 1510, 1480});
     arrow.labels(5, false, 1600, 1400);
     ASSERT_EQ(arrow.texts(5), QStringList() << QStringLiteral("←1490"));
     const auto found = Find(arrow.result(), Primitive::Kind::Text, 5);

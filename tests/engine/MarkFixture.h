@@ -13,7 +13,7 @@
 
 namespace orvandel::engine::test {
 
-struct SlotSpec
+struct SlotSetup
 {
     std::array<int, 4> main{0, 0, 0, 0};
     std::array<int, 4> retail{0, 0, 0, 0};
@@ -25,32 +25,32 @@ struct SlotSpec
     int eye = 0, signal = 0;
 };
 
-inline void Apply(SlotRecord& s, const SlotSpec& spec)
+inline void Apply(SlotRecord& s, const SlotSetup& setup)
 {
-    s.mainLongOpen = spec.main[0];
-    s.mainLongClose = spec.main[1];
-    s.mainShortOpen = spec.main[2];
-    s.mainShortClose = spec.main[3];
-    s.mainNet = spec.main[0] - spec.main[1] - spec.main[2] + spec.main[3];
-    s.mainVolume = spec.main[0] + spec.main[1] + spec.main[2] + spec.main[3];
-    s.retailLongOpen = spec.retail[0];
-    s.retailLongClose = spec.retail[1];
-    s.retailShortOpen = spec.retail[2];
-    s.retailShortClose = spec.retail[3];
-    s.retailNet = spec.retail[0] - spec.retail[1] - spec.retail[2] + spec.retail[3];
-    s.open = spec.open;
-    s.close = spec.close;
-    s.high = spec.high;
-    s.low = spec.low;
-    s.slotValue = spec.value;
-    s.blendedValue = spec.blended;
-    s.bandMean = spec.mean;
-    s.upperBand = spec.upper;
-    s.lowerBand = spec.lower;
-    s.typicalVolume = spec.typicalVolume;
-    s.typicalGap = spec.typicalGap;
-    s.EyeDirection = spec.eye;
-    s.SignalDirection = spec.signal;
+    s.mainLongOpen = setup.main[0];
+    s.mainLongClose = setup.main[1];
+    s.mainShortOpen = setup.main[2];
+    s.mainShortClose = setup.main[3];
+    s.mainNet = setup.main[0] - setup.main[1] - setup.main[2] + setup.main[3];
+    s.mainVolume = setup.main[0] + setup.main[1] + setup.main[2] + setup.main[3];
+    s.retailLongOpen = setup.retail[0];
+    s.retailLongClose = setup.retail[1];
+    s.retailShortOpen = setup.retail[2];
+    s.retailShortClose = setup.retail[3];
+    s.retailNet = setup.retail[0] - setup.retail[1] - setup.retail[2] + setup.retail[3];
+    s.open = setup.open;
+    s.close = setup.close;
+    s.high = setup.high;
+    s.low = setup.low;
+    s.slotValue = setup.value;
+    s.blendedValue = setup.blended;
+    s.bandMean = setup.mean;
+    s.upperBand = setup.upper;
+    s.lowerBand = setup.lower;
+    s.typicalVolume = setup.typicalVolume;
+    s.typicalGap = setup.typicalGap;
+    s.EyeDirection = setup.eye;
+    s.SignalDirection = setup.signal;
 }
 
 class MarkFixture
@@ -64,9 +64,9 @@ public:
         result_.state.scale = 2.0;
     }
 
-    MarkFixture& slot(int n, const SlotSpec& spec)
+    MarkFixture& slot(int n, const SlotSetup& setup)
     {
-        Apply(result_.table[n], spec);
+        Apply(result_.table[n], setup);
         return *this;
     }
 

@@ -16,7 +16,7 @@ struct Scenario
 {
     int kind = 1;
     int n = 5;
-    SlotSpec prev2, prev, cur;
+    SlotSetup prev2, prev, cur;
 };
 
 struct Case
@@ -54,7 +54,7 @@ const auto kSame = [](Scenario&) {};
 TEST(NeedleMark, UpperAndLower)
 {
     Scenario upper;
-    upper.cur = SlotSpec{{1, 1, 1, 1}, {}, 1500, 1501, 1530, 1499}; // K 0.9, pHL 2.07
+    upper.cur = SlotSetup{{1, 1, 1, 1}, {}, 1500, 1501, 1530, 1499}; // K 0.9, pHL 2.07
     const QStringList needle{QStringLiteral("针")};
     RunCases(upper, {
                         {"upper needle", kSame, needle},
@@ -75,7 +75,7 @@ TEST(NeedleMark, UpperAndLower)
     EXPECT_EQ(texts[0].y1, yMid - 14);
 
     Scenario lower;
-    lower.cur = SlotSpec{{1, 1, 1, 1}, {}, 1500, 1499, 1501, 1470}; // K −0.9
+    lower.cur = SlotSetup{{1, 1, 1, 1}, {}, 1500, 1499, 1501, 1470}; // K −0.9
     RunCases(lower, {
                         {"lower needle", kSame, needle},
                         {"low on the lower band", [](Scenario& s) { s.cur.lower = 1470; }, {}},
@@ -111,7 +111,7 @@ TEST(BreakoutMark, UpAndDown)
 {
     Scenario up;
     // V 5000 = 2.5 · 2000, pOC 0.67, middle 1495 under UB3 1507, K 0.
-    up.cur = SlotSpec{{3000, 500, 500, 1000}, {}, 1490, 1500, 1501, 1489, 70.0, 50.0};
+    up.cur = SlotSetup{{3000, 500, 500, 1000}, {}, 1490, 1500, 1501, 1489, 70.0, 50.0};
     const QStringList breakout{QStringLiteral("突")};
     RunCases(up, {
                      {"upward breakout", kSame, breakout},
@@ -132,7 +132,7 @@ TEST(BreakoutMark, UpAndDown)
     EXPECT_TRUE(RunPatterns(far).texts(5).isEmpty());
 
     Scenario down;
-    down.cur = SlotSpec{{500, 1000, 3000, 500}, {}, 1510, 1500, 1511, 1499, 30.0, 50.0};
+    down.cur = SlotSetup{{500, 1000, 3000, 500}, {}, 1510, 1500, 1511, 1499, 30.0, 50.0};
     RunCases(down, {
                        {"downward breakout", kSame, breakout},
                        {"slot value 40", [](Scenario& s) { s.cur.value = 40.0; }, {}},
@@ -150,9 +150,9 @@ namespace {
 Scenario Top()
 {
     Scenario s;
-    s.prev2 = SlotSpec{{1500, 0, 1500, 0}, {}, 1500, 1520, 1521, 1499, 50.0, 50.0, 1500, 1520, 1480};
-    s.prev = SlotSpec{{1500, 0, 1500, 0}, {}, 1520, 1530, 1531, 1519, 55.0, 50.0, 1505, 1525, 1485};
-    s.cur = SlotSpec{{500, 500, 2000, 1000}, {}, 1530, 1535, 1540, 1528, 50.0, 50.0, 1510, 1532, 1490};
+    s.prev2 = SlotSetup{{1500, 0, 1500, 0}, {}, 1500, 1520, 1521, 1499, 50.0, 50.0, 1500, 1520, 1480};
+    s.prev = SlotSetup{{1500, 0, 1500, 0}, {}, 1520, 1530, 1531, 1519, 55.0, 50.0, 1505, 1525, 1485};
+    s.cur = SlotSetup{{500, 500, 2000, 1000}, {}, 1530, 1535, 1540, 1528, 50.0, 50.0, 1510, 1532, 1490};
     return s;
 }
 
@@ -218,9 +218,9 @@ TEST(TurningPointMark, TopAndBottom)
 
     // Mirror image: a bottom under the lower bands with the main force turning to buy.
     Scenario bottom;
-    bottom.prev2 = SlotSpec{{1500, 0, 1500, 0}, {}, 1500, 1480, 1501, 1479, 50.0, 50.0, 1500, 1520, 1480};
-    bottom.prev = SlotSpec{{1500, 0, 1500, 0}, {}, 1480, 1470, 1481, 1469, 45.0, 50.0, 1495, 1515, 1475};
-    bottom.cur = SlotSpec{{2000, 1000, 500, 500}, {}, 1470, 1465, 1472, 1460, 50.0, 50.0, 1490, 1510, 1470};
+    bottom.prev2 = SlotSetup{{1500, 0, 1500, 0}, {}, 1500, 1480, 1501, 1479, 50.0, 50.0, 1500, 1520, 1480};
+    bottom.prev = SlotSetup{{1500, 0, 1500, 0}, {}, 1480, 1470, 1481, 1469, 45.0, 50.0, 1495, 1515, 1475};
+    bottom.cur = SlotSetup{{2000, 1000, 500, 500}, {}, 1470, 1465, 1472, 1460, 50.0, 50.0, 1490, 1510, 1470};
     EXPECT_EQ(TurningPointTest(RunPatterns(bottom).result().table, 5), 1);
     const auto bowl = Find(RunPatterns(bottom).result(), Primitive::Kind::HalfEllipse, 5);
     ASSERT_EQ(bowl.size(), 1u);
@@ -232,9 +232,9 @@ TEST(TurningPointMark, TopAndBottom)
 TEST(StarMark, LongAndShort)
 {
     Scenario s;
-    s.prev = SlotSpec{{1000, 0, 0, 0}};
+    s.prev = SlotSetup{{1000, 0, 0, 0}};
     // Close on the lower band, main net 3000 against retail −100, long open the largest.
-    s.cur = SlotSpec{{3000, 500, 500, 1000}, {0, 100, 0, 0}, 1485, 1480, 1486, 1478, 60.0, 50.0};
+    s.cur = SlotSetup{{3000, 500, 500, 1000}, {0, 100, 0, 0}, 1485, 1480, 1486, 1478, 60.0, 50.0};
     const QStringList star{QStringLiteral("★")};
     RunCases(s, {
                     {"long star", kSame, star},
@@ -258,8 +258,8 @@ TEST(StarMark, LongAndShort)
     EXPECT_EQ(texts[0].x1, SlotX(5) + 8);
 
     Scenario shortStar;
-    shortStar.prev = SlotSpec{{0, 0, 1000, 0}};
-    shortStar.cur = SlotSpec{{500, 1000, 3000, 500}, {100, 0, 0, 0}, 1515, 1520, 1522, 1514, 40.0, 50.0};
+    shortStar.prev = SlotSetup{{0, 0, 1000, 0}};
+    shortStar.cur = SlotSetup{{500, 1000, 3000, 500}, {100, 0, 0, 0}, 1515, 1520, 1522, 1514, 40.0, 50.0};
     RunCases(shortStar,
              {{"short star", kSame, star}, {"slot value 46", [](Scenario& x) { x.cur.value = 46.0; }, {}}});
     EXPECT_EQ(Find(RunPatterns(shortStar).result(), Primitive::Kind::Text, 5)[0].x1, SlotX(5) - 17);
@@ -268,19 +268,19 @@ TEST(StarMark, LongAndShort)
 TEST(BalanceMark, NearlyEqualCounts)
 {
     MarkFixture table(1);
-    table.slot(3, SlotSpec{{300, 310, 305, 295}});
+    table.slot(3, SlotSetup{{300, 310, 305, 295}});
     EXPECT_TRUE(BalanceTest(table.result().table, 3)); // m 302, net −20, sd 5
-    table.slot(3, SlotSpec{{300, 330, 305, 295}});
+    table.slot(3, SlotSetup{{300, 330, 305, 295}});
     EXPECT_FALSE(BalanceTest(table.result().table, 3)); // net −40 is 0.13 of m
-    table.slot(3, SlotSpec{{200, 200, 200, 200}});
+    table.slot(3, SlotSetup{{200, 200, 200, 200}});
     EXPECT_FALSE(BalanceTest(table.result().table, 3)); // m 200 is not above 200
-    table.slot(3, SlotSpec{{400, 360, 400, 360}});
+    table.slot(3, SlotSetup{{400, 360, 400, 360}});
     EXPECT_TRUE(BalanceTest(table.result().table, 3)); // sd 20 of 380
-    table.slot(3, SlotSpec{{440, 320, 440, 320}});
+    table.slot(3, SlotSetup{{440, 320, 440, 320}});
     EXPECT_FALSE(BalanceTest(table.result().table, 3)); // sd 60 of 380
 
     Scenario s;
-    s.cur = SlotSpec{{300, 310, 305, 295}, {}, 1500, 1505, 1506, 1499};
+    s.cur = SlotSetup{{300, 310, 305, 295}, {}, 1500, 1505, 1506, 1499};
     const MarkFixture f = RunPatterns(s);
     const auto texts = Find(f.result(), Primitive::Kind::Text, 5);
     ASSERT_EQ(texts.size(), 1u);
@@ -297,7 +297,7 @@ TEST(BalanceMark, TakesTheColourOfTheLastGlyph)
     // band, short open the largest count, net −30 below the previous 0, retail +10. Balance:
     // m 307, net −30, sd 8.
     Scenario s;
-    s.cur = SlotSpec{{300, 310, 320, 300}, {10, 0, 0, 0}, 1520, 1521, 1550, 1519, 40.0, 50.0};
+    s.cur = SlotSetup{{300, 310, 320, 300}, {10, 0, 0, 0}, 1520, 1521, 1550, 1519, 40.0, 50.0};
     const MarkFixture f = RunPatterns(s);
     EXPECT_EQ(f.texts(5), QStringList()
                               << QStringLiteral("针") << QStringLiteral("★") << QStringLiteral("≡"));
