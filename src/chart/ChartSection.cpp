@@ -153,11 +153,7 @@ void ChartSection::clearForBatch()
 
 void ChartSection::reset()
 {
-    mainTable_->resetCells();
-    retailTable_->resetCells();
-    for (QLineEdit* box : boxes_)
-        box->clear();
-    image_->clear();
+    clearForBatch();
     volume_->clear();
     state_.scale = 1.0;
     state_.kind = kind_;
