@@ -141,6 +141,37 @@ CellInk CellColour(int row, int column, std::int64_t v, std::int32_t mainColumnM
     }
 }
 
+namespace {
+
+// 多开, 多平, 空开, 空平 of one side of a slot.
+using Counts = std::array<std::int32_t, 4>;
+
+Counts ReadCounts(const SlotCommaRecord& record, int firstItem)
+{
+    Counts counts{};
+    for (int k = 0; k < 4; ++k)
+        counts[static_cast<std::size_t>(k)] = record.count(firstItem + k);
+    return counts;
+}
+
+// 多开 − 多平 − 空开 + 空平, as 32-bit arithmetic leaves it.
+std::int32_t NetOf(const Counts& c)
+{
+    return Wrap32(std::int64_t{c[0]} - c[1] - c[2] + c[3]);
+}
+
+// One slot column of a table: the four counts, the net and, when the reply names it, the caption.
+void FillColumn(SubItemTable& table, int column, const Counts& counts, std::int32_t net, const QString& caption)
+{
+    for (int row = 0; row < 4; ++row)
+        table.value(row, column) = counts[static_cast<std::size_t>(row)];
+    table.value(4, column) = net;
+    if (!caption.isEmpty())
+        table.captions[static_cast<std::size_t>(column - 1)] = caption;
+}
+
+} // namespace
+
 void SubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTable& retailTable,
                    std::array<QString, kSlotCount>& slotLabels, SlotTable& table, int kind, int& filled)
 {
@@ -152,46 +183,28 @@ void SubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTable& 
             throw ReplyFault("a slot of d is missing");
         const SlotCommaRecord record(std::move(texts[static_cast<std::size_t>(i - 1)]));
 
+        // Main-force items first: a bad retail item leaves the main-force column filled.
         SlotRecord& slot = table[i];
-        const std::int32_t longOpen = record.count(1);
-        const std::int32_t longClose = record.count(2);
-        const std::int32_t shortOpen = record.count(3);
-        const std::int32_t shortClose = record.count(4);
-        slot.mainLongOpen = longOpen;
-        slot.mainLongClose = longClose;
-        slot.mainShortOpen = shortOpen;
-        slot.mainShortClose = shortClose;
-        slot.mainNet = Wrap32(std::int64_t{longOpen} - longClose - shortOpen + shortClose);
-        slot.mainVolume = Wrap32(std::int64_t{longOpen} + longClose + shortOpen + shortClose);
+        const Counts main = ReadCounts(record, 1);
+        slot.mainLongOpen = main[0];
+        slot.mainLongClose = main[1];
+        slot.mainShortOpen = main[2];
+        slot.mainShortClose = main[3];
+        slot.mainNet = NetOf(main);
+        slot.mainVolume = Wrap32(std::int64_t{main[0]} + main[1] + main[2] + main[3]);
 
         const QString caption = record.caption().value_or(QString());
-        mainTable.value(0, i) = longOpen;
-        mainTable.value(1, i) = longClose;
-        mainTable.value(2, i) = shortOpen;
-        mainTable.value(3, i) = shortClose;
-        mainTable.value(4, i) = slot.mainNet;
+        FillColumn(mainTable, i, main, slot.mainNet, caption);
+
+        const Counts retail = ReadCounts(record, 5);
+        slot.retailLongOpen = retail[0];
+        slot.retailLongClose = retail[1];
+        slot.retailShortOpen = retail[2];
+        slot.retailShortClose = retail[3];
+        slot.retailNet = NetOf(retail);
+        FillColumn(retailTable, i, retail, slot.retailNet, caption);
         if (!caption.isEmpty())
-            mainTable.captions[static_cast<std::size_t>(i - 1)] = caption;
-
-        const std::int32_t rLongOpen = record.count(5);
-        const std::int32_t rLongClose = record.count(6);
-        const std::int32_t rShortOpen = record.count(7);
-        const std::int32_t rShortClose = record.count(8);
-        slot.retailLongOpen = rLongOpen;
-        slot.retailLongClose = rLongClose;
-        slot.retailShortOpen = rShortOpen;
-        slot.retailShortClose = rShortClose;
-        slot.retailNet = Wrap32(std::int64_t{rLongOpen} - rLongClose - rShortOpen + rShortClose);
-
-        retailTable.value(0, i) = rLongOpen;
-        retailTable.value(1, i) = rLongClose;
-        retailTable.value(2, i) = rShortOpen;
-        retailTable.value(3, i) = rShortClose;
-        retailTable.value(4, i) = slot.retailNet;
-        if (!caption.isEmpty()) {
-            retailTable.captions[static_cast<std::size_t>(i - 1)] = caption;
             slotLabels[static_cast<std::size_t>(i - 1)] = caption;
-        }
 
         slot.slotValue = LongShortValue(slot.mainVolume, slot.mainNet, slot.retailNet, kind);
         filled = i;

@@ -226,12 +226,10 @@ TEST(RuleSetB, FirstSlotFromAReply)
     // σ = Round(√((900 + 2200) / 23)) = 12, bands 1476 and 1524. Main force and retail both buy
     // (D = 80, volume 6000 over twice the typical 2000), the close scores S = 91.67 and the
     // blended value is 84.08. The candle's high on the lower band draws 多; one above it does not.
-    QStringList seed{QStringLiteral("1500")};
-    for (int i = 0; i < 11; ++i)
-        seed << QStringLiteral("1490") << QStringLiteral("1510");
+    const QString seed = BandSeedAround1500();
     auto reply = [&](int high) {
         return ReplyBuilder()
-            .seed(seed.join(QLatin1Char(',')))
+            .seed(seed)
             .div(QStringLiteral("2000,10"))
             .counts(1, {4000, 500, 500, 1000}, {500, 100, 100, 0})
             .prices(1, 1474, 1470, high, 1469)
@@ -326,12 +324,10 @@ TEST(RuleSetA, FirstSlotFromAReply)
     // 1520. Main force buying 3000 against retail selling: D 95, a yellow eye on the rising
     // body, F about 89.6. The first slot needs retail against main above 0.2 (two decimals):
     // 616 / 3000 rounds to 0.21, 615 / 3000 = 0.205 rounds (to even) to 0.2.
-    QStringList seed{QStringLiteral("1500")};
-    for (int i = 0; i < 11; ++i)
-        seed << QStringLiteral("1490") << QStringLiteral("1510");
+    const QString seed = BandSeedAround1500();
     auto reply = [&](int retailShortOpen) {
         return ReplyBuilder()
-            .seed(seed.join(QLatin1Char(',')))
+            .seed(seed)
             .div(QStringLiteral("2000,10"))
             .counts(1, {3000, 500, 500, 1000}, {200, 508, retailShortOpen, 200})
             .prices(1, 1480, 1485, 1486, 1478)
@@ -355,12 +351,10 @@ TEST(RuleSetC, FromAReply)
     // 1489. Slot 2: main force buying 18001 against retail selling 2000 (divergence), D 95,
     // F about 92, both closes under the lower third: 多 under slot 2. A volume of exactly 30000
     // is not enough.
-    QStringList seed{QStringLiteral("1500")};
-    for (int i = 0; i < 11; ++i)
-        seed << QStringLiteral("1490") << QStringLiteral("1510");
+    const QString seed = BandSeedAround1500();
     auto reply = [&](int longOpen) {
         return ReplyBuilder()
-            .seed(seed.join(QLatin1Char(',')))
+            .seed(seed)
             .counts(1, {100, 100, 100, 100})
             .prices(1, 1462, 1460, 1463, 1459)
             .counts(2, {longOpen, 3000, 3000, 4000}, {0, 1000, 1000, 0})
@@ -383,12 +377,10 @@ TEST(RuleSetD, FromAReply)
     // bands 1472 and 1528, margin 21; the candle's middle 1458 is under the lower band, its
     // range 27 / 1445 = 1.87 %, D 95 and F about 96: a 多 under the candle. Closing at 1456
     // (−0.95 %) is not a fall of more than 1 % and sets nothing.
-    QStringList seed{QStringLiteral("1500")};
-    for (int i = 0; i < 11; ++i)
-        seed << QStringLiteral("1490") << QStringLiteral("1510");
+    const QString seed = BandSeedAround1500();
     auto reply = [&](int close) {
         return ReplyBuilder()
-            .seed(seed.join(QLatin1Char(',')))
+            .seed(seed)
             .counts(1, {30000, 3000, 3000, 10000}, {3000, 1000, 1000, 0})
             .prices(1, 1470, close, 1472, 1445)
             .run(2);

@@ -13,6 +13,15 @@
 
 namespace orvandel::engine::test {
 
+// A band seed whose mean is 1500: 1500 and eleven pairs 1490 / 1510 (23 values).
+inline QString BandSeedAround1500()
+{
+    QStringList seed{QStringLiteral("1500")};
+    for (int i = 0; i < 11; ++i)
+        seed << QStringLiteral("1490") << QStringLiteral("1510");
+    return seed.join(QLatin1Char(','));
+}
+
 struct SlotSetup
 {
     std::array<int, 4> main{0, 0, 0, 0};

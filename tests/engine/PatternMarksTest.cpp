@@ -89,12 +89,10 @@ TEST(NeedleMark, FromAReply)
     // Seed mean 1500 (1500 and eleven pairs 1490 / 1510). Slot 5's close 1501 replaces the 1500:
     // σ = Round(√((1 + 22 · 100) / 23)) = 10, so the bands are 1480 and 1520. A high of 1530
     // pokes through the upper band with a long upper shadow; a high of 1520 only reaches it.
-    QStringList seed{QStringLiteral("1500")};
-    for (int i = 0; i < 11; ++i)
-        seed << QStringLiteral("1490") << QStringLiteral("1510");
+    const QString seed = BandSeedAround1500();
     auto reply = [&](int high) {
         return ReplyBuilder()
-            .seed(seed.join(QLatin1Char(',')))
+            .seed(seed)
             .div(QStringLiteral("1000,10"))
             .counts(5, {10, 0, 0, 0})
             .prices(5, 1500, 1501, high, 1499)
