@@ -50,7 +50,6 @@ protocol::DataReply post(const protocol::RequestEnvelope& envelope, bool quiet, 
 engine::AnalysisSettings currentAnalysisSettings()
 {
     engine::AnalysisSettings current;
-    current.signalFrequency = settings::SignalFrequency;
     current.upperThreshold = settings::UpperAlertThreshold;
     current.lowerThreshold = settings::LowerAlertThreshold;
     current.longShortAlertsOn = settings::LongShortAlertsOn;

@@ -18,19 +18,10 @@ namespace orvandel::engine {
 AnalysisSettings AnalysisSettings::ForFrequency(int frequency, bool longShortAlertsOn)
 {
     AnalysisSettings s;
-    s.signalFrequency = frequency;
     s.upperThreshold = 65.0 + 5.0 * (3 - frequency);
     s.lowerThreshold = 35.0 - 5.0 * (3 - frequency);
     s.longShortAlertsOn = longShortAlertsOn;
     return s;
-}
-
-CellInk ChartResult::cellInk(bool main, int row, int column) const
-{
-    const SubItemTable& t = main ? mainTable : retailTable;
-    const std::int64_t value = column >= 1 && column <= kTableColumns ? t.value(row, column) : 0;
-    const std::int32_t max = column >= 1 && column <= kSlotCount ? mainColumnMax(column) : 0;
-    return CellColour(row, column, value, max);
 }
 
 namespace {

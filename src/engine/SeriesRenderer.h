@@ -16,7 +16,6 @@ namespace orvandel::engine {
 // settings module and never reads the process-wide values itself.
 struct AnalysisSettings
 {
-    int signalFrequency = 3;
     double upperThreshold = 65.0; // of the fifteen-minute chart
     double lowerThreshold = 35.0;
     bool longShortAlertsOn = true;
@@ -55,12 +54,7 @@ struct ChartResult
     int tablesFilled = 0;        // slots that SubItemTables completed
     bool seriesRendered = false; // SubItemTables succeeded and the series part ran
     bool stoppedAtFault = false;
-    QString fault;
-
-    // The maxima of the main-force counts per slot column, for the cell colours.
-    std::int32_t mainColumnMax(int column) const { return MainColumnMax(mainTable, column); }
-    // The ink of a cell of the main-force (`main` true) or retail table.
-    CellInk cellInk(bool main, int row, int column) const;
+    QString fault; // why the run stopped, for tests and tools; the window shows none of it
 };
 
 // Runs one chart reply (the object with `d`, `k`, `b` and, for the fifteen-minute chart,
@@ -72,5 +66,4 @@ ChartResult SeriesRenderer(const QJsonObject& reply, int kind, const AnalysisSet
 ChartResult SeriesRenderer(const QJsonObject& reply, int kind,
                            const AnalysisSettings& settings = AnalysisSettings{});
 
-// Plain-text reasons are for tests and tools; the window shows none of them.
 } // namespace orvandel::engine
