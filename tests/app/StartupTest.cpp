@@ -115,19 +115,27 @@ TEST_F(StartupTest, ClosingTheLoginEndsWithoutAMainWindow)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+namespace {
+
+// The user's first step: types the account and password into the login dialog and presses OK.
+bool logInAsDemo()
+{
+    auto* login = visibleWindow<session::Tloginfrm>();
+    if (!login)
+        return false;
+    login->ed_phone->setText(QStringLiteral("13912345678"));
+    login->ed_psw->setText(QStringLiteral("pass"));
+    login->okbtn->click();
+    return true;
+}
+
+} // namespace
+
 TEST_F(StartupTest, RetiredVersionEndsAfterHandingOverTheAddress)
 {
     answer(R"({"zt":2,"newver":"https://www.orvandel.net/down/orvandel.exe"})");
     Script user;
-    user.then([&] {
-        auto* login = visibleWindow<session::Tloginfrm>();
-        if (!login)
-            return false;
-        login->ed_phone->setText(QStringLiteral("13912345678"));
-        login->ed_psw->setText(QStringLiteral("pass"));
-        login->okbtn->click();
-        return true;
-    });
+    user.then(logInAsDemo);
     user.start();
     EXPECT_EQ(app::RunProgram(), 0);
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://www.orvandel.net/down/orvandel.exe")});
@@ -140,15 +148,7 @@ TEST_F(StartupTest, LoginOpensTheMainWindowUntilItIsClosed)
     ASSERT_TRUE(platform::AcquireInstanceLock());
     Script user;
     QString title;
-    user.then([&] {
-        auto* login = visibleWindow<session::Tloginfrm>();
-        if (!login)
-            return false;
-        login->ed_phone->setText(QStringLiteral("13912345678"));
-        login->ed_psw->setText(QStringLiteral("pass"));
-        login->okbtn->click();
-        return true;
-    });
+    user.then(logInAsDemo);
     user.then([&] {
         auto* main = visibleWindow<app::Tf_main>();
         if (!main)
