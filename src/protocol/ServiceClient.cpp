@@ -25,10 +25,20 @@ void ensureCurlInitialised()
     (void)initialised;
 }
 
+// A reply body, with an optional cap on its size.
+struct Body {
+    QByteArray bytes;
+    qsizetype maxBytes = -1; // no cap
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* userdata)
 {
-    static_cast<QByteArray*>(userdata)->append(data, static_cast<qsizetype>(size * count));
-    return size * count;
+    auto* body = static_cast<Body*>(userdata);
+    const size_t n = size * count;
+    if (body->maxBytes >= 0 && body->bytes.size() + static_cast<qsizetype>(n) > body->maxBytes)
+        return 0; // ends the transfer with an error
+    body->bytes.append(data, static_cast<qsizetype>(n));
+    return n;
 }
 
 // curl's low-speed check averages over a sliding window, so a reply that stops after a first
@@ -63,24 +73,50 @@ struct CurlDeleter {
 struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+using Handle = std::unique_ptr<CURL, CurlDeleter>;
+
+// A fresh handle for one request to `address` (which must outlive it): http and https only,
+// the reply collected into `body`.
+Handle newHandle(const QByteArray& address, Body* body)
+{
+    ensureCurlInitialised();
+    Handle curl(curl_easy_init());
+    if (!curl)
+        return curl;
+    CURL* h = curl.get();
+    curl_easy_setopt(h, CURLOPT_URL, address.constData());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, body);
+    return curl;
+}
+
+// Runs the request; true when it completed with a success status.
+bool performSucceeded(CURL* h)
+{
+    if (curl_easy_perform(h) != CURLE_OK)
+        return false;
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    return status >= 200 && status <= 299;
+}
 
 } // namespace
 
 QString ServiceClient(const QString& url, const QStringList& lines)
 {
-    ensureCurlInitialised();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl)
-        return {};
-
     const QByteArray address = url.toUtf8();
     const QByteArray body = EncodeFormBody(lines);
-    QByteArray reply;
+    Body reply;
+    Handle curl = newHandle(address, &reply);
+    if (!curl)
+        return {};
     std::unique_ptr<curl_slist, HeaderListDeleter> headers(
         curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
 
     CURL* h = curl.get();
-    curl_easy_setopt(h, CURLOPT_URL, address.constData());
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
     curl_easy_setopt(h, CURLOPT_POST, 1L);
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
@@ -92,31 +128,40 @@ QString ServiceClient(const QString& url, const QStringList& lines)
     // separate limit on establishing the connection.
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
     StallWatch watch;
     watch.handle = h;
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, watchStall);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
-    if (curl_easy_perform(h) != CURLE_OK)
-        return {};
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status > 299)
+    if (!performSucceeded(h))
         return {};
 
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(reply);
+    const QString text = utf8.decode(reply.bytes);
     if (utf8.hasError())
         return {};
     return ThroughGbk(text);
+}
+
+QByteArray HttpGet(const QString& url, const HttpGetLimits& limits)
+{
+    const QByteArray address = url.toUtf8();
+    Body body;
+    body.maxBytes = limits.maxBytes;
+    Handle curl = newHandle(address, &body);
+    if (!curl)
+        return {};
+    CURL* h = curl.get();
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+    if (!performSucceeded(h))
+        return {};
+    return body.bytes;
 }
 
 QString PostEnvelope(const RequestEnvelope& envelope)
