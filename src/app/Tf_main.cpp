@@ -400,6 +400,15 @@ void Tf_main::closeEvent(QCloseEvent* event)
     event->ignore();
 }
 
+// Shows a child window, restored if it was minimised, in front of the others.
+void Tf_main::bringForward(QWidget* child)
+{
+    child->show();
+    child->setWindowState(child->windowState() & ~Qt::WindowMinimized);
+    child->raise();
+    child->activateWindow();
+}
+
 void Tf_main::N3Click(QAction* item)
 {
     const QString name = item->text();
@@ -411,10 +420,7 @@ void Tf_main::menu_chgpswClick()
 {
     if (!f_chgpsw_)
         f_chgpsw_ = new account::Tf_chgpsw(this);
-    f_chgpsw_->show();
-    f_chgpsw_->setWindowState(f_chgpsw_->windowState() & ~Qt::WindowMinimized);
-    f_chgpsw_->raise();
-    f_chgpsw_->activateWindow();
+    bringForward(f_chgpsw_);
 }
 
 void Tf_main::menu_exitClick()
@@ -426,10 +432,7 @@ void Tf_main::menu_setClick()
 {
     if (!f_set_)
         f_set_ = new settings::Tf_set(this);
-    f_set_->show();
-    f_set_->setWindowState(f_set_->windowState() & ~Qt::WindowMinimized);
-    f_set_->raise();
-    f_set_->activateWindow();
+    bringForward(f_set_);
 }
 
 void Tf_main::N4Click(QAction* item)

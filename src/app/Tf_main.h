@@ -112,6 +112,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static void bringForward(QWidget* child);
     void FormCreate();
     void init_menu();
     void init_para();
