@@ -35,6 +35,13 @@ QFont windowsFont(const char* face, int pixels)
     return platform::WindowsFont(QString::fromUtf8(face), pixels);
 }
 
+void setTextColour(QLabel* label, const QColor& colour)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+}
+
 QLabel* legendLabel(const QString& objectName, const QString& text, const QColor& colour, const QString& hint,
                     QWidget* parent, int x, int y)
 {
@@ -42,9 +49,7 @@ QLabel* legendLabel(const QString& objectName, const QString& text, const QColor
     label->setObjectName(objectName);
     label->move(x, y);
     label->adjustSize();
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    setTextColour(label, colour);
     if (!hint.isEmpty())
         label->setToolTip(hint);
     return label;
@@ -285,12 +290,8 @@ void Tf_chunjian::btn_qryClick()
         pnl_table1->volumeImage()->setToolTip(summary.volumeHint);
         lbl_pingzhonghint->setText(summary.changeText);
         lbl_jiaoyihint->setText(summary.valueText);
-        QPalette valuePalette = lbl_jiaoyihint->palette();
-        valuePalette.setColor(QPalette::WindowText, summary.valueColour);
-        lbl_jiaoyihint->setPalette(valuePalette);
-        QPalette changePalette = lbl_pingzhonghint->palette();
-        changePalette.setColor(QPalette::WindowText, summary.changeColour);
-        lbl_pingzhonghint->setPalette(changePalette);
+        setTextColour(lbl_jiaoyihint, summary.valueColour);
+        setTextColour(lbl_pingzhonghint, summary.changeColour);
     }
     setUpdatesEnabled(true);
 }
