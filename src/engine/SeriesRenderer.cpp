@@ -227,7 +227,6 @@ ChartResult SeriesRenderer(const QJsonObject& reply, int kind, const AnalysisSet
                            const ChartState& previous)
 {
     ChartResult out;
-    out.kind = kind;
     out.state = previous;
     out.state.kind = kind;
     out.mainTable = SubItemTable::Reset(kind);

@@ -40,7 +40,6 @@ struct ValueBox
 // there: what it produced before stays, and `stoppedAtFault` says so.
 struct ChartResult
 {
-    int kind = kFifteenMinuteKind;
     SlotTable table;
     BandWindow bandWindow;
     ChartState state;

@@ -67,7 +67,6 @@ class MarkFixture
 public:
     explicit MarkFixture(int kind, AnalysisSettings settings = AnalysisSettings{}) : settings_(settings)
     {
-        result_.kind = kind;
         result_.state.kind = kind;
         result_.state.base = 1500;
         result_.state.scale = 2.0;
