@@ -72,10 +72,7 @@ QString Fetch23DayChart(ChartSection& section, const QString& varietyCode, bool 
         post(chartEnvelope(kTwentyThreeDayCode, varietyCode, nullptr), quiet, "账号已在其它地点登陆,请退出");
     if (!reply.succeeded())
         return {};
-    // The day chart has no volume references of its own, whatever the reply carries.
-    QJsonObject series = reply.object;
-    series.remove(QStringLiteral("div"));
-    render(section, series);
+    render(section, reply.object); // the engine reads no div for the day chart
     return QStringLiteral("ok");
 }
 
