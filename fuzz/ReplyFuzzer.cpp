@@ -2,7 +2,7 @@
 // engine, and the comma-text splitter on its own.
 
 #include "engine/CommaText.h"
-#include "engine/SeriesRenderer.h"
+#include "engine/ChartEngine.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QJsonObject reply = document.object();
     for (const int kind : {1, 2}) {
         for (const bool longShort : {true, false}) {
-            const auto result = orvandel::engine::SeriesRenderer(
+            const auto result = orvandel::engine::RunChart(
                 reply, kind,
                 orvandel::engine::AnalysisSettings::ForFrequency(1 + static_cast<int>(size % 3), longShort));
             if (result.stoppedAtFault == result.fault.isEmpty())

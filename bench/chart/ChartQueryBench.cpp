@@ -2,9 +2,9 @@
 // the tables, both charts and the summary, driven offscreen. The engine's share (parsing,
 // computing and painting both replies) and the network's share (posting both envelopes and
 // reading the replies) are measured apart on the same replies.
-#include "chart/Tf_chunjian.h"
+#include "chart/ChartWindow.h"
 #include "engine/Painter.h"
-#include "engine/SeriesRenderer.h"
+#include "engine/ChartEngine.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 #include "protocol/DataReply.h"
@@ -76,7 +76,7 @@ protocol::RequestEnvelope chartEnvelope(int code)
 void BM_FullQuery(benchmark::State& state)
 {
     environment();
-    chart::Tf_chunjian window;
+    chart::ChartWindow window;
     window.VarietyName = QStringLiteral("纯碱");
     window.VarietyCode = QStringLiteral("qh_chunjian");
     for (auto _ : state) {
@@ -107,7 +107,7 @@ void BM_EngineShare(benchmark::State& state)
     const engine::AnalysisSettings settings;
     for (auto _ : state) {
         for (const auto& [reply, kind] : {std::pair{day, 2}, std::pair{fifteen, 1}}) {
-            const engine::ChartResult result = engine::SeriesRenderer(reply, kind, settings);
+            const engine::ChartResult result = engine::RunChart(reply, kind, settings);
             const engine::ChartImages images = engine::PaintChart(result.displayList);
             benchmark::DoNotOptimize(images.chart.constBits());
         }

@@ -2,7 +2,7 @@
 // way from reply text to the two painted images.
 
 #include "engine/Painter.h"
-#include "engine/SeriesRenderer.h"
+#include "engine/ChartEngine.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -27,7 +27,7 @@ void Compute(benchmark::State& state, const char* fixture, int kind)
     const QJsonObject reply = QJsonDocument::fromJson(ReadFixture(fixture)).object();
     const AnalysisSettings settings;
     for (auto _ : state) {
-        ChartResult result = SeriesRenderer(reply, kind, settings);
+        ChartResult result = RunChart(reply, kind, settings);
         benchmark::DoNotOptimize(result);
     }
 }
@@ -38,7 +38,7 @@ void ParseComputePaint(benchmark::State& state, const char* fixture, int kind)
     const AnalysisSettings settings;
     for (auto _ : state) {
         const QJsonObject reply = QJsonDocument::fromJson(text).object();
-        const ChartResult result = SeriesRenderer(reply, kind, settings);
+        const ChartResult result = RunChart(reply, kind, settings);
         ChartImages images = PaintChart(result.displayList);
         benchmark::DoNotOptimize(images);
     }

@@ -12,7 +12,7 @@ QString GroupPictureUrl()
     return QStringLiteral("http://%1:%2/down/wx.jpg").arg(e.serviceHost).arg(e.picturePort);
 }
 
-QImage loadwxpic()
+QImage LoadGroupPicture()
 {
     // The main window waits for the picture while it is created, so the download is bounded.
     return platform::DecodeJpeg(protocol::HttpGet(GroupPictureUrl()));

@@ -10,6 +10,6 @@ namespace orvandel::app {
 QString GroupPictureUrl();
 
 // The group picture decoded as a JPEG; a null image when anything fails.
-QImage loadwxpic();
+QImage LoadGroupPicture();
 
 } // namespace orvandel::app

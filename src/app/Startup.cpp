@@ -1,10 +1,10 @@
 #include "app/Startup.h"
 
-#include "account/Tf_reguser.h"
-#include "app/Tf_main.h"
+#include "account/SignUpDialog.h"
+#include "app/MainWindow.h"
 #include "platform/InstanceLock.h"
 #include "session/SessionState.h"
-#include "session/Tloginfrm.h"
+#include "session/LoginDialog.h"
 
 #include <QApplication>
 
@@ -18,13 +18,13 @@ int RunProgram()
     session::IsFirstInstance = platform::AcquireInstanceLock();
 
     account::InstallSignUpDialog();
-    std::unique_ptr<Tf_main> mainWindow;
+    std::unique_ptr<MainWindow> mainWindow;
     {
         // Destroyed at the end of this block, with the sign-up dialog it may own, whether
         // the login succeeded or not.
-        session::Tloginfrm login;
+        session::LoginDialog login;
         if (login.exec() == QDialog::Accepted) {
-            mainWindow = std::make_unique<Tf_main>();
+            mainWindow = std::make_unique<MainWindow>();
             mainWindow->show();
         }
     }

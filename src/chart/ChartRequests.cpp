@@ -1,7 +1,7 @@
 #include "chart/ChartRequests.h"
 
 #include "chart/ChartSection.h"
-#include "engine/SeriesRenderer.h"
+#include "engine/ChartEngine.h"
 #include "platform/Clock.h"
 #include "protocol/DataReply.h"
 #include "protocol/RequestEnvelope.h"
@@ -59,7 +59,7 @@ engine::AnalysisSettings currentAnalysisSettings()
 void render(ChartSection& section, const QJsonObject& reply)
 {
     const engine::ChartResult result =
-        engine::SeriesRenderer(reply, section.kind(), currentAnalysisSettings(), section.state());
+        engine::RunChart(reply, section.kind(), currentAnalysisSettings(), section.state());
     section.apply(result);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chart/SubItemTableWidget.h"
-#include "engine/SeriesRenderer.h"
+#include "engine/ChartEngine.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "chart/ChartWindows.h"
 
 #include "chart/ChartTexts.h"
-#include "chart/Tf_chunjian.h"
+#include "chart/ChartWindow.h"
 #include "protocol/TradingCalendar.h"
 
 #include <QDateEdit>
@@ -9,13 +9,13 @@
 
 namespace orvandel::chart {
 
-Tf_chunjian* FindChartWindow(QMdiArea* frame, const QString& varietyName)
+ChartWindow* FindChartWindow(QMdiArea* frame, const QString& varietyName)
 {
     if (!frame)
         return nullptr;
     const QList<QMdiSubWindow*> windows = frame->subWindowList(QMdiArea::StackingOrder);
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
-        auto* window = qobject_cast<Tf_chunjian*>(*it);
+        auto* window = qobject_cast<ChartWindow*>(*it);
         if (window && window->windowTitle().contains(varietyName)) {
             window->raise();
             return window;
@@ -24,10 +24,10 @@ Tf_chunjian* FindChartWindow(QMdiArea* frame, const QString& varietyName)
     return nullptr;
 }
 
-Tf_chunjian* OpenChartWindow(QMdiArea* frame, const QString& varietyName, const QString& varietyCode,
+ChartWindow* OpenChartWindow(QMdiArea* frame, const QString& varietyName, const QString& varietyCode,
                              const ChartDateMode& mode)
 {
-    if (Tf_chunjian* open = FindChartWindow(frame, varietyName)) {
+    if (ChartWindow* open = FindChartWindow(frame, varietyName)) {
         if (open->isMinimized())
             open->showNormal();
         frame->setActiveSubWindow(open);
@@ -35,12 +35,12 @@ Tf_chunjian* OpenChartWindow(QMdiArea* frame, const QString& varietyName, const 
         return open;
     }
 
-    auto* window = new Tf_chunjian;
+    auto* window = new ChartWindow;
     window->VarietyName = varietyName;
     window->setWindowTitle(varietyName + ChartCaptionSuffix());
     window->VarietyCode = varietyCode;
     if (mode.kind == ChartDateMode::Kind::None) {
-        window->resize(Tf_chunjian::kDesignedWidth, 800);
+        window->resize(ChartWindow::kDesignedWidth, 800);
         window->AutoRefresh = false;
     }
     if (frame) {

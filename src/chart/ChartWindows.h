@@ -7,7 +7,7 @@ class QMdiArea;
 
 namespace orvandel::chart {
 
-class Tf_chunjian;
+class ChartWindow;
 
 // How an opener sets the date of a new chart window.
 struct ChartDateMode {
@@ -27,10 +27,10 @@ struct ChartDateMode {
 
 // The first chart window of the frame, topmost first, whose caption contains `varietyName`;
 // it is brought to the front of the frame. nullptr when there is none.
-Tf_chunjian* FindChartWindow(QMdiArea* frame, const QString& varietyName);
+ChartWindow* FindChartWindow(QMdiArea* frame, const QString& varietyName);
 
 // Activates the variety's open window untouched, or creates one and sets its date as `mode` says.
-Tf_chunjian* OpenChartWindow(QMdiArea* frame, const QString& varietyName, const QString& varietyCode,
+ChartWindow* OpenChartWindow(QMdiArea* frame, const QString& varietyName, const QString& varietyCode,
                              const ChartDateMode& mode = ChartDateMode::none());
 
 } // namespace orvandel::chart

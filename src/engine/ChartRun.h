@@ -3,7 +3,7 @@
 // The working state of one chart run, shared by the drawing passes.
 
 #include "engine/DisplayList.h"
-#include "engine/SeriesRenderer.h"
+#include "engine/ChartEngine.h"
 #include "engine/ValueStrip.h"
 
 #include <cstdint>

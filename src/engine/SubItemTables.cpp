@@ -172,7 +172,7 @@ void FillColumn(SubItemTable& table, int column, const Counts& counts, std::int3
 
 } // namespace
 
-void SubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTable& retailTable,
+void FillSubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTable& retailTable,
                    std::array<QString, kSlotCount>& slotLabels, SlotTable& table, int kind, int& filled)
 {
     filled = 0;

@@ -101,7 +101,7 @@ std::uint32_t SlotTexts(const QJsonObject& object, std::array<QString, kSlotCoun
 // Fills the two tables, their captions, the strip's slot labels and fields 1..11 and 13 of
 // the slot table from `d`. Throws ReplyFault at the first unreadable record; `filled` then
 // tells how many slots were completed.
-void SubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTable& retailTable,
+void FillSubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTable& retailTable,
                    std::array<QString, kSlotCount>& slotLabels, SlotTable& table, int kind, int& filled);
 
 } // namespace orvandel::engine

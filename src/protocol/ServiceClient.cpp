@@ -105,7 +105,7 @@ bool performSucceeded(CURL* h)
 
 } // namespace
 
-QString ServiceClient(const QString& url, const QStringList& lines)
+QString PostForm(const QString& url, const QStringList& lines)
 {
     const QByteArray address = url.toUtf8();
     const QByteArray body = EncodeFormBody(lines);
@@ -166,7 +166,7 @@ QByteArray HttpGet(const QString& url, const HttpGetLimits& limits)
 
 QString PostEnvelope(const RequestEnvelope& envelope)
 {
-    return ServiceClient(platform::ServiceBaseUrl(), {envelope.formLine()});
+    return PostForm(platform::ServiceBaseUrl(), {envelope.formLine()});
 }
 
 } // namespace orvandel::protocol

@@ -12,7 +12,7 @@ class RequestEnvelope;
 // Follows up to 15 redirects and gives up when a read stalls for 4 seconds. Returns the reply
 // body decoded from UTF-8 and passed through GBK, or empty text on any failure (no
 // connection, stall, non-success status, too many redirects, a body that is not UTF-8).
-QString ServiceClient(const QString& url, const QStringList& lines);
+QString PostForm(const QString& url, const QStringList& lines);
 
 // Bounds of a plain download: a server that accepts the connection and then sends nothing, or
 // sends without end, must not hold the program.

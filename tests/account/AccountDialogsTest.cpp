@@ -1,12 +1,12 @@
-#include "account/Tf_chgpsw.h"
-#include "account/Tf_reguser.h"
+#include "account/ChangePasswordDialog.h"
+#include "account/SignUpDialog.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProcessExit.h"
 #include "protocol/FormEncoding.h"
 #include "protocol/Gbk.h"
 #include "protocol/TextEncoders.h"
 #include "session/SessionState.h"
-#include "session/Tloginfrm.h"
+#include "session/LoginDialog.h"
 #include "testing/ScriptedHttpServer.h"
 #include "testing/TestEnvironment.h"
 
@@ -120,7 +120,7 @@ using SignUpTest = AccountTest;
 
 TEST_F(ChangePasswordTest, ShowsTheAccountAndTheFieldLimits)
 {
-    Tf_chgpsw dialog;
+    ChangePasswordDialog dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("密码修改"));
     EXPECT_EQ(dialog.size(), QSize(348, 245));
     EXPECT_EQ(dialog.font().pixelSize(), 16);
@@ -148,7 +148,7 @@ TEST_F(ChangePasswordTest, LeavingTheNewPasswordKeepsThreeToElevenCharacters)
         {QStringLiteral("abcdefghijk"), QStringLiteral("abcdefghijk")},
         {QStringLiteral("abcdefghijkl"), QString()}, // the field takes 12, yet 12 are emptied
     };
-    Tf_chgpsw dialog;
+    ChangePasswordDialog dialog;
     activate(&dialog);
     for (const Case& c : cases) {
         dialog.ed_psw1->setFocus();
@@ -161,7 +161,7 @@ TEST_F(ChangePasswordTest, LeavingTheNewPasswordKeepsThreeToElevenCharacters)
 
 TEST_F(ChangePasswordTest, TwelveCharacterPasswordIsEmptiedAndThenReportedMissing)
 {
-    Tf_chgpsw dialog;
+    ChangePasswordDialog dialog;
     activate(&dialog);
     type(dialog.ed_oldpsw, QStringLiteral("old"));
     dialog.ed_psw1->setFocus();
@@ -176,7 +176,7 @@ TEST_F(ChangePasswordTest, TwelveCharacterPasswordIsEmptiedAndThenReportedMissin
 
 TEST_F(ChangePasswordTest, DifferentRepetitionIsEmptiedOnLeavingAndReportedAsAMismatch)
 {
-    Tf_chgpsw dialog;
+    ChangePasswordDialog dialog;
     activate(&dialog);
     type(dialog.ed_oldpsw, QStringLiteral("old"));
     dialog.ed_psw1->setFocus();
@@ -211,7 +211,7 @@ TEST_F(ChangePasswordTest, ChecksRunInOrderAndSendNothing)
         {"old wrong case", QStringLiteral("OLD"), QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("error"),
          QStringLiteral("原密码不对!")},
     };
-    Tf_chgpsw dialog;
+    ChangePasswordDialog dialog;
     for (const Case& c : cases) {
         boxes.clear();
         dialog.ed_oldpsw->setText(c.old);
@@ -228,7 +228,7 @@ TEST_F(ChangePasswordTest, ChecksRunInOrderAndSendNothing)
 
 TEST_F(ChangePasswordTest, SuccessSendsTheUntrimmedPasswordAndCloses)
 {
-    QPointer<Tf_chgpsw> dialog = new Tf_chgpsw;
+    QPointer<ChangePasswordDialog> dialog = new ChangePasswordDialog;
     activate(dialog);
     type(dialog->ed_oldpsw, QStringLiteral("old"));
     dialog->ed_psw1->setFocus();
@@ -257,7 +257,7 @@ TEST_F(ChangePasswordTest, RefusalEndsTheProgram)
         boxes.clear();
         exits.codes.clear();
         answerService(200, reply);
-        Tf_chgpsw dialog;
+        ChangePasswordDialog dialog;
         dialog.ed_oldpsw->setText(QStringLiteral("old"));
         dialog.ed_psw1->setText(QStringLiteral("newpass"));
         dialog.ed_psw2->setText(QStringLiteral("newpass"));
@@ -276,7 +276,7 @@ TEST_F(ChangePasswordTest, NoUsableReplyReportsATimeOutAndEmptiesThePasswords)
     for (const Case& c : cases) {
         boxes.clear();
         answerService(c.status, c.body);
-        Tf_chgpsw dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         dialog.ed_oldpsw->setText(QStringLiteral("old"));
         dialog.ed_psw1->setText(QStringLiteral("newpass"));
@@ -334,7 +334,7 @@ TEST(GatewayRequest, CheckAndBareBody)
 
 TEST_F(SignUpTest, LayoutAndStartingState)
 {
-    Tf_reguser dialog;
+    SignUpDialog dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("用户注册"));
     EXPECT_EQ(dialog.size(), QSize(342, 296));
     EXPECT_EQ(dialog.font().pixelSize(), 16);
@@ -354,7 +354,7 @@ TEST_F(SignUpTest, LayoutAndStartingState)
 
 TEST_F(SignUpTest, InvalidNumberNeitherDisablesTheButtonNorCounts)
 {
-    Tf_reguser dialog;
+    SignUpDialog dialog;
     type(dialog.ed_phone, QStringLiteral("1201234567"));
     QTest::mouseClick(dialog.btn_getcode, Qt::LeftButton);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请输入有效手机号")});
@@ -365,7 +365,7 @@ TEST_F(SignUpTest, InvalidNumberNeitherDisablesTheButtonNorCounts)
 
 TEST_F(SignUpTest, GetCodePostsTheBareGatewayRequestAndCountsDown)
 {
-    Tf_reguser dialog;
+    SignUpDialog dialog;
     dialog.tmr1->setInterval(3600 * 1000); // the test ticks the countdown itself
     type(dialog.ed_phone, QStringLiteral("13912345678"));
     QTest::mouseClick(dialog.btn_getcode, Qt::LeftButton);
@@ -424,7 +424,7 @@ TEST_F(SignUpTest, GetCodePostsTheBareGatewayRequestAndCountsDown)
 TEST_F(SignUpTest, GatewayFailureShowsNothingButTheCountdownRuns)
 {
     answerGateway(500, "{}");
-    Tf_reguser dialog;
+    SignUpDialog dialog;
     dialog.tmr1->setInterval(3600 * 1000);
     type(dialog.ed_phone, QStringLiteral("13912345678"));
     QTest::mouseClick(dialog.btn_getcode, Qt::LeftButton);
@@ -438,7 +438,7 @@ TEST_F(SignUpTest, GatewayFailureShowsNothingButTheCountdownRuns)
 
 TEST_F(SignUpTest, DoubleClickGivesTheFallbackCodeWhichPassesBeforeAnyRequest)
 {
-    Tf_reguser dialog;
+    SignUpDialog dialog;
     dialog.show();
     QTest::mouseDClick(dialog.lbl3, Qt::LeftButton);
     EXPECT_EQ(dialog.edt_vcode->text(), QString::fromLatin1(kFallbackCode));
@@ -473,7 +473,7 @@ TEST_F(SignUpTest, ConfirmChecksRunInOrderAndSendNothing)
          QStringLiteral(" abc "), QStringLiteral(" abc "), QStringLiteral("error"),
          QStringLiteral("两次输入的新密码不一致")},
     };
-    Tf_reguser dialog;
+    SignUpDialog dialog;
     for (const Case& c : cases) {
         boxes.clear();
         dialog.ed_phone->setText(c.phone);
@@ -510,7 +510,7 @@ TEST_F(SignUpTest, RepliesOfTheSignUpRequest)
     for (const Case& c : cases) {
         boxes.clear();
         answerService(c.status, c.body);
-        QPointer<Tf_reguser> dialog = new Tf_reguser;
+        QPointer<SignUpDialog> dialog = new SignUpDialog;
         dialog->show();
         dialog->ed_phone->setText(QStringLiteral("13912345678"));
         dialog->edt_vcode->setText(QString::fromLatin1(kFallbackCode));
@@ -538,7 +538,7 @@ TEST_F(SignUpTest, RepliesOfTheSignUpRequest)
 
 TEST_F(SignUpTest, LeavingThePasswordFieldsFollowsTheChangeOfPasswordRules)
 {
-    Tf_reguser dialog;
+    SignUpDialog dialog;
     activate(&dialog);
     dialog.ed_psw1->setFocus();
     type(dialog.ed_psw1, QStringLiteral("abcdefghijkl"));
@@ -558,10 +558,10 @@ TEST_F(SignUpTest, LoginDialogOpensItAsItsOwnOneAtATime)
 {
     InstallSignUpDialog();
     {
-        session::Tloginfrm login;
+        session::LoginDialog login;
         login.show();
         QTest::mouseClick(login.btn_reg, Qt::LeftButton);
-        auto* reguser = qobject_cast<Tf_reguser*>(login.signUpDialog());
+        auto* reguser = qobject_cast<SignUpDialog*>(login.signUpDialog());
         ASSERT_NE(reguser, nullptr);
         EXPECT_EQ(reguser->parentWidget(), &login);
         EXPECT_TRUE(reguser->isVisible());
@@ -575,5 +575,5 @@ TEST_F(SignUpTest, LoginDialogOpensItAsItsOwnOneAtATime)
         QTest::mouseClick(login.btn_reg, Qt::LeftButton);
         EXPECT_NE(login.signUpDialog(), nullptr);
     }
-    session::Tloginfrm::setSignUpFactory(nullptr);
+    session::LoginDialog::setSignUpFactory(nullptr);
 }

@@ -1,6 +1,6 @@
 #include "app/GroupPicture.h"
-#include "app/Tf_main.h"
-#include "chart/Tf_chunjian.h"
+#include "app/MainWindow.h"
+#include "chart/ChartWindow.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProcessExit.h"
 #include "platform/WebAddress.h"
@@ -103,7 +103,7 @@ struct MainWindowTest : ::testing::Test {
 
 TEST_F(MainWindowTest, VarietyMenusFollowTheCatalogue)
 {
-    Tf_main window;
+    MainWindow window;
     const QList<QAction*> bar = window.menuBar()->actions();
     QStringList titles;
     for (const QAction* a : bar)
@@ -126,7 +126,7 @@ TEST_F(MainWindowTest, VarietyMenusFollowTheCatalogue)
 
 TEST_F(MainWindowTest, OtherMenusInOrder)
 {
-    Tf_main window;
+    MainWindow window;
     EXPECT_EQ(captions(window.Mn3), (QStringList{"修改密码", "退出"}));
     EXPECT_EQ(captions(window.menu_gl), (QStringList{"数据统计", "参数设置"}));
     EXPECT_FALSE(window.menu_tongji->isEnabled());
@@ -151,13 +151,13 @@ TEST_F(MainWindowTest, OtherMenusInOrder)
 
 TEST_F(MainWindowTest, PickingAVarietyOpensItsChartWindowOnce)
 {
-    Tf_main window;
+    MainWindow window;
     window.N1->actions().at(1)->trigger();
     window.N12->actions().at(7)->trigger();
     const QList<QMdiSubWindow*> open = window.frame->subWindowList(QMdiArea::CreationOrder);
     ASSERT_EQ(open.size(), 2);
-    auto* glass = qobject_cast<chart::Tf_chunjian*>(open[0]);
-    auto* rubber = qobject_cast<chart::Tf_chunjian*>(open[1]);
+    auto* glass = qobject_cast<chart::ChartWindow*>(open[0]);
+    auto* rubber = qobject_cast<chart::ChartWindow*>(open[1]);
     ASSERT_TRUE(glass && rubber);
     EXPECT_EQ(glass->VarietyCode, "qh_boli");
     EXPECT_TRUE(glass->windowTitle().startsWith("玻璃主连"));
@@ -173,7 +173,7 @@ TEST_F(MainWindowTest, CreationReadsTheAlertSettings)
 {
     settings::SettingsStore::write(QString::fromLatin1(settings::kFrequency), QStringLiteral("1"));
     settings::SettingsStore::write(QString::fromLatin1(settings::kLongShortShow), QStringLiteral("0"));
-    Tf_main window;
+    MainWindow window;
     EXPECT_EQ(settings::SignalFrequency, 1);
     EXPECT_EQ(settings::UpperAlertThreshold, 75.0);
     EXPECT_EQ(settings::LowerAlertThreshold, 25.0);
@@ -183,7 +183,7 @@ TEST_F(MainWindowTest, CreationReadsTheAlertSettings)
 
 TEST_F(MainWindowTest, GroupPictureIsFetchedAndShown)
 {
-    Tf_main window;
+    MainWindow window;
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].method, "GET");
     EXPECT_EQ(server.requests()[0].path, "/down/wx.jpg");
@@ -212,7 +212,7 @@ TEST_F(MainWindowTest, PictureFailuresLeaveTheImageEmptyWithoutAWord)
     };
     for (const Case& c : cases) {
         servePicture(c.status, c.body);
-        Tf_main window;
+        MainWindow window;
         EXPECT_TRUE(window.groupPicture().isNull()) << c.name;
         EXPECT_TRUE(window.img2->pixmap().isNull()) << c.name;
     }
@@ -226,14 +226,14 @@ TEST(MainWindowPicture, NoServerLeavesTheImageEmpty)
     test::ScopedEnv host{"ORVANDEL_SERVICE_HOST", "127.0.0.1"};
     test::ScopedEnv port{"ORVANDEL_PICTURE_PORT", QByteArray::number(test::FreeTcpPort())};
     EXPECT_EQ(GroupPictureUrl(), QStringLiteral("http://127.0.0.1:%1/down/wx.jpg").arg(qEnvironmentVariable("ORVANDEL_PICTURE_PORT")));
-    Tf_main window;
+    MainWindow window;
     EXPECT_TRUE(window.groupPicture().isNull());
     EXPECT_TRUE(boxes.entries.isEmpty());
 }
 
 TEST_F(MainWindowTest, StaticTextsBehindTheChildWindows)
 {
-    Tf_main window;
+    MainWindow window;
     struct Case {
         BackgroundText* label;
         QRect geometry;
@@ -286,7 +286,7 @@ TEST_F(MainWindowTest, StaticTextsBehindTheChildWindows)
 
 TEST_F(MainWindowTest, ShowingSetsTitleAndAccountPanel)
 {
-    Tf_main window;
+    MainWindow window;
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvandel v1.8.1"));
     EXPECT_EQ(window.statusPanel0->text(), QStringLiteral("账号：13912345678"));
@@ -300,7 +300,7 @@ TEST_F(MainWindowTest, ShowingSetsTitleAndAccountPanel)
 
 TEST_F(MainWindowTest, CloseBoxAsksAndExitItemDoesNot)
 {
-    Tf_main window;
+    MainWindow window;
     window.show();
     boxes.answer = false;
     window.close();
@@ -322,7 +322,7 @@ TEST_F(MainWindowTest, CloseBoxAsksAndExitItemDoesNot)
 
 TEST_F(MainWindowTest, TheLoginEndsAfter1441Ticks)
 {
-    Tf_main window;
+    MainWindow window;
     window.show();
     EXPECT_EQ(window.tmr_checklogin->interval(), 60000);
     EXPECT_TRUE(window.tmr_checklogin->isActive());
@@ -345,7 +345,7 @@ TEST_F(MainWindowTest, TheLoginEndsAfter1441Ticks)
 
 TEST_F(MainWindowTest, TrayClickHidesAndShowsTheWindow)
 {
-    Tf_main window;
+    MainWindow window;
     // Without a tray on the desktop there is no icon, so nothing can hide the window for good.
     EXPECT_EQ(window.cltrycn1 != nullptr, QSystemTrayIcon::isSystemTrayAvailable());
     if (window.cltrycn1) {
@@ -367,7 +367,7 @@ TEST_F(MainWindowTest, TrayClickHidesAndShowsTheWindow)
 
 TEST_F(MainWindowTest, ChildDialogsOneAtATimeAndFreedOnClose)
 {
-    Tf_main window;
+    MainWindow window;
     window.show();
     window.menu_set->trigger();
     QPointer<QWidget> set = window.settingsDialog();
@@ -398,7 +398,7 @@ TEST_F(MainWindowTest, ChildDialogsOneAtATimeAndFreedOnClose)
 
 TEST_F(MainWindowTest, WebItemsOpenTheirAddresses)
 {
-    Tf_main window;
+    MainWindow window;
     window.N3->actions().at(3)->trigger(); // 金十数据
     window.N3->actions().last()->menu()->actions().at(2)->trigger(); // 上期所
     window.menu_website->trigger();
@@ -412,7 +412,7 @@ TEST_F(MainWindowTest, WebItemsOpenTheirAddresses)
 
 TEST_F(MainWindowTest, WheelStaysPutWhileTheFrameHasNothingToScroll)
 {
-    Tf_main window;
+    MainWindow window;
     window.show();
     QScrollBar* bar = window.frame->verticalScrollBar();
     QWheelEvent down(QPointF(100, 100), window.frame->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),

@@ -1,11 +1,11 @@
 #include "app/Startup.h"
-#include "app/Tf_main.h"
+#include "app/MainWindow.h"
 #include "platform/Clock.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBoxes.h"
 #include "platform/WebAddress.h"
 #include "session/SessionState.h"
-#include "session/Tloginfrm.h"
+#include "session/LoginDialog.h"
 #include "testing/ScriptedHttpServer.h"
 #include "testing/TestEnvironment.h"
 
@@ -99,7 +99,7 @@ TEST_F(StartupTest, ClosingTheLoginEndsWithoutAMainWindow)
     Script user;
     bool sawLogin = false;
     user.then([&] {
-        auto* login = visibleWindow<session::Tloginfrm>();
+        auto* login = visibleWindow<session::LoginDialog>();
         if (!login)
             return false;
         sawLogin = login->isModal();
@@ -111,7 +111,7 @@ TEST_F(StartupTest, ClosingTheLoginEndsWithoutAMainWindow)
     EXPECT_TRUE(user.finished());
     EXPECT_TRUE(sawLogin);
     EXPECT_TRUE(session::IsFirstInstance);
-    EXPECT_EQ(visibleWindow<app::Tf_main>(), nullptr);
+    EXPECT_EQ(visibleWindow<app::MainWindow>(), nullptr);
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -120,7 +120,7 @@ namespace {
 // The user's first step: types the account and password into the login dialog and presses OK.
 bool logInAsDemo()
 {
-    auto* login = visibleWindow<session::Tloginfrm>();
+    auto* login = visibleWindow<session::LoginDialog>();
     if (!login)
         return false;
     login->ed_phone->setText(QStringLiteral("13912345678"));
@@ -139,7 +139,7 @@ TEST_F(StartupTest, RetiredVersionEndsAfterHandingOverTheAddress)
     user.start();
     EXPECT_EQ(app::RunProgram(), 0);
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://www.orvandel.net/down/orvandel.exe")});
-    EXPECT_EQ(visibleWindow<app::Tf_main>(), nullptr);
+    EXPECT_EQ(visibleWindow<app::MainWindow>(), nullptr);
 }
 
 TEST_F(StartupTest, LoginOpensTheMainWindowUntilItIsClosed)
@@ -150,7 +150,7 @@ TEST_F(StartupTest, LoginOpensTheMainWindowUntilItIsClosed)
     QString title;
     user.then(logInAsDemo);
     user.then([&] {
-        auto* main = visibleWindow<app::Tf_main>();
+        auto* main = visibleWindow<app::MainWindow>();
         if (!main)
             return false;
         title = main->windowTitle();

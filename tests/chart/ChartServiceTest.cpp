@@ -1,5 +1,5 @@
 #include "ServiceFixture.h"
-#include "chart/Tf_chunjian.h"
+#include "chart/ChartWindow.h"
 #include "engine/Numeric.h"
 #include "engine/SubItemTables.h"
 #include "platform/Clock.h"
@@ -38,7 +38,7 @@ TEST(ChartWindowAgainstService, QueryOfATradingDay)
     ASSERT_TRUE(test::LoginDemo(protocol::DeviceId()));
     session::SessionState.account = QString::fromLatin1(service::kDemoAccount);
 
-    Tf_chunjian window;
+    ChartWindow window;
     window.VarietyName = "玻璃";
     window.VarietyCode = "qh_boli";
     window.btn_qryClick();

@@ -1,5 +1,5 @@
 #include "chart/ChartWindows.h"
-#include "chart/Tf_chunjian.h"
+#include "chart/ChartWindow.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProcessExit.h"
@@ -123,7 +123,7 @@ struct ChartWindowTest : ::testing::Test {
     ChartWindowTest() : clock(QDateTime(kThursday, QTime(14, 20))), useClock(clock)
     {
         session::SessionState.account = "13912345678";
-        window = std::make_unique<Tf_chunjian>();
+        window = std::make_unique<ChartWindow>();
         window->VarietyName = "纯碱";
         window->VarietyCode = "qh_chunjian";
     }
@@ -140,7 +140,7 @@ struct ChartWindowTest : ::testing::Test {
     platform::MessageRecorder boxes;
     platform::ExitRecorder exits;
     ScriptedChartService service;
-    std::unique_ptr<Tf_chunjian> window;
+    std::unique_ptr<ChartWindow> window;
 };
 
 } // namespace
@@ -267,7 +267,7 @@ TEST_F(ChartWindowTest, FailuresOfTheDayChartSkipTheSlotChart)
             local.answer(6, c.dayReply);
         local.answer(4, ChartReplyBody(4));
         boxes.clear();
-        auto w = std::make_unique<Tf_chunjian>();
+        auto w = std::make_unique<ChartWindow>();
         w->VarietyCode = "qh_boli";
         w->AutoRefresh = c.quiet;
         w->lbl_jiaoyihint->setText("before");
@@ -450,7 +450,7 @@ TEST(ChartWindows, OpenFindsOrCreatesAndSetsTheDate)
     QMdiArea frame;
     frame.resize(1284, 981);
 
-    Tf_chunjian* glass = OpenChartWindow(&frame, "玻璃", "qh_boli");
+    ChartWindow* glass = OpenChartWindow(&frame, "玻璃", "qh_boli");
     ASSERT_NE(glass, nullptr);
     EXPECT_EQ(glass->windowTitle(), "玻璃主连 (统计由Orvandel http://www.orvandel.net-提供)");
     EXPECT_EQ(glass->size(), QSize(1086, 800));
@@ -458,7 +458,7 @@ TEST(ChartWindows, OpenFindsOrCreatesAndSetsTheDate)
     EXPECT_TRUE(service.envelopes().isEmpty());
 
     // A signal at 21:30 on Friday belongs to Monday's trading day.
-    Tf_chunjian* soda = OpenChartWindow(&frame, "纯碱", "qh_chunjian", ChartDateMode::signal(kFriday, "21:30"));
+    ChartWindow* soda = OpenChartWindow(&frame, "纯碱", "qh_chunjian", ChartDateMode::signal(kFriday, "21:30"));
     EXPECT_EQ(soda->dtp1->date(), kMonday);
     EXPECT_EQ(service.codes(), (QList<int>{6, 4}));
     EXPECT_EQ(service.envelopes().last().value("date").toString(), "2026-12-14");
@@ -473,7 +473,7 @@ TEST(ChartWindows, OpenFindsOrCreatesAndSetsTheDate)
     EXPECT_EQ(FindChartWindow(&frame, "铁矿石"), nullptr);
 
     // A given date is used as it is, weekend or not.
-    Tf_chunjian* iron = OpenChartWindow(&frame, "铁矿石", "qh_tiekuangshi", ChartDateMode::given(kSaturday));
+    ChartWindow* iron = OpenChartWindow(&frame, "铁矿石", "qh_tiekuangshi", ChartDateMode::given(kSaturday));
     EXPECT_EQ(iron->dtp1->date(), kSaturday);
     EXPECT_EQ(boxes.texts(), QStringList{"不要选择周末！"});
 
@@ -482,7 +482,7 @@ TEST(ChartWindows, OpenFindsOrCreatesAndSetsTheDate)
         QDate expected;
     } signals_[] = {{"20:59", kThursday}, {"21:00", kFriday}};
     for (const auto& c : signals_) {
-        Tf_chunjian* w = OpenChartWindow(&frame, "甲醇", "qh_jiachun", ChartDateMode::signal(kThursday, c.time));
+        ChartWindow* w = OpenChartWindow(&frame, "甲醇", "qh_jiachun", ChartDateMode::signal(kThursday, c.time));
         EXPECT_EQ(w->dtp1->date(), c.expected) << c.time;
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -123,7 +123,7 @@ TEST(Painter, SampleRepliesPaintWholeCharts)
     for (const auto& [name, kind] :
          {std::pair{"sample_15min.json", 1}, std::pair{"sample_23day.json", 2},
           std::pair{"service_15min.json", 1}, std::pair{"service_23day.json", 2}}) {
-        const ChartResult r = SeriesRenderer(Sample(name), kind, AnalysisSettings{});
+        const ChartResult r = RunChart(Sample(name), kind, AnalysisSettings{});
         ASSERT_FALSE(r.stoppedAtFault) << name;
         for (int n = 1; n <= kSlotCount; ++n)
             EXPECT_TRUE(r.hasEntry[static_cast<std::size_t>(n - 1)]) << name << " " << n;

@@ -2,7 +2,7 @@
 // completes or says where it stopped. Seeded, so a failure can be replayed.
 
 #include "engine/Painter.h"
-#include "engine/SeriesRenderer.h"
+#include "engine/ChartEngine.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -113,7 +113,7 @@ TEST(RandomReplies, NeverCrashAndAlwaysSayWhereTheyStopped)
         const QJsonObject reply = random.make();
         for (const int kind : {1, 2}) {
             const ChartResult r =
-                SeriesRenderer(reply, kind, AnalysisSettings::ForFrequency(1 + i % 3, i % 2 == 0));
+                RunChart(reply, kind, AnalysisSettings::ForFrequency(1 + i % 3, i % 2 == 0));
             if (!r.stoppedAtFault)
                 ++completed;
             EXPECT_EQ(r.stoppedAtFault, !r.fault.isEmpty());

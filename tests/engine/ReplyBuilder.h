@@ -4,7 +4,7 @@
 
 #include "engine/Constants.h"
 #include "engine/DisplayList.h"
-#include "engine/SeriesRenderer.h"
+#include "engine/ChartEngine.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -89,7 +89,7 @@ public:
 
     ChartResult run(int kind, const AnalysisSettings& settings = AnalysisSettings{}) const
     {
-        return SeriesRenderer(build(), kind, settings);
+        return RunChart(build(), kind, settings);
     }
 
 private:

@@ -1,7 +1,7 @@
 // The sub-item tables filled from `d`, the long/short value and the cell colours.
 
 #include "engine/SubItemTables.h"
-#include "engine/SeriesRenderer.h"
+#include "engine/ChartEngine.h"
 
 #include <QJsonObject>
 
@@ -78,7 +78,7 @@ struct Filled
     void run(const QJsonObject& d, int kind = 1)
     {
         try {
-            SubItemTables(d, main, retail, labels, table, kind, filled);
+            FillSubItemTables(d, main, retail, labels, table, kind, filled);
         } catch (const ReplyFault&) {
             fault = true;
         }
@@ -189,7 +189,7 @@ TEST(SubItemTables, BadTableStopsTheWholeChart)
     for (int i = 1; i <= kSlotCount; ++i)
         k.insert(QStringLiteral("t%1").arg(i), QStringLiteral("1500,1500,1500,1500"));
     reply.insert(QStringLiteral("k"), k);
-    const ChartResult result = SeriesRenderer(reply, 1, AnalysisSettings{});
+    const ChartResult result = RunChart(reply, 1, AnalysisSettings{});
     EXPECT_TRUE(result.stoppedAtFault);
     EXPECT_FALSE(result.seriesRendered);
     EXPECT_TRUE(result.displayList.empty());

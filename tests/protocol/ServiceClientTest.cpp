@@ -15,7 +15,7 @@ namespace {
 
 QString post(const ScriptedHttpServer& server, const QString& line = "data={}")
 {
-    return ServiceClient(QString::fromLatin1(server.url()), {line});
+    return PostForm(QString::fromLatin1(server.url()), {line});
 }
 
 } // namespace
@@ -90,7 +90,7 @@ TEST(ServiceClient, FailuresGiveEmptyText)
 TEST(ServiceClient, NoServerGivesEmptyText)
 {
     const auto port = orvandel::test::FreeTcpPort();
-    EXPECT_EQ(ServiceClient(QString("http://127.0.0.1:%1/QH").arg(port), {"data={}"}), QString());
+    EXPECT_EQ(PostForm(QString("http://127.0.0.1:%1/QH").arg(port), {"data={}"}), QString());
 }
 
 TEST(ServiceClient, StallInTheMiddleOfABodyEndsAfterTheStallLimit)
@@ -117,7 +117,7 @@ TEST(ServiceClient, FollowsFifteenRedirectsButNotSixteen)
             out.send("HTTP/1.0 302 Found\r\nLocation: /r/" + QByteArray::number(hop + 1) +
                      "\r\nContent-Length: 0\r\n\r\n");
         });
-        const QString reply = ServiceClient(QString::fromLatin1(server.url("/r/0")), {"data={}"});
+        const QString reply = PostForm(QString::fromLatin1(server.url("/r/0")), {"data={}"});
         EXPECT_EQ(reply, chain == 15 ? QString(R"({"zt":0})") : QString()) << chain;
         EXPECT_EQ(server.requests().size(), 16) << chain;
     }

@@ -69,7 +69,7 @@ private:
 
 int statusFrom(const QString& url, const RequestEnvelope& e)
 {
-    const QString text = protocol::ServiceClient(url, {e.formLine()});
+    const QString text = protocol::PostForm(url, {e.formLine()});
     QJsonObject object;
     if (text.isEmpty() || !protocol::ParseReplyObject(text, &object))
         return -1;

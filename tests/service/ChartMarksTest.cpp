@@ -1,6 +1,6 @@
 // The service's market data run through the client's own chart engine: every reply is read
 // without a fault, and across a sample of days every kind of mark the engine draws shows up.
-#include "engine/SeriesRenderer.h"
+#include "engine/ChartEngine.h"
 #include "protocol/VarietyCatalogue.h"
 #include "service/AccountStore.h"
 #include "service/MarketData.h"
@@ -55,7 +55,7 @@ TEST(ServiceChartData, TheEngineReadsEveryReplyAndDrawsEveryKindOfMark)
             const QJsonObject reply = handler.fifteenMinuteChart(v, date, now);
             ASSERT_EQ(reply.value("zt").toInt(), 0);
             const engine::ChartResult result =
-                engine::SeriesRenderer(reply, engine::kFifteenMinuteKind, engine::AnalysisSettings{});
+                engine::RunChart(reply, engine::kFifteenMinuteKind, engine::AnalysisSettings{});
             ASSERT_FALSE(result.stoppedAtFault) << result.fault.toStdString();
             ASSERT_EQ(result.tablesFilled, 23);
             ASSERT_TRUE(result.seriesRendered);
@@ -70,7 +70,7 @@ TEST(ServiceChartData, TheEngineReadsEveryReplyAndDrawsEveryKindOfMark)
 
     MarkCount days;
     for (int v = 0; v < protocol::VarietyCatalogue::kSize; ++v) {
-        const engine::ChartResult result = engine::SeriesRenderer(
+        const engine::ChartResult result = engine::RunChart(
             handler.twentyThreeDayChart(v, now), engine::kTwentyThreeDayKind, engine::AnalysisSettings{});
         ASSERT_FALSE(result.stoppedAtFault) << result.fault.toStdString();
         ASSERT_EQ(result.tablesFilled, 23);

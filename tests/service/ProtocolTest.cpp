@@ -166,7 +166,7 @@ TEST(ServiceProtocol, MalformedRequestsGetAStatusTheClientIgnores)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString text = protocol::ServiceClient(running.baseUrl(), {c.line});
+        const QString text = protocol::PostForm(running.baseUrl(), {c.line});
         ASSERT_FALSE(text.isEmpty());
         // What the client's chart and statistics requests make of it: nothing at all.
         const protocol::DataReply reply = protocol::ReactToDataReply(text);
@@ -357,7 +357,7 @@ TEST(ServiceProtocol, MessageGatewayChecksTheRequestAndPrintsTheCode)
     EXPECT_EQ(check, protocol::Md5Hex(QStringLiteral("351234567qvd")).right(4));
 
     const QString good =
-        protocol::ServiceClient(running.gatewayUrl() + "?access_token=qvd&cid=2", {body(check)});
+        protocol::PostForm(running.gatewayUrl() + "?access_token=qvd&cid=2", {body(check)});
     EXPECT_FALSE(good.isEmpty());
     EXPECT_TRUE(running.consoleLines().join('\n').contains("604213"));
 
@@ -379,7 +379,7 @@ TEST(ServiceProtocol, MessageGatewayChecksTheRequestAndPrintsTheCode)
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(protocol::ServiceClient(running.gatewayUrl() + c.query, {c.body}).isEmpty());
+        EXPECT_TRUE(protocol::PostForm(running.gatewayUrl() + c.query, {c.body}).isEmpty());
     }
     EXPECT_EQ(running.consoleLines().size(), 1);
 }
@@ -392,7 +392,7 @@ TEST(ServiceProtocol, MessageGatewayWithAConfiguredTokenAcceptsOnlyIt)
         const QString body =
             QStringLiteral(R"({"touser":"%1","check":"%2","template_id":"2","data":{"code":"1"}})")
                 .arg(number, service::RequestHandler::GatewayCheck(number, token));
-        return protocol::ServiceClient(running.gatewayUrl() + "?access_token=" + token + "&cid=2", {body});
+        return protocol::PostForm(running.gatewayUrl() + "?access_token=" + token + "&cid=2", {body});
     };
     EXPECT_FALSE(post(QStringLiteral("xyz")).isEmpty());
     EXPECT_TRUE(post(QStringLiteral("qvd")).isEmpty());

@@ -55,7 +55,7 @@ QStringList RunningService::consoleLines() const
 
 std::optional<QJsonObject> SendLines(const QStringList& lines)
 {
-    const QString text = protocol::ServiceClient(platform::ServiceBaseUrl(), lines);
+    const QString text = protocol::PostForm(platform::ServiceBaseUrl(), lines);
     QJsonObject object;
     if (text.isEmpty() || !protocol::ParseReplyObject(text, &object))
         return std::nullopt;

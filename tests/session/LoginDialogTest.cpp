@@ -5,7 +5,7 @@
 #include "protocol/Gbk.h"
 #include "protocol/TextEncoders.h"
 #include "session/SessionState.h"
-#include "session/Tloginfrm.h"
+#include "session/LoginDialog.h"
 #include "testing/ScriptedHttpServer.h"
 #include "testing/TestEnvironment.h"
 
@@ -36,12 +36,12 @@ struct LoginTest : ::testing::Test {
     void SetUp() override
     {
         ResetSessionState();
-        Tloginfrm::setSignUpFactory(nullptr);
+        LoginDialog::setSignUpFactory(nullptr);
     }
     void TearDown() override
     {
         ResetSessionState();
-        Tloginfrm::setSignUpFactory(nullptr);
+        LoginDialog::setSignUpFactory(nullptr);
     }
 
     void answer(int status, const QByteArray& body)
@@ -63,7 +63,7 @@ struct LoginTest : ::testing::Test {
     }
     QJsonObject lastRequest() const { return QJsonDocument::fromJson(lastRequestJson().toUtf8()).object(); }
 
-    void login(Tloginfrm& dialog, const QString& account, const QString& password)
+    void login(LoginDialog& dialog, const QString& account, const QString& password)
     {
         dialog.ed_phone->clear();
         dialog.ed_psw->clear();
@@ -100,7 +100,7 @@ struct LoginTest : ::testing::Test {
 
 TEST_F(LoginTest, CreationShowsVersionCaptionAndEmptyFieldsOnAFirstRun)
 {
-    Tloginfrm dialog;
+    LoginDialog dialog;
     EXPECT_EQ(dialog.size(), QSize(406, 283));
     EXPECT_EQ(AppVersion, QStringLiteral("1.8.1"));
     EXPECT_EQ(dialog.lbl_version->text(), QStringLiteral("版本：1.8.1"));
@@ -123,7 +123,7 @@ TEST_F(LoginTest, CreationShowsVersionCaptionAndEmptyFieldsOnAFirstRun)
 TEST_F(LoginTest, RememberedCredentialsFillTheFields)
 {
     SaveRememberedCredentials(QStringLiteral("13912345678"), QStringLiteral("secret"), true);
-    Tloginfrm dialog;
+    LoginDialog dialog;
     EXPECT_EQ(dialog.ed_phone->text(), QStringLiteral("13912345678"));
     EXPECT_EQ(dialog.ed_psw->text(), QStringLiteral("secret"));
     EXPECT_TRUE(dialog.chk_pass->isChecked());
@@ -131,7 +131,7 @@ TEST_F(LoginTest, RememberedCredentialsFillTheFields)
 
 TEST_F(LoginTest, SuccessfulLoginByEnterSendsTheRequestAndFillsTheSession)
 {
-    Tloginfrm dialog;
+    LoginDialog dialog;
     dialog.show();
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.chk_pass->setChecked(true);
@@ -162,7 +162,7 @@ TEST_F(LoginTest, SuccessfulLoginByEnterSendsTheRequestAndFillsTheSession)
 
 TEST_F(LoginTest, AccountWithTrailingBlankIsSentRememberedAndKeptWithIt)
 {
-    Tloginfrm dialog;
+    LoginDialog dialog;
     dialog.chk_pass->setChecked(true);
     login(dialog, QStringLiteral("13912345678 "), QStringLiteral("pass"));
     ASSERT_EQ(server.requests().size(), 1);
@@ -185,7 +185,7 @@ TEST_F(LoginTest, LocalChecksSendNothing)
         {QStringLiteral("13912345678"), QStringLiteral("ab"), QStringLiteral("密码不足3位")},
         {QStringLiteral("13912345678"), QString(), QStringLiteral("密码不足3位")},
     };
-    Tloginfrm dialog;
+    LoginDialog dialog;
     for (const Case& c : cases) {
         boxes.clear();
         login(dialog, c.account, c.password);
@@ -203,7 +203,7 @@ TEST_F(LoginTest, UntickedRememberEmptiesBothValues)
 {
     SaveRememberedCredentials(QStringLiteral("13912345678"), QStringLiteral("old"), true);
     {
-        Tloginfrm dialog;
+        LoginDialog dialog;
         ASSERT_TRUE(dialog.chk_pass->isChecked());
         dialog.chk_pass->setChecked(false);
         login(dialog, QStringLiteral("13912345678"), QStringLiteral("pass"));
@@ -213,7 +213,7 @@ TEST_F(LoginTest, UntickedRememberEmptiesBothValues)
     EXPECT_TRUE(kept.phone.isEmpty());
     EXPECT_TRUE(kept.password.isEmpty());
     // The next start shows empty fields and an unticked box.
-    Tloginfrm next;
+    LoginDialog next;
     EXPECT_TRUE(next.ed_phone->text().isEmpty());
     EXPECT_TRUE(next.ed_psw->text().isEmpty());
     EXPECT_FALSE(next.chk_pass->isChecked());
@@ -233,7 +233,7 @@ TEST_F(LoginTest, RetiredVersionShowsTheAddressOpensItAndEnds)
         boxes.clear();
         opened.clear();
         answer(200, R"({"zt":2,"newver":")" + c.newver + R"("})");
-        Tloginfrm dialog;
+        LoginDialog dialog;
         dialog.show();
         dialog.chk_pass->setChecked(true);
         login(dialog, QStringLiteral("13912345678"), QStringLiteral("pass"));
@@ -263,7 +263,7 @@ TEST_F(LoginTest, OtherStatusesKeepTheDialogOpen)
         {R"({"zt":4})", QString(), QString()},
         {R"({"zt":5,"currtime":"2026-12-11 10:00:00"})", QString(), QString()},
     };
-    Tloginfrm dialog;
+    LoginDialog dialog;
     dialog.show();
     QSignalSpy finished(&dialog, &QDialog::finished);
     for (const Case& c : cases) {
@@ -299,7 +299,7 @@ TEST_F(LoginTest, FailedOrUnreadableRepliesOnlyChangeTheStatusLine)
         {"JSON array", 200, "[0]"},
         {"empty body", 200, ""},
     };
-    Tloginfrm dialog;
+    LoginDialog dialog;
     dialog.show();
     for (const Case& c : cases) {
         dialog.lbl_hint->clear();
@@ -319,7 +319,7 @@ TEST(LoginWithoutService, ServiceDownOnlyChangesTheStatusLine)
     platform::MessageRecorder boxes;
     test::ScopedEnv host{"ORVANDEL_SERVICE_HOST", "127.0.0.1"};
     test::ScopedEnv port{"ORVANDEL_SERVICE_PORT", QByteArray::number(test::FreeTcpPort())};
-    Tloginfrm dialog;
+    LoginDialog dialog;
     dialog.ed_phone->setText(QStringLiteral("13912345678"));
     dialog.ed_psw->setText(QStringLiteral("pass"));
     QTest::mouseClick(dialog.okbtn, Qt::LeftButton);
@@ -347,7 +347,7 @@ TEST_F(LoginTest, ClockIsSetOnlyBeyondTwoWholeMinutes)
         const int callsBefore = clock.setCalls();
         boxes.clear();
         answer(200, R"({"zt":0,"currtime":")" + c.server.toString("yyyy-MM-dd hh:mm:ss").toLatin1() + R"("})");
-        Tloginfrm dialog;
+        LoginDialog dialog;
         login(dialog, QStringLiteral("13912345678"), QStringLiteral("pass"));
         EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.name;
         EXPECT_EQ(clock.setCalls() - callsBefore, c.sets ? 1 : 0) << c.name;
@@ -364,7 +364,7 @@ TEST_F(LoginTest, ClockThatCanBeSetMovesWithoutANotice)
     clock.setAllowSetting(true);
     const QDateTime serverTime = kLocalNow.addSecs(600);
     answer(200, R"({"zt":0,"currtime":")" + serverTime.toString("yyyy-MM-dd hh:mm:ss").toLatin1() + R"("})");
-    Tloginfrm dialog;
+    LoginDialog dialog;
     login(dialog, QStringLiteral("13912345678"), QStringLiteral("pass"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(clock.now(), serverTime);
@@ -379,7 +379,7 @@ TEST_F(LoginTest, MalformedServerTimeStopsTheLoginWithAnErrorBox)
         R"({"zt":0,"currtime":"tomorrow"})",
         R"({"zt":0,"currtime":20261211})",
     };
-    Tloginfrm dialog;
+    LoginDialog dialog;
     dialog.show();
     dialog.chk_pass->setChecked(true);
     QSignalSpy finished(&dialog, &QDialog::finished);
@@ -401,7 +401,7 @@ TEST_F(LoginTest, MalformedServerTimeStopsTheLoginWithAnErrorBox)
 
 TEST_F(LoginTest, EnterInTheAccountFieldDoesNotLogIn)
 {
-    Tloginfrm dialog;
+    LoginDialog dialog;
     dialog.show();
     QTest::keyClicks(dialog.ed_phone, QStringLiteral("13912345678"));
     QTest::keyClicks(dialog.ed_psw, QStringLiteral("pass"));
@@ -412,7 +412,7 @@ TEST_F(LoginTest, EnterInTheAccountFieldDoesNotLogIn)
 
 TEST_F(LoginTest, EscapeDoesNotEndTheProgramButTheCloseBoxDoes)
 {
-    Tloginfrm dialog;
+    LoginDialog dialog;
     dialog.show();
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible());
@@ -424,13 +424,13 @@ TEST_F(LoginTest, EscapeDoesNotEndTheProgramButTheCloseBoxDoes)
 TEST_F(LoginTest, RegisterButtonOpensOneSignUpDialog)
 {
     int made = 0;
-    Tloginfrm::setSignUpFactory([&made](QWidget* owner) {
+    LoginDialog::setSignUpFactory([&made](QWidget* owner) {
         ++made;
         auto* w = new QWidget(owner, Qt::Window);
         w->setAttribute(Qt::WA_DeleteOnClose);
         return w;
     });
-    Tloginfrm dialog;
+    LoginDialog dialog;
     dialog.show();
     QTest::mouseClick(dialog.btn_reg, Qt::LeftButton);
     QWidget* first = dialog.signUpDialog();

@@ -1,6 +1,6 @@
 #include "settings/AlertSettings.h"
 #include "settings/SettingsStore.h"
-#include "settings/Tf_set.h"
+#include "settings/AlertSettingsDialog.h"
 #include "testing/TestEnvironment.h"
 
 #include <QCheckBox>
@@ -35,7 +35,7 @@ struct SettingsDialogTest : ::testing::Test {
 
 TEST_F(SettingsDialogTest, LayoutAndTexts)
 {
-    QPointer<Tf_set> dialog = new Tf_set;
+    QPointer<AlertSettingsDialog> dialog = new AlertSettingsDialog;
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("设置"));
     EXPECT_EQ(dialog->size(), QSize(411, 310));
     EXPECT_TRUE(dialog->windowFlags() & Qt::Tool);
@@ -80,7 +80,7 @@ TEST_F(SettingsDialogTest, OpensWithTheInMemoryValues)
         SetSignalFrequency(c.frequency);
         LongShortAlertsOn = c.longShort;
         TurningPointAlertsOn = c.turningPoint;
-        Tf_set dialog;
+        AlertSettingsDialog dialog;
         EXPECT_EQ(dialog.TrackBar1->value(), c.position) << c.frequency;
         EXPECT_EQ(dialog.chk1->isChecked(), !c.longShort);
         EXPECT_EQ(dialog.chk2->isChecked(), !c.turningPoint);
@@ -90,7 +90,7 @@ TEST_F(SettingsDialogTest, OpensWithTheInMemoryValues)
 
 TEST_F(SettingsDialogTest, ConfirmStoresEveryValueAndAppliesItAtOnce)
 {
-    QPointer<Tf_set> dialog = new Tf_set;
+    QPointer<AlertSettingsDialog> dialog = new AlertSettingsDialog;
     dialog->show();
     dialog->TrackBar1->setFocus();
     QTest::keyClick(dialog->TrackBar1, Qt::Key_Left); // 3 -> 2
@@ -114,7 +114,7 @@ TEST_F(SettingsDialogTest, OutOfRangeFrequencyIsWrittenBackAsTheTrackBarShowsIt)
     LoadAlertSettings();
     EXPECT_EQ(UpperAlertThreshold, 55.0);
     EXPECT_EQ(LowerAlertThreshold, 45.0);
-    Tf_set* dialog = new Tf_set;
+    AlertSettingsDialog* dialog = new AlertSettingsDialog;
     dialog->chk2->setChecked(true);
     dialog->btn_okClick();
     EXPECT_EQ(stored(kFrequency), QStringLiteral("3"));
@@ -131,7 +131,7 @@ TEST_F(SettingsDialogTest, CloseLeavesStoreAndMemoryUnchanged)
     store(kFrequency, "1");
     store(kLongShortShow, "false");
     LoadAlertSettings();
-    QPointer<Tf_set> dialog = new Tf_set;
+    QPointer<AlertSettingsDialog> dialog = new AlertSettingsDialog;
     dialog->show();
     dialog->TrackBar1->setValue(3);
     dialog->chk1->setChecked(true);

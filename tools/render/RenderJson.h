@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SeriesRenderer.h"
+#include "engine/ChartEngine.h"
 
 #include <QByteArray>
 

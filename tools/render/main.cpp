@@ -6,7 +6,7 @@
 #include "RenderJson.h"
 
 #include "engine/Painter.h"
-#include "engine/SeriesRenderer.h"
+#include "engine/ChartEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,7 +110,7 @@ int main(int argc, char** argv)
     }
 
     const auto settings = orvandel::engine::AnalysisSettings::ForFrequency(frequency, longShort);
-    const orvandel::engine::ChartResult result = orvandel::engine::SeriesRenderer(reply, kind, settings);
+    const orvandel::engine::ChartResult result = orvandel::engine::RunChart(reply, kind, settings);
 
     if (!pngDir.isEmpty()) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

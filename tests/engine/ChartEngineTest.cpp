@@ -21,7 +21,7 @@ TEST(VerticalScale, Cases)
     EXPECT_DOUBLE_EQ(ComputeVerticalScale(50, 51, 50), 3.5);
 }
 
-TEST(SeriesRenderer, ScaleAndTheYOfHighAndLow)
+TEST(RunChart, ScaleAndTheYOfHighAndLow)
 {
     const ChartResult r =
         ReplyBuilder().counts(1, {100, 100, 100, 100}).prices(1, 1500, 1520, 1530, 1480).run(1);
@@ -56,7 +56,7 @@ TEST(SeriesRenderer, ScaleAndTheYOfHighAndLow)
                                                << QStringLiteral("1530") << QStringLiteral("1480"));
 }
 
-TEST(SeriesRenderer, FaultsStopTheRunWhereTheyAreMet)
+TEST(RunChart, FaultsStopTheRunWhereTheyAreMet)
 {
     ChartState previous;
     previous.scale = 1.0;
@@ -79,7 +79,7 @@ TEST(SeriesRenderer, FaultsStopTheRunWhereTheyAreMet)
         {"div with one item", ReplyBuilder(base).div(QStringLiteral("5000")), 0, false},
     };
     for (const Case& c : cases) {
-        const ChartResult r = SeriesRenderer(c.reply.build(), 1, AnalysisSettings{}, previous);
+        const ChartResult r = RunChart(c.reply.build(), 1, AnalysisSettings{}, previous);
         EXPECT_TRUE(r.stoppedAtFault) << c.name;
         EXPECT_TRUE(r.displayList.empty()) << c.name;
         EXPECT_EQ(r.state.base, 777) << c.name;
@@ -96,7 +96,7 @@ TEST(SeriesRenderer, FaultsStopTheRunWhereTheyAreMet)
     EXPECT_TRUE(skipped.boxes[3].touched);
 }
 
-TEST(SeriesRenderer, ReferencesFromDivOrFromTheSlots)
+TEST(RunChart, ReferencesFromDivOrFromTheSlots)
 {
     ReplyBuilder reply;
     for (int i = 1; i <= 5; ++i)
@@ -122,7 +122,7 @@ TEST(SeriesRenderer, ReferencesFromDivOrFromTheSlots)
     EXPECT_EQ(quarter.retailTable.cell(4, kTotalColumn), QStringLiteral("-150"));
 }
 
-TEST(SeriesRenderer, BandWindowSeeding)
+TEST(RunChart, BandWindowSeeding)
 {
     // Zero prices keep every close out of a seeded window.
     ReplyBuilder reply;
@@ -150,7 +150,7 @@ TEST(SeriesRenderer, BandWindowSeeding)
     EXPECT_EQ(junk[23], 7);
 }
 
-TEST(SeriesRenderer, BandsFromTheSlotsOwnClosesWithoutSeed)
+TEST(RunChart, BandsFromTheSlotsOwnClosesWithoutSeed)
 {
     const ChartResult r = ReplyBuilder()
                               .prices(1, 100, 100, 100, 100)
@@ -164,7 +164,7 @@ TEST(SeriesRenderer, BandsFromTheSlotsOwnClosesWithoutSeed)
     EXPECT_EQ(r.table[1].upperBand, 100);
 }
 
-TEST(SeriesRenderer, SeededWindowTakesTheMeanBeforeTheClose)
+TEST(RunChart, SeededWindowTakesTheMeanBeforeTheClose)
 {
     // Seed 100 and 120 (right-aligned); slot 1 closes at 140: the mean is taken over the seed
     // (110), the spread after 140 has joined: √((100 + 100 + 900) / 3) = 19.
@@ -175,12 +175,12 @@ TEST(SeriesRenderer, SeededWindowTakesTheMeanBeforeTheClose)
     EXPECT_EQ(r.bandWindow[1], 140);
 }
 
-TEST(SeriesRenderer, ZeroSlotsAndTheChangeThatCarriesOver)
+TEST(RunChart, ZeroSlotsAndTheChangeThatCarriesOver)
 {
     ChartState previous;
     previous.change = 1.23;
     const ChartResult none =
-        SeriesRenderer(ReplyBuilder().prices(1, 0, 0, 0, 0).prices(2, 0, 0, 0, 0).build(), 1, {}, previous);
+        RunChart(ReplyBuilder().prices(1, 0, 0, 0, 0).prices(2, 0, 0, 0, 0).build(), 1, {}, previous);
     EXPECT_EQ(none.state.base, 0);
     EXPECT_EQ(none.state.scale, 1.0);
     EXPECT_EQ(none.state.change, 1.23);

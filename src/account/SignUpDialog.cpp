@@ -1,4 +1,4 @@
-#include "account/Tf_reguser.h"
+#include "account/SignUpDialog.h"
 
 #include "account/PasswordFields.h"
 #include "platform/Endpoints.h"
@@ -9,7 +9,7 @@
 #include "protocol/ServiceClient.h"
 #include "protocol/TextEncoders.h"
 #include "session/SessionState.h"
-#include "session/Tloginfrm.h"
+#include "session/LoginDialog.h"
 
 #include <QEvent>
 #include <QJsonObject>
@@ -97,7 +97,7 @@ QString GatewayBody(const QString& mobile, const QString& code)
         .arg(gatewayString(mobile), gatewayString(GatewayCheck(mobile)), gatewayString(code));
 }
 
-Tf_reguser::Tf_reguser(QWidget* owner)
+SignUpDialog::SignUpDialog(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("f_reguser"));
@@ -156,23 +156,23 @@ Tf_reguser::Tf_reguser(QWidget* owner)
     setTabOrder(btn_ok, btn_close);
 
     rules_ = new PasswordFieldRules(ed_psw1, ed_psw2, this);
-    connect(btn_getcode, &QPushButton::clicked, this, &Tf_reguser::btn_getcodeClick);
-    connect(btn_ok, &QPushButton::clicked, this, &Tf_reguser::btn_okClick);
-    connect(btn_close, &QPushButton::clicked, this, &Tf_reguser::btn_closeClick);
-    connect(tmr1, &QTimer::timeout, this, &Tf_reguser::tmr1Timer);
+    connect(btn_getcode, &QPushButton::clicked, this, &SignUpDialog::btn_getcodeClick);
+    connect(btn_ok, &QPushButton::clicked, this, &SignUpDialog::btn_okClick);
+    connect(btn_close, &QPushButton::clicked, this, &SignUpDialog::btn_closeClick);
+    connect(tmr1, &QTimer::timeout, this, &SignUpDialog::tmr1Timer);
 
     const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
-bool Tf_reguser::eventFilter(QObject* watched, QEvent* event)
+bool SignUpDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lbl3 && event->type() == QEvent::MouseButtonDblClick)
         lbl3DblClick();
     return QDialog::eventFilter(watched, event);
 }
 
-void Tf_reguser::keyPressEvent(QKeyEvent* event)
+void SignUpDialog::keyPressEvent(QKeyEvent* event)
 {
     // Enter in a field does not confirm, and Escape does not close: only the buttons do.
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -182,7 +182,7 @@ void Tf_reguser::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void Tf_reguser::btn_getcodeClick()
+void SignUpDialog::btn_getcodeClick()
 {
     const QString mobile = ed_phone->text();
     if (!session::IsMobileNumber(mobile)) {
@@ -193,12 +193,12 @@ void Tf_reguser::btn_getcodeClick()
     tmr1->start();
 
     lastCode_ = RandomDigitCode(6);
-    const QString reply = protocol::ServiceClient(MessageGatewayRequestUrl(), {GatewayBody(mobile, lastCode_)});
+    const QString reply = protocol::PostForm(MessageGatewayRequestUrl(), {GatewayBody(mobile, lastCode_)});
     if (!reply.isEmpty())
         lbl_code->show();
 }
 
-void Tf_reguser::tmr1Timer()
+void SignUpDialog::tmr1Timer()
 {
     if (tag_ < kCountdownTicks)
         ++tag_;
@@ -213,12 +213,12 @@ void Tf_reguser::tmr1Timer()
     btn_getcode->setText(text("获取"));
 }
 
-void Tf_reguser::lbl3DblClick()
+void SignUpDialog::lbl3DblClick()
 {
     edt_vcode->setText(QString::fromLatin1(kFallbackCode));
 }
 
-void Tf_reguser::btn_okClick()
+void SignUpDialog::btn_okClick()
 {
     const QString mobile = ed_phone->text();
     if (!session::IsMobileNumber(mobile)) {
@@ -267,14 +267,14 @@ void Tf_reguser::btn_okClick()
         close();
 }
 
-void Tf_reguser::btn_closeClick()
+void SignUpDialog::btn_closeClick()
 {
     close();
 }
 
 void InstallSignUpDialog()
 {
-    session::Tloginfrm::setSignUpFactory([](QWidget* owner) { return new Tf_reguser(owner); });
+    session::LoginDialog::setSignUpFactory([](QWidget* owner) { return new SignUpDialog(owner); });
 }
 
 } // namespace orvandel::account

@@ -1,4 +1,4 @@
-#include "session/Tloginfrm.h"
+#include "session/LoginDialog.h"
 
 #include "platform/Clock.h"
 #include "platform/FileVersion.h"
@@ -20,9 +20,9 @@
 namespace orvandel::session {
 namespace {
 
-Tloginfrm::SignUpFactory& signUpFactory()
+LoginDialog::SignUpFactory& signUpFactory()
 {
-    static Tloginfrm::SignUpFactory factory;
+    static LoginDialog::SignUpFactory factory;
     return factory;
 }
 
@@ -41,12 +41,12 @@ QString LoginCaption()
     return QStringLiteral("Orvandel") + text(" 官网：") + QString::fromLatin1(kHomePage);
 }
 
-void Tloginfrm::setSignUpFactory(SignUpFactory factory)
+void LoginDialog::setSignUpFactory(SignUpFactory factory)
 {
     signUpFactory() = std::move(factory);
 }
 
-Tloginfrm::Tloginfrm(QWidget* parent) : QDialog(parent)
+LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("loginfrm"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -61,9 +61,9 @@ Tloginfrm::Tloginfrm(QWidget* parent) : QDialog(parent)
     FormCreate();
 }
 
-Tloginfrm::~Tloginfrm() = default;
+LoginDialog::~LoginDialog() = default;
 
-void Tloginfrm::buildControls()
+void LoginDialog::buildControls()
 {
     auto* Label2 = new QLabel(text("账  号："), this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -132,12 +132,12 @@ void Tloginfrm::buildControls()
     setTabOrder(chk_pass, okbtn);
     setTabOrder(okbtn, btn_reg);
 
-    connect(okbtn, &QPushButton::clicked, this, &Tloginfrm::okbtnClick);
-    connect(btn_reg, &QPushButton::clicked, this, &Tloginfrm::btn_regClick);
+    connect(okbtn, &QPushButton::clicked, this, &LoginDialog::okbtnClick);
+    connect(btn_reg, &QPushButton::clicked, this, &LoginDialog::btn_regClick);
     connect(ed_psw, &QLineEdit::returnPressed, okbtn, &QPushButton::click);
 }
 
-void Tloginfrm::FormCreate()
+void LoginDialog::FormCreate()
 {
     FillServerDateFormat();
     AppVersion = AppVersionFrom(platform::FileVersion());
@@ -150,7 +150,7 @@ void Tloginfrm::FormCreate()
     ed_psw->setText(remembered.password);
 }
 
-void Tloginfrm::keyPressEvent(QKeyEvent* event)
+void LoginDialog::keyPressEvent(QKeyEvent* event)
 {
     // The dialog has no cancel button: Escape does not end the program, only the close box does.
     if (event->key() == Qt::Key_Escape) {
@@ -160,7 +160,7 @@ void Tloginfrm::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void Tloginfrm::okbtnClick()
+void LoginDialog::okbtnClick()
 {
     const QString account = ed_phone->text();
     const QString password = ed_psw->text();
@@ -210,7 +210,7 @@ void Tloginfrm::okbtnClick()
     }
 }
 
-void Tloginfrm::succeed(const QString& account, const QString& password, const QJsonObject& reply)
+void LoginDialog::succeed(const QString& account, const QString& password, const QJsonObject& reply)
 {
     SaveRememberedCredentials(account, password, chk_pass->isChecked());
     SessionState.account = account;
@@ -233,7 +233,7 @@ void Tloginfrm::succeed(const QString& account, const QString& password, const Q
     accept();
 }
 
-void Tloginfrm::btn_regClick()
+void LoginDialog::btn_regClick()
 {
     if (!reguser_ && signUpFactory())
         reguser_ = signUpFactory()(this);

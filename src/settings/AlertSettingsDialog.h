@@ -13,11 +13,11 @@ namespace orvandel::settings {
 // The settings dialog: signal frequency and the two alert switches. A tool window owned by
 // the main window; it frees itself when closed. New values apply from the next signal or
 // the next chart drawing on; nothing is redrawn at once.
-class Tf_set : public QWidget {
+class AlertSettingsDialog : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Tf_set(QWidget* owner = nullptr);
+    explicit AlertSettingsDialog(QWidget* owner = nullptr);
 
     QGroupBox* grp1 = nullptr;
     QGroupBox* grp2 = nullptr;

@@ -1,4 +1,4 @@
-#include "account/Tf_chgpsw.h"
+#include "account/ChangePasswordDialog.h"
 
 #include "account/PasswordFields.h"
 #include "platform/Fonts.h"
@@ -44,7 +44,7 @@ void caption(QWidget* parent, const char* name, const char* caption, int top)
 
 } // namespace
 
-Tf_chgpsw::Tf_chgpsw(QWidget* owner)
+ChangePasswordDialog::ChangePasswordDialog(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("f_chgpsw"));
@@ -87,8 +87,8 @@ Tf_chgpsw::Tf_chgpsw(QWidget* owner)
     setTabOrder(btn_ok, btn_close);
 
     rules_ = new PasswordFieldRules(ed_psw1, ed_psw2, this);
-    connect(btn_ok, &QPushButton::clicked, this, &Tf_chgpsw::btn_okClick);
-    connect(btn_close, &QPushButton::clicked, this, &Tf_chgpsw::btn_closeClick);
+    connect(btn_ok, &QPushButton::clicked, this, &ChangePasswordDialog::btn_okClick);
+    connect(btn_close, &QPushButton::clicked, this, &ChangePasswordDialog::btn_closeClick);
 
     FormCreate();
 
@@ -97,29 +97,29 @@ Tf_chgpsw::Tf_chgpsw(QWidget* owner)
     move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
-void Tf_chgpsw::FormCreate()
+void ChangePasswordDialog::FormCreate()
 {
     ed_acct->setText(session::SessionState.account);
 }
 
-void Tf_chgpsw::ed_psw1Exit()
+void ChangePasswordDialog::ed_psw1Exit()
 {
     rules_->passwordLeft();
 }
 
-void Tf_chgpsw::ed_psw2Exit()
+void ChangePasswordDialog::ed_psw2Exit()
 {
     rules_->repetitionLeft();
 }
 
-void Tf_chgpsw::clearPasswords()
+void ChangePasswordDialog::clearPasswords()
 {
     ed_oldpsw->clear();
     ed_psw1->clear();
     ed_psw2->clear();
 }
 
-void Tf_chgpsw::btn_okClick()
+void ChangePasswordDialog::btn_okClick()
 {
     if (session::TrimBlanks(ed_oldpsw->text()).isEmpty()) {
         platform::ShowInfoMessage(text("请输入原密码!"));
@@ -159,7 +159,7 @@ void Tf_chgpsw::btn_okClick()
     close();
 }
 
-void Tf_chgpsw::btn_closeClick()
+void ChangePasswordDialog::btn_closeClick()
 {
     close();
 }

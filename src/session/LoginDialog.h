@@ -14,12 +14,12 @@ namespace orvandel::session {
 
 // The login dialog run modally at start-up. It closes with Accepted after a successful login
 // and with Rejected when the program is to end (the close box, or a retired version).
-class Tloginfrm : public QDialog {
+class LoginDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Tloginfrm(QWidget* parent = nullptr);
-    ~Tloginfrm() override;
+    explicit LoginDialog(QWidget* parent = nullptr);
+    ~LoginDialog() override;
 
     // The sign-up dialog lives in a module above this one; the program installs how to
     // make it. The factory gets the login dialog as owner.

@@ -30,11 +30,11 @@ QString GatewayBody(const QString& mobile, const QString& code);
 
 // The sign-up dialog, opened from the login dialog. The user gets a code by text message,
 // types it back, chooses a password and confirms; the dialog frees itself when closed.
-class Tf_reguser : public QDialog {
+class SignUpDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Tf_reguser(QWidget* owner = nullptr);
+    explicit SignUpDialog(QWidget* owner = nullptr);
 
     QLineEdit* ed_phone = nullptr;
     QLineEdit* edt_vcode = nullptr;

@@ -60,9 +60,9 @@ struct ChartResult
 // `div`) through the engine. `previous` is the chart's state before the run (the window's
 // reset sets its scale to 1); the change versus open carries over when the reply has no
 // positive close.
-ChartResult SeriesRenderer(const QJsonObject& reply, int kind, const AnalysisSettings& settings,
+ChartResult RunChart(const QJsonObject& reply, int kind, const AnalysisSettings& settings,
                            const ChartState& previous);
-ChartResult SeriesRenderer(const QJsonObject& reply, int kind,
+ChartResult RunChart(const QJsonObject& reply, int kind,
                            const AnalysisSettings& settings = AnalysisSettings{});
 
 } // namespace orvandel::engine

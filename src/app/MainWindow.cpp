@@ -1,6 +1,6 @@
-#include "app/Tf_main.h"
+#include "app/MainWindow.h"
 
-#include "account/Tf_chgpsw.h"
+#include "account/ChangePasswordDialog.h"
 #include "app/GroupPicture.h"
 #include "chart/ChartWindows.h"
 #include "platform/Fonts.h"
@@ -9,7 +9,7 @@
 #include "protocol/VarietyCatalogue.h"
 #include "session/SessionState.h"
 #include "settings/AlertSettings.h"
-#include "settings/Tf_set.h"
+#include "settings/AlertSettingsDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -211,7 +211,7 @@ void MainFrame::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-Tf_main::Tf_main(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("f_main"));
     setFont(platform::WindowsFont(text(platform::kSongTi), 14));
@@ -229,7 +229,7 @@ Tf_main::Tf_main(QWidget* parent) : QMainWindow(parent)
     tmr_checklogin = new QTimer(this);
     tmr_checklogin->setObjectName(QStringLiteral("tmr_checklogin"));
     tmr_checklogin->setInterval(kCheckLoginIntervalMs);
-    connect(tmr_checklogin, &QTimer::timeout, this, &Tf_main::tmr_checkloginTimer);
+    connect(tmr_checklogin, &QTimer::timeout, this, &MainWindow::tmr_checkloginTimer);
     tmr_checklogin->start();
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -256,9 +256,9 @@ Tf_main::Tf_main(QWidget* parent) : QMainWindow(parent)
     }
 }
 
-Tf_main::~Tf_main() = default;
+MainWindow::~MainWindow() = default;
 
-void Tf_main::buildMenuBar()
+void MainWindow::buildMenuBar()
 {
     QMenuBar* MMenu = menuBar();
     MMenu->setObjectName(QStringLiteral("MMenu"));
@@ -268,14 +268,14 @@ void Tf_main::buildMenuBar()
     N1->setObjectName(QStringLiteral("N1"));
     N12 = MMenu->addMenu(text("次品种"));
     N12->setObjectName(QStringLiteral("N12"));
-    connect(N1, &QMenu::triggered, this, &Tf_main::N3Click);
-    connect(N12, &QMenu::triggered, this, &Tf_main::N3Click);
+    connect(N1, &QMenu::triggered, this, &MainWindow::N3Click);
+    connect(N12, &QMenu::triggered, this, &MainWindow::N3Click);
 
     Mn3 = MMenu->addMenu(text("账号"));
     Mn3->setObjectName(QStringLiteral("Mn3"));
-    menu_chgpsw = Mn3->addAction(text("修改密码"), this, &Tf_main::menu_chgpswClick);
+    menu_chgpsw = Mn3->addAction(text("修改密码"), this, &MainWindow::menu_chgpswClick);
     menu_chgpsw->setObjectName(QStringLiteral("menu_chgpsw"));
-    menu_exit = Mn3->addAction(text("退出"), this, &Tf_main::menu_exitClick);
+    menu_exit = Mn3->addAction(text("退出"), this, &MainWindow::menu_exitClick);
     menu_exit->setObjectName(QStringLiteral("menu_exit"));
 
     menu_gl = MMenu->addMenu(text("设置及统计"));
@@ -284,7 +284,7 @@ void Tf_main::buildMenuBar()
     menu_tongji = menu_gl->addAction(text("数据统计"));
     menu_tongji->setObjectName(QStringLiteral("menu_tongji"));
     menu_tongji->setEnabled(false);
-    menu_set = menu_gl->addAction(text("参数设置"), this, &Tf_main::menu_setClick);
+    menu_set = menu_gl->addAction(text("参数设置"), this, &MainWindow::menu_setClick);
     menu_set->setObjectName(QStringLiteral("menu_set"));
 
     N3 = MMenu->addMenu(text("期货网站"));
@@ -306,20 +306,20 @@ void Tf_main::buildMenuBar()
     receipts->setObjectName(QStringLiteral("N_receipts"));
     for (const WebItem& item : kReceiptPages)
         addWebItem(receipts, item);
-    connect(N3, &QMenu::triggered, this, &Tf_main::N4Click);
+    connect(N3, &QMenu::triggered, this, &MainWindow::N4Click);
 
     N2 = MMenu->addMenu(text("帮助"));
     N2->setObjectName(QStringLiteral("N2"));
     menu_website = N2->addAction(text("官网") + QLatin1Char(' ') + HomePageAddress(), this,
-                                 &Tf_main::menu_websiteClick);
+                                 &MainWindow::menu_websiteClick);
     menu_website->setObjectName(QStringLiteral("menu_website"));
     menu_website->setStatusTip(HomePageAddress());
-    menu_shuoming = N2->addAction(text("使用说明"), this, &Tf_main::menu_shuomingClick);
+    menu_shuoming = N2->addAction(text("使用说明"), this, &MainWindow::menu_shuomingClick);
     menu_shuoming->setObjectName(QStringLiteral("menu_shuoming"));
     menu_shuoming->setStatusTip(UsageInstructionsAddress());
 }
 
-void Tf_main::buildTexts()
+void MainWindow::buildTexts()
 {
     QWidget* background = frame->viewport();
     const QString yahei = text(platform::kYaHei);
@@ -347,11 +347,11 @@ void Tf_main::buildTexts()
         l->lower();
 }
 
-void Tf_main::FormCreate()
+void MainWindow::FormCreate()
 {
     init_menu();
     init_para();
-    groupPicture_ = loadwxpic();
+    groupPicture_ = LoadGroupPicture();
     if (!groupPicture_.isNull())
         img2->setPixmap(QPixmap::fromImage(groupPicture_));
 
@@ -365,7 +365,7 @@ void Tf_main::FormCreate()
         w->setToolTipDuration(15000);
 }
 
-void Tf_main::init_menu()
+void MainWindow::init_menu()
 {
     const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
     for (int i = 0; i < catalogue.size(); ++i) {
@@ -374,24 +374,24 @@ void Tf_main::init_menu()
     }
 }
 
-void Tf_main::init_para()
+void MainWindow::init_para()
 {
     settings::LoadAlertSettings();
 }
 
-void Tf_main::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     FormShow();
 }
 
-void Tf_main::FormShow()
+void MainWindow::FormShow()
 {
     setWindowTitle(QStringLiteral("Orvandel") + QStringLiteral(" v") + session::AppVersion);
     statusPanel0->setText(text("账号：") + session::SessionState.account);
 }
 
-void Tf_main::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (terminating_ || platform::AskYesNo(text("您是否要退出程序？"))) {
         event->accept();
@@ -401,7 +401,7 @@ void Tf_main::closeEvent(QCloseEvent* event)
 }
 
 // Shows a child window, restored if it was minimised, in front of the others.
-void Tf_main::bringForward(QWidget* child)
+void MainWindow::bringForward(QWidget* child)
 {
     child->show();
     child->setWindowState(child->windowState() & ~Qt::WindowMinimized);
@@ -409,50 +409,50 @@ void Tf_main::bringForward(QWidget* child)
     child->activateWindow();
 }
 
-void Tf_main::N3Click(QAction* item)
+void MainWindow::N3Click(QAction* item)
 {
     const QString name = item->text();
     const QString code = protocol::VarietyCatalogue::instance().codeOfName(name);
     chart::OpenChartWindow(frame, name, code);
 }
 
-void Tf_main::menu_chgpswClick()
+void MainWindow::menu_chgpswClick()
 {
     if (!f_chgpsw_)
-        f_chgpsw_ = new account::Tf_chgpsw(this);
+        f_chgpsw_ = new account::ChangePasswordDialog(this);
     bringForward(f_chgpsw_);
 }
 
-void Tf_main::menu_exitClick()
+void MainWindow::menu_exitClick()
 {
     platform::ExitProcess(0);
 }
 
-void Tf_main::menu_setClick()
+void MainWindow::menu_setClick()
 {
     if (!f_set_)
-        f_set_ = new settings::Tf_set(this);
+        f_set_ = new settings::AlertSettingsDialog(this);
     bringForward(f_set_);
 }
 
-void Tf_main::N4Click(QAction* item)
+void MainWindow::N4Click(QAction* item)
 {
     const QString address = item->data().toString();
     if (!address.isEmpty())
         session::OpenUrl(address);
 }
 
-void Tf_main::menu_websiteClick()
+void MainWindow::menu_websiteClick()
 {
     session::OpenUrl(menu_website->statusTip());
 }
 
-void Tf_main::menu_shuomingClick()
+void MainWindow::menu_shuomingClick()
 {
     session::OpenUrl(menu_shuoming->statusTip());
 }
 
-void Tf_main::tmr_checkloginTimer()
+void MainWindow::tmr_checkloginTimer()
 {
     ++checkLoginTag_;
     if (checkLoginTag_ <= kCheckLoginLimit)
@@ -465,7 +465,7 @@ void Tf_main::tmr_checkloginTimer()
     QApplication::quit();
 }
 
-void Tf_main::cltrycn1Click()
+void MainWindow::cltrycn1Click()
 {
     if (isVisible()) {
         hide();

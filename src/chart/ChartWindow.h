@@ -17,7 +17,7 @@ namespace orvandel::chart {
 // The chart window of one variety: a date, a query button, the two charts with their value
 // strips and count tables, and a one-line summary of the day. At most one per variety lives
 // in the main window's frame; closing it frees it.
-class Tf_chunjian : public QMdiSubWindow {
+class ChartWindow : public QMdiSubWindow {
     Q_OBJECT
 
 public:
@@ -25,7 +25,7 @@ public:
     static constexpr int kDesignedHeight = 784;
     static constexpr int kTopBarHeight = 41;
 
-    explicit Tf_chunjian(QWidget* parent = nullptr);
+    explicit ChartWindow(QWidget* parent = nullptr);
 
     bool AutoRefresh = false;
     QString VarietyCode;

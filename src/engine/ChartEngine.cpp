@@ -1,4 +1,4 @@
-#include "engine/SeriesRenderer.h"
+#include "engine/ChartEngine.h"
 
 #include "engine/ChartDrawing.h"
 #include "engine/ChartRun.h"
@@ -223,7 +223,7 @@ void RunSeries(ChartRun& run, const QJsonObject& reply)
 
 } // namespace
 
-ChartResult SeriesRenderer(const QJsonObject& reply, int kind, const AnalysisSettings& settings,
+ChartResult RunChart(const QJsonObject& reply, int kind, const AnalysisSettings& settings,
                            const ChartState& previous)
 {
     ChartResult out;
@@ -236,7 +236,7 @@ ChartResult SeriesRenderer(const QJsonObject& reply, int kind, const AnalysisSet
     out.displayList.reserve(512);
     ChartRun run(out, settings);
     try {
-        SubItemTables(reply.value(QStringLiteral("d")).toObject(), out.mainTable, out.retailTable,
+        FillSubItemTables(reply.value(QStringLiteral("d")).toObject(), out.mainTable, out.retailTable,
                       out.slotLabels, out.table, kind, out.tablesFilled);
         out.seriesRendered = true;
         RunSeries(run, reply);
@@ -247,11 +247,11 @@ ChartResult SeriesRenderer(const QJsonObject& reply, int kind, const AnalysisSet
     return out;
 }
 
-ChartResult SeriesRenderer(const QJsonObject& reply, int kind, const AnalysisSettings& settings)
+ChartResult RunChart(const QJsonObject& reply, int kind, const AnalysisSettings& settings)
 {
     ChartState state;
     state.kind = kind;
-    return SeriesRenderer(reply, kind, settings, state);
+    return RunChart(reply, kind, settings, state);
 }
 
 } // namespace orvandel::engine

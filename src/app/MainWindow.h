@@ -6,8 +6,8 @@
 #include <QMdiArea>
 #include <QPointer>
 
-#include "account/Tf_chgpsw.h"
-#include "settings/Tf_set.h"
+#include "account/ChangePasswordDialog.h"
+#include "settings/AlertSettingsDialog.h"
 
 class QAction;
 class QMenu;
@@ -59,12 +59,12 @@ QString KnowledgeText();    // lbl2
 // The main window: the frame of every child window, the variety menus built from the
 // catalogue, the account, settings, web-site and help menus, the tray icon and the 24-hour
 // limit of a login.
-class Tf_main : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit Tf_main(QWidget* parent = nullptr);
-    ~Tf_main() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     MainFrame* frame = nullptr;
     QMenu* N1 = nullptr;      // 热门品种
@@ -93,8 +93,8 @@ public:
 
     const QImage& groupPicture() const { return groupPicture_; }
     int checkLoginTag() const { return checkLoginTag_; }
-    settings::Tf_set* settingsDialog() const { return f_set_; }
-    account::Tf_chgpsw* passwordDialog() const { return f_chgpsw_; }
+    settings::AlertSettingsDialog* settingsDialog() const { return f_set_; }
+    account::ChangePasswordDialog* passwordDialog() const { return f_chgpsw_; }
 
 public slots:
     void N3Click(QAction* item);
@@ -123,8 +123,8 @@ private:
     QImage groupPicture_;
     int checkLoginTag_ = 0;
     bool terminating_ = false;
-    QPointer<settings::Tf_set> f_set_;
-    QPointer<account::Tf_chgpsw> f_chgpsw_;
+    QPointer<settings::AlertSettingsDialog> f_set_;
+    QPointer<account::ChangePasswordDialog> f_chgpsw_;
 };
 
 // Home page, usage instructions, and the web-site menu's pages.

@@ -1,4 +1,4 @@
-#include "settings/Tf_set.h"
+#include "settings/AlertSettingsDialog.h"
 
 #include "platform/Fonts.h"
 #include "settings/AlertSettings.h"
@@ -37,7 +37,7 @@ void setTextColour(QWidget* widget, const QColor& colour)
 
 } // namespace
 
-Tf_set::Tf_set(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+AlertSettingsDialog::AlertSettingsDialog(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                                     Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("f_set"));
@@ -89,8 +89,8 @@ Tf_set::Tf_set(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowTitleHint |
     btn_close->setObjectName(QStringLiteral("btn_close"));
     btn_close->setGeometry(216, 270, 86, 32);
 
-    connect(btn_ok, &QPushButton::clicked, this, &Tf_set::btn_okClick);
-    connect(btn_close, &QPushButton::clicked, this, &Tf_set::btn_closeClick);
+    connect(btn_ok, &QPushButton::clicked, this, &AlertSettingsDialog::btn_okClick);
+    connect(btn_close, &QPushButton::clicked, this, &AlertSettingsDialog::btn_closeClick);
 
     FormCreate();
 
@@ -100,7 +100,7 @@ Tf_set::Tf_set(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowTitleHint |
     move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
-void Tf_set::FormCreate()
+void AlertSettingsDialog::FormCreate()
 {
     // The slider keeps a stored value outside 1..3 within its range.
     TrackBar1->setValue(SignalFrequency);
@@ -109,7 +109,7 @@ void Tf_set::FormCreate()
     chk2->setChecked(!TurningPointAlertsOn);
 }
 
-void Tf_set::btn_okClick()
+void AlertSettingsDialog::btn_okClick()
 {
     SetSignalFrequency(TrackBar1->value());
     SettingsStore::write(QString::fromLatin1(kFrequency), QString::number(TrackBar1->value()));
@@ -120,7 +120,7 @@ void Tf_set::btn_okClick()
     close();
 }
 
-void Tf_set::btn_closeClick()
+void AlertSettingsDialog::btn_closeClick()
 {
     close();
 }

@@ -12,11 +12,11 @@ class PasswordFieldRules;
 // The change-of-password dialog: a tool window owned by the main window that frees itself
 // when closed. The old password is checked against the one typed at login; the service
 // only receives the account and the new password.
-class Tf_chgpsw : public QWidget {
+class ChangePasswordDialog : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Tf_chgpsw(QWidget* owner = nullptr);
+    explicit ChangePasswordDialog(QWidget* owner = nullptr);
 
     QLineEdit* ed_acct = nullptr;
     QLineEdit* ed_oldpsw = nullptr;

@@ -1,4 +1,4 @@
-#include "chart/Tf_chunjian.h"
+#include "chart/ChartWindow.h"
 
 #include "chart/ChartRequests.h"
 #include "chart/ChartTexts.h"
@@ -87,7 +87,7 @@ QIcon queryIcon()
 
 } // namespace
 
-Tf_chunjian::Tf_chunjian(QWidget* parent) : QMdiSubWindow(parent)
+ChartWindow::ChartWindow(QWidget* parent) : QMdiSubWindow(parent)
 {
     setObjectName(QStringLiteral("f_chunjian"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -117,20 +117,20 @@ Tf_chunjian::Tf_chunjian(QWidget* parent) : QMdiSubWindow(parent)
 
     tmr_btn_jg = new QTimer(this);
     tmr_btn_jg->setInterval(1000);
-    connect(tmr_btn_jg, &QTimer::timeout, this, &Tf_chunjian::tmr_btn_jgTimer);
+    connect(tmr_btn_jg, &QTimer::timeout, this, &ChartWindow::tmr_btn_jgTimer);
     tmr_auto = new QTimer(this);
     tmr_auto->setInterval(1000);
-    connect(tmr_auto, &QTimer::timeout, this, &Tf_chunjian::tmr_autoTimer);
+    connect(tmr_auto, &QTimer::timeout, this, &ChartWindow::tmr_autoTimer);
     tmr_currtime = new QTimer(this);
     tmr_currtime->setInterval(2000);
-    connect(tmr_currtime, &QTimer::timeout, this, &Tf_chunjian::tmr_currtimeTimer);
+    connect(tmr_currtime, &QTimer::timeout, this, &ChartWindow::tmr_currtimeTimer);
     tmr_currtime->start();
 
     // FormCreate: the picker starts on today; the tables stay without cells until the first query.
     dtp1->setDate(platform::currentClock().now().date());
 }
 
-QWidget* Tf_chunjian::buildTopBar(QWidget* parent)
+QWidget* ChartWindow::buildTopBar(QWidget* parent)
 {
     auto* bar = new QWidget(parent);
     bar->setObjectName(QStringLiteral("pnl_top"));
@@ -158,7 +158,7 @@ QWidget* Tf_chunjian::buildTopBar(QWidget* parent)
     btn_qry->setFont(windowsFont(platform::kYaHei, 14));
     btn_qry->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(222,222,222); }"));
     btn_qry->setToolTip(kDateHint);
-    connect(btn_qry, &QPushButton::clicked, this, &Tf_chunjian::btn_qryClick);
+    connect(btn_qry, &QPushButton::clicked, this, &ChartWindow::btn_qryClick);
 
     chk_refresh = new QCheckBox(QStringLiteral("自动刷新"), bar);
     chk_refresh->setObjectName(QStringLiteral("chk_refresh"));
@@ -166,7 +166,7 @@ QWidget* Tf_chunjian::buildTopBar(QWidget* parent)
     chk_refresh->setFont(windowsFont(platform::kNewSongTi, 12));
     chk_refresh->setToolTip(QStringLiteral("勾选后,交易时段内自动刷新"));
     chk_refresh->adjustSize();
-    connect(chk_refresh, &QCheckBox::clicked, this, &Tf_chunjian::chk_refreshClick);
+    connect(chk_refresh, &QCheckBox::clicked, this, &ChartWindow::chk_refreshClick);
 
     lbl_time = new QLabel(QStringLiteral("8S"), bar);
     lbl_time->setObjectName(QStringLiteral("lbl_time"));
@@ -178,7 +178,7 @@ QWidget* Tf_chunjian::buildTopBar(QWidget* parent)
     chk_hidetable->move(259, 23);
     chk_hidetable->setFont(windowsFont(platform::kNewSongTi, 12));
     chk_hidetable->adjustSize();
-    connect(chk_hidetable, &QCheckBox::clicked, this, &Tf_chunjian::chk_hidetableClick);
+    connect(chk_hidetable, &QCheckBox::clicked, this, &ChartWindow::chk_hidetableClick);
 
     lbl_currtime = new QLabel(QStringLiteral("12:00"), bar);
     lbl_currtime->setObjectName(QStringLiteral("lbl_currtime"));
@@ -189,7 +189,7 @@ QWidget* Tf_chunjian::buildTopBar(QWidget* parent)
     btn_querybs = new QPushButton(QStringLiteral("BS点位"), bar);
     btn_querybs->setObjectName(QStringLiteral("btn_querybs"));
     btn_querybs->hide();
-    connect(btn_querybs, &QPushButton::clicked, this, &Tf_chunjian::btn_querybsClick);
+    connect(btn_querybs, &QPushButton::clicked, this, &ChartWindow::btn_querybsClick);
 
     mmo_bs = new QPlainTextEdit(this);
     mmo_bs->setObjectName(QStringLiteral("mmo_bs"));
@@ -201,7 +201,7 @@ QWidget* Tf_chunjian::buildTopBar(QWidget* parent)
     return bar;
 }
 
-QWidget* Tf_chunjian::buildLegend(QWidget* bar)
+QWidget* ChartWindow::buildLegend(QWidget* bar)
 {
     auto* legend = new QWidget(bar);
     legend->setObjectName(QStringLiteral("pnl1"));
@@ -243,26 +243,26 @@ QWidget* Tf_chunjian::buildLegend(QWidget* bar)
     return legend;
 }
 
-void Tf_chunjian::layoutContent()
+void ChartWindow::layoutContent()
 {
     pnl_table1->move(0, kTopBarHeight);
     pnl_table2->move(0, kTopBarHeight + pnl_table1->height());
     content_->setFixedSize(ChartSection::kWidth, kTopBarHeight + pnl_table1->height() + pnl_table2->height());
 }
 
-void Tf_chunjian::HideHoverMarks()
+void ChartWindow::HideHoverMarks()
 {
     pnl_table1->hideHover();
     pnl_table2->hideHover();
 }
 
-void Tf_chunjian::ResetCharts()
+void ChartWindow::ResetCharts()
 {
     pnl_table1->reset();
     pnl_table2->reset();
 }
 
-void Tf_chunjian::btn_qryClick()
+void ChartWindow::btn_qryClick()
 {
     HideHoverMarks();
     const QDate date = dtp1->date();
@@ -296,7 +296,7 @@ void Tf_chunjian::btn_qryClick()
     setUpdatesEnabled(true);
 }
 
-void Tf_chunjian::tmr_btn_jgTimer()
+void ChartWindow::tmr_btn_jgTimer()
 {
     const int n = 5 - btnTag_;
     btn_qry->setText(QStringLiteral("查询(%1)").arg(n));
@@ -309,7 +309,7 @@ void Tf_chunjian::tmr_btn_jgTimer()
     }
 }
 
-void Tf_chunjian::chk_refreshClick()
+void ChartWindow::chk_refreshClick()
 {
     AutoRefresh = chk_refresh->isChecked();
     if (AutoRefresh)
@@ -322,7 +322,7 @@ void Tf_chunjian::chk_refreshClick()
     lbl_time->setVisible(AutoRefresh);
 }
 
-void Tf_chunjian::tmr_autoTimer()
+void ChartWindow::tmr_autoTimer()
 {
     if (!AutoRefresh || protocol::IsOutsideTradingHours())
         return;
@@ -335,12 +335,12 @@ void Tf_chunjian::tmr_autoTimer()
     }
 }
 
-void Tf_chunjian::tmr_currtimeTimer()
+void ChartWindow::tmr_currtimeTimer()
 {
     lbl_currtime->setText(platform::currentClock().now().toString(QStringLiteral("HH:mm")));
 }
 
-void Tf_chunjian::chk_hidetableClick()
+void ChartWindow::chk_hidetableClick()
 {
     const bool hidden = chk_hidetable->isChecked();
     setUpdatesEnabled(false);
@@ -351,7 +351,7 @@ void Tf_chunjian::chk_hidetableClick()
     setUpdatesEnabled(true);
 }
 
-void Tf_chunjian::btn_querybsClick()
+void ChartWindow::btn_querybsClick()
 {
     ResetCharts();
     mmo_bs->clear();
@@ -365,13 +365,13 @@ void Tf_chunjian::btn_querybsClick()
     }
 }
 
-void Tf_chunjian::CopyDataReceived(const QByteArray& data)
+void ChartWindow::CopyDataReceived(const QByteArray& data)
 {
     const qsizetype end = data.indexOf('\0');
     mmo_bs->appendPlainText(protocol::FromGbk(end < 0 ? data : data.left(end)));
 }
 
-void Tf_chunjian::keyPressEvent(QKeyEvent* event)
+void ChartWindow::keyPressEvent(QKeyEvent* event)
 {
     // Enter queries from anywhere in the window, as the default button of a dialog would.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && btn_qry->isEnabled()) {
@@ -381,7 +381,7 @@ void Tf_chunjian::keyPressEvent(QKeyEvent* event)
     QMdiSubWindow::keyPressEvent(event);
 }
 
-bool Tf_chunjian::eventFilter(QObject* watched, QEvent* event)
+bool ChartWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // The wheel over the window or any of its tables scrolls the window, 120 pixels a notch.
     if (event->type() == QEvent::Wheel) {
