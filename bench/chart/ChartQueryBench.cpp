@@ -6,7 +6,9 @@
 #include "engine/Painter.h"
 #include "engine/ChartEngine.h"
 #include "platform/Clock.h"
-#include "platform/MessageBoxes.h"
+#include "testing/FakeClock.h"
+#include "platform/widgets/MessageBoxes.h"
+#include "testing/MessageRecorder.h"
 #include "protocol/DataReply.h"
 #include "protocol/RequestEnvelope.h"
 #include "protocol/ServiceClient.h"
@@ -30,8 +32,8 @@ const QDateTime kNow(QDate(2026, 12, 10), QTime(16, 0));
 struct Environment {
     QTemporaryDir dir;
     std::unique_ptr<service::DataService> service;
-    std::unique_ptr<platform::FakeClock> clock;
-    std::unique_ptr<platform::MessageRecorder> boxes;
+    std::unique_ptr<test::FakeClock> clock;
+    std::unique_ptr<test::MessageRecorder> boxes;
 };
 
 Environment& environment()
@@ -49,9 +51,8 @@ Environment& environment()
             qFatal("service did not start: %s", qPrintable(error));
         qputenv("ORVANDEL_SERVICE_HOST", "127.0.0.1");
         qputenv("ORVANDEL_SERVICE_PORT", QByteArray::number(e.service->httpPort()));
-        e.clock = std::make_unique<platform::FakeClock>(kNow);
-        platform::setClock(e.clock.get());
-        e.boxes = std::make_unique<platform::MessageRecorder>();
+        e.clock = std::make_unique<test::FakeClock>(kNow);
+        e.boxes = std::make_unique<test::MessageRecorder>();
 
         protocol::RequestEnvelope login(1, QString::fromLatin1(service::kDemoAccount));
         login.set(QStringLiteral("psw"), protocol::Base64Encode(QString::fromLatin1(service::kDemoPassword)));
@@ -127,6 +128,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     environment().service->stop();
-    platform::setClock(nullptr);
     return 0;
 }

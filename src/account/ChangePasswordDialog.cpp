@@ -1,8 +1,8 @@
 #include "account/ChangePasswordDialog.h"
 
 #include "account/PasswordFields.h"
-#include "platform/Fonts.h"
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/MessageBoxes.h"
 #include "platform/ProcessExit.h"
 #include "protocol/DataReply.h"
 #include "protocol/RequestEnvelope.h"

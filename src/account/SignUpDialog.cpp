@@ -2,8 +2,8 @@
 
 #include "account/PasswordFields.h"
 #include "platform/Endpoints.h"
-#include "platform/Fonts.h"
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/MessageBoxes.h"
 #include "protocol/DataReply.h"
 #include "protocol/RequestEnvelope.h"
 #include "protocol/ServiceClient.h"

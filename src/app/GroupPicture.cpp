@@ -1,7 +1,7 @@
 #include "app/GroupPicture.h"
 
 #include "platform/Endpoints.h"
-#include "platform/JpegDecoder.h"
+#include "platform/widgets/JpegDecoder.h"
 #include "protocol/ServiceClient.h"
 
 namespace orvandel::app {

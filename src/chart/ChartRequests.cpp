@@ -33,7 +33,7 @@ protocol::RequestEnvelope chartEnvelope(int code, const QString& varietyCode, co
     if (date)
         envelope.set(QStringLiteral("date"), date->toString(QStringLiteral("yyyy-MM-dd")));
     envelope.set(QStringLiteral("mtime"),
-                 platform::currentClock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                 platform::Clock::current().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     envelope.setDeviceId();
     return envelope;
 }

@@ -2,7 +2,7 @@
 
 #include "chart/ChartTexts.h"
 #include "engine/Painter.h"
-#include "platform/Fonts.h"
+#include "platform/widgets/Fonts.h"
 
 #include <QGroupBox>
 #include <QLabel>

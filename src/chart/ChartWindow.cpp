@@ -3,9 +3,9 @@
 #include "chart/ChartRequests.h"
 #include "chart/ChartTexts.h"
 #include "platform/Clock.h"
-#include "platform/Fonts.h"
-#include "platform/JpegDecoder.h"
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/JpegDecoder.h"
+#include "platform/widgets/MessageBoxes.h"
 #include "protocol/Gbk.h"
 #include "protocol/TradingCalendar.h"
 
@@ -127,7 +127,7 @@ ChartWindow::ChartWindow(QWidget* parent) : QMdiSubWindow(parent)
     tmr_currtime->start();
 
     // FormCreate: the picker starts on today; the tables stay without cells until the first query.
-    dtp1->setDate(platform::currentClock().now().date());
+    dtp1->setDate(platform::Clock::current().now().date());
 }
 
 QWidget* ChartWindow::buildTopBar(QWidget* parent)
@@ -316,7 +316,7 @@ void ChartWindow::chk_refreshClick()
         tmr_auto->start();
     else
         tmr_auto->stop();
-    const QDateTime now = platform::currentClock().now();
+    const QDateTime now = platform::Clock::current().now();
     dtp1->setDate(protocol::SignalTradingDate(now.date(), now.toString(QStringLiteral("HH:mm")),
                                               QStringLiteral("20:30")));
     lbl_time->setVisible(AutoRefresh);
@@ -337,7 +337,7 @@ void ChartWindow::tmr_autoTimer()
 
 void ChartWindow::tmr_currtimeTimer()
 {
-    lbl_currtime->setText(platform::currentClock().now().toString(QStringLiteral("HH:mm")));
+    lbl_currtime->setText(platform::Clock::current().now().toString(QStringLiteral("HH:mm")));
 }
 
 void ChartWindow::chk_hidetableClick()
@@ -355,7 +355,7 @@ void ChartWindow::btn_querybsClick()
 {
     ResetCharts();
     mmo_bs->clear();
-    const QDate today = platform::currentClock().now().date();
+    const QDate today = platform::Clock::current().now().date();
     for (QDate date = dtp1->date(); date <= today; date = date.addDays(1)) {
         if (protocol::IsWeekend(date))
             continue;

@@ -2,7 +2,7 @@
 
 #include "engine/Constants.h"
 #include "engine/Numeric.h"
-#include "platform/Fonts.h"
+#include "platform/widgets/Fonts.h"
 
 #include <QHeaderView>
 #include <QStyledItemDelegate>

@@ -2,36 +2,38 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace orvandel::platform {
 namespace {
 
-ExitHook& hook()
-{
-    static ExitHook current;
-    return current;
-}
+class ImmediateExit : public ProcessExit {
+public:
+    [[noreturn]] void exitNow(int code) override
+    {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+};
+
+ProcessExit* replacement = nullptr;
 
 } // namespace
 
+ProcessExit& ProcessExit::current()
+{
+    static ImmediateExit immediate;
+    return replacement ? *replacement : immediate;
+}
+
+ProcessExit* ProcessExit::replace(ProcessExit* exit)
+{
+    return std::exchange(replacement, exit);
+}
+
 void ExitProcess(int code)
 {
-    if (hook()) {
-        hook()(code);
-        return;
-    }
-    std::fflush(nullptr);
-    std::_Exit(code);
-}
-
-ScopedExitHook::ScopedExitHook(ExitHook h) : previous_(std::move(hook()))
-{
-    hook() = std::move(h);
-}
-
-ScopedExitHook::~ScopedExitHook()
-{
-    hook() = std::move(previous_);
+    ProcessExit::current().exitNow(code);
 }
 
 } // namespace orvandel::platform

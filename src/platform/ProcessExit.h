@@ -1,32 +1,23 @@
 #pragma once
 
-#include <functional>
-#include <vector>
-
 namespace orvandel::platform {
 
-// Ends the process at once with `code`, skipping every close handler and question.
-// Tests replace the hook; then the call returns and the caller must stop what it was doing.
-void ExitProcess(int code);
-
-using ExitHook = std::function<void(int)>;
-// Installs a hook for the lifetime of the guard; the previous hook comes back afterwards.
-class ScopedExitHook {
+// Ending the process at once with an exit code, skipping every close handler and question.
+class ProcessExit {
 public:
-    explicit ScopedExitHook(ExitHook hook);
-    ~ScopedExitHook();
-    ScopedExitHook(const ScopedExitHook&) = delete;
-    ScopedExitHook& operator=(const ScopedExitHook&) = delete;
+    virtual ~ProcessExit() = default;
+    virtual void exitNow(int code) = 0;
 
-private:
-    ExitHook previous_;
+    // A test's replacement while one is installed, otherwise the real exit.
+    static ProcessExit& current();
+
+protected:
+    // Makes `replacement` the one in use and returns the one it replaces (nullptr: the real exit).
+    static ProcessExit* replace(ProcessExit* replacement);
 };
 
-// Records the exit codes instead of ending the process.
-struct ExitRecorder {
-    ExitRecorder() : guard([this](int code) { codes.push_back(code); }) {}
-    std::vector<int> codes;
-    ScopedExitHook guard;
-};
+// Ends the process with `code`. Under a test's replacement the call returns, and the caller
+// must stop what it was doing.
+void ExitProcess(int code);
 
 } // namespace orvandel::platform

@@ -1,6 +1,6 @@
 #include "protocol/DataReply.h"
 
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/MessageBoxes.h"
 #include "platform/ProcessExit.h"
 
 #include <QJsonDocument>

@@ -32,7 +32,7 @@ bool IsOutsideTradingHours(const QDateTime& localTime)
 
 bool IsOutsideTradingHours()
 {
-    return IsOutsideTradingHours(platform::currentClock().now());
+    return IsOutsideTradingHours(platform::Clock::current().now());
 }
 
 QDate SkipWeekend(const QDate& date)

@@ -2,8 +2,8 @@
 
 #include "platform/Clock.h"
 #include "platform/FileVersion.h"
-#include "platform/Fonts.h"
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/MessageBoxes.h"
 #include "protocol/DataReply.h"
 #include "protocol/RequestEnvelope.h"
 #include "protocol/ServiceClient.h"
@@ -221,13 +221,11 @@ void LoginDialog::succeed(const QString& account, const QString& password, const
         platform::ShowErrorMessage(text("“%1”不是有效的日期时间").arg(currtime));
         return;
     }
-    platform::Clock& clock = platform::currentClock();
-    // Whole minutes, truncated toward zero: 2 min 59 s is still 2.
-    const qint64 minutes = clock.now().secsTo(serverTime) / 60;
-    if (minutes > 2 || minutes < -2) {
-        if (!clock.setNow(serverTime))
-            platform::ShowInfoMessage(text("您电脑时间与北京时间有时差，请校正时间，否则无法查询"));
-    }
+    // The clock belongs to the system's time service: a server's word never moves it, the user
+    // is only told. Whole minutes, truncated toward zero: 2 min 59 s is still 2.
+    const qint64 minutes = platform::Clock::current().now().secsTo(serverTime) / 60;
+    if (minutes > 2 || minutes < -2)
+        platform::ShowInfoMessage(text("您电脑时间与北京时间有时差，请校正时间，否则无法查询"));
 
     SessionState.password = password;
     accept();

@@ -1,6 +1,6 @@
 #include "session/SessionState.h"
 
-#include "platform/WebAddress.h"
+#include "platform/widgets/Desktop.h"
 #include "settings/SettingsStore.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "settings/AlertSettingsDialog.h"
 
-#include "platform/Fonts.h"
+#include "platform/widgets/Fonts.h"
 #include "settings/AlertSettings.h"
 #include "settings/SettingsStore.h"
 

@@ -1,17 +1,17 @@
 #include "settings/SettingsStore.h"
 
-#include "platform/SettingsBackend.h"
+#include "platform/SettingsStorage.h"
 
 namespace orvandel::settings {
 
 QString SettingsStore::read(const QString& name)
 {
-    return platform::ReadUserValue(name);
+    return platform::SettingsStorage::current().read(name);
 }
 
 void SettingsStore::write(const QString& name, const QString& value)
 {
-    platform::WriteUserValue(name, value);
+    platform::SettingsStorage::current().write(name, value);
 }
 
 } // namespace orvandel::settings

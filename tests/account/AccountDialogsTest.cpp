@@ -1,7 +1,9 @@
 #include "account/ChangePasswordDialog.h"
 #include "account/SignUpDialog.h"
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/MessageBoxes.h"
+#include "testing/MessageRecorder.h"
 #include "platform/ProcessExit.h"
+#include "testing/ExitRecorder.h"
 #include "protocol/FormEncoding.h"
 #include "protocol/Gbk.h"
 #include "protocol/TextEncoders.h"
@@ -91,8 +93,8 @@ struct AccountTest : ::testing::Test {
     }
 
     test::TemporarySettings store;
-    platform::MessageRecorder boxes;
-    platform::ExitRecorder exits;
+    test::MessageRecorder boxes;
+    test::ExitRecorder exits;
 
     std::mutex mutex;
     int serviceStatus = 200;

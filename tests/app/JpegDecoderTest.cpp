@@ -1,4 +1,4 @@
-#include "platform/JpegDecoder.h"
+#include "platform/widgets/JpegDecoder.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,9 +1,12 @@
 #include "app/GroupPicture.h"
 #include "app/MainWindow.h"
 #include "chart/ChartWindow.h"
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/MessageBoxes.h"
+#include "testing/MessageRecorder.h"
 #include "platform/ProcessExit.h"
-#include "platform/WebAddress.h"
+#include "testing/ExitRecorder.h"
+#include "platform/widgets/Desktop.h"
+#include "testing/DesktopRecorder.h"
 #include "protocol/VarietyCatalogue.h"
 #include "session/SessionState.h"
 #include "settings/AlertSettings.h"
@@ -80,10 +83,9 @@ struct MainWindowTest : ::testing::Test {
     }
 
     test::TemporarySettings store;
-    platform::MessageRecorder boxes;
-    platform::ExitRecorder exits;
-    QStringList opened;
-    platform::ScopedWebAddressHook webGuard{[this](const QString& a) { opened << a; }};
+    test::MessageRecorder boxes;
+    test::ExitRecorder exits;
+    test::DesktopRecorder desktop;
 
     std::mutex mutex;
     int pictureStatus = 200;
@@ -222,7 +224,7 @@ TEST_F(MainWindowTest, PictureFailuresLeaveTheImageEmptyWithoutAWord)
 TEST(MainWindowPicture, NoServerLeavesTheImageEmpty)
 {
     test::TemporarySettings store;
-    platform::MessageRecorder boxes;
+    test::MessageRecorder boxes;
     test::ScopedEnv host{"ORVANDEL_SERVICE_HOST", "127.0.0.1"};
     test::ScopedEnv port{"ORVANDEL_PICTURE_PORT", QByteArray::number(test::FreeTcpPort())};
     EXPECT_EQ(GroupPictureUrl(), QStringLiteral("http://127.0.0.1:%1/down/wx.jpg").arg(qEnvironmentVariable("ORVANDEL_PICTURE_PORT")));
@@ -403,11 +405,11 @@ TEST_F(MainWindowTest, WebItemsOpenTheirAddresses)
     window.N3->actions().last()->menu()->actions().at(2)->trigger(); // 上期所
     window.menu_website->trigger();
     window.menu_shuoming->trigger();
-    ASSERT_EQ(opened.size(), 4);
-    EXPECT_EQ(opened[0], QStringLiteral("https://www.jin10.com/"));
-    EXPECT_TRUE(opened[1].contains(QStringLiteral("shfe.com.cn")));
-    EXPECT_EQ(opened[2], HomePageAddress());
-    EXPECT_EQ(opened[3], UsageInstructionsAddress());
+    ASSERT_EQ(desktop.opened.size(), 4);
+    EXPECT_EQ(desktop.opened[0], QStringLiteral("https://www.jin10.com/"));
+    EXPECT_TRUE(desktop.opened[1].contains(QStringLiteral("shfe.com.cn")));
+    EXPECT_EQ(desktop.opened[2], HomePageAddress());
+    EXPECT_EQ(desktop.opened[3], UsageInstructionsAddress());
 }
 
 TEST_F(MainWindowTest, WheelStaysPutWhileTheFrameHasNothingToScroll)

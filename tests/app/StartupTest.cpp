@@ -1,9 +1,12 @@
 #include "app/Startup.h"
 #include "app/MainWindow.h"
 #include "platform/Clock.h"
+#include "testing/FakeClock.h"
 #include "platform/InstanceLock.h"
-#include "platform/MessageBoxes.h"
-#include "platform/WebAddress.h"
+#include "platform/widgets/MessageBoxes.h"
+#include "testing/MessageRecorder.h"
+#include "platform/widgets/Desktop.h"
+#include "testing/DesktopRecorder.h"
 #include "session/SessionState.h"
 #include "session/LoginDialog.h"
 #include "testing/ScriptedHttpServer.h"
@@ -75,11 +78,9 @@ struct StartupTest : ::testing::Test {
     QTemporaryDir runtime;
     test::ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime.path().toLocal8Bit()};
     test::TemporarySettings store;
-    platform::MessageRecorder boxes;
-    platform::FakeClock clock{kNow};
-    platform::ScopedClock clockGuard{clock};
-    QStringList opened;
-    platform::ScopedWebAddressHook webGuard{[this](const QString& a) { opened << a; }};
+    test::MessageRecorder boxes;
+    test::FakeClock clock{kNow};
+    test::DesktopRecorder desktop;
     std::mutex mutex;
     QByteArray replyBody = R"({"zt":0,"currtime":"2026-12-11 10:00:00"})";
     ScriptedHttpServer server{[this](const ScriptedHttpServer::Request& request, auto& out) {
@@ -138,7 +139,7 @@ TEST_F(StartupTest, RetiredVersionEndsAfterHandingOverTheAddress)
     user.then(logInAsDemo);
     user.start();
     EXPECT_EQ(app::RunProgram(), 0);
-    EXPECT_EQ(opened, QStringList{QStringLiteral("https://www.orvandel.net/down/orvandel.exe")});
+    EXPECT_EQ(desktop.opened, QStringList{QStringLiteral("https://www.orvandel.net/down/orvandel.exe")});
     EXPECT_EQ(visibleWindow<app::MainWindow>(), nullptr);
 }
 

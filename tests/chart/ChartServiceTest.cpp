@@ -3,7 +3,9 @@
 #include "engine/Numeric.h"
 #include "engine/SubItemTables.h"
 #include "platform/Clock.h"
-#include "platform/MessageBoxes.h"
+#include "testing/FakeClock.h"
+#include "platform/widgets/MessageBoxes.h"
+#include "testing/MessageRecorder.h"
 #include "protocol/TextEncoders.h"
 #include "session/SessionState.h"
 
@@ -32,9 +34,8 @@ std::int64_t rowTotal(const SubItemTableWidget* table, int row)
 TEST(ChartWindowAgainstService, QueryOfATradingDay)
 {
     test::RunningService running(QStringLiteral("2026-12-10 16:00:00"));
-    platform::FakeClock clock(QDateTime(QDate(2026, 12, 10), QTime(16, 0)));
-    platform::ScopedClock useClock(clock);
-    platform::MessageRecorder boxes;
+    test::FakeClock clock(QDateTime(QDate(2026, 12, 10), QTime(16, 0)));
+    test::MessageRecorder boxes;
     ASSERT_TRUE(test::LoginDemo(protocol::DeviceId()));
     session::SessionState.account = QString::fromLatin1(service::kDemoAccount);
 

@@ -1,8 +1,11 @@
 #include "chart/ChartWindows.h"
 #include "chart/ChartWindow.h"
 #include "platform/Clock.h"
-#include "platform/MessageBoxes.h"
+#include "testing/FakeClock.h"
+#include "platform/widgets/MessageBoxes.h"
+#include "testing/MessageRecorder.h"
 #include "platform/ProcessExit.h"
+#include "testing/ExitRecorder.h"
 #include "protocol/FormEncoding.h"
 #include "protocol/Gbk.h"
 #include "session/SessionState.h"
@@ -120,7 +123,7 @@ private:
 };
 
 struct ChartWindowTest : ::testing::Test {
-    ChartWindowTest() : clock(QDateTime(kThursday, QTime(14, 20))), useClock(clock)
+    ChartWindowTest() : clock(QDateTime(kThursday, QTime(14, 20)))
     {
         session::SessionState.account = "13912345678";
         window = std::make_unique<ChartWindow>();
@@ -135,10 +138,9 @@ struct ChartWindowTest : ::testing::Test {
         service.answer(4, ChartReplyBody(4));
     }
 
-    platform::FakeClock clock;
-    platform::ScopedClock useClock;
-    platform::MessageRecorder boxes;
-    platform::ExitRecorder exits;
+    test::FakeClock clock;
+    test::MessageRecorder boxes;
+    test::ExitRecorder exits;
     ScriptedChartService service;
     std::unique_ptr<ChartWindow> window;
 };
@@ -441,9 +443,8 @@ TEST_F(ChartWindowTest, WheelScrollsTheWindow)
 
 TEST(ChartWindows, OpenFindsOrCreatesAndSetsTheDate)
 {
-    platform::FakeClock clock(QDateTime(kFriday, QTime(22, 0)));
-    platform::ScopedClock useClock(clock);
-    platform::MessageRecorder boxes;
+    test::FakeClock clock(QDateTime(kFriday, QTime(22, 0)));
+    test::MessageRecorder boxes;
     ScriptedChartService service;
     service.answer(6, ChartReplyBody(6));
     service.answer(4, ChartReplyBody(4));

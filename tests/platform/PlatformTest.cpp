@@ -2,11 +2,15 @@
 #include "platform/Endpoints.h"
 #include "platform/FileVersion.h"
 #include "platform/InstanceLock.h"
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/MessageBoxes.h"
 #include "platform/ProcessExit.h"
-#include "platform/SettingsBackend.h"
+#include "platform/SettingsStorage.h"
 #include "platform/VolumeSerial.h"
-#include "platform/WebAddress.h"
+#include "platform/widgets/Desktop.h"
+#include "testing/DesktopRecorder.h"
+#include "testing/ExitRecorder.h"
+#include "testing/FakeClock.h"
+#include "testing/MessageRecorder.h"
 #include "testing/TestEnvironment.h"
 
 #include <QFile>
@@ -20,33 +24,37 @@
 using namespace orvandel;
 using namespace orvandel::platform;
 
-TEST(SettingsBackend, MissingValuesReadEmptyAndWrittenValuesRoundTrip)
+TEST(SettingsStorage, MissingValuesReadEmptyAndWrittenValuesRoundTrip)
 {
     test::TemporarySettings settings;
-    EXPECT_EQ(ReadUserValue("phone"), QString());
-    WriteUserValue("phone", "13800000000");
-    WriteUserValue("psw", "密码/=x y");
-    EXPECT_EQ(ReadUserValue("phone"), "13800000000");
-    EXPECT_EQ(ReadUserValue("psw"), "密码/=x y");
-    WriteUserValue("phone", "");
-    EXPECT_EQ(ReadUserValue("phone"), QString());
+    SettingsStorage& storage = SettingsStorage::current();
+    EXPECT_EQ(&storage, &settings);
+    EXPECT_EQ(storage.read("phone"), QString());
+    storage.write("phone", "13800000000");
+    storage.write("psw", "密码/=x y");
+    EXPECT_EQ(storage.read("phone"), "13800000000");
+    EXPECT_EQ(storage.read("psw"), "密码/=x y");
+    // Another reader of the same file sees the same values.
+    EXPECT_EQ(IniSettingsFile(settings.path()).read("psw"), "密码/=x y");
+    storage.write("phone", "");
+    EXPECT_EQ(storage.read("phone"), QString());
 }
 
-TEST(SettingsBackend, FileIsReadableByItsOwnerOnly)
+TEST(SettingsStorage, FileIsReadableByItsOwnerOnly)
 {
     test::TemporarySettings settings;
-    WriteUserValue("psw", "secret");
+    settings.write("psw", "secret");
     struct stat info{};
     ASSERT_EQ(::stat(QFile::encodeName(settings.path()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     // Still owner-only after the file has been rewritten.
-    WriteUserValue("psw", "other");
+    settings.write("psw", "other");
     ASSERT_EQ(::stat(QFile::encodeName(settings.path()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST(SettingsBackend, UnwritableLocationDropsWritesAndReadsEmpty)
+TEST(SettingsStorage, UnwritableLocationDropsWritesAndReadsEmpty)
 {
     QTemporaryDir dir;
     const QString blocker = dir.filePath("file");
@@ -54,10 +62,14 @@ TEST(SettingsBackend, UnwritableLocationDropsWritesAndReadsEmpty)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     // A path below a regular file can never be created.
-    SetUserSettingsPath(blocker + "/orvandel/orvandel.ini");
-    WriteUserValue("phone", "1");
-    EXPECT_EQ(ReadUserValue("phone"), QString());
-    SetUserSettingsPath(QString());
+    IniSettingsFile settings(blocker + "/orvandel/orvandel.ini");
+    settings.write("phone", "1");
+    EXPECT_EQ(settings.read("phone"), QString());
+}
+
+TEST(SettingsStorage, UserFileIsInTheConfigurationFolder)
+{
+    EXPECT_TRUE(UserSettingsPath().endsWith("/orvandel/orvandel.ini"));
 }
 
 TEST(Endpoints, DefaultsAndOverrides)
@@ -104,8 +116,7 @@ TEST(VolumeSerial, IsStableWithinAMachine)
 
 TEST(WebAddress, OnlyHttpAndHttpsAreOpened)
 {
-    QStringList opened;
-    ScopedWebAddressHook hook([&](const QString& a) { opened << a; });
+    test::DesktopRecorder desktop;
     struct Case {
         const char* address;
         bool opens;
@@ -122,16 +133,17 @@ TEST(WebAddress, OnlyHttpAndHttpsAreOpened)
     };
     for (const Case& c : cases)
         EXPECT_EQ(OpenWebAddress(c.address), c.opens) << c.address;
-    EXPECT_EQ(opened, QStringList({"http://www.example.com/down/setup.exe", "https://example.com",
+    EXPECT_EQ(desktop.opened, QStringList({"http://www.example.com/down/setup.exe", "https://example.com",
                                    "https://example.com/a?b=c"}));
 }
 
-TEST(MessageBoxes, RecorderCapturesAndRestores)
+TEST(MessageBoxes, ReplacementsNestAndRestore)
 {
+    MessageBoxes& real = MessageBoxes::current();
     {
-        MessageRecorder outer;
+        test::MessageRecorder outer;
         {
-            MessageRecorder inner;
+            test::MessageRecorder inner;
             inner.answer = false;
             ShowInfoMessage("a");
             ShowErrorMessage("b");
@@ -147,31 +159,28 @@ TEST(MessageBoxes, RecorderCapturesAndRestores)
         ShowInfoMessage("after");
         EXPECT_EQ(outer.texts(), QStringList({"after"}));
     }
+    EXPECT_EQ(&MessageBoxes::current(), &real);
 }
 
-TEST(ProcessExit, HookReceivesTheCode)
+TEST(ProcessExit, ReplacementReceivesTheCode)
 {
-    ExitRecorder exits;
+    test::ExitRecorder exits;
     ExitProcess(0);
     ExitProcess(3);
     EXPECT_EQ(exits.codes, (std::vector<int>{0, 3}));
 }
 
-TEST(Clock, FakeClockIsInstalledAndNeverSetsTheRealClock)
+TEST(Clock, FakeIsTheClockOfTheProcessWhileItLives)
 {
-    FakeClock fake(QDateTime(QDate(2026, 12, 11), QTime(9, 0, 0)));
+    const Clock& system = Clock::current();
     {
-        ScopedClock use(fake);
-        EXPECT_EQ(currentClock().now(), QDateTime(QDate(2026, 12, 11), QTime(9, 0, 0)));
+        test::FakeClock fake(QDateTime(QDate(2026, 12, 11), QTime(9, 0, 0)));
+        EXPECT_EQ(Clock::current().now(), QDateTime(QDate(2026, 12, 11), QTime(9, 0, 0)));
         fake.advance(1500);
-        EXPECT_EQ(currentClock().now().time(), QTime(9, 0, 1, 500));
-        EXPECT_FALSE(currentClock().setNow(QDateTime(QDate(2026, 1, 1), QTime(0, 0))));
-        fake.setAllowSetting(true);
-        EXPECT_TRUE(currentClock().setNow(QDateTime(QDate(2026, 1, 1), QTime(0, 0))));
-        EXPECT_EQ(currentClock().now().date(), QDate(2026, 1, 1));
-        EXPECT_EQ(fake.setCalls(), 2);
+        EXPECT_EQ(Clock::current().now().time(), QTime(9, 0, 1, 500));
     }
-    EXPECT_NE(currentClock().now().date(), QDate(2026, 1, 1));
+    EXPECT_EQ(&Clock::current(), &system);
+    EXPECT_LE(qAbs(Clock::current().now().secsTo(QDateTime::currentDateTime())), 5);
 }
 
 TEST(InstanceLock, SecondHolderIsRefused)

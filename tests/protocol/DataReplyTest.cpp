@@ -1,5 +1,7 @@
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/MessageBoxes.h"
+#include "testing/MessageRecorder.h"
 #include "platform/ProcessExit.h"
+#include "testing/ExitRecorder.h"
 #include "protocol/DataReply.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +41,8 @@ TEST(DataReply, Reactions)
         {"<html>", false, ReplyOutcome::Malformed, {}, {}},
     };
     for (const Case& c : cases) {
-        platform::MessageRecorder boxes;
-        platform::ExitRecorder exits;
+        test::MessageRecorder boxes;
+        test::ExitRecorder exits;
         DataReplyOptions options;
         options.quiet = c.quiet;
         const DataReply reply = ReactToDataReply(QString::fromUtf8(c.reply), options);
@@ -52,7 +54,7 @@ TEST(DataReply, Reactions)
 
 TEST(DataReply, SuccessCarriesTheObjectAndErrorsUseTheirBoxes)
 {
-    platform::MessageRecorder boxes;
+    test::MessageRecorder boxes;
     const DataReply ok = ReactToDataReply(R"({"zt":0,"b":"1,2"})");
     EXPECT_TRUE(ok.succeeded());
     EXPECT_EQ(ok.object.value("b").toString(), "1,2");
@@ -61,7 +63,7 @@ TEST(DataReply, SuccessCarriesTheObjectAndErrorsUseTheirBoxes)
     ASSERT_EQ(boxes.entries.size(), 1);
     EXPECT_EQ(boxes.entries[0].kind, "error");
 
-    platform::ExitRecorder exits;
+    test::ExitRecorder exits;
     DataReplyOptions options;
     options.loggedElsewhereText = "账号已在其它地点登陆,请退出";
     ReactToDataReply(R"({"zt":3})", options);

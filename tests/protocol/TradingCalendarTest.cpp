@@ -1,4 +1,5 @@
 #include "platform/Clock.h"
+#include "testing/FakeClock.h"
 #include "protocol/TradingCalendar.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +51,7 @@ TEST(TradingCalendar, TradingHoursBoundaries)
 
 TEST(TradingCalendar, ReadsTheInjectedClock)
 {
-    platform::FakeClock fake(QDateTime(kThursday, QTime(10, 0)));
-    platform::ScopedClock use(fake);
+    test::FakeClock fake(QDateTime(kThursday, QTime(10, 0)));
     EXPECT_FALSE(IsOutsideTradingHours());
     fake.set(QDateTime(kThursday, QTime(12, 0)));
     EXPECT_TRUE(IsOutsideTradingHours());

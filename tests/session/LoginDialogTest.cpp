@@ -1,6 +1,9 @@
 #include "platform/Clock.h"
-#include "platform/MessageBoxes.h"
-#include "platform/WebAddress.h"
+#include "testing/FakeClock.h"
+#include "platform/widgets/MessageBoxes.h"
+#include "testing/MessageRecorder.h"
+#include "platform/widgets/Desktop.h"
+#include "testing/DesktopRecorder.h"
 #include "protocol/FormEncoding.h"
 #include "protocol/Gbk.h"
 #include "protocol/TextEncoders.h"
@@ -73,11 +76,9 @@ struct LoginTest : ::testing::Test {
     }
 
     test::TemporarySettings store;
-    platform::MessageRecorder boxes;
-    platform::FakeClock clock{kLocalNow};
-    platform::ScopedClock clockGuard{clock};
-    QStringList opened;
-    platform::ScopedWebAddressHook webGuard{[this](const QString& a) { opened << a; }};
+    test::MessageRecorder boxes;
+    test::FakeClock clock{kLocalNow};
+    test::DesktopRecorder desktop;
 
     std::mutex mutex;
     int replyStatus = 200;
@@ -154,7 +155,6 @@ TEST_F(LoginTest, SuccessfulLoginByEnterSendsTheRequestAndFillsTheSession)
     EXPECT_EQ(SessionState.account, QStringLiteral("13912345678"));
     EXPECT_EQ(SessionState.password, QStringLiteral("ab/c?"));
     EXPECT_TRUE(boxes.entries.isEmpty());
-    EXPECT_EQ(clock.setCalls(), 0);
     const RememberedCredentials kept = LoadRememberedCredentials();
     EXPECT_EQ(kept.phone, QStringLiteral("13912345678"));
     EXPECT_EQ(kept.password, QStringLiteral("ab/c?"));
@@ -231,7 +231,7 @@ TEST_F(LoginTest, RetiredVersionShowsTheAddressOpensItAndEnds)
     };
     for (const Case& c : cases) {
         boxes.clear();
-        opened.clear();
+        desktop.opened.clear();
         answer(200, R"({"zt":2,"newver":")" + c.newver + R"("})");
         LoginDialog dialog;
         dialog.show();
@@ -242,7 +242,7 @@ TEST_F(LoginTest, RetiredVersionShowsTheAddressOpensItAndEnds)
         EXPECT_EQ(boxes.entries[0].caption, QStringLiteral("Orvandel"));
         EXPECT_EQ(boxes.entries[0].text,
                   QStringLiteral("发现新版本:当前版本已停用,点击确定开始下载\r") + QString::fromLatin1(c.newver));
-        EXPECT_EQ(opened, c.opens ? QStringList{QString::fromLatin1(c.newver)} : QStringList{});
+        EXPECT_EQ(desktop.opened, c.opens ? QStringList{QString::fromLatin1(c.newver)} : QStringList{});
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
@@ -316,7 +316,7 @@ TEST(LoginWithoutService, ServiceDownOnlyChangesTheStatusLine)
 {
     ResetSessionState();
     test::TemporarySettings store;
-    platform::MessageRecorder boxes;
+    test::MessageRecorder boxes;
     test::ScopedEnv host{"ORVANDEL_SERVICE_HOST", "127.0.0.1"};
     test::ScopedEnv port{"ORVANDEL_SERVICE_PORT", QByteArray::number(test::FreeTcpPort())};
     LoginDialog dialog;
@@ -328,12 +328,12 @@ TEST(LoginWithoutService, ServiceDownOnlyChangesTheStatusLine)
     EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
 
-TEST_F(LoginTest, ClockIsSetOnlyBeyondTwoWholeMinutes)
+TEST_F(LoginTest, TimeNoticeOnlyBeyondTwoWholeMinutesAndTheClockStays)
 {
     struct Case {
         const char* name;
         QDateTime server;
-        bool sets;
+        bool notice;
     } cases[] = {
         {"same", kLocalNow, false},
         {"2:59 ahead", kLocalNow.addSecs(179), false},
@@ -344,31 +344,17 @@ TEST_F(LoginTest, ClockIsSetOnlyBeyondTwoWholeMinutes)
     };
     for (const Case& c : cases) {
         clock.set(kLocalNow);
-        const int callsBefore = clock.setCalls();
         boxes.clear();
         answer(200, R"({"zt":0,"currtime":")" + c.server.toString("yyyy-MM-dd hh:mm:ss").toLatin1() + R"("})");
         LoginDialog dialog;
         login(dialog, QStringLiteral("13912345678"), QStringLiteral("pass"));
         EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.name;
-        EXPECT_EQ(clock.setCalls() - callsBefore, c.sets ? 1 : 0) << c.name;
-        // The fake refuses to be set, as a process without the right does: the notice follows.
-        EXPECT_EQ(boxes.texts(), c.sets ? QStringList{QStringLiteral("您电脑时间与北京时间有时差，请校正时间，否则无法查询")}
-                                        : QStringList{})
+        EXPECT_EQ(boxes.texts(), c.notice ? QStringList{QStringLiteral("您电脑时间与北京时间有时差，请校正时间，否则无法查询")}
+                                          : QStringList{})
             << c.name;
+        EXPECT_EQ(clock.now(), kLocalNow) << c.name;
         EXPECT_EQ(SessionState.password, QStringLiteral("pass"));
     }
-}
-
-TEST_F(LoginTest, ClockThatCanBeSetMovesWithoutANotice)
-{
-    clock.setAllowSetting(true);
-    const QDateTime serverTime = kLocalNow.addSecs(600);
-    answer(200, R"({"zt":0,"currtime":")" + serverTime.toString("yyyy-MM-dd hh:mm:ss").toLatin1() + R"("})");
-    LoginDialog dialog;
-    login(dialog, QStringLiteral("13912345678"), QStringLiteral("pass"));
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(clock.now(), serverTime);
-    EXPECT_TRUE(boxes.entries.isEmpty());
 }
 
 TEST_F(LoginTest, MalformedServerTimeStopsTheLoginWithAnErrorBox)
@@ -392,7 +378,6 @@ TEST_F(LoginTest, MalformedServerTimeStopsTheLoginWithAnErrorBox)
     }
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(finished.size(), 0);
-    EXPECT_EQ(clock.setCalls(), 0);
     // What came before the time check has already been written; the password has not.
     EXPECT_EQ(LoadRememberedCredentials().phone, QStringLiteral("13912345678"));
     EXPECT_EQ(SessionState.account, QStringLiteral("13912345678"));

@@ -1,6 +1,6 @@
 #include "testing/TestEnvironment.h"
 
-#include "platform/SettingsBackend.h"
+#include "platform/SettingsStorage.h"
 
 #include <QDir>
 
@@ -11,19 +11,16 @@
 
 namespace orvandel::test {
 
+// The folder, a base listed before the settings file, exists by the time the file's path is made.
 TemporarySettings::TemporarySettings()
+    : IniSettingsFile(QDir(folder.path()).filePath(QStringLiteral("orvandel/orvandel.ini"))),
+      previous_(replace(this))
 {
-    platform::SetUserSettingsPath(path());
 }
 
 TemporarySettings::~TemporarySettings()
 {
-    platform::SetUserSettingsPath(QString());
-}
-
-QString TemporarySettings::path() const
-{
-    return QDir(dir_.path()).filePath(QStringLiteral("orvandel/orvandel.ini"));
+    replace(previous_);
 }
 
 ScopedEnv::ScopedEnv(const char* name, const QByteArray& value) : name_(name)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SettingsStorage.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -9,17 +11,21 @@
 
 namespace orvandel::test {
 
-// Points the per-user settings file at a fresh temporary folder for the life of the object.
-class TemporarySettings {
+// A fresh temporary folder for the life of the object.
+struct TemporaryFolder {
+    QTemporaryDir folder;
+};
+
+// The per-user settings as a file in a fresh temporary folder, in use for the life of the object.
+class TemporarySettings : private TemporaryFolder, public platform::IniSettingsFile {
 public:
     TemporarySettings();
-    ~TemporarySettings();
+    ~TemporarySettings() override;
     TemporarySettings(const TemporarySettings&) = delete;
     TemporarySettings& operator=(const TemporarySettings&) = delete;
-    QString path() const;
 
 private:
-    QTemporaryDir dir_;
+    platform::SettingsStorage* previous_;
 };
 
 // Sets an environment variable for the life of the object and restores it afterwards.

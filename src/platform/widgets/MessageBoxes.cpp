@@ -1,8 +1,10 @@
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/MessageBoxes.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <utility>
 
 namespace orvandel::platform {
 namespace {
@@ -38,57 +40,39 @@ private:
     }
 };
 
-WidgetMessageBoxes widgetBoxes;
-MessageBoxes* installed = nullptr;
+MessageBoxes* replacement = nullptr;
 
 } // namespace
 
-void setMessageBoxes(MessageBoxes* replacement)
+MessageBoxes& MessageBoxes::current()
 {
-    installed = replacement;
+    static WidgetMessageBoxes boxes;
+    return replacement ? *replacement : boxes;
 }
 
-MessageBoxes& messageBoxes()
+MessageBoxes* MessageBoxes::replace(MessageBoxes* boxes)
 {
-    return installed ? *installed : widgetBoxes;
+    return std::exchange(replacement, boxes);
 }
 
 void ShowInfoMessage(const QString& text)
 {
-    messageBoxes().info(text);
+    MessageBoxes::current().info(text);
 }
 
 void ShowErrorMessage(const QString& text)
 {
-    messageBoxes().error(text);
+    MessageBoxes::current().error(text);
 }
 
 bool AskYesNo(const QString& text)
 {
-    return messageBoxes().askYesNo(text);
+    return MessageBoxes::current().askYesNo(text);
 }
 
 void ShowPlainMessage(const QString& caption, const QString& text)
 {
-    messageBoxes().plain(caption, text);
-}
-
-MessageRecorder::MessageRecorder() : previous_(installed)
-{
-    installed = this;
-}
-
-MessageRecorder::~MessageRecorder()
-{
-    installed = previous_;
-}
-
-QStringList MessageRecorder::texts() const
-{
-    QStringList out;
-    for (const Entry& e : entries)
-        out << e.text;
-    return out;
+    MessageBoxes::current().plain(caption, text);
 }
 
 } // namespace orvandel::platform

@@ -1,4 +1,4 @@
-#include "platform/SettingsBackend.h"
+#include "platform/SettingsStorage.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,16 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace orvandel::platform {
 namespace {
 
-QString& overriddenPath()
-{
-    static QString path;
-    return path;
-}
-
 const QString kGroup = QStringLiteral("Software/orvandel");
+
+SettingsStorage* replacement = nullptr;
 
 // Makes sure the file exists with owner-only permissions before QSettings writes to it:
 // QSettings replaces the file atomically but keeps the permissions of the one it replaces.
@@ -39,41 +37,45 @@ bool prepareOwnerOnlyFile(const QString& path)
 
 } // namespace
 
+SettingsStorage& SettingsStorage::current()
+{
+    static IniSettingsFile user(UserSettingsPath());
+    return replacement ? *replacement : user;
+}
+
+SettingsStorage* SettingsStorage::replace(SettingsStorage* storage)
+{
+    return std::exchange(replacement, storage);
+}
+
 QString UserSettingsPath()
 {
-    if (!overriddenPath().isEmpty())
-        return overriddenPath();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return QDir(folder).filePath(QStringLiteral("orvandel/orvandel.ini"));
 }
 
-void SetUserSettingsPath(const QString& path)
-{
-    overriddenPath() = path;
-}
+IniSettingsFile::IniSettingsFile(QString path) : path_(std::move(path)) {}
 
-QString ReadUserValue(const QString& name)
+QString IniSettingsFile::read(const QString& name) const
 {
-    const QString path = UserSettingsPath();
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path_))
         return {};
-    QSettings settings(path, QSettings::IniFormat);
+    QSettings settings(path_, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
         return {};
     return settings.value(kGroup + QLatin1Char('/') + name).toString();
 }
 
-void WriteUserValue(const QString& name, const QString& value)
+void IniSettingsFile::write(const QString& name, const QString& value)
 {
-    const QString path = UserSettingsPath();
-    if (!prepareOwnerOnlyFile(path))
+    if (!prepareOwnerOnlyFile(path_))
         return;
-    QSettings settings(path, QSettings::IniFormat);
+    QSettings settings(path_, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
         return;
     settings.setValue(kGroup + QLatin1Char('/') + name, value);
     settings.sync();
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace orvandel::platform
