@@ -1,5 +1,6 @@
 #include "service/HeartbeatRegistry.h"
 
+#include "protocol/Wire.h"
 #include "service/RequestHandler.h"
 
 #include <QJsonDocument>
@@ -79,8 +80,8 @@ std::optional<QString> ParseHeartbeat(const QByteArray& datagram)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
-    const QJsonValue f = object.value(QLatin1String("f"));
-    const QJsonValue phone = object.value(QLatin1String("phone"));
+    const QJsonValue f = object.value(protocol::field::code);
+    const QJsonValue phone = object.value(protocol::field::phone);
     if (!f.isDouble() || f.toDouble() != 0.0 || !phone.isString())
         return std::nullopt;
     const QString account = phone.toString().trimmed();

@@ -1,10 +1,12 @@
 #include "service/RequestHandler.h"
 
-#include "protocol/DataReply.h"
+#include "protocol/AccountFields.h"
 #include "protocol/FormEncoding.h"
 #include "protocol/Gbk.h"
+#include "protocol/MessageGateway.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/VarietyCatalogue.h"
+#include "protocol/Wire.h"
 #include "service/ServiceOptions.h"
 
 #include <QJsonArray>
@@ -16,13 +18,15 @@
 namespace orvandel::service {
 namespace {
 
+using protocol::RequestCode;
 using protocol::VarietyCatalogue;
-
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+namespace field = protocol::field;
+namespace gateway = protocol::gateway;
+using protocol::kDateFormat;
 
 QJsonObject status(int zt)
 {
-    return QJsonObject{{QStringLiteral("zt"), zt}};
+    return QJsonObject{{field::status, zt}};
 }
 
 QByteArray toBody(const QJsonObject& object)
@@ -31,9 +35,9 @@ QByteArray toBody(const QJsonObject& object)
 }
 
 // A string member, or nothing when it is missing or not a string.
-std::optional<QString> text(const QJsonObject& request, const char* name)
+std::optional<QString> text(const QJsonObject& request, QLatin1String name)
 {
-    const QJsonValue value = request.value(QLatin1String(name));
+    const QJsonValue value = request.value(name);
     if (!value.isString())
         return std::nullopt;
     return value.toString();
@@ -109,24 +113,6 @@ RequestHandler::RequestHandler(AccountStore& accounts, MarketData& market, const
 {
 }
 
-bool RequestHandler::IsMobileNumber(const QString& text)
-{
-    if (text.size() != 11 || text[0] != QLatin1Char('1'))
-        return false;
-    if (text[1] == QLatin1Char('0') || text[1] == QLatin1Char('1') || text[1] == QLatin1Char('2'))
-        return false;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
-
-QString RequestHandler::GatewayCheck(const QString& number, const QString& accessToken)
-{
-    return protocol::Md5Hex(number.mid(1, 9) + accessToken).right(4);
-}
-
 HttpAnswer RequestHandler::handleForm(const QByteArray& body)
 {
     std::optional<QByteArray> data;
@@ -156,39 +142,41 @@ HttpAnswer RequestHandler::handleRequest(const QJsonObject& request)
 
 QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus)
 {
-    const QJsonValue f = request.value(QLatin1String("f"));
+    const QJsonValue f = request.value(field::code);
     const double code = f.toDouble(-1);
     if (!f.isDouble() || code != std::floor(code) || std::abs(code) > 1e6)
         return status(kStatusUnreadable);
-    const auto phoneText = text(request, "phone");
+    const auto phoneText = text(request, field::phone);
     if (!phoneText)
         return status(kStatusBadMember);
     // The login field takes a blank after the eleven digits; the account is the same.
     const QString phone = phoneText->trimmed();
 
-    switch (static_cast<int>(code)) {
-    case 1:
+    const auto requested = static_cast<RequestCode>(static_cast<int>(code));
+    switch (requested) {
+    case RequestCode::Login:
         return login(request, phone, httpStatus);
-    case 2:
+    case RequestCode::ChangePassword:
         return changePassword(request, phone, httpStatus);
-    case 3:
+    case RequestCode::SignUp:
         return signUp(request, phone, httpStatus);
-    case 4:
-    case 6:
-    case 7:
-    case 8:
+    case RequestCode::FifteenMinuteChart:
+    case RequestCode::TwentyThreeDayChart:
+    case RequestCode::DailyRanking:
+    case RequestCode::VarietyDays:
         break;
     default:
         return status(kStatusUnknownRequest);
     }
 
-    const auto sn = text(request, "sn");
-    const auto tname = text(request, "tname");
-    const auto date = text(request, "date");
-    const bool needsVariety = code != 7;
-    const bool needsDate = code == 4 || code == 7;
-    const bool needsTime = code == 4 || code == 6;
-    if (!sn || (needsVariety && !tname) || (needsDate && !date) || (needsTime && !text(request, "mtime")))
+    const auto sn = text(request, field::deviceId);
+    const auto tname = text(request, field::variety);
+    const auto date = text(request, field::date);
+    const bool needsVariety = requested != RequestCode::DailyRanking;
+    const bool needsDate = requested == RequestCode::FifteenMinuteChart || requested == RequestCode::DailyRanking;
+    const bool needsTime =
+        requested == RequestCode::FifteenMinuteChart || requested == RequestCode::TwentyThreeDayChart;
+    if (!sn || (needsVariety && !tname) || (needsDate && !date) || (needsTime && !text(request, field::localTime)))
         return status(kStatusBadMember);
     if (!accounts_.isCurrentDevice(phone, *sn))
         return status(protocol::kStatusElsewhereOrFrozen);
@@ -199,12 +187,12 @@ QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus
         return status(kStatusBadMember);
 
     const QDateTime now = clock_.now();
-    switch (static_cast<int>(code)) {
-    case 4:
+    switch (requested) {
+    case RequestCode::FifteenMinuteChart:
         return {}; // answered from the reply cache by handleRequest
-    case 6:
+    case RequestCode::TwentyThreeDayChart:
         return twentyThreeDayChart(variety, now);
-    case 7:
+    case RequestCode::DailyRanking:
         return dailyRanking(day, now);
     default:
         return varietyDays(variety, now);
@@ -213,24 +201,23 @@ QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus
 
 QJsonObject RequestHandler::login(const QJsonObject& request, const QString& phone, int* httpStatus)
 {
-    const auto psw = text(request, "psw");
-    const auto sn = text(request, "sn");
-    const auto ver = text(request, "ver");
+    const auto psw = text(request, field::password);
+    const auto sn = text(request, field::deviceId);
+    const auto ver = text(request, field::version);
     if (!psw || !sn || !ver)
         return status(kStatusBadMember);
     if (CompareVersions(*ver, settings_.minVersion) < 0) {
         QJsonObject reply = status(protocol::kStatusRetiredVersion);
-        reply.insert(QStringLiteral("newver"), settings_.downloadUrl);
+        reply.insert(field::downloadAddress, settings_.downloadUrl);
         return reply;
     }
     const auto password = decodePassword(*psw);
-    if (!password || !IsMobileNumber(phone))
+    if (!password || !protocol::IsMobileNumber(phone))
         return status(protocol::kStatusWrongPassword);
     switch (accounts_.login(phone, *password, *sn)) {
     case AccountStore::LoginResult::Ok: {
         QJsonObject reply = status(protocol::kStatusSuccess);
-        reply.insert(QStringLiteral("currtime"),
-                     clock_.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        reply.insert(field::serverTime, clock_.now().toString(protocol::kDateTimeFormat));
         return reply;
     }
     case AccountStore::LoginResult::WrongAccountOrPassword:
@@ -248,8 +235,8 @@ QJsonObject RequestHandler::login(const QJsonObject& request, const QString& pho
 
 QJsonObject RequestHandler::changePassword(const QJsonObject& request, const QString& phone, int* httpStatus)
 {
-    const auto psw = text(request, "psw");
-    const auto sn = text(request, "sn");
+    const auto psw = text(request, field::password);
+    const auto sn = text(request, field::deviceId);
     if (!psw || !sn)
         return status(kStatusBadMember);
     const auto password = decodePassword(*psw);
@@ -275,10 +262,10 @@ QJsonObject RequestHandler::signUp(const QJsonObject& request, const QString& ph
 {
     // The client reports every status but 4 as a successful sign-up, so an account that was
     // not created is answered with an HTTP error: the client then says the sign-up failed.
-    const auto psw = text(request, "psw");
-    const auto sn = text(request, "sn");
+    const auto psw = text(request, field::password);
+    const auto sn = text(request, field::deviceId);
     const auto password = psw ? decodePassword(*psw) : std::nullopt;
-    if (!sn || !password || !isValidPassword(*password) || !IsMobileNumber(phone)) {
+    if (!sn || !password || !isValidPassword(*password) || !protocol::IsMobileNumber(phone)) {
         *httpStatus = 400;
         return status(kStatusBadMember);
     }
@@ -336,11 +323,11 @@ QJsonObject RequestHandler::fifteenMinuteChart(int variety, const QDate& date, c
                                      : QStringLiteral("%1 %2 未开盘").arg(name, date.toString(kDateFormat));
 
     QJsonObject reply = status(protocol::kStatusSuccess);
-    reply.insert(QStringLiteral("d"), d);
-    reply.insert(QStringLiteral("k"), k);
-    reply.insert(QStringLiteral("b"), closes.join(QLatin1Char(',')));
-    reply.insert(QStringLiteral("div"), QStringLiteral("%1,%2").arg(averageVolume).arg(gapReference));
-    reply.insert(QStringLiteral("s"), s);
+    reply.insert(field::counts, d);
+    reply.insert(field::prices, k);
+    reply.insert(field::bandCloses, closes.join(QLatin1Char(',')));
+    reply.insert(field::references, QStringLiteral("%1,%2").arg(averageVolume).arg(gapReference));
+    reply.insert(field::summary, s);
     return reply;
 }
 
@@ -365,12 +352,12 @@ QByteArray RequestHandler::fifteenMinuteChartBody(int variety, const QDate& date
 
 int RequestHandler::chartVariety(const QJsonObject& request)
 {
-    return VarietyCatalogue::instance().indexOfCode(request.value(QLatin1String("tname")).toString());
+    return VarietyCatalogue::instance().indexOfCode(request.value(field::variety).toString());
 }
 
 QDate RequestHandler::chartDate(const QJsonObject& request)
 {
-    return parseDate(request.value(QLatin1String("date")).toString());
+    return parseDate(request.value(field::date).toString());
 }
 
 QList<QDate> RequestHandler::lastTradingDays(int variety, const QDateTime& now)
@@ -402,9 +389,9 @@ QJsonObject RequestHandler::twentyThreeDayChart(int variety, const QDateTime& no
         closes.prepend(QString::number(MarketData::summarize(*market_.fullDay(variety, before)).total.close));
     }
     QJsonObject reply = status(protocol::kStatusSuccess);
-    reply.insert(QStringLiteral("d"), d);
-    reply.insert(QStringLiteral("k"), k);
-    reply.insert(QStringLiteral("b"), closes.join(QLatin1Char(',')));
+    reply.insert(field::counts, d);
+    reply.insert(field::prices, k);
+    reply.insert(field::bandCloses, closes.join(QLatin1Char(',')));
     return reply;
 }
 
@@ -426,16 +413,16 @@ QJsonObject RequestHandler::dailyRanking(const QDate& date, const QDateTime& now
         }
         anyTraded = anyTraded || sum.traded;
         data.append(QJsonObject{
-            {QStringLiteral("pname"), catalogue.nameAt(v)},
-            {QStringLiteral("p"), joinInts({sum.total.open, sum.total.close})},
-            {QStringLiteral("z"), countsText(sum.total.main)},
-            {QStringLiteral("s"), countsText(sum.total.retail)},
+            {field::varietyName, catalogue.nameAt(v)},
+            {field::openClose, joinInts({sum.total.open, sum.total.close})},
+            {field::mainCounts, countsText(sum.total.main)},
+            {field::retailCounts, countsText(sum.total.retail)},
         });
     }
     if (!anyTraded)
         return status(protocol::kStatusNoData);
     QJsonObject reply = status(protocol::kStatusSuccess);
-    reply.insert(QStringLiteral("data"), data);
+    reply.insert(field::data, data);
     return reply;
 }
 
@@ -445,14 +432,14 @@ QJsonObject RequestHandler::varietyDays(int variety, const QDateTime& now)
     for (const QDate& date : lastTradingDays(variety, now)) {
         const DaySummary sum = MarketData::summarize(market_.dayAsOf(variety, date, now));
         data.append(QJsonObject{
-            {QStringLiteral("date"), date.toString(kDateFormat)},
-            {QStringLiteral("p"), joinInts({sum.total.open, sum.total.close})},
-            {QStringLiteral("z"), countsText(sum.total.main)},
-            {QStringLiteral("s"), countsText(sum.total.retail)},
+            {field::date, date.toString(kDateFormat)},
+            {field::openClose, joinInts({sum.total.open, sum.total.close})},
+            {field::mainCounts, countsText(sum.total.main)},
+            {field::retailCounts, countsText(sum.total.retail)},
         });
     }
     QJsonObject reply = status(protocol::kStatusSuccess);
-    reply.insert(QStringLiteral("data"), data);
+    reply.insert(field::data, data);
     return reply;
 }
 
@@ -461,8 +448,8 @@ HttpAnswer RequestHandler::handleGateway(const QString& accessToken, const QStri
 {
     auto refuse = [](int httpStatus, int code, const char* message) {
         return HttpAnswer{httpStatus,
-                          toBody(QJsonObject{{QStringLiteral("errcode"), code},
-                                             {QStringLiteral("errmsg"), QString::fromUtf8(message)}})};
+                          toBody(QJsonObject{{gateway::errorCode, code},
+                                             {gateway::errorMessage, QString::fromUtf8(message)}})};
     };
     if (accessToken.isEmpty() || (!settings_.gatewayToken.isEmpty() && accessToken != settings_.gatewayToken))
         return refuse(403, 40001, "invalid access_token");
@@ -473,20 +460,19 @@ HttpAnswer RequestHandler::handleGateway(const QString& accessToken, const QStri
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return refuse(400, 40003, "body is not a JSON object");
     const QJsonObject message = document.object();
-    const auto touser = text(message, "touser");
-    const auto check = text(message, "check");
-    const auto code = message.value(QLatin1String("data")).toObject().value(QLatin1String("code"));
+    const auto touser = text(message, gateway::recipient);
+    const auto check = text(message, gateway::check);
+    const auto code = message.value(gateway::data).toObject().value(gateway::code);
     if (!touser || !check || !code.isString() || code.toString().isEmpty() || code.toString().size() > 16 ||
-        !text(message, "template_id"))
+        !text(message, gateway::templateId))
         return refuse(400, 40004, "missing touser, check, template_id or data.code");
-    if (!IsMobileNumber(*touser))
+    if (!protocol::IsMobileNumber(*touser))
         return refuse(400, 40005, "touser is not a mobile number");
-    if (*check != GatewayCheck(*touser, accessToken))
+    if (*check != protocol::GatewayCheck(*touser, accessToken))
         return refuse(403, 40006, "check does not match");
     if (console_)
         console_(QStringLiteral("gateway: verification code %1 for %2").arg(code.toString(), *touser));
-    return {200, toBody(QJsonObject{{QStringLiteral("errcode"), 0},
-                                    {QStringLiteral("errmsg"), QStringLiteral("ok")}})};
+    return {200, toBody(QJsonObject{{gateway::errorCode, 0}, {gateway::errorMessage, QStringLiteral("ok")}})};
 }
 
 } // namespace orvandel::service

@@ -67,11 +67,6 @@ public:
     QJsonObject dailyRanking(const QDate& date, const QDateTime& now);
     QJsonObject varietyDays(int variety, const QDateTime& now);
 
-    // The `check` the sign-up dialog computes: the last four hex digits of the MD5 of the
-    // number's characters 2 to 10 followed by the access token.
-    static QString GatewayCheck(const QString& number, const QString& accessToken);
-    static bool IsMobileNumber(const QString& text);
-
 private:
     // The reply object, or an empty object for a valid fifteen-minute chart request.
     QJsonObject dispatch(const QJsonObject& request, int* httpStatus);

@@ -3,18 +3,17 @@
 // computing and painting both replies) and the network's share (posting both envelopes and
 // reading the replies) are measured apart on the same replies.
 #include "chart/ChartWindow.h"
-#include "engine/Painter.h"
 #include "engine/ChartEngine.h"
-#include "platform/Clock.h"
-#include "testing/FakeClock.h"
-#include "platform/widgets/MessageBoxes.h"
-#include "testing/MessageRecorder.h"
-#include "protocol/DataReply.h"
-#include "protocol/RequestEnvelope.h"
-#include "protocol/ServiceClient.h"
+#include "engine/Painter.h"
+#include "protocol/Reply.h"
+#include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"
+#include "protocol/http/HttpTransport.h"
 #include "service/DataService.h"
-#include "session/SessionState.h"
+#include "session/Session.h"
+#include "settings/AlertSettings.h"
+#include "testing/FakeClock.h"
+#include "testing/MessageRecorder.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -28,86 +27,101 @@ using namespace orvandel;
 namespace {
 
 const QDateTime kNow(QDate(2026, 12, 10), QTime(16, 0));
+const QString kVarietyCode = QStringLiteral("qh_chunjian");
 
+// Built once for all benchmarks; the session keeps references to the transport and the
+// settings, so every part lives on the heap and stays where it is.
 struct Environment {
     QTemporaryDir dir;
     std::unique_ptr<service::DataService> service;
     std::unique_ptr<test::FakeClock> clock;
     std::unique_ptr<test::MessageRecorder> boxes;
+    std::unique_ptr<protocol::HttpTransport> transport;
+    std::unique_ptr<settings::AlertSettings> alerts;
+    std::unique_ptr<session::Session> session;
 };
 
 Environment& environment()
 {
-    static Environment env = [] {
-        Environment e;
+    static const std::unique_ptr<Environment> env = [] {
+        auto e = std::make_unique<Environment>();
         const service::ParsedOptions parsed = service::ParseServiceOptions(
             {QStringLiteral("--http-port"), QStringLiteral("0"), QStringLiteral("--udp-port"), QStringLiteral("0"),
              QStringLiteral("--picture-port"), QStringLiteral("0"), QStringLiteral("--db"),
-             e.dir.filePath(QStringLiteral("bench.sqlite")), QStringLiteral("--now"),
+             e->dir.filePath(QStringLiteral("bench.sqlite")), QStringLiteral("--now"),
              kNow.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
-        e.service = std::make_unique<service::DataService>(parsed.options, [](const QString&) {});
+        e->service = std::make_unique<service::DataService>(parsed.options, [](const QString&) {});
         QString error;
-        if (!e.service->start(&error))
+        if (!e->service->start(&error))
             qFatal("service did not start: %s", qPrintable(error));
         qputenv("ORVANDEL_SERVICE_HOST", "127.0.0.1");
-        qputenv("ORVANDEL_SERVICE_PORT", QByteArray::number(e.service->httpPort()));
-        e.clock = std::make_unique<test::FakeClock>(kNow);
-        e.boxes = std::make_unique<test::MessageRecorder>();
+        qputenv("ORVANDEL_SERVICE_PORT", QByteArray::number(e->service->httpPort()));
+        e->clock = std::make_unique<test::FakeClock>(kNow);
+        e->boxes = std::make_unique<test::MessageRecorder>();
 
-        protocol::RequestEnvelope login(1, QString::fromLatin1(service::kDemoAccount));
-        login.set(QStringLiteral("psw"), protocol::Base64Encode(QString::fromLatin1(service::kDemoPassword)));
-        login.set(QStringLiteral("ver"), QStringLiteral("1.8.1")).setDeviceId();
-        protocol::PostEnvelope(login);
-        session::SessionState.account = QString::fromLatin1(service::kDemoAccount);
+        e->transport = std::make_unique<protocol::HttpTransport>();
+        e->alerts = std::make_unique<settings::AlertSettings>();
+        e->session = std::make_unique<session::Session>(*e->transport, *e->alerts);
+        const QString account = QString::fromLatin1(service::kDemoAccount);
+        const protocol::Reply login = protocol::ClassifyReply(e->transport->post(protocol::LoginRequest(
+            account, QString::fromLatin1(service::kDemoPassword), QStringLiteral("1.8.1"), protocol::DeviceId())));
+        if (!login.succeeded())
+            qFatal("the demo account could not log in: %s", qPrintable(login.problem));
+        e->session->setPhone(account);
         return e;
     }();
-    return env;
+    return *env;
 }
 
-protocol::RequestEnvelope chartEnvelope(int code)
+protocol::RequestEnvelope dayChartEnvelope()
 {
-    protocol::RequestEnvelope envelope(code, session::SessionState.account);
-    envelope.set(QStringLiteral("tname"), QStringLiteral("qh_chunjian"));
-    if (code == 4)
-        envelope.set(QStringLiteral("date"), kNow.date().toString(QStringLiteral("yyyy-MM-dd")));
-    envelope.set(QStringLiteral("mtime"), kNow.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))).setDeviceId();
-    return envelope;
+    return protocol::TwentyThreeDayChartRequest(environment().session->account().phone, kVarietyCode, kNow,
+                                                protocol::DeviceId());
+}
+
+protocol::RequestEnvelope fifteenMinuteEnvelope()
+{
+    return protocol::FifteenMinuteChartRequest(environment().session->account().phone, kVarietyCode, kNow.date(),
+                                               kNow, protocol::DeviceId());
 }
 
 void BM_FullQuery(benchmark::State& state)
 {
-    environment();
-    chart::ChartWindow window;
-    window.VarietyName = QStringLiteral("纯碱");
-    window.VarietyCode = QStringLiteral("qh_chunjian");
-    for (auto _ : state) {
-        window.btn_qryClick();
-        window.tmr_btn_jgTimer(); // keep the button usable; the cool-down is not part of the work
-    }
-    if (!environment().boxes->entries.isEmpty())
+    Environment& env = environment();
+    chart::ChartWindow window(*env.session);
+    window.setVariety(QStringLiteral("纯碱"), kVarietyCode);
+    // The query itself, not the button: the button rests for five seconds after every click,
+    // and the cool-down is not part of the work.
+    for (auto _ : state)
+        window.query();
+    if (!env.boxes->entries.isEmpty())
         state.SkipWithError("the query reported a message");
 }
 
 void BM_NetworkShare(benchmark::State& state)
 {
-    environment();
-    const protocol::RequestEnvelope day = chartEnvelope(6);
-    const protocol::RequestEnvelope fifteen = chartEnvelope(4);
+    protocol::Transport& transport = *environment().transport;
+    const protocol::RequestEnvelope day = dayChartEnvelope();
+    const protocol::RequestEnvelope fifteen = fifteenMinuteEnvelope();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(protocol::PostEnvelope(day));
-        benchmark::DoNotOptimize(protocol::PostEnvelope(fifteen));
+        benchmark::DoNotOptimize(transport.post(day));
+        benchmark::DoNotOptimize(transport.post(fifteen));
     }
 }
 
 void BM_EngineShare(benchmark::State& state)
 {
-    environment();
-    QJsonObject day, fifteen;
-    protocol::ParseReplyObject(protocol::PostEnvelope(chartEnvelope(6)), &day);
-    protocol::ParseReplyObject(protocol::PostEnvelope(chartEnvelope(4)), &fifteen);
+    protocol::Transport& transport = *environment().transport;
+    const protocol::Reply day = protocol::ClassifyReply(transport.post(dayChartEnvelope()));
+    const protocol::Reply fifteen = protocol::ClassifyReply(transport.post(fifteenMinuteEnvelope()));
+    if (!day.succeeded() || !fifteen.succeeded()) {
+        state.SkipWithError("the service did not answer both chart requests");
+        return;
+    }
     const engine::AnalysisSettings settings;
     for (auto _ : state) {
-        for (const auto& [reply, kind] : {std::pair{day, 2}, std::pair{fifteen, 1}}) {
+        for (const auto& [reply, kind] : {std::pair{day.members, engine::kTwentyThreeDayKind},
+                                          std::pair{fifteen.members, engine::kFifteenMinuteKind}}) {
             const engine::ChartResult result = engine::RunChart(reply, kind, settings);
             const engine::ChartImages images = engine::PaintChart(result.displayList);
             benchmark::DoNotOptimize(images.chart.constBits());

@@ -3,11 +3,12 @@
 #include <QWidget>
 
 class QLineEdit;
-class QPushButton;
+
+namespace orvandel::session {
+class Session;
+}
 
 namespace orvandel::account {
-
-class PasswordFieldRules;
 
 // The change-of-password dialog: a tool window owned by the main window that frees itself
 // when closed. The old password is checked against the one typed at login; the service
@@ -16,26 +17,17 @@ class ChangePasswordDialog : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ChangePasswordDialog(QWidget* owner = nullptr);
-
-    QLineEdit* ed_acct = nullptr;
-    QLineEdit* ed_oldpsw = nullptr;
-    QLineEdit* ed_psw1 = nullptr;
-    QLineEdit* ed_psw2 = nullptr;
-    QPushButton* btn_ok = nullptr;
-    QPushButton* btn_close = nullptr;
-
-public slots:
-    void btn_okClick();
-    void btn_closeClick();
-    void ed_psw1Exit();
-    void ed_psw2Exit();
+    explicit ChangePasswordDialog(session::Session& session, QWidget* owner = nullptr);
 
 private:
-    void FormCreate();
+    void confirm();
     void clearPasswords();
 
-    PasswordFieldRules* rules_ = nullptr;
+    session::Session& session_;
+    QLineEdit* account_ = nullptr;
+    QLineEdit* oldPassword_ = nullptr;
+    QLineEdit* newPassword_ = nullptr;
+    QLineEdit* repetition_ = nullptr;
 };
 
 } // namespace orvandel::account

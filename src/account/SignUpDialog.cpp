@@ -1,18 +1,16 @@
 #include "account/SignUpDialog.h"
 
 #include "account/PasswordFields.h"
-#include "platform/Endpoints.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/MessageBoxes.h"
-#include "protocol/DataReply.h"
-#include "protocol/RequestEnvelope.h"
-#include "protocol/ServiceClient.h"
+#include "protocol/AccountFields.h"
+#include "protocol/MessageGateway.h"
+#include "protocol/Reply.h"
+#include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"
-#include "session/SessionState.h"
-#include "session/LoginDialog.h"
+#include "protocol/Transport.h"
 
 #include <QEvent>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,15 +54,6 @@ QLineEdit* edit(QWidget* parent, const char* name, int maxLength, const char* hi
     return e;
 }
 
-// A JSON string for the gateway body. Besides the usual escapes, "=" is written as \u003d:
-// the transport form-encodes any line holding an "=", and the gateway expects bare JSON.
-QString gatewayString(const QString& value)
-{
-    QString escaped = protocol::EscapeJsonString(value);
-    escaped.replace(QLatin1Char('='), QStringLiteral("\\u003d"));
-    return escaped;
-}
-
 } // namespace
 
 QString RandomDigitCode(int digits)
@@ -80,25 +69,9 @@ QString RandomDigitCode(int digits)
     return QString::number(value).rightJustified(digits, QLatin1Char('0'));
 }
 
-QString MessageGatewayRequestUrl()
-{
-    return platform::MessageGatewayUrl() + QStringLiteral("?access_token=") + QString::fromLatin1(kGatewayToken) +
-           QStringLiteral("&cid=2");
-}
-
-QString GatewayCheck(const QString& mobile)
-{
-    return protocol::Md5Hex(mobile.mid(1, 9) + QString::fromLatin1(kGatewayToken)).right(4);
-}
-
-QString GatewayBody(const QString& mobile, const QString& code)
-{
-    return QStringLiteral("{\"touser\":%1,\"check\":%2,\"template_id\":\"2\",\"data\":{\"code\":%3}}")
-        .arg(gatewayString(mobile), gatewayString(GatewayCheck(mobile)), gatewayString(code));
-}
-
-SignUpDialog::SignUpDialog(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+SignUpDialog::SignUpDialog(protocol::Transport& transport, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      transport_(transport)
 {
     setObjectName(QStringLiteral("f_reguser"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -112,54 +85,54 @@ SignUpDialog::SignUpDialog(QWidget* owner)
     setAutoFillBackground(true);
 
     caption(this, "Lab_old", text("手机号"), QRect(24, 20, 72, 28));
-    ed_phone = edit(this, "ed_phone", 11, nullptr, QRect(100, 20, 200, 28), false);
+    mobile_ = edit(this, "ed_phone", 11, nullptr, QRect(100, 20, 200, 28), false);
     caption(this, "lbl2", text("验证码"), QRect(24, 60, 72, 28));
-    edt_vcode = edit(this, "edt_vcode", 8, "短信验证码", QRect(100, 60, 110, 28), false);
-    btn_getcode = new QPushButton(text("获取"), this);
-    btn_getcode->setObjectName(QStringLiteral("btn_getcode"));
-    btn_getcode->setGeometry(214, 60, 86, 28);
-    btn_getcode->setAutoDefault(false);
-    lbl_code = caption(this, "lbl_code", text("请留意来自[vu]的短信验证码"), QRect(100, 90, 240, 20));
-    lbl_code->setFont(platform::WindowsFont(text(platform::kSongTi), 12));
-    lbl_code->hide();
+    code_ = edit(this, "edt_vcode", 8, "短信验证码", QRect(100, 60, 110, 28), false);
+    getCode_ = new QPushButton(text("获取"), this);
+    getCode_->setObjectName(QStringLiteral("btn_getcode"));
+    getCode_->setGeometry(214, 60, 86, 28);
+    getCode_->setAutoDefault(false);
+    codeSentHint_ = caption(this, "lbl_code", text("请留意来自[vu]的短信验证码"), QRect(100, 90, 240, 20));
+    codeSentHint_->setFont(platform::WindowsFont(text(platform::kSongTi), 12));
+    codeSentHint_->hide();
     caption(this, "Lab_pwd1", text("设置密码"), QRect(24, 114, 72, 28));
-    ed_psw1 = edit(this, "ed_psw1", 12, "长度不能小于3位", QRect(100, 114, 150, 28), true);
+    password_ = edit(this, "ed_psw1", 12, "长度不能小于3位", QRect(100, 114, 150, 28), true);
     caption(this, "lbl1", text("*限3~12位"), QRect(254, 114, 88, 28));
     caption(this, "Lab_pwd2", text("密码确认"), QRect(24, 154, 72, 28));
-    ed_psw2 = edit(this, "ed_psw2", 12, "确认密码", QRect(100, 154, 150, 28), true);
+    repetition_ = edit(this, "ed_psw2", 12, "确认密码", QRect(100, 154, 150, 28), true);
 
-    btn_ok = new QPushButton(text("确认"), this);
-    btn_ok->setObjectName(QStringLiteral("btn_ok"));
-    btn_ok->setGeometry(70, 204, 90, 32);
-    btn_ok->setAutoDefault(false);
-    btn_close = new QPushButton(text("关闭"), this);
-    btn_close->setObjectName(QStringLiteral("btn_close"));
-    btn_close->setGeometry(182, 204, 90, 32);
-    btn_close->setAutoDefault(false);
+    auto* ok = new QPushButton(text("确认"), this);
+    ok->setObjectName(QStringLiteral("btn_ok"));
+    ok->setGeometry(70, 204, 90, 32);
+    ok->setAutoDefault(false);
+    auto* cancel = new QPushButton(text("关闭"), this);
+    cancel->setObjectName(QStringLiteral("btn_close"));
+    cancel->setGeometry(182, 204, 90, 32);
+    cancel->setAutoDefault(false);
 
-    lbl3 = caption(this, "lbl3", text("若手机无法接收验证码，双击此处获取"), QRect(0, 258, 342, 26));
-    lbl3->setAlignment(Qt::AlignCenter);
-    QFont underlined = lbl3->font();
+    fallbackLine_ = caption(this, "lbl3", text("若手机无法接收验证码，双击此处获取"), QRect(0, 258, 342, 26));
+    fallbackLine_->setAlignment(Qt::AlignCenter);
+    QFont underlined = fallbackLine_->font();
     underlined.setUnderline(true);
-    lbl3->setFont(underlined);
-    lbl3->installEventFilter(this);
+    fallbackLine_->setFont(underlined);
+    fallbackLine_->installEventFilter(this);
 
-    tmr1 = new QTimer(this);
-    tmr1->setObjectName(QStringLiteral("tmr1"));
-    tmr1->setInterval(1000);
+    countdown_ = new QTimer(this);
+    countdown_->setObjectName(QStringLiteral("tmr1"));
+    countdown_->setInterval(1000);
 
-    setTabOrder(ed_phone, edt_vcode);
-    setTabOrder(edt_vcode, btn_getcode);
-    setTabOrder(btn_getcode, ed_psw1);
-    setTabOrder(ed_psw1, ed_psw2);
-    setTabOrder(ed_psw2, btn_ok);
-    setTabOrder(btn_ok, btn_close);
+    setTabOrder(mobile_, code_);
+    setTabOrder(code_, getCode_);
+    setTabOrder(getCode_, password_);
+    setTabOrder(password_, repetition_);
+    setTabOrder(repetition_, ok);
+    setTabOrder(ok, cancel);
 
-    rules_ = new PasswordFieldRules(ed_psw1, ed_psw2, this);
-    connect(btn_getcode, &QPushButton::clicked, this, &SignUpDialog::btn_getcodeClick);
-    connect(btn_ok, &QPushButton::clicked, this, &SignUpDialog::btn_okClick);
-    connect(btn_close, &QPushButton::clicked, this, &SignUpDialog::btn_closeClick);
-    connect(tmr1, &QTimer::timeout, this, &SignUpDialog::tmr1Timer);
+    new PasswordFieldRules(password_, repetition_, this);
+    connect(getCode_, &QPushButton::clicked, this, &SignUpDialog::sendCode);
+    connect(ok, &QPushButton::clicked, this, &SignUpDialog::signUp);
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(countdown_, &QTimer::timeout, this, &SignUpDialog::onCountdownTick);
 
     const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     move(area.center() - QPoint(width() / 2, height() / 2));
@@ -167,8 +140,8 @@ SignUpDialog::SignUpDialog(QWidget* owner)
 
 bool SignUpDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lbl3 && event->type() == QEvent::MouseButtonDblClick)
-        lbl3DblClick();
+    if (watched == fallbackLine_ && event->type() == QEvent::MouseButtonDblClick)
+        useFallbackCode();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -182,99 +155,84 @@ void SignUpDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void SignUpDialog::btn_getcodeClick()
+void SignUpDialog::sendCode()
 {
-    const QString mobile = ed_phone->text();
-    if (!session::IsMobileNumber(mobile)) {
+    const QString mobile = mobile_->text();
+    if (!protocol::IsMobileNumber(mobile)) {
         platform::ShowInfoMessage(text("请输入有效手机号"));
         return;
     }
-    btn_getcode->setEnabled(false);
-    tmr1->start();
+    getCode_->setEnabled(false);
+    countdown_->start();
 
     lastCode_ = RandomDigitCode(6);
-    const QString reply = protocol::PostForm(MessageGatewayRequestUrl(), {GatewayBody(mobile, lastCode_)});
-    if (!reply.isEmpty())
-        lbl_code->show();
+    if (!transport_.postToGateway(protocol::GatewayMessage(mobile, lastCode_)).isEmpty())
+        codeSentHint_->show();
 }
 
-void SignUpDialog::tmr1Timer()
+void SignUpDialog::onCountdownTick()
 {
-    if (tag_ < kCountdownTicks)
-        ++tag_;
-    const int remaining = kCountdownTicks - tag_;
+    if (countdownTicks_ < kCountdownTicks)
+        ++countdownTicks_;
+    const int remaining = kCountdownTicks - countdownTicks_;
     if (remaining > 0) {
-        btn_getcode->setText(text("获取(") + QString::number(remaining) + QStringLiteral("S)"));
+        getCode_->setText(text("获取(") + QString::number(remaining) + QStringLiteral("S)"));
         return;
     }
-    btn_getcode->setEnabled(true);
-    tmr1->stop();
-    tag_ = 0;
-    btn_getcode->setText(text("获取"));
+    getCode_->setEnabled(true);
+    countdown_->stop();
+    countdownTicks_ = 0;
+    getCode_->setText(text("获取"));
 }
 
-void SignUpDialog::lbl3DblClick()
+void SignUpDialog::useFallbackCode()
 {
-    edt_vcode->setText(QString::fromLatin1(kFallbackCode));
+    code_->setText(QString::fromLatin1(kFallbackCode));
 }
 
-void SignUpDialog::btn_okClick()
+void SignUpDialog::signUp()
 {
-    const QString mobile = ed_phone->text();
-    if (!session::IsMobileNumber(mobile)) {
+    const QString mobile = mobile_->text();
+    if (!protocol::IsMobileNumber(mobile)) {
         platform::ShowInfoMessage(text("请输入有效手机号"));
         return;
     }
-    if (session::TrimBlanks(edt_vcode->text()).size() <= 5) {
+    if (protocol::TrimBlanks(code_->text()).size() <= 5) {
         platform::ShowInfoMessage(text("请输入验证码"));
         return;
     }
-    const QString code = edt_vcode->text();
+    const QString code = code_->text();
     const bool matchesSent = !lastCode_.isEmpty() && code == lastCode_;
     if (!matchesSent && code != QString::fromLatin1(kFallbackCode)) {
         platform::ShowInfoMessage(text("验证码错误"));
         return;
     }
-    ed_psw1->setText(session::TrimBlanks(ed_psw1->text()));
-    if (ed_psw1->text().size() <= 2) {
+    password_->setText(protocol::TrimBlanks(password_->text()));
+    if (password_->text().size() <= 2) {
         platform::ShowInfoMessage(text("请输入有效密码"));
         return;
     }
-    if (ed_psw1->text() != ed_psw2->text()) {
+    if (password_->text() != repetition_->text()) {
         platform::ShowErrorMessage(text("两次输入的新密码不一致"));
         return;
     }
 
-    protocol::RequestEnvelope envelope(3, mobile);
-    envelope.set(QStringLiteral("psw"), protocol::Base64Encode(ed_psw1->text()));
-    envelope.setDeviceId();
-    const QString replyText = protocol::PostEnvelope(envelope);
-
-    QJsonObject reply;
-    if (replyText.isEmpty() || !protocol::ParseReplyObject(replyText, &reply)) {
+    const protocol::Reply reply = protocol::ClassifyReply(
+        transport_.post(protocol::SignUpRequest(mobile, password_->text(), protocol::DeviceId())));
+    if (reply.kind != protocol::ReplyKind::Status) {
         platform::ShowErrorMessage(text("注册失败，请稍后再试"));
         return;
     }
-    const bool taken = protocol::ReadStatus(reply) == protocol::kStatusNumberTaken;
+    const bool taken = reply.status == protocol::kStatusNumberTaken;
     if (taken)
         platform::ShowInfoMessage(text("此手机号已被注册"));
     else
         platform::ShowInfoMessage(text("注册成功，您可以登陆了"));
-    ed_phone->clear();
-    ed_psw1->clear();
-    ed_psw2->clear();
+    mobile_->clear();
+    password_->clear();
+    repetition_->clear();
     if (!taken)
         close();
-}
-
-void SignUpDialog::btn_closeClick()
-{
-    close();
-}
-
-void InstallSignUpDialog()
-{
-    session::LoginDialog::setSignUpFactory([](QWidget* owner) { return new SignUpDialog(owner); });
 }
 
 } // namespace orvandel::account

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
-#include <QString>
+
+namespace orvandel::protocol {
+class Transport;
+}
 
 namespace orvandel::app {
 
-// "http://<service host>:<picture port>/down/wx.jpg"
-QString GroupPictureUrl();
-
-// The group picture decoded as a JPEG; a null image when anything fails.
-QImage LoadGroupPicture();
+// The group picture of the service, decoded as a JPEG; a null image when anything fails.
+QImage LoadGroupPicture(protocol::Transport& transport);
 
 } // namespace orvandel::app

@@ -1,15 +1,14 @@
 #include "app/MainWindow.h"
 
-#include "account/ChangePasswordDialog.h"
 #include "app/GroupPicture.h"
 #include "chart/ChartWindows.h"
+#include "platform/ProcessExit.h"
+#include "platform/widgets/Desktop.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/MessageBoxes.h"
-#include "platform/ProcessExit.h"
 #include "protocol/VarietyCatalogue.h"
-#include "session/SessionState.h"
+#include "session/Session.h"
 #include "settings/AlertSettings.h"
-#include "settings/AlertSettingsDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -211,41 +210,53 @@ void MainFrame::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(session::Session& session, QWidget* parent) : QMainWindow(parent), session_(session)
 {
     setObjectName(QStringLiteral("f_main"));
     setFont(platform::WindowsFont(text(platform::kSongTi), 14));
-    frame = new MainFrame(this);
-    setCentralWidget(frame);
+    frame_ = new MainFrame(this);
+    setCentralWidget(frame_);
 
-    StatusBar1 = statusBar();
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    statusPanel0 = new QLabel(StatusBar1);
-    statusPanel0->setObjectName(QStringLiteral("StatusBar1_panel0"));
-    statusPanel0->setFixedWidth(150);
-    StatusBar1->addWidget(statusPanel0);
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    accountLabel_ = new QLabel(bar);
+    accountLabel_->setObjectName(QStringLiteral("StatusBar1_panel0"));
+    accountLabel_->setFixedWidth(150);
+    bar->addWidget(accountLabel_);
 
-    tmr_checklogin = new QTimer(this);
-    tmr_checklogin->setObjectName(QStringLiteral("tmr_checklogin"));
-    tmr_checklogin->setInterval(kCheckLoginIntervalMs);
-    connect(tmr_checklogin, &QTimer::timeout, this, &MainWindow::tmr_checkloginTimer);
-    tmr_checklogin->start();
+    loginAgeTimer_ = new QTimer(this);
+    loginAgeTimer_->setObjectName(QStringLiteral("tmr_checklogin"));
+    loginAgeTimer_->setInterval(kCheckLoginIntervalMs);
+    connect(loginAgeTimer_, &QTimer::timeout, this, &MainWindow::onLoginAgeTick);
+    loginAgeTimer_->start();
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        cltrycn1 = new QSystemTrayIcon(QApplication::windowIcon(), this);
-        cltrycn1->setObjectName(QStringLiteral("cltrycn1"));
-        cltrycn1->setToolTip(QStringLiteral("Orvandel"));
-        connect(cltrycn1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        trayIcon_ = new QSystemTrayIcon(QApplication::windowIcon(), this);
+        trayIcon_->setObjectName(QStringLiteral("cltrycn1"));
+        trayIcon_->setToolTip(QStringLiteral("Orvandel"));
+        connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger)
-                cltrycn1Click();
+                toggleVisibility();
         });
-        cltrycn1->show();
+        trayIcon_->show();
     }
 
     buildMenuBar();
     buildTexts();
-    FormCreate();
+    fillVarietyMenus();
+    session_.alertSettings().load();
+    const QImage picture = LoadGroupPicture(session_.transport());
+    if (!picture.isNull())
+        groupPicture_->setPixmap(QPixmap::fromImage(picture));
+
+    QPalette tips = QToolTip::palette();
+    tips.setColor(QPalette::ToolTipBase, Qt::white);
+    tips.setColor(QPalette::ToolTipText, Qt::black);
+    QToolTip::setPalette(tips);
+    setToolTipDuration(15000);
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        menu->setToolTipDuration(15000);
 
     const QSize inner(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     setMinimumSize(kMinimumInnerWidth, kMinimumInnerHeight);
@@ -260,36 +271,34 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildMenuBar()
 {
-    QMenuBar* MMenu = menuBar();
-    MMenu->setObjectName(QStringLiteral("MMenu"));
-    MMenu->setNativeMenuBar(false);
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MMenu"));
+    bar->setNativeMenuBar(false);
 
-    N1 = MMenu->addMenu(text("热门品种"));
-    N1->setObjectName(QStringLiteral("N1"));
-    N12 = MMenu->addMenu(text("次品种"));
-    N12->setObjectName(QStringLiteral("N12"));
-    connect(N1, &QMenu::triggered, this, &MainWindow::N3Click);
-    connect(N12, &QMenu::triggered, this, &MainWindow::N3Click);
+    popularMenu_ = bar->addMenu(text("热门品种"));
+    popularMenu_->setObjectName(QStringLiteral("N1"));
+    secondaryMenu_ = bar->addMenu(text("次品种"));
+    secondaryMenu_->setObjectName(QStringLiteral("N12"));
+    connect(popularMenu_, &QMenu::triggered, this, &MainWindow::openVarietyChart);
+    connect(secondaryMenu_, &QMenu::triggered, this, &MainWindow::openVarietyChart);
 
-    Mn3 = MMenu->addMenu(text("账号"));
-    Mn3->setObjectName(QStringLiteral("Mn3"));
-    menu_chgpsw = Mn3->addAction(text("修改密码"), this, &MainWindow::menu_chgpswClick);
-    menu_chgpsw->setObjectName(QStringLiteral("menu_chgpsw"));
-    menu_exit = Mn3->addAction(text("退出"), this, &MainWindow::menu_exitClick);
-    menu_exit->setObjectName(QStringLiteral("menu_exit"));
+    QMenu* account = bar->addMenu(text("账号"));
+    account->setObjectName(QStringLiteral("Mn3"));
+    account->addAction(text("修改密码"), this, &MainWindow::openChangePassword)
+        ->setObjectName(QStringLiteral("menu_chgpsw"));
+    account->addAction(text("退出"), this, [] { platform::ExitProcess(0); })->setObjectName(QStringLiteral("menu_exit"));
 
-    menu_gl = MMenu->addMenu(text("设置及统计"));
-    menu_gl->setObjectName(QStringLiteral("menu_gl"));
+    QMenu* settings = bar->addMenu(text("设置及统计"));
+    settings->setObjectName(QStringLiteral("menu_gl"));
     // The statistics window comes with its own module; the item waits, disabled, until then.
-    menu_tongji = menu_gl->addAction(text("数据统计"));
-    menu_tongji->setObjectName(QStringLiteral("menu_tongji"));
-    menu_tongji->setEnabled(false);
-    menu_set = menu_gl->addAction(text("参数设置"), this, &MainWindow::menu_setClick);
-    menu_set->setObjectName(QStringLiteral("menu_set"));
+    QAction* statistics = settings->addAction(text("数据统计"));
+    statistics->setObjectName(QStringLiteral("menu_tongji"));
+    statistics->setEnabled(false);
+    settings->addAction(text("参数设置"), this, &MainWindow::openSettings)->setObjectName(QStringLiteral("menu_set"));
 
-    N3 = MMenu->addMenu(text("期货网站"));
-    N3->setObjectName(QStringLiteral("N3"));
-    auto addWebItem = [this](QMenu* menu, const WebItem& item) {
+    QMenu* webSites = bar->addMenu(text("期货网站"));
+    webSites->setObjectName(QStringLiteral("N3"));
+    auto addWebItem = [](QMenu* menu, const WebItem& item) {
         if (!item.caption) {
             menu->addSeparator();
             return;
@@ -301,94 +310,67 @@ void MainWindow::buildMenuBar()
         action->setData(address);
     };
     for (const WebItem& item : kWebSites)
-        addWebItem(N3, item);
-    QMenu* receipts = N3->addMenu(text("品种仓单查询"));
+        addWebItem(webSites, item);
+    QMenu* receipts = webSites->addMenu(text("品种仓单查询"));
     receipts->setObjectName(QStringLiteral("N_receipts"));
     for (const WebItem& item : kReceiptPages)
         addWebItem(receipts, item);
-    connect(N3, &QMenu::triggered, this, &MainWindow::N4Click);
+    connect(webSites, &QMenu::triggered, this, &MainWindow::openWebSite);
 
-    N2 = MMenu->addMenu(text("帮助"));
-    N2->setObjectName(QStringLiteral("N2"));
-    menu_website = N2->addAction(text("官网") + QLatin1Char(' ') + HomePageAddress(), this,
-                                 &MainWindow::menu_websiteClick);
-    menu_website->setObjectName(QStringLiteral("menu_website"));
-    menu_website->setStatusTip(HomePageAddress());
-    menu_shuoming = N2->addAction(text("使用说明"), this, &MainWindow::menu_shuomingClick);
-    menu_shuoming->setObjectName(QStringLiteral("menu_shuoming"));
-    menu_shuoming->setStatusTip(UsageInstructionsAddress());
+    QMenu* help = bar->addMenu(text("帮助"));
+    help->setObjectName(QStringLiteral("N2"));
+    QAction* homePage = help->addAction(text("官网") + QLatin1Char(' ') + HomePageAddress(), this,
+                                        [] { platform::OpenWebAddress(HomePageAddress()); });
+    homePage->setObjectName(QStringLiteral("menu_website"));
+    homePage->setStatusTip(HomePageAddress());
+    QAction* usage = help->addAction(text("使用说明"), this,
+                                     [] { platform::OpenWebAddress(UsageInstructionsAddress()); });
+    usage->setObjectName(QStringLiteral("menu_shuoming"));
+    usage->setStatusTip(UsageInstructionsAddress());
 }
 
 void MainWindow::buildTexts()
 {
-    QWidget* background = frame->viewport();
+    QWidget* background = frame_->viewport();
     const QString yahei = text(platform::kYaHei);
-    lbl4 = staticText(background, "lbl4", QRect(24, 13, 0, 0), platform::WindowsFont(yahei, 16, true), Qt::black,
-                      text("使用前，请详细阅读以下内容："));
-    lbl4->adjustSize();
-    lbl1 = staticText(background, "lbl1", QRect(24, 37, 890, 140), platform::WindowsFont(yahei, 14), Qt::black,
-                      UsageText());
-    lbl5 = staticText(background, "lbl5", QRect(24, 205, 408, 120), platform::WindowsFont(yahei, 14), Qt::blue,
-                      SurvivalText());
-    lbl7 = staticText(background, "lbl7", QRect(24, 343, 800, 42), platform::WindowsFont(yahei, 16),
-                      QColor(0x80, 0x00, 0x00), RiskText());
-    lbl2 = staticText(background, "lbl2", QRect(24, 406, 980, 140), platform::WindowsFont(yahei, 14), Qt::black,
-                      KnowledgeText());
-    lbl6 = staticText(background, "lbl6", QRect(697, 165, 130, 19), platform::WindowsFont(text(platform::kNewSongTi), 19),
-                      Qt::blue, text("微信交流群"));
-    lbl6->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    img2 = new QLabel(background);
-    img2->setObjectName(QStringLiteral("img2"));
-    img2->setGeometry(697, 189, 130, 130);
-    img2->setScaledContents(true);
-    img2->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* heading = staticText(background, "lbl4", QRect(24, 13, 0, 0), platform::WindowsFont(yahei, 16, true),
+                            Qt::black, text("使用前，请详细阅读以下内容："));
+    heading->adjustSize();
+    auto* usage = staticText(background, "lbl1", QRect(24, 37, 890, 140), platform::WindowsFont(yahei, 14), Qt::black,
+                            UsageText());
+    auto* survival = staticText(background, "lbl5", QRect(24, 205, 408, 120), platform::WindowsFont(yahei, 14), Qt::blue,
+                            SurvivalText());
+    auto* risk = staticText(background, "lbl7", QRect(24, 343, 800, 42), platform::WindowsFont(yahei, 16),
+                            QColor(0x80, 0x00, 0x00), RiskText());
+    auto* knowledge = staticText(background, "lbl2", QRect(24, 406, 980, 140), platform::WindowsFont(yahei, 14), Qt::black,
+                            KnowledgeText());
+    auto* groupCaption = staticText(background, "lbl6", QRect(697, 165, 130, 19),
+                            platform::WindowsFont(text(platform::kNewSongTi), 19), Qt::blue, text("微信交流群"));
+    groupCaption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    groupPicture_ = new QLabel(background);
+    groupPicture_->setObjectName(QStringLiteral("img2"));
+    groupPicture_->setGeometry(697, 189, 130, 130);
+    groupPicture_->setScaledContents(true);
+    groupPicture_->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Behind every child window.
-    for (QLabel* l : std::initializer_list<QLabel*>{lbl4, lbl1, lbl5, lbl7, lbl2, lbl6, img2})
+    for (QLabel* l : std::initializer_list<QLabel*>{heading, usage, survival, risk, knowledge, groupCaption, groupPicture_})
         l->lower();
 }
 
-void MainWindow::FormCreate()
-{
-    init_menu();
-    init_para();
-    groupPicture_ = LoadGroupPicture();
-    if (!groupPicture_.isNull())
-        img2->setPixmap(QPixmap::fromImage(groupPicture_));
-
-    QPalette tips = QToolTip::palette();
-    tips.setColor(QPalette::ToolTipBase, Qt::white);
-    tips.setColor(QPalette::ToolTipText, Qt::black);
-    QToolTip::setPalette(tips);
-    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(N1), static_cast<QWidget*>(N12),
-                       static_cast<QWidget*>(Mn3), static_cast<QWidget*>(menu_gl), static_cast<QWidget*>(N3),
-                       static_cast<QWidget*>(N2)})
-        w->setToolTipDuration(15000);
-}
-
-void MainWindow::init_menu()
+void MainWindow::fillVarietyMenus()
 {
     const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
     for (int i = 0; i < catalogue.size(); ++i) {
-        QMenu* menu = i < protocol::VarietyCatalogue::kPopularCount ? N1 : N12;
+        QMenu* menu = i < protocol::VarietyCatalogue::kPopularCount ? popularMenu_ : secondaryMenu_;
         menu->addAction(catalogue.nameAt(i));
     }
-}
-
-void MainWindow::init_para()
-{
-    settings::LoadAlertSettings();
 }
 
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    FormShow();
-}
-
-void MainWindow::FormShow()
-{
-    setWindowTitle(QStringLiteral("Orvandel") + QStringLiteral(" v") + session::AppVersion);
-    statusPanel0->setText(text("账号：") + session::SessionState.account);
+    setWindowTitle(QStringLiteral("Orvandel") + QStringLiteral(" v") + session::AppVersion());
+    accountLabel_->setText(text("账号：") + session_.account().phone);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -409,55 +391,40 @@ void MainWindow::bringForward(QWidget* child)
     child->activateWindow();
 }
 
-void MainWindow::N3Click(QAction* item)
+void MainWindow::openVarietyChart(QAction* item)
 {
     const QString name = item->text();
     const QString code = protocol::VarietyCatalogue::instance().codeOfName(name);
-    chart::OpenChartWindow(frame, name, code);
+    chart::OpenChartWindow(frame_, session_, name, code);
 }
 
-void MainWindow::menu_chgpswClick()
+void MainWindow::openChangePassword()
 {
-    if (!f_chgpsw_)
-        f_chgpsw_ = new account::ChangePasswordDialog(this);
-    bringForward(f_chgpsw_);
+    if (!passwordDialog_)
+        passwordDialog_ = new account::ChangePasswordDialog(session_, this);
+    bringForward(passwordDialog_);
 }
 
-void MainWindow::menu_exitClick()
+void MainWindow::openSettings()
 {
-    platform::ExitProcess(0);
+    if (!settingsDialog_)
+        settingsDialog_ = new settings::AlertSettingsDialog(session_.alertSettings(), this);
+    bringForward(settingsDialog_);
 }
 
-void MainWindow::menu_setClick()
-{
-    if (!f_set_)
-        f_set_ = new settings::AlertSettingsDialog(this);
-    bringForward(f_set_);
-}
-
-void MainWindow::N4Click(QAction* item)
+void MainWindow::openWebSite(QAction* item)
 {
     const QString address = item->data().toString();
     if (!address.isEmpty())
-        session::OpenUrl(address);
+        platform::OpenWebAddress(address);
 }
 
-void MainWindow::menu_websiteClick()
+void MainWindow::onLoginAgeTick()
 {
-    session::OpenUrl(menu_website->statusTip());
-}
-
-void MainWindow::menu_shuomingClick()
-{
-    session::OpenUrl(menu_shuoming->statusTip());
-}
-
-void MainWindow::tmr_checkloginTimer()
-{
-    ++checkLoginTag_;
-    if (checkLoginTag_ <= kCheckLoginLimit)
+    ++loginAgeTicks_;
+    if (loginAgeTicks_ <= kCheckLoginLimit)
         return;
-    tmr_checklogin->stop();
+    loginAgeTimer_->stop();
     platform::ShowInfoMessage(text("您登陆时间超过24小时,需要重新登陆！"));
     // The loop ends without the exit question.
     terminating_ = true;
@@ -465,7 +432,7 @@ void MainWindow::tmr_checkloginTimer()
     QApplication::quit();
 }
 
-void MainWindow::cltrycn1Click()
+void MainWindow::toggleVisibility()
 {
     if (isVisible()) {
         hide();

@@ -1,19 +1,21 @@
 #pragma once
 
-#include <QImage>
+#include "account/ChangePasswordDialog.h"
+#include "settings/AlertSettingsDialog.h"
+
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
 
-#include "account/ChangePasswordDialog.h"
-#include "settings/AlertSettingsDialog.h"
-
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
-class QStatusBar;
 class QTimer;
+
+namespace orvandel::session {
+class Session;
+}
 
 
 namespace orvandel::app {
@@ -63,49 +65,12 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(session::Session& session, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    MainFrame* frame = nullptr;
-    QMenu* N1 = nullptr;      // 热门品种
-    QMenu* N12 = nullptr;     // 次品种
-    QMenu* Mn3 = nullptr;     // 账号
-    QMenu* menu_gl = nullptr; // 设置及统计
-    QMenu* N3 = nullptr;      // 期货网站
-    QMenu* N2 = nullptr;      // 帮助
-    QAction* menu_chgpsw = nullptr;
-    QAction* menu_exit = nullptr;
-    QAction* menu_tongji = nullptr;
-    QAction* menu_set = nullptr;
-    QAction* menu_website = nullptr;
-    QAction* menu_shuoming = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QLabel* statusPanel0 = nullptr;
-    QTimer* tmr_checklogin = nullptr;
-    QSystemTrayIcon* cltrycn1 = nullptr; // absent where the desktop has no tray
-    BackgroundText* lbl4 = nullptr;
-    BackgroundText* lbl1 = nullptr;
-    BackgroundText* lbl5 = nullptr;
-    BackgroundText* lbl7 = nullptr;
-    BackgroundText* lbl2 = nullptr;
-    BackgroundText* lbl6 = nullptr;
-    QLabel* img2 = nullptr;
-
-    const QImage& groupPicture() const { return groupPicture_; }
-    int checkLoginTag() const { return checkLoginTag_; }
-    settings::AlertSettingsDialog* settingsDialog() const { return f_set_; }
-    account::ChangePasswordDialog* passwordDialog() const { return f_chgpsw_; }
-
-public slots:
-    void N3Click(QAction* item);
-    void menu_chgpswClick();
-    void menu_exitClick();
-    void menu_setClick();
-    void N4Click(QAction* item);
-    void menu_websiteClick();
-    void menu_shuomingClick();
-    void tmr_checkloginTimer();
-    void cltrycn1Click();
+    // Hides the window when it is shown, or brings it back restored and in front: what a click
+    // on the tray icon does.
+    void toggleVisibility();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -113,18 +78,28 @@ protected:
 
 private:
     static void bringForward(QWidget* child);
-    void FormCreate();
-    void init_menu();
-    void init_para();
     void buildMenuBar();
     void buildTexts();
-    void FormShow();
+    void fillVarietyMenus();
 
-    QImage groupPicture_;
-    int checkLoginTag_ = 0;
+    void openVarietyChart(QAction* item);
+    void openChangePassword();
+    void openSettings();
+    void openWebSite(QAction* item);
+    void onLoginAgeTick();
+
+    session::Session& session_;
+    MainFrame* frame_ = nullptr;
+    QMenu* popularMenu_ = nullptr;
+    QMenu* secondaryMenu_ = nullptr;
+    QLabel* accountLabel_ = nullptr;
+    QTimer* loginAgeTimer_ = nullptr;
+    QSystemTrayIcon* trayIcon_ = nullptr; // absent where the desktop has no tray
+    QLabel* groupPicture_ = nullptr;
+    int loginAgeTicks_ = 0;
     bool terminating_ = false;
-    QPointer<settings::AlertSettingsDialog> f_set_;
-    QPointer<account::ChangePasswordDialog> f_chgpsw_;
+    QPointer<settings::AlertSettingsDialog> settingsDialog_;
+    QPointer<account::ChangePasswordDialog> passwordDialog_;
 };
 
 // Home page, usage instructions, and the web-site menu's pages.

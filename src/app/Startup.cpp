@@ -3,8 +3,10 @@
 #include "account/SignUpDialog.h"
 #include "app/MainWindow.h"
 #include "platform/InstanceLock.h"
-#include "session/SessionState.h"
+#include "protocol/http/HttpTransport.h"
 #include "session/LoginDialog.h"
+#include "session/Session.h"
+#include "settings/AlertSettings.h"
 
 #include <QApplication>
 
@@ -12,19 +14,22 @@
 
 namespace orvandel::app {
 
-int RunProgram()
+int RunProgram(protocol::Transport* transport)
 {
+    protocol::HttpTransport http;
+    settings::AlertSettings alerts;
     // A second copy runs as well; it only stays silent towards the signal channel.
-    session::IsFirstInstance = platform::AcquireInstanceLock();
+    session::Session session(transport ? *transport : http, alerts, platform::AcquireInstanceLock());
 
-    account::InstallSignUpDialog();
     std::unique_ptr<MainWindow> mainWindow;
     {
         // Destroyed at the end of this block, with the sign-up dialog it may own, whether
         // the login succeeded or not.
-        session::LoginDialog login;
+        session::LoginDialog login(session);
+        login.setSignUpFactory(
+            [&session](QWidget* owner) { return new account::SignUpDialog(session.transport(), owner); });
         if (login.exec() == QDialog::Accepted) {
-            mainWindow = std::make_unique<MainWindow>();
+            mainWindow = std::make_unique<MainWindow>(session);
             mainWindow->show();
         }
     }

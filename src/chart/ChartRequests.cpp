@@ -1,21 +1,16 @@
 #include "chart/ChartRequests.h"
 
 #include "chart/ChartSection.h"
-#include "engine/ChartEngine.h"
 #include "platform/Clock.h"
-#include "protocol/DataReply.h"
-#include "protocol/RequestEnvelope.h"
-#include "protocol/ServiceClient.h"
-#include "session/SessionState.h"
-#include "settings/AlertSettings.h"
+#include "protocol/Requests.h"
+#include "protocol/TextEncoders.h"
+#include "protocol/Transport.h"
+#include "session/ReplyReaction.h"
 
 #include <QApplication>
 
 namespace orvandel::chart {
 namespace {
-
-constexpr int kFifteenMinuteCode = 4;
-constexpr int kTwentyThreeDayCode = 6;
 
 // The busy cursor for the length of a request, restored whatever happens.
 class BusyCursor {
@@ -26,66 +21,50 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-protocol::RequestEnvelope chartEnvelope(int code, const QString& varietyCode, const QDate* date)
+protocol::Reply post(const ChartQuery& query, const protocol::RequestEnvelope& envelope,
+                     const char* loggedElsewhereText)
 {
-    protocol::RequestEnvelope envelope(code, session::SessionState.account);
-    envelope.set(QStringLiteral("tname"), varietyCode);
-    if (date)
-        envelope.set(QStringLiteral("date"), date->toString(QStringLiteral("yyyy-MM-dd")));
-    envelope.set(QStringLiteral("mtime"),
-                 platform::Clock::current().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    envelope.setDeviceId();
-    return envelope;
+    const protocol::Reply reply = protocol::ClassifyReply(query.transport.post(envelope));
+    session::ReactionOptions options;
+    options.quiet = query.quiet;
+    options.loggedElsewhereText = QString::fromUtf8(loggedElsewhereText);
+    session::ReactToDataReply(reply, options);
+    return reply;
 }
 
-protocol::DataReply post(const protocol::RequestEnvelope& envelope, bool quiet, const char* loggedElsewhere)
+void show(const ChartQuery& query, const QJsonObject& reply, ChartSection& section)
 {
-    protocol::DataReplyOptions options;
-    options.quiet = quiet;
-    options.loggedElsewhereText = QString::fromUtf8(loggedElsewhere);
-    return protocol::ReactToDataReply(protocol::PostEnvelope(envelope), options);
-}
-
-// The alert settings as they are now: a change in the settings dialog shows from the next query on.
-engine::AnalysisSettings currentAnalysisSettings()
-{
-    engine::AnalysisSettings current;
-    current.upperThreshold = settings::UpperAlertThreshold;
-    current.lowerThreshold = settings::LowerAlertThreshold;
-    current.longShortAlertsOn = settings::LongShortAlertsOn;
-    return current;
-}
-
-void render(ChartSection& section, const QJsonObject& reply)
-{
-    const engine::ChartResult result =
-        engine::RunChart(reply, section.kind(), currentAnalysisSettings(), section.state());
-    section.apply(result);
+    section.apply(engine::RunChart(reply, section.kind(), query.analysis, section.state()));
 }
 
 } // namespace
 
-QString Fetch23DayChart(ChartSection& section, const QString& varietyCode, bool quiet)
+bool FetchTwentyThreeDayChart(const ChartQuery& query, ChartSection& section)
 {
     BusyCursor busy;
-    const protocol::DataReply reply =
-        post(chartEnvelope(kTwentyThreeDayCode, varietyCode, nullptr), quiet, "账号已在其它地点登陆,请退出");
+    const protocol::Reply reply =
+        post(query,
+             protocol::TwentyThreeDayChartRequest(query.account, query.varietyCode, platform::Clock::current().now(),
+                                                  protocol::DeviceId()),
+             "账号已在其它地点登陆,请退出");
     if (!reply.succeeded())
-        return {};
-    render(section, reply.object); // the engine reads no div for the day chart
-    return QStringLiteral("ok");
+        return false;
+    show(query, reply.members, section); // the engine reads no div for the day chart
+    return true;
 }
 
-QString Fetch15MinuteChart(ChartSection& section, const QString& varietyCode, const QDate& date, bool quiet)
+QString FetchFifteenMinuteChart(const ChartQuery& query, const QDate& date, ChartSection& section)
 {
     BusyCursor busy;
-    const protocol::DataReply reply =
-        post(chartEnvelope(kFifteenMinuteCode, varietyCode, &date), quiet, protocol::kLoggedElsewhereText);
+    const protocol::Reply reply =
+        post(query,
+             protocol::FifteenMinuteChartRequest(query.account, query.varietyCode, date,
+                                                 platform::Clock::current().now(), protocol::DeviceId()),
+             session::kLoggedElsewhereText);
     if (!reply.succeeded())
         return {};
-    const QString summary = reply.object.value(QStringLiteral("s")).toString();
-    render(section, reply.object);
-    return summary;
+    show(query, reply.members, section);
+    return reply.members.value(protocol::field::summary).toString();
 }
 
 } // namespace orvandel::chart

@@ -2,7 +2,7 @@
 
 #include "engine/Numeric.h"
 #include "engine/SubItemTables.h"
-#include "session/SessionState.h"
+#include "session/Session.h"
 
 namespace orvandel::chart {
 namespace {

@@ -1,6 +1,7 @@
 #include "chart/ChartWindow.h"
 
 #include "chart/ChartRequests.h"
+#include "chart/ChartSection.h"
 #include "chart/ChartTexts.h"
 #include "platform/Clock.h"
 #include "platform/widgets/Fonts.h"
@@ -8,6 +9,8 @@
 #include "platform/widgets/MessageBoxes.h"
 #include "protocol/Gbk.h"
 #include "protocol/TradingCalendar.h"
+#include "session/Session.h"
+#include "settings/AlertSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -87,7 +90,7 @@ QIcon queryIcon()
 
 } // namespace
 
-ChartWindow::ChartWindow(QWidget* parent) : QMdiSubWindow(parent)
+ChartWindow::ChartWindow(session::Session& session, QWidget* parent) : QMdiSubWindow(parent), session_(session)
 {
     setObjectName(QStringLiteral("f_chunjian"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -105,9 +108,9 @@ ChartWindow::ChartWindow(QWidget* parent) : QMdiSubWindow(parent)
 
     content_ = new QWidget;
     buildTopBar(content_);
-    pnl_table1 = new ChartSection(engine::kFifteenMinuteKind, content_);
-    pnl_table2 = new ChartSection(engine::kTwentyThreeDayKind, content_);
-    for (ChartSection* section : {pnl_table1, pnl_table2}) {
+    fifteenMinuteSection_ = new ChartSection(engine::kFifteenMinuteKind, content_);
+    dayChartSection_ = new ChartSection(engine::kTwentyThreeDayKind, content_);
+    for (ChartSection* section : {fifteenMinuteSection_, dayChartSection_}) {
         section->mainTable()->viewport()->installEventFilter(this);
         section->retailTable()->viewport()->installEventFilter(this);
     }
@@ -115,19 +118,22 @@ ChartWindow::ChartWindow(QWidget* parent) : QMdiSubWindow(parent)
     scroll_->setWidget(content_);
     setWidget(scroll_);
 
-    tmr_btn_jg = new QTimer(this);
-    tmr_btn_jg->setInterval(1000);
-    connect(tmr_btn_jg, &QTimer::timeout, this, &ChartWindow::tmr_btn_jgTimer);
-    tmr_auto = new QTimer(this);
-    tmr_auto->setInterval(1000);
-    connect(tmr_auto, &QTimer::timeout, this, &ChartWindow::tmr_autoTimer);
-    tmr_currtime = new QTimer(this);
-    tmr_currtime->setInterval(2000);
-    connect(tmr_currtime, &QTimer::timeout, this, &ChartWindow::tmr_currtimeTimer);
-    tmr_currtime->start();
+    cooldownTimer_ = new QTimer(this);
+    cooldownTimer_->setObjectName(QStringLiteral("tmr_btn_jg"));
+    cooldownTimer_->setInterval(1000);
+    connect(cooldownTimer_, &QTimer::timeout, this, &ChartWindow::onCooldownTick);
+    autoRefreshTimer_ = new QTimer(this);
+    autoRefreshTimer_->setObjectName(QStringLiteral("tmr_auto"));
+    autoRefreshTimer_->setInterval(1000);
+    connect(autoRefreshTimer_, &QTimer::timeout, this, &ChartWindow::onAutoRefreshTick);
+    clockTimer_ = new QTimer(this);
+    clockTimer_->setObjectName(QStringLiteral("tmr_currtime"));
+    clockTimer_->setInterval(2000);
+    connect(clockTimer_, &QTimer::timeout, this, &ChartWindow::onClockTick);
+    clockTimer_->start();
 
-    // FormCreate: the picker starts on today; the tables stay without cells until the first query.
-    dtp1->setDate(platform::Clock::current().now().date());
+    // The picker starts on today; the tables stay without cells until the first query.
+    datePicker_->setDate(platform::Clock::current().now().date());
 }
 
 QWidget* ChartWindow::buildTopBar(QWidget* parent)
@@ -140,62 +146,62 @@ QWidget* ChartWindow::buildTopBar(QWidget* parent)
     p.setColor(QPalette::Window, QColor(212, 208, 200)); // the classic inactive-border grey
     bar->setPalette(p);
 
-    dtp1 = new QDateEdit(bar);
-    dtp1->setObjectName(QStringLiteral("dtp1"));
-    dtp1->setGeometry(19, 7, 113, 27);
+    datePicker_ = new QDateEdit(bar);
+    datePicker_->setObjectName(QStringLiteral("dtp1"));
+    datePicker_->setGeometry(19, 7, 113, 27);
     // Tahoma at 16 pixels fits the designed width; its wider fallback faces need 14.
-    dtp1->setFont(windowsFont(platform::kTahoma, 14));
-    dtp1->setCalendarPopup(true);
-    dtp1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dtp1->setToolTip(kDateHint);
+    datePicker_->setFont(windowsFont(platform::kTahoma, 14));
+    datePicker_->setCalendarPopup(true);
+    datePicker_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    datePicker_->setToolTip(kDateHint);
 
-    btn_qry = new QPushButton(QStringLiteral("查询"), bar);
-    btn_qry->setObjectName(QStringLiteral("btn_qry"));
-    btn_qry->setGeometry(142, 4, 83, 34);
-    btn_qry->setDefault(true);
-    btn_qry->setAutoDefault(true);
-    btn_qry->setIcon(queryIcon());
-    btn_qry->setFont(windowsFont(platform::kYaHei, 14));
-    btn_qry->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(222,222,222); }"));
-    btn_qry->setToolTip(kDateHint);
-    connect(btn_qry, &QPushButton::clicked, this, &ChartWindow::btn_qryClick);
+    queryButton_ = new QPushButton(QStringLiteral("查询"), bar);
+    queryButton_->setObjectName(QStringLiteral("btn_qry"));
+    queryButton_->setGeometry(142, 4, 83, 34);
+    queryButton_->setDefault(true);
+    queryButton_->setAutoDefault(true);
+    queryButton_->setIcon(queryIcon());
+    queryButton_->setFont(windowsFont(platform::kYaHei, 14));
+    queryButton_->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(222,222,222); }"));
+    queryButton_->setToolTip(kDateHint);
+    connect(queryButton_, &QPushButton::clicked, this, &ChartWindow::query);
 
-    chk_refresh = new QCheckBox(QStringLiteral("自动刷新"), bar);
-    chk_refresh->setObjectName(QStringLiteral("chk_refresh"));
-    chk_refresh->move(259, 4);
-    chk_refresh->setFont(windowsFont(platform::kNewSongTi, 12));
-    chk_refresh->setToolTip(QStringLiteral("勾选后,交易时段内自动刷新"));
-    chk_refresh->adjustSize();
-    connect(chk_refresh, &QCheckBox::clicked, this, &ChartWindow::chk_refreshClick);
+    autoRefreshBox_ = new QCheckBox(QStringLiteral("自动刷新"), bar);
+    autoRefreshBox_->setObjectName(QStringLiteral("chk_refresh"));
+    autoRefreshBox_->move(259, 4);
+    autoRefreshBox_->setFont(windowsFont(platform::kNewSongTi, 12));
+    autoRefreshBox_->setToolTip(QStringLiteral("勾选后,交易时段内自动刷新"));
+    autoRefreshBox_->adjustSize();
+    connect(autoRefreshBox_, &QCheckBox::clicked, this, &ChartWindow::onAutoRefreshToggled);
 
-    lbl_time = new QLabel(QStringLiteral("8S"), bar);
-    lbl_time->setObjectName(QStringLiteral("lbl_time"));
-    lbl_time->setGeometry(329, 6, 40, 14);
-    lbl_time->setFont(windowsFont(platform::kNewSongTi, 12));
+    refreshCountdown_ = new QLabel(QStringLiteral("8S"), bar);
+    refreshCountdown_->setObjectName(QStringLiteral("lbl_time"));
+    refreshCountdown_->setGeometry(329, 6, 40, 14);
+    refreshCountdown_->setFont(windowsFont(platform::kNewSongTi, 12));
 
-    chk_hidetable = new QCheckBox(QStringLiteral("隐藏分项表"), bar);
-    chk_hidetable->setObjectName(QStringLiteral("chk_hidetable"));
-    chk_hidetable->move(259, 23);
-    chk_hidetable->setFont(windowsFont(platform::kNewSongTi, 12));
-    chk_hidetable->adjustSize();
-    connect(chk_hidetable, &QCheckBox::clicked, this, &ChartWindow::chk_hidetableClick);
+    hideTablesBox_ = new QCheckBox(QStringLiteral("隐藏分项表"), bar);
+    hideTablesBox_->setObjectName(QStringLiteral("chk_hidetable"));
+    hideTablesBox_->move(259, 23);
+    hideTablesBox_->setFont(windowsFont(platform::kNewSongTi, 12));
+    hideTablesBox_->adjustSize();
+    connect(hideTablesBox_, &QCheckBox::clicked, this, &ChartWindow::onHideTablesToggled);
 
-    lbl_currtime = new QLabel(QStringLiteral("12:00"), bar);
-    lbl_currtime->setObjectName(QStringLiteral("lbl_currtime"));
-    lbl_currtime->setGeometry(416, 6, 80, 30);
-    lbl_currtime->setFont(windowsFont(platform::kYaHei, 24));
-    lbl_currtime->setToolTip(QStringLiteral("当前时间"));
+    clock_ = new QLabel(QStringLiteral("12:00"), bar);
+    clock_->setObjectName(QStringLiteral("lbl_currtime"));
+    clock_->setGeometry(416, 6, 80, 30);
+    clock_->setFont(windowsFont(platform::kYaHei, 24));
+    clock_->setToolTip(QStringLiteral("当前时间"));
 
-    btn_querybs = new QPushButton(QStringLiteral("BS点位"), bar);
-    btn_querybs->setObjectName(QStringLiteral("btn_querybs"));
-    btn_querybs->hide();
-    connect(btn_querybs, &QPushButton::clicked, this, &ChartWindow::btn_querybsClick);
+    auto* batchQuery = new QPushButton(QStringLiteral("BS点位"), bar);
+    batchQuery->setObjectName(QStringLiteral("btn_querybs"));
+    batchQuery->hide();
+    connect(batchQuery, &QPushButton::clicked, this, &ChartWindow::queryBatch);
 
-    mmo_bs = new QPlainTextEdit(this);
-    mmo_bs->setObjectName(QStringLiteral("mmo_bs"));
-    mmo_bs->resize(289, 627);
-    mmo_bs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mmo_bs->hide();
+    batchList_ = new QPlainTextEdit(this);
+    batchList_->setObjectName(QStringLiteral("mmo_bs"));
+    batchList_->resize(289, 627);
+    batchList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    batchList_->hide();
 
     buildLegend(bar);
     return bar;
@@ -234,38 +240,66 @@ QWidget* ChartWindow::buildLegend(QWidget* bar)
     auto* right = new QWidget(legend);
     right->setObjectName(QStringLiteral("pnl_rightstr"));
     right->setGeometry(560 - 208, 0, 208, kTopBarHeight);
-    lbl_pingzhonghint = new QLabel(QStringLiteral("关注多种信号共振时的机会"), right);
-    lbl_pingzhonghint->setObjectName(QStringLiteral("lbl_pingzhonghint"));
-    lbl_pingzhonghint->setGeometry(4, 4, 204, 16);
-    lbl_jiaoyihint = new QLabel(QStringLiteral("数据仅供参考，交易要谨慎！"), right);
-    lbl_jiaoyihint->setObjectName(QStringLiteral("lbl_jiaoyihint"));
-    lbl_jiaoyihint->setGeometry(4, 22, 204, 16);
+    changeSummary_ = new QLabel(QStringLiteral("关注多种信号共振时的机会"), right);
+    changeSummary_->setObjectName(QStringLiteral("lbl_pingzhonghint"));
+    changeSummary_->setGeometry(4, 4, 204, 16);
+    valueSummary_ = new QLabel(QStringLiteral("数据仅供参考，交易要谨慎！"), right);
+    valueSummary_->setObjectName(QStringLiteral("lbl_jiaoyihint"));
+    valueSummary_->setGeometry(4, 22, 204, 16);
     return legend;
 }
 
 void ChartWindow::layoutContent()
 {
-    pnl_table1->move(0, kTopBarHeight);
-    pnl_table2->move(0, kTopBarHeight + pnl_table1->height());
-    content_->setFixedSize(ChartSection::kWidth, kTopBarHeight + pnl_table1->height() + pnl_table2->height());
+    fifteenMinuteSection_->move(0, kTopBarHeight);
+    dayChartSection_->move(0, kTopBarHeight + fifteenMinuteSection_->height());
+    content_->setFixedSize(ChartSection::kWidth,
+                           kTopBarHeight + fifteenMinuteSection_->height() + dayChartSection_->height());
 }
 
-void ChartWindow::HideHoverMarks()
+void ChartWindow::setVariety(const QString& name, const QString& code)
 {
-    pnl_table1->hideHover();
-    pnl_table2->hideHover();
+    varietyName_ = name;
+    varietyCode_ = code;
+    setWindowTitle(name + ChartCaptionSuffix());
 }
 
-void ChartWindow::ResetCharts()
+void ChartWindow::setDate(const QDate& date)
 {
-    pnl_table1->reset();
-    pnl_table2->reset();
+    datePicker_->setDate(date);
 }
 
-void ChartWindow::btn_qryClick()
+QDate ChartWindow::date() const
 {
-    HideHoverMarks();
-    const QDate date = dtp1->date();
+    return datePicker_->date();
+}
+
+ChartQuery ChartWindow::chartQuery() const
+{
+    const settings::AlertSettings& alerts = session_.alertSettings();
+    engine::AnalysisSettings analysis;
+    analysis.upperThreshold = alerts.upperThreshold();
+    analysis.lowerThreshold = alerts.lowerThreshold();
+    analysis.longShortAlertsOn = alerts.longShortAlertsOn();
+    return {session_.transport(), session_.account().phone, varietyCode_, analysis, autoRefresh_};
+}
+
+void ChartWindow::hideHoverMarks()
+{
+    fifteenMinuteSection_->hideHover();
+    dayChartSection_->hideHover();
+}
+
+void ChartWindow::resetCharts()
+{
+    fifteenMinuteSection_->reset();
+    dayChartSection_->reset();
+}
+
+void ChartWindow::query()
+{
+    hideHoverMarks();
+    const QDate date = datePicker_->date();
     if (protocol::IsWeekend(date)) {
         platform::ShowInfoMessage(kWeekendRefusal);
         return;
@@ -273,109 +307,116 @@ void ChartWindow::btn_qryClick()
 
     // One repaint for the whole query instead of one per label, box and picture.
     setUpdatesEnabled(false);
-    tmr_btn_jg->start();
-    btn_qry->setEnabled(false);
-    ResetCharts();
+    cooldownTimer_->start();
+    queryButton_->setEnabled(false);
+    resetCharts();
 
-    if (!Fetch23DayChart(*pnl_table2, VarietyCode, AutoRefresh).isEmpty()) {
-        Fetch15MinuteChart(*pnl_table1, VarietyCode, date, AutoRefresh);
-
-        const SubItemTableWidget* main = pnl_table1->mainTable();
-        const QString totals[4] = {main->cellText(0, engine::kTotalColumn), main->cellText(1, engine::kTotalColumn),
-                                   main->cellText(2, engine::kTotalColumn), main->cellText(3, engine::kTotalColumn)};
-        const DaySummary summary =
-            ComputeDaySummary(pnl_table1->state().volumeRatio, pnl_table1->state().change, totals,
-                              main->cellText(4, engine::kTotalColumn),
-                              pnl_table1->retailTable()->cellText(4, engine::kTotalColumn));
-        pnl_table1->volumeImage()->setToolTip(summary.volumeHint);
-        lbl_pingzhonghint->setText(summary.changeText);
-        lbl_jiaoyihint->setText(summary.valueText);
-        setTextColour(lbl_jiaoyihint, summary.valueColour);
-        setTextColour(lbl_pingzhonghint, summary.changeColour);
+    // The settings as they are now: a change in the settings dialog shows from this query on.
+    const ChartQuery charts = chartQuery();
+    if (FetchTwentyThreeDayChart(charts, *dayChartSection_)) {
+        FetchFifteenMinuteChart(charts, date, *fifteenMinuteSection_);
+        showDaySummary();
     }
     setUpdatesEnabled(true);
 }
 
-void ChartWindow::tmr_btn_jgTimer()
+void ChartWindow::showDaySummary()
 {
-    const int n = 5 - btnTag_;
-    btn_qry->setText(QStringLiteral("查询(%1)").arg(n));
-    ++btnTag_;
+    const SubItemTableWidget* main = fifteenMinuteSection_->mainTable();
+    const QString totals[4] = {main->cellText(0, engine::kTotalColumn), main->cellText(1, engine::kTotalColumn),
+                               main->cellText(2, engine::kTotalColumn), main->cellText(3, engine::kTotalColumn)};
+    const engine::ChartState& state = fifteenMinuteSection_->state();
+    const DaySummary summary =
+        ComputeDaySummary(state.volumeRatio, state.change, totals, main->cellText(4, engine::kTotalColumn),
+                          fifteenMinuteSection_->retailTable()->cellText(4, engine::kTotalColumn));
+    fifteenMinuteSection_->volumeImage()->setToolTip(summary.volumeHint);
+    changeSummary_->setText(summary.changeText);
+    valueSummary_->setText(summary.valueText);
+    setTextColour(valueSummary_, summary.valueColour);
+    setTextColour(changeSummary_, summary.changeColour);
+}
+
+void ChartWindow::onCooldownTick()
+{
+    const int n = 5 - cooldownTicks_;
+    queryButton_->setText(QStringLiteral("查询(%1)").arg(n));
+    ++cooldownTicks_;
     if (n <= 0) {
-        btn_qry->setText(QStringLiteral("查询"));
-        tmr_btn_jg->stop();
-        btn_qry->setEnabled(true);
-        btnTag_ = 0;
+        queryButton_->setText(QStringLiteral("查询"));
+        cooldownTimer_->stop();
+        queryButton_->setEnabled(true);
+        cooldownTicks_ = 0;
     }
 }
 
-void ChartWindow::chk_refreshClick()
+void ChartWindow::onAutoRefreshToggled()
 {
-    AutoRefresh = chk_refresh->isChecked();
-    if (AutoRefresh)
-        tmr_auto->start();
+    autoRefresh_ = autoRefreshBox_->isChecked();
+    if (autoRefresh_)
+        autoRefreshTimer_->start();
     else
-        tmr_auto->stop();
+        autoRefreshTimer_->stop();
     const QDateTime now = platform::Clock::current().now();
-    dtp1->setDate(protocol::SignalTradingDate(now.date(), now.toString(QStringLiteral("HH:mm")),
-                                              QStringLiteral("20:30")));
-    lbl_time->setVisible(AutoRefresh);
+    datePicker_->setDate(protocol::SignalTradingDate(now.date(), now.toString(QStringLiteral("HH:mm")),
+                                                     QStringLiteral("20:30")));
+    refreshCountdown_->setVisible(autoRefresh_);
 }
 
-void ChartWindow::tmr_autoTimer()
+void ChartWindow::onAutoRefreshTick()
 {
-    if (!AutoRefresh || protocol::IsOutsideTradingHours())
+    if (!autoRefresh_ || protocol::IsOutsideTradingHours())
         return;
-    const int n = 8 - autoTag_;
-    lbl_time->setText(QString::number(n) + QLatin1Char('S'));
-    ++autoTag_;
+    const int n = 8 - autoRefreshTicks_;
+    refreshCountdown_->setText(QString::number(n) + QLatin1Char('S'));
+    ++autoRefreshTicks_;
     if (n <= 0) {
-        autoTag_ = 0;
-        btn_qryClick();
+        autoRefreshTicks_ = 0;
+        query();
     }
 }
 
-void ChartWindow::tmr_currtimeTimer()
+void ChartWindow::onClockTick()
 {
-    lbl_currtime->setText(platform::Clock::current().now().toString(QStringLiteral("HH:mm")));
+    clock_->setText(platform::Clock::current().now().toString(QStringLiteral("HH:mm")));
 }
 
-void ChartWindow::chk_hidetableClick()
+void ChartWindow::onHideTablesToggled()
 {
-    const bool hidden = chk_hidetable->isChecked();
+    const bool hidden = hideTablesBox_->isChecked();
     setUpdatesEnabled(false);
-    pnl_table1->setTablesHidden(hidden);
-    pnl_table2->setTablesHidden(hidden);
+    fifteenMinuteSection_->setTablesHidden(hidden);
+    dayChartSection_->setTablesHidden(hidden);
     layoutContent();
     resize(width(), hidden ? 640 : 760);
     setUpdatesEnabled(true);
 }
 
-void ChartWindow::btn_querybsClick()
+void ChartWindow::queryBatch()
 {
-    ResetCharts();
-    mmo_bs->clear();
+    resetCharts();
+    batchList_->clear();
     const QDate today = platform::Clock::current().now().date();
-    for (QDate date = dtp1->date(); date <= today; date = date.addDays(1)) {
+    const ChartQuery charts = chartQuery();
+    for (QDate date = datePicker_->date(); date <= today; date = date.addDays(1)) {
         if (protocol::IsWeekend(date))
             continue;
         QApplication::processEvents();
-        pnl_table1->clearForBatch();
-        Fetch15MinuteChart(*pnl_table1, VarietyCode, date, AutoRefresh);
+        fifteenMinuteSection_->clearForBatch();
+        FetchFifteenMinuteChart(charts, date, *fifteenMinuteSection_);
     }
 }
 
-void ChartWindow::CopyDataReceived(const QByteArray& data)
+void ChartWindow::receiveCopyData(const QByteArray& data)
 {
     const qsizetype end = data.indexOf('\0');
-    mmo_bs->appendPlainText(protocol::FromGbk(end < 0 ? data : data.left(end)));
+    batchList_->appendPlainText(protocol::FromGbk(end < 0 ? data : data.left(end)));
 }
 
 void ChartWindow::keyPressEvent(QKeyEvent* event)
 {
     // Enter queries from anywhere in the window, as the default button of a dialog would.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && btn_qry->isEnabled()) {
-        btn_qry->click();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && queryButton_->isEnabled()) {
+        queryButton_->click();
         return;
     }
     QMdiSubWindow::keyPressEvent(event);

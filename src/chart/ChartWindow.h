@@ -1,7 +1,5 @@
 #pragma once
 
-#include "chart/ChartSection.h"
-
 #include <QMdiSubWindow>
 
 class QCheckBox;
@@ -12,7 +10,14 @@ class QPushButton;
 class QScrollArea;
 class QTimer;
 
+namespace orvandel::session {
+class Session;
+}
+
 namespace orvandel::chart {
+
+class ChartSection;
+struct ChartQuery;
 
 // The chart window of one variety: a date, a query button, the two charts with their value
 // strips and count tables, and a one-line summary of the day. At most one per variety lives
@@ -25,44 +30,22 @@ public:
     static constexpr int kDesignedHeight = 784;
     static constexpr int kTopBarHeight = 41;
 
-    explicit ChartWindow(QWidget* parent = nullptr);
+    explicit ChartWindow(session::Session& session, QWidget* parent = nullptr);
 
-    bool AutoRefresh = false;
-    QString VarietyCode;
-    QString VarietyName;
+    // The variety the window shows; its caption is the name and the product's line.
+    void setVariety(const QString& name, const QString& code);
+    const QString& varietyName() const { return varietyName_; }
+    const QString& varietyCode() const { return varietyCode_; }
 
-    ChartSection* section15() const { return pnl_table1; }
-    ChartSection* section23() const { return pnl_table2; }
+    // The date in the picker.
+    void setDate(const QDate& date);
+    QDate date() const;
 
-    QDateEdit* dtp1 = nullptr;
-    QPushButton* btn_qry = nullptr;
-    QCheckBox* chk_refresh = nullptr;
-    QLabel* lbl_time = nullptr;
-    QCheckBox* chk_hidetable = nullptr;
-    QLabel* lbl_currtime = nullptr;
-    QPushButton* btn_querybs = nullptr;
-    QPlainTextEdit* mmo_bs = nullptr;
-    QLabel* lbl_pingzhonghint = nullptr;
-    QLabel* lbl_jiaoyihint = nullptr;
-    QTimer* tmr_btn_jg = nullptr;
-    QTimer* tmr_auto = nullptr;
-    QTimer* tmr_currtime = nullptr;
-    QScrollArea* scroller() const { return scroll_; }
-
-    // The query of the date in the picker; other windows call it after setting the date.
-    void btn_qryClick();
-    void ResetCharts();
-    void HideHoverMarks();
-
-    void tmr_btn_jgTimer();
-    void tmr_autoTimer();
-    void tmr_currtimeTimer();
-    void chk_refreshClick();
-    void chk_hidetableClick();
-    void btn_querybsClick();
+    // Queries the date in the picker: both charts, their tables and the day's summary.
+    void query();
 
     // A line of text handed over by another program; appended to the hidden batch list.
-    void CopyDataReceived(const QByteArray& data);
+    void receiveCopyData(const QByteArray& data);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,13 +55,41 @@ private:
     QWidget* buildTopBar(QWidget* parent);
     QWidget* buildLegend(QWidget* parent);
     void layoutContent();
+    ChartQuery chartQuery() const;
+    void resetCharts();
+    void hideHoverMarks();
+    void showDaySummary();
+
+    void onCooldownTick();
+    void onAutoRefreshTick();
+    void onClockTick();
+    void onAutoRefreshToggled();
+    void onHideTablesToggled();
+    void queryBatch();
+
+    session::Session& session_;
+    QString varietyName_;
+    QString varietyCode_;
+    bool autoRefresh_ = false;
 
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
-    ChartSection* pnl_table1 = nullptr; // fifteen-minute chart
-    ChartSection* pnl_table2 = nullptr; // 23-day chart
-    int btnTag_ = 0;
-    int autoTag_ = 0;
+    ChartSection* fifteenMinuteSection_ = nullptr;
+    ChartSection* dayChartSection_ = nullptr; // the last 23 trading days
+    QDateEdit* datePicker_ = nullptr;
+    QPushButton* queryButton_ = nullptr;
+    QCheckBox* autoRefreshBox_ = nullptr;
+    QLabel* refreshCountdown_ = nullptr;
+    QCheckBox* hideTablesBox_ = nullptr;
+    QLabel* clock_ = nullptr;
+    QPlainTextEdit* batchList_ = nullptr;
+    QLabel* changeSummary_ = nullptr;
+    QLabel* valueSummary_ = nullptr;
+    QTimer* cooldownTimer_ = nullptr;
+    QTimer* autoRefreshTimer_ = nullptr;
+    QTimer* clockTimer_ = nullptr;
+    int cooldownTicks_ = 0;
+    int autoRefreshTicks_ = 0;
 };
 
 } // namespace orvandel::chart

@@ -1,10 +1,8 @@
 #include "chart/ChartWindows.h"
 
-#include "chart/ChartTexts.h"
 #include "chart/ChartWindow.h"
 #include "protocol/TradingCalendar.h"
 
-#include <QDateEdit>
 #include <QMdiArea>
 
 namespace orvandel::chart {
@@ -24,8 +22,8 @@ ChartWindow* FindChartWindow(QMdiArea* frame, const QString& varietyName)
     return nullptr;
 }
 
-ChartWindow* OpenChartWindow(QMdiArea* frame, const QString& varietyName, const QString& varietyCode,
-                             const ChartDateMode& mode)
+ChartWindow* OpenChartWindow(QMdiArea* frame, session::Session& session, const QString& varietyName,
+                             const QString& varietyCode, const ChartDateMode& mode)
 {
     if (ChartWindow* open = FindChartWindow(frame, varietyName)) {
         if (open->isMinimized())
@@ -35,14 +33,10 @@ ChartWindow* OpenChartWindow(QMdiArea* frame, const QString& varietyName, const 
         return open;
     }
 
-    auto* window = new ChartWindow;
-    window->VarietyName = varietyName;
-    window->setWindowTitle(varietyName + ChartCaptionSuffix());
-    window->VarietyCode = varietyCode;
-    if (mode.kind == ChartDateMode::Kind::None) {
+    auto* window = new ChartWindow(session);
+    window->setVariety(varietyName, varietyCode);
+    if (mode.kind == ChartDateMode::Kind::None)
         window->resize(ChartWindow::kDesignedWidth, 800);
-        window->AutoRefresh = false;
-    }
     if (frame) {
         frame->addSubWindow(window);
         const QSize area = frame->viewport()->size();
@@ -57,12 +51,12 @@ ChartWindow* OpenChartWindow(QMdiArea* frame, const QString& varietyName, const 
     case ChartDateMode::Kind::None:
         break;
     case ChartDateMode::Kind::GivenDate:
-        window->dtp1->setDate(mode.date);
-        window->btn_qryClick();
+        window->setDate(mode.date);
+        window->query();
         break;
     case ChartDateMode::Kind::SignalTime:
-        window->dtp1->setDate(protocol::SignalTradingDate(mode.date, mode.timeOfDay));
-        window->btn_qryClick();
+        window->setDate(protocol::SignalTradingDate(mode.date, mode.timeOfDay));
+        window->query();
         break;
     }
     return window;

@@ -5,6 +5,10 @@
 
 class QMdiArea;
 
+namespace orvandel::session {
+class Session;
+}
+
 namespace orvandel::chart {
 
 class ChartWindow;
@@ -30,7 +34,7 @@ struct ChartDateMode {
 ChartWindow* FindChartWindow(QMdiArea* frame, const QString& varietyName);
 
 // Activates the variety's open window untouched, or creates one and sets its date as `mode` says.
-ChartWindow* OpenChartWindow(QMdiArea* frame, const QString& varietyName, const QString& varietyCode,
-                             const ChartDateMode& mode = ChartDateMode::none());
+ChartWindow* OpenChartWindow(QMdiArea* frame, session::Session& session, const QString& varietyName,
+                             const QString& varietyCode, const ChartDateMode& mode = ChartDateMode::none());
 
 } // namespace orvandel::chart

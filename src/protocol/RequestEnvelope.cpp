@@ -1,12 +1,10 @@
 #include "protocol/RequestEnvelope.h"
 
-#include "protocol/TextEncoders.h"
-
 namespace orvandel::protocol {
 
-RequestEnvelope::RequestEnvelope(int f, const QString& phone) : f_(f)
+RequestEnvelope::RequestEnvelope(RequestCode code, const QString& phone) : code_(code)
 {
-    set(QStringLiteral("phone"), phone);
+    set(field::phone, phone);
 }
 
 RequestEnvelope& RequestEnvelope::set(const QString& name, const QString& value)
@@ -19,11 +17,6 @@ RequestEnvelope& RequestEnvelope::set(const QString& name, const QString& value)
     }
     members_.append({name, value});
     return *this;
-}
-
-RequestEnvelope& RequestEnvelope::setDeviceId()
-{
-    return set(QStringLiteral("sn"), DeviceId());
 }
 
 QString RequestEnvelope::value(const QString& name) const
@@ -60,7 +53,7 @@ QString EscapeJsonString(const QString& text)
 
 QString RequestEnvelope::serialize() const
 {
-    QString out = QStringLiteral("{\"f\":%1").arg(f_);
+    QString out = QStringLiteral("{\"f\":%1").arg(static_cast<int>(code_));
     for (const auto& member : members_) {
         out += QLatin1Char(',');
         out += EscapeJsonString(member.first);
@@ -73,7 +66,7 @@ QString RequestEnvelope::serialize() const
 
 QString RequestEnvelope::formLine() const
 {
-    return QStringLiteral("data=") + serialize();
+    return QString(kFormField) + QLatin1Char('=') + serialize();
 }
 
 } // namespace orvandel::protocol

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/Wire.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -10,25 +12,23 @@ namespace orvandel::protocol {
 // they were set. All members other than `f` are strings.
 class RequestEnvelope {
 public:
-    RequestEnvelope(int f, const QString& phone);
+    RequestEnvelope(RequestCode code, const QString& phone);
 
     // Adds a member, or replaces the value of one already set (keeping its place).
     RequestEnvelope& set(const QString& name, const QString& value);
-    // Appends `sn`, this computer's DeviceId, computed now.
-    RequestEnvelope& setDeviceId();
 
-    int code() const { return f_; }
+    RequestCode code() const { return code_; }
     QString value(const QString& name) const;
     bool has(const QString& name) const;
 
     // Compact JSON: no blanks; only the quotation mark, backslash and slash are escaped;
     // every other character, non-ASCII and control characters included, as itself.
     QString serialize() const;
-    // "data=" followed by the JSON text: the form line that ServiceClient posts.
+    // "data=" followed by the JSON text: the form line that is posted.
     QString formLine() const;
 
 private:
-    int f_;
+    RequestCode code_;
     QList<QPair<QString, QString>> members_;
 };
 

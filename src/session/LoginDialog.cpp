@@ -1,14 +1,15 @@
 #include "session/LoginDialog.h"
 
 #include "platform/Clock.h"
-#include "platform/FileVersion.h"
+#include "platform/widgets/Desktop.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/MessageBoxes.h"
-#include "protocol/DataReply.h"
-#include "protocol/RequestEnvelope.h"
-#include "protocol/ServiceClient.h"
+#include "protocol/AccountFields.h"
+#include "protocol/Reply.h"
+#include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"
-#include "session/SessionState.h"
+#include "protocol/Transport.h"
+#include "session/Session.h"
 
 #include <QCheckBox>
 #include <QJsonObject>
@@ -19,12 +20,6 @@
 
 namespace orvandel::session {
 namespace {
-
-LoginDialog::SignUpFactory& signUpFactory()
-{
-    static LoginDialog::SignUpFactory factory;
-    return factory;
-}
 
 const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
 const QColor kInfoTip(0xFF, 0xFF, 0xE1);
@@ -41,12 +36,7 @@ QString LoginCaption()
     return QStringLiteral("Orvandel") + text(" 官网：") + QString::fromLatin1(kHomePage);
 }
 
-void LoginDialog::setSignUpFactory(SignUpFactory factory)
-{
-    signUpFactory() = std::move(factory);
-}
-
-LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent)
+LoginDialog::LoginDialog(Session& session, QWidget* parent) : QDialog(parent), session_(session)
 {
     setObjectName(QStringLiteral("loginfrm"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -58,7 +48,9 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent)
     setPalette(pal);
     setAutoFillBackground(true);
     buildControls();
-    FormCreate();
+    version_->setText(text("版本：") + AppVersion());
+    setWindowTitle(LoginCaption());
+    showRememberedCredentials();
 }
 
 LoginDialog::~LoginDialog() = default;
@@ -69,85 +61,80 @@ void LoginDialog::buildControls()
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(72, 58, 60, 20);
 
-    ed_phone = new QLineEdit(this);
-    ed_phone->setObjectName(QStringLiteral("ed_phone"));
-    ed_phone->setMaxLength(12);
-    ed_phone->setGeometry(134, 55, 180, 24);
+    accountEdit_ = new QLineEdit(this);
+    accountEdit_->setObjectName(QStringLiteral("ed_phone"));
+    accountEdit_->setMaxLength(12);
+    accountEdit_->setGeometry(134, 55, 180, 24);
 
     auto* Label3 = new QLabel(text("密  码："), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setGeometry(72, 94, 60, 20);
 
-    ed_psw = new QLineEdit(this);
-    ed_psw->setObjectName(QStringLiteral("ed_psw"));
-    ed_psw->setMaxLength(12);
-    ed_psw->setEchoMode(QLineEdit::Password);
-    ed_psw->setGeometry(134, 91, 180, 24);
+    passwordEdit_ = new QLineEdit(this);
+    passwordEdit_->setObjectName(QStringLiteral("ed_psw"));
+    passwordEdit_->setMaxLength(12);
+    passwordEdit_->setEchoMode(QLineEdit::Password);
+    passwordEdit_->setGeometry(134, 91, 180, 24);
 
-    chk_pass = new QCheckBox(text("记住密码"), this);
-    chk_pass->setObjectName(QStringLiteral("chk_pass"));
-    chk_pass->setGeometry(134, 122, 100, 20);
+    rememberPassword_ = new QCheckBox(text("记住密码"), this);
+    rememberPassword_->setObjectName(QStringLiteral("chk_pass"));
+    rememberPassword_->setGeometry(134, 122, 100, 20);
 
-    okbtn = new QPushButton(text("确 定"), this);
-    okbtn->setObjectName(QStringLiteral("okbtn"));
-    okbtn->setGeometry(134, 148, 90, 28);
-    okbtn->setAutoDefault(false);
+    auto* ok = new QPushButton(text("确 定"), this);
+    ok->setObjectName(QStringLiteral("okbtn"));
+    ok->setGeometry(134, 148, 90, 28);
+    ok->setAutoDefault(false);
 
-    btn_reg = new QPushButton(text("<注册新用户>"), this);
-    btn_reg->setObjectName(QStringLiteral("btn_reg"));
-    btn_reg->setGeometry(232, 148, 100, 28);
-    btn_reg->setAutoDefault(false);
-    btn_reg->setFlat(true);
-    btn_reg->setCursor(Qt::PointingHandCursor);
+    auto* signUp = new QPushButton(text("<注册新用户>"), this);
+    signUp->setObjectName(QStringLiteral("btn_reg"));
+    signUp->setGeometry(232, 148, 100, 28);
+    signUp->setAutoDefault(false);
+    signUp->setFlat(true);
+    signUp->setCursor(Qt::PointingHandCursor);
 
-    lbl_hint = new QLabel(this);
-    lbl_hint->setObjectName(QStringLiteral("lbl_hint"));
-    lbl_hint->setGeometry(72, 182, 300, 18);
-    QPalette hintPalette = lbl_hint->palette();
+    hint_ = new QLabel(this);
+    hint_->setObjectName(QStringLiteral("lbl_hint"));
+    hint_->setGeometry(72, 182, 300, 18);
+    QPalette hintPalette = hint_->palette();
     hintPalette.setColor(QPalette::WindowText, Qt::red);
-    lbl_hint->setPalette(hintPalette);
+    hint_->setPalette(hintPalette);
 
-    lbl_version = new QLabel(this);
-    lbl_version->setObjectName(QStringLiteral("lbl_version"));
-    lbl_version->setGeometry(300, 6, 100, 18);
-    lbl_version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    version_ = new QLabel(this);
+    version_->setObjectName(QStringLiteral("lbl_version"));
+    version_->setGeometry(300, 6, 100, 18);
+    version_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    lbl1 = new QLabel(this);
-    lbl1->setObjectName(QStringLiteral("lbl1"));
-    lbl1->setGeometry(0, 207, 406, 76);
-    lbl1->setWordWrap(true);
-    lbl1->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    lbl1->setMargin(6);
-    lbl1->setAutoFillBackground(true);
-    QPalette tip = lbl1->palette();
+    auto* serviceNotice = new QLabel(this);
+    serviceNotice->setObjectName(QStringLiteral("lbl1"));
+    serviceNotice->setGeometry(0, 207, 406, 76);
+    serviceNotice->setWordWrap(true);
+    serviceNotice->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    serviceNotice->setMargin(6);
+    serviceNotice->setAutoFillBackground(true);
+    QPalette tip = serviceNotice->palette();
     tip.setColor(QPalette::Window, kInfoTip);
     tip.setColor(QPalette::WindowText, Qt::black);
-    lbl1->setPalette(tip);
-    lbl1->setText(text("* 服务提醒：本软件提供的仅仅是一种数据统计分析的方法，统计的结果和有关提示不能作为交易的依据。"
+    serviceNotice->setPalette(tip);
+    serviceNotice->setText(text("* 服务提醒：本软件提供的仅仅是一种数据统计分析的方法，统计的结果和有关提示不能作为交易的依据。"
                        "期货风险高，交易要谨慎。") +
                   QLatin1Char('\n') + text("若您不同意本软件的服务，请立即卸载删除本软件；"));
 
-    setTabOrder(ed_phone, ed_psw);
-    setTabOrder(ed_psw, chk_pass);
-    setTabOrder(chk_pass, okbtn);
-    setTabOrder(okbtn, btn_reg);
+    setTabOrder(accountEdit_, passwordEdit_);
+    setTabOrder(passwordEdit_, rememberPassword_);
+    setTabOrder(rememberPassword_, ok);
+    setTabOrder(ok, signUp);
 
-    connect(okbtn, &QPushButton::clicked, this, &LoginDialog::okbtnClick);
-    connect(btn_reg, &QPushButton::clicked, this, &LoginDialog::btn_regClick);
-    connect(ed_psw, &QLineEdit::returnPressed, okbtn, &QPushButton::click);
+    connect(ok, &QPushButton::clicked, this, &LoginDialog::logIn);
+    connect(signUp, &QPushButton::clicked, this, &LoginDialog::openSignUp);
+    connect(passwordEdit_, &QLineEdit::returnPressed, ok, &QPushButton::click);
 }
 
-void LoginDialog::FormCreate()
+void LoginDialog::showRememberedCredentials()
 {
-    FillServerDateFormat();
-    AppVersion = AppVersionFrom(platform::FileVersion());
-    lbl_version->setText(text("版本：") + AppVersion);
-    setWindowTitle(LoginCaption());
-
     const RememberedCredentials remembered = LoadRememberedCredentials();
-    chk_pass->setChecked(!remembered.phone.isEmpty());
-    ed_phone->setText(remembered.phone);
-    ed_psw->setText(remembered.password);
+    rememberPassword_->setChecked(!remembered.phone.isEmpty());
+    accountEdit_->setText(remembered.phone);
+    passwordEdit_->setText(remembered.password);
 }
 
 void LoginDialog::keyPressEvent(QKeyEvent* event)
@@ -160,11 +147,11 @@ void LoginDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void LoginDialog::okbtnClick()
+void LoginDialog::logIn()
 {
-    const QString account = ed_phone->text();
-    const QString password = ed_psw->text();
-    if (!IsMobileNumber(account)) {
+    const QString account = accountEdit_->text();
+    const QString password = passwordEdit_->text();
+    if (!protocol::IsMobileNumber(account)) {
         platform::ShowInfoMessage(text("请重新输入账号(手机号)"));
         return;
     }
@@ -173,26 +160,20 @@ void LoginDialog::okbtnClick()
         return;
     }
 
-    protocol::RequestEnvelope envelope(1, account);
-    envelope.set(QStringLiteral("psw"), protocol::Base64Encode(password));
-    envelope.setDeviceId();
-    envelope.set(QStringLiteral("ver"), AppVersion);
-    const QString replyText = protocol::PostEnvelope(envelope);
-
+    const protocol::Reply reply = protocol::ClassifyReply(session_.transport().post(
+        protocol::LoginRequest(account, password, AppVersion(), protocol::DeviceId())));
     // A reply that is not a JSON object is no more use than none at all.
-    QJsonObject reply;
-    if (replyText.isEmpty() || !protocol::ParseReplyObject(replyText, &reply)) {
-        lbl_hint->setText(text("登陆异常，请稍后再试."));
+    if (reply.kind != protocol::ReplyKind::Status) {
+        hint_->setText(text("登陆异常，请稍后再试."));
         return;
     }
-    const int status = protocol::ReadStatus(reply);
-    lbl_hint->clear();
-    switch (status) {
+    hint_->clear();
+    switch (reply.status) {
     case protocol::kStatusRetiredVersion: {
-        const QString newver = reply.value(QStringLiteral("newver")).toString();
+        const QString address = reply.members.value(protocol::field::downloadAddress).toString();
         platform::ShowPlainMessage(QStringLiteral("Orvandel"),
-                                   text("发现新版本:当前版本已停用,点击确定开始下载") + QLatin1Char('\r') + newver);
-        OpenUrl(newver);
+                                   text("发现新版本:当前版本已停用,点击确定开始下载") + QLatin1Char('\r') + address);
+        platform::OpenWebAddress(address);
         reject();
         return;
     }
@@ -203,7 +184,7 @@ void LoginDialog::okbtnClick()
         platform::ShowErrorMessage(text("账号已冻结."));
         return;
     case protocol::kStatusSuccess:
-        succeed(account, password, reply);
+        succeed(account, password, reply.members);
         return;
     default:
         return;
@@ -212,12 +193,12 @@ void LoginDialog::okbtnClick()
 
 void LoginDialog::succeed(const QString& account, const QString& password, const QJsonObject& reply)
 {
-    SaveRememberedCredentials(account, password, chk_pass->isChecked());
-    SessionState.account = account;
+    SaveRememberedCredentials(account, password, rememberPassword_->isChecked());
+    session_.setPhone(account);
 
-    const QString currtime = reply.value(QStringLiteral("currtime")).toVariant().toString();
+    const QString currtime = reply.value(protocol::field::serverTime).toVariant().toString();
     QDateTime serverTime;
-    if (!ServerDateFormat.parse(currtime, &serverTime)) {
+    if (!ServerDateFormat().parse(currtime, &serverTime)) {
         platform::ShowErrorMessage(text("“%1”不是有效的日期时间").arg(currtime));
         return;
     }
@@ -227,18 +208,18 @@ void LoginDialog::succeed(const QString& account, const QString& password, const
     if (minutes > 2 || minutes < -2)
         platform::ShowInfoMessage(text("您电脑时间与北京时间有时差，请校正时间，否则无法查询"));
 
-    SessionState.password = password;
+    session_.setPassword(password);
     accept();
 }
 
-void LoginDialog::btn_regClick()
+void LoginDialog::openSignUp()
 {
-    if (!reguser_ && signUpFactory())
-        reguser_ = signUpFactory()(this);
-    if (reguser_) {
-        reguser_->show();
-        reguser_->raise();
-        reguser_->activateWindow();
+    if (!signUp_ && signUpFactory_)
+        signUp_ = signUpFactory_(this);
+    if (signUp_) {
+        signUp_->show();
+        signUp_->raise();
+        signUp_->activateWindow();
     }
 }
 

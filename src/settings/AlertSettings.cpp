@@ -5,28 +5,36 @@
 #include <QString>
 
 namespace orvandel::settings {
+namespace {
 
-void SetSignalFrequency(int frequency)
+QString onOff(bool on)
 {
-    SignalFrequency = frequency;
-    UpperAlertThreshold = kUpperAlertBase + 5.0 * (3 - frequency);
-    LowerAlertThreshold = kLowerAlertBase - 5.0 * (3 - frequency);
+    return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-void LoadAlertSettings()
+} // namespace
+
+void AlertSettings::setFrequency(int frequency)
+{
+    frequency_ = frequency;
+    upper_ = kUpperBase + 5.0 * (3 - frequency);
+    lower_ = kLowerBase - 5.0 * (3 - frequency);
+}
+
+void AlertSettings::load()
 {
     bool ok = false;
     const int frequency = SettingsStore::read(QString::fromLatin1(kFrequency)).trimmed().toInt(&ok);
-    SetSignalFrequency(ok ? frequency : 3);
-    LongShortAlertsOn = SettingsStore::read(QString::fromLatin1(kLongShortShow)) != QLatin1String("0");
-    TurningPointAlertsOn = SettingsStore::read(QString::fromLatin1(kTurningPoint)) != QLatin1String("0");
+    setFrequency(ok ? frequency : kDefaultFrequency);
+    longShortOn_ = SettingsStore::read(QString::fromLatin1(kLongShortShow)) != QLatin1String("0");
+    turningPointOn_ = SettingsStore::read(QString::fromLatin1(kTurningPoint)) != QLatin1String("0");
 }
 
-void ResetAlertSettings()
+void AlertSettings::save() const
 {
-    SetSignalFrequency(3);
-    LongShortAlertsOn = true;
-    TurningPointAlertsOn = true;
+    SettingsStore::write(QString::fromLatin1(kFrequency), QString::number(frequency_));
+    SettingsStore::write(QString::fromLatin1(kLongShortShow), onOff(longShortOn_));
+    SettingsStore::write(QString::fromLatin1(kTurningPoint), onOff(turningPointOn_));
 }
 
 } // namespace orvandel::settings

@@ -1,16 +1,17 @@
-#include "app/GroupPicture.h"
 #include "app/MainWindow.h"
 #include "chart/ChartWindow.h"
-#include "platform/widgets/MessageBoxes.h"
-#include "testing/MessageRecorder.h"
-#include "platform/ProcessExit.h"
-#include "testing/ExitRecorder.h"
 #include "platform/widgets/Desktop.h"
-#include "testing/DesktopRecorder.h"
 #include "protocol/VarietyCatalogue.h"
-#include "session/SessionState.h"
+#include "protocol/http/HttpTransport.h"
+#include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "settings/SettingsStore.h"
+#include "testing/Controls.h"
+#include "testing/DesktopRecorder.h"
+#include "testing/ExitRecorder.h"
+#include "testing/FakeClock.h"
+#include "testing/FakeTransport.h"
+#include "testing/MessageRecorder.h"
 #include "testing/ScriptedHttpServer.h"
 #include "testing/TestEnvironment.h"
 
@@ -21,7 +22,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -32,13 +32,16 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
+#include <atomic>
 
 using namespace orvandel;
 using namespace orvandel::app;
+using orvandel::test::Control;
 using orvandel::test::ScriptedHttpServer;
 
 namespace {
+
+const QDateTime kNow(QDate(2026, 12, 11), QTime(10, 0, 0));
 
 QByteArray groupJpeg()
 {
@@ -59,56 +62,42 @@ QStringList captions(const QMenu* menu)
     return out;
 }
 
-// A main window whose group picture comes from a scripted server on loopback.
+// The picture the window shows in img2; null when it shows none.
+QImage shownPicture(const QWidget* window)
+{
+    return Control<QLabel>(window, "img2")->pixmap().toImage();
+}
+
+// A logged-in main window whose service is scripted in memory.
 struct MainWindowTest : ::testing::Test {
-    void SetUp() override
+    MainWindowTest()
     {
-        session::ResetSessionState();
-        session::SessionState.account = QStringLiteral("13912345678");
-        session::SessionState.password = QStringLiteral("pass");
-        session::AppVersion = QStringLiteral("1.8.1");
-        settings::ResetAlertSettings();
-    }
-    void TearDown() override
-    {
-        session::ResetSessionState();
-        settings::ResetAlertSettings();
+        session.setPhone(QStringLiteral("13912345678"));
+        session.setPassword(QStringLiteral("pass"));
+        transport.picture = groupJpeg();
     }
 
-    void servePicture(int status, const QByteArray& body)
-    {
-        std::lock_guard lock(mutex);
-        pictureStatus = status;
-        pictureBody = body;
-    }
+    static QMenu* menu(const QWidget* window, const char* name) { return Control<QMenu>(window, name); }
+    static QAction* action(const QWidget* window, const char* name) { return Control<QAction>(window, name); }
+    static MainFrame* frame(const QWidget* window) { return Control<MainFrame>(window, "frame"); }
 
     test::TemporarySettings store;
     test::MessageRecorder boxes;
     test::ExitRecorder exits;
     test::DesktopRecorder desktop;
-
-    std::mutex mutex;
-    int pictureStatus = 200;
-    QByteArray pictureBody = groupJpeg();
-    ScriptedHttpServer server{[this](const ScriptedHttpServer::Request& request, auto& out) {
-        std::lock_guard lock(mutex);
-        if (request.method == "GET" && request.path == "/down/wx.jpg")
-            out.send(ScriptedHttpServer::reply(pictureStatus, pictureBody, "image/jpeg"));
-        else
-            out.send(ScriptedHttpServer::reply(404, "{}"));
-    }};
-    test::ScopedEnv host{"ORVANDEL_SERVICE_HOST", "127.0.0.1"};
-    test::ScopedEnv port{"ORVANDEL_PICTURE_PORT", QByteArray::number(server.port())};
+    test::FakeClock clock{kNow};
+    test::FakeTransport transport;
+    settings::AlertSettings alerts;
+    session::Session session{transport, alerts};
 };
 
 } // namespace
 
 TEST_F(MainWindowTest, VarietyMenusFollowTheCatalogue)
 {
-    MainWindow window;
-    const QList<QAction*> bar = window.menuBar()->actions();
+    MainWindow window(session);
     QStringList titles;
-    for (const QAction* a : bar)
+    for (const QAction* a : window.menuBar()->actions())
         titles << a->text();
     EXPECT_EQ(titles, (QStringList{"热门品种", "次品种", "账号", "设置及统计", "期货网站", "帮助"}));
 
@@ -118,32 +107,34 @@ TEST_F(MainWindowTest, VarietyMenusFollowTheCatalogue)
         popular << catalogue.nameAt(i);
     for (int i = 28; i < 40; ++i)
         secondary << catalogue.nameAt(i);
-    EXPECT_EQ(captions(window.N1), popular);
-    EXPECT_EQ(captions(window.N12), secondary);
-    EXPECT_EQ(captions(window.N1).first(), QStringLiteral("纯碱"));
-    EXPECT_EQ(captions(window.N1).last(), QStringLiteral("白糖"));
-    EXPECT_EQ(captions(window.N12).first(), QStringLiteral("鸡蛋"));
-    EXPECT_EQ(captions(window.N12).last(), QStringLiteral("沪锡"));
+    EXPECT_EQ(captions(menu(&window, "N1")), popular);
+    EXPECT_EQ(captions(menu(&window, "N12")), secondary);
+    EXPECT_EQ(captions(menu(&window, "N1")).first(), QStringLiteral("纯碱"));
+    EXPECT_EQ(captions(menu(&window, "N1")).last(), QStringLiteral("白糖"));
+    EXPECT_EQ(captions(menu(&window, "N12")).first(), QStringLiteral("鸡蛋"));
+    EXPECT_EQ(captions(menu(&window, "N12")).last(), QStringLiteral("沪锡"));
 }
 
 TEST_F(MainWindowTest, OtherMenusInOrder)
 {
-    MainWindow window;
-    EXPECT_EQ(captions(window.Mn3), (QStringList{"修改密码", "退出"}));
-    EXPECT_EQ(captions(window.menu_gl), (QStringList{"数据统计", "参数设置"}));
-    EXPECT_FALSE(window.menu_tongji->isEnabled());
-    EXPECT_TRUE(window.menu_set->isEnabled());
-    EXPECT_EQ(captions(window.N3),
+    MainWindow window(session);
+    EXPECT_EQ(captions(menu(&window, "Mn3")), (QStringList{"修改密码", "退出"}));
+    EXPECT_EQ(captions(menu(&window, "menu_gl")), (QStringList{"数据统计", "参数设置"}));
+    EXPECT_FALSE(action(&window, "menu_tongji")->isEnabled());
+    EXPECT_TRUE(action(&window, "menu_set")->isEnabled());
+    QMenu* webSites = menu(&window, "N3");
+    EXPECT_EQ(captions(webSites),
               (QStringList{"东财-龙虎榜汇总", "东财-品种净持仓", "-", "金十数据", "创大钢铁报价", "隆众资讯", "生意社", "-",
                            "大连商品交易所", "郑州商品交易所", "上海期货交易所", "广州期货交易所", "上海国际能源交易中心",
                            "中国金融期货交易所", "品种仓单查询"}));
-    QMenu* receipts = window.N3->actions().last()->menu();
+    QMenu* receipts = menu(&window, "N_receipts");
     ASSERT_NE(receipts, nullptr);
+    EXPECT_EQ(webSites->actions().last()->menu(), receipts);
     EXPECT_EQ(captions(receipts), (QStringList{"大商所", "郑商所", "上期所", "广期所"}));
-    EXPECT_EQ(captions(window.N2), (QStringList{QStringLiteral("官网 ") + HomePageAddress(), "使用说明"}));
+    EXPECT_EQ(captions(menu(&window, "N2")), (QStringList{QStringLiteral("官网 ") + HomePageAddress(), "使用说明"}));
     // Every web item carries an address the desktop will open.
-    for (QMenu* menu : {window.N3, receipts}) {
-        for (const QAction* a : menu->actions()) {
+    for (QMenu* m : {webSites, receipts}) {
+        for (const QAction* a : m->actions()) {
             if (!a->isSeparator() && !a->menu()) {
                 EXPECT_TRUE(platform::IsWebAddress(a->data().toString())) << a->text().toStdString();
             }
@@ -153,49 +144,56 @@ TEST_F(MainWindowTest, OtherMenusInOrder)
 
 TEST_F(MainWindowTest, PickingAVarietyOpensItsChartWindowOnce)
 {
-    MainWindow window;
-    window.N1->actions().at(1)->trigger();
-    window.N12->actions().at(7)->trigger();
-    const QList<QMdiSubWindow*> open = window.frame->subWindowList(QMdiArea::CreationOrder);
+    MainWindow window(session);
+    menu(&window, "N1")->actions().at(1)->trigger();
+    menu(&window, "N12")->actions().at(7)->trigger();
+    const QList<QMdiSubWindow*> open = frame(&window)->subWindowList(QMdiArea::CreationOrder);
     ASSERT_EQ(open.size(), 2);
     auto* glass = qobject_cast<chart::ChartWindow*>(open[0]);
     auto* rubber = qobject_cast<chart::ChartWindow*>(open[1]);
     ASSERT_TRUE(glass && rubber);
-    EXPECT_EQ(glass->VarietyCode, "qh_boli");
+    const auto& catalogue = protocol::VarietyCatalogue::instance();
+    EXPECT_EQ(glass->varietyName(), catalogue.nameAt(1));
+    EXPECT_EQ(glass->varietyCode(), QStringLiteral("qh_boli"));
     EXPECT_TRUE(glass->windowTitle().startsWith("玻璃主连"));
-    EXPECT_EQ(rubber->VarietyCode, "qh_20jiao");
+    EXPECT_EQ(rubber->varietyName(), catalogue.nameAt(28 + 7));
+    EXPECT_EQ(rubber->varietyCode(), QStringLiteral("qh_20jiao"));
+    // Opened from a menu, a chart shows today's date and waits for the query button.
+    EXPECT_EQ(glass->date(), kNow.date());
+    EXPECT_EQ(rubber->date(), kNow.date());
+    EXPECT_TRUE(transport.envelopes.isEmpty());
 
     // Picking it again brings the open window forward instead of opening a second one.
-    window.N1->actions().at(1)->trigger();
-    EXPECT_EQ(window.frame->subWindowList().size(), 2);
-    EXPECT_EQ(window.frame->activeSubWindow(), glass);
+    menu(&window, "N1")->actions().at(1)->trigger();
+    EXPECT_EQ(frame(&window)->subWindowList().size(), 2);
+    EXPECT_EQ(frame(&window)->activeSubWindow(), glass);
 }
 
 TEST_F(MainWindowTest, CreationReadsTheAlertSettings)
 {
     settings::SettingsStore::write(QString::fromLatin1(settings::kFrequency), QStringLiteral("1"));
     settings::SettingsStore::write(QString::fromLatin1(settings::kLongShortShow), QStringLiteral("0"));
-    MainWindow window;
-    EXPECT_EQ(settings::SignalFrequency, 1);
-    EXPECT_EQ(settings::UpperAlertThreshold, 75.0);
-    EXPECT_EQ(settings::LowerAlertThreshold, 25.0);
-    EXPECT_FALSE(settings::LongShortAlertsOn);
-    EXPECT_TRUE(settings::TurningPointAlertsOn);
+    MainWindow window(session);
+    EXPECT_EQ(alerts.frequency(), 1);
+    EXPECT_EQ(alerts.upperThreshold(), 75.0);
+    EXPECT_EQ(alerts.lowerThreshold(), 25.0);
+    EXPECT_FALSE(alerts.longShortAlertsOn());
+    EXPECT_TRUE(alerts.turningPointAlertsOn());
 }
 
 TEST_F(MainWindowTest, GroupPictureIsFetchedAndShown)
 {
-    MainWindow window;
-    ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(server.requests()[0].method, "GET");
-    EXPECT_EQ(server.requests()[0].path, "/down/wx.jpg");
-    ASSERT_FALSE(window.groupPicture().isNull());
-    EXPECT_EQ(window.groupPicture().size(), QSize(130, 130));
-    const QColor centre = window.groupPicture().pixelColor(65, 65);
-    EXPECT_NEAR(centre.green(), 160, 20);
-    EXPECT_EQ(window.img2->geometry(), QRect(697, 189, 130, 130));
-    EXPECT_TRUE(window.img2->hasScaledContents());
-    EXPECT_FALSE(window.img2->pixmap().isNull());
+    MainWindow window(session);
+    EXPECT_EQ(transport.pictureDownloads, 1);
+    EXPECT_TRUE(transport.envelopes.isEmpty());
+    const QImage shown = shownPicture(&window);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.size(), QSize(130, 130));
+    EXPECT_NEAR(shown.pixelColor(65, 65).green(), 160, 20);
+    const QLabel* img2 = Control<QLabel>(&window, "img2");
+    EXPECT_EQ(img2->geometry(), QRect(697, 189, 130, 130));
+    EXPECT_TRUE(img2->hasScaledContents());
+    EXPECT_EQ(img2->parentWidget(), frame(&window)->viewport());
 }
 
 TEST_F(MainWindowTest, PictureFailuresLeaveTheImageEmptyWithoutAWord)
@@ -203,106 +201,143 @@ TEST_F(MainWindowTest, PictureFailuresLeaveTheImageEmptyWithoutAWord)
     const QByteArray good = groupJpeg();
     struct Case {
         const char* name;
-        int status;
         QByteArray body;
     } cases[] = {
-        {"404", 404, good},
-        {"500", 500, good},
-        {"not a picture", 200, "<html>moved</html>"},
-        {"cut short", 200, good.left(good.size() / 3)},
-        {"empty", 200, QByteArray()},
+        {"not a picture", "<html>moved</html>"},
+        {"cut short", good.left(good.size() / 3)},
+        {"failed download", QByteArray()},
     };
+    int downloads = 0;
     for (const Case& c : cases) {
-        servePicture(c.status, c.body);
-        MainWindow window;
-        EXPECT_TRUE(window.groupPicture().isNull()) << c.name;
-        EXPECT_TRUE(window.img2->pixmap().isNull()) << c.name;
+        transport.picture = c.body;
+        MainWindow window(session);
+        EXPECT_EQ(transport.pictureDownloads, ++downloads) << c.name;
+        EXPECT_TRUE(shownPicture(&window).isNull()) << c.name;
     }
     EXPECT_TRUE(boxes.entries.isEmpty());
 }
 
-TEST(MainWindowPicture, NoServerLeavesTheImageEmpty)
+// The real download: an HTTP GET to the picture port of the service host.
+TEST(MainWindowOverHttp, GroupPictureComesFromThePicturePort)
 {
     test::TemporarySettings store;
     test::MessageRecorder boxes;
+    std::atomic<int> status{200};
+    const QByteArray jpeg = groupJpeg();
+    ScriptedHttpServer server{[&](const ScriptedHttpServer::Request& request, auto& out) {
+        if (request.method == "GET" && request.path == "/down/wx.jpg")
+            out.send(ScriptedHttpServer::reply(status, jpeg, "image/jpeg"));
+        else
+            out.send(ScriptedHttpServer::reply(404, "{}"));
+    }};
     test::ScopedEnv host{"ORVANDEL_SERVICE_HOST", "127.0.0.1"};
-    test::ScopedEnv port{"ORVANDEL_PICTURE_PORT", QByteArray::number(test::FreeTcpPort())};
-    EXPECT_EQ(GroupPictureUrl(), QStringLiteral("http://127.0.0.1:%1/down/wx.jpg").arg(qEnvironmentVariable("ORVANDEL_PICTURE_PORT")));
-    MainWindow window;
-    EXPECT_TRUE(window.groupPicture().isNull());
+    protocol::HttpTransport http;
+    settings::AlertSettings alerts;
+    session::Session session(http, alerts);
+    {
+        test::ScopedEnv port{"ORVANDEL_PICTURE_PORT", QByteArray::number(server.port())};
+        EXPECT_EQ(protocol::GroupPictureUrl(), QStringLiteral("http://127.0.0.1:%1/down/wx.jpg").arg(server.port()));
+        MainWindow window(session);
+        ASSERT_EQ(server.requests().size(), 1);
+        EXPECT_EQ(server.requests()[0].method, "GET");
+        EXPECT_EQ(server.requests()[0].path, "/down/wx.jpg");
+        const QImage shown = shownPicture(&window);
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_NEAR(shown.pixelColor(65, 65).green(), 160, 20);
+
+        // An error status is a failed download even when its body is a picture.
+        for (const int failure : {404, 500}) {
+            status = failure;
+            MainWindow refused(session);
+            EXPECT_TRUE(shownPicture(&refused).isNull()) << failure;
+        }
+        EXPECT_EQ(server.requests().size(), 3);
+    }
+    {
+        test::ScopedEnv port{"ORVANDEL_PICTURE_PORT", QByteArray::number(test::FreeTcpPort())};
+        MainWindow window(session);
+        EXPECT_TRUE(shownPicture(&window).isNull());
+    }
     EXPECT_TRUE(boxes.entries.isEmpty());
 }
 
 TEST_F(MainWindowTest, StaticTextsBehindTheChildWindows)
 {
-    MainWindow window;
+    MainWindow window(session);
+    auto text = [&](const char* name) { return Control<BackgroundText>(&window, name); };
     struct Case {
-        BackgroundText* label;
+        const char* name;
         QRect geometry;
         int pixelSize;
         bool bold;
         QColor colour;
     } cases[] = {
-        {window.lbl1, QRect(24, 37, 890, 140), 14, false, Qt::black},
-        {window.lbl5, QRect(24, 205, 408, 120), 14, false, Qt::blue},
-        {window.lbl7, QRect(24, 343, 800, 42), 16, false, QColor(0x80, 0, 0)},
-        {window.lbl2, QRect(24, 406, 980, 140), 14, false, Qt::black},
-        {window.lbl6, QRect(697, 165, 130, 19), 19, false, Qt::blue},
+        {"lbl1", QRect(24, 37, 890, 140), 14, false, Qt::black},
+        {"lbl5", QRect(24, 205, 408, 120), 14, false, Qt::blue},
+        {"lbl7", QRect(24, 343, 800, 42), 16, false, QColor(0x80, 0, 0)},
+        {"lbl2", QRect(24, 406, 980, 140), 14, false, Qt::black},
+        {"lbl6", QRect(697, 165, 130, 19), 19, false, Qt::blue},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.label->geometry(), c.geometry) << c.label->objectName().toStdString();
-        EXPECT_EQ(c.label->font().pixelSize(), c.pixelSize);
-        EXPECT_EQ(c.label->font().bold(), c.bold);
-        EXPECT_EQ(c.label->palette().color(QPalette::WindowText), c.colour);
-        EXPECT_EQ(c.label->parentWidget(), window.frame->viewport());
+        const BackgroundText* label = text(c.name);
+        ASSERT_NE(label, nullptr) << c.name;
+        EXPECT_EQ(label->geometry(), c.geometry) << c.name;
+        EXPECT_EQ(label->font().pixelSize(), c.pixelSize) << c.name;
+        EXPECT_EQ(label->font().bold(), c.bold) << c.name;
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), c.colour) << c.name;
+        EXPECT_EQ(label->parentWidget(), frame(&window)->viewport()) << c.name;
     }
-    EXPECT_EQ(window.lbl4->pos(), QPoint(24, 13));
-    EXPECT_TRUE(window.lbl4->font().bold());
-    EXPECT_EQ(window.lbl4->font().pixelSize(), 16);
-    EXPECT_EQ(window.lbl4->text(), QStringLiteral("使用前，请详细阅读以下内容："));
-    EXPECT_EQ(window.lbl6->text(), QStringLiteral("微信交流群"));
-    EXPECT_TRUE(window.lbl6->alignment() & Qt::AlignHCenter);
-    EXPECT_TRUE(window.lbl6->font().families().contains(QStringLiteral("新宋体")));
-    EXPECT_TRUE(window.lbl1->font().families().contains(QStringLiteral("微软雅黑")));
-    EXPECT_EQ(window.lbl7->text(), QStringLiteral("*风险提示：\n本软件提供的仅仅是一种数据统计分析的方式方法，统计的结果和有关提示仅做参考，"
-                                                  "期货风险高，交易要谨慎。"));
-    EXPECT_TRUE(window.lbl1->text().contains(QStringLiteral("*软件使用的要点：")));
-    EXPECT_TRUE(window.lbl5->text().startsWith(QStringLiteral("*期货长久生存秘籍(牢记于心)：")));
-    EXPECT_TRUE(window.lbl5->text().endsWith(QStringLiteral("以上务必务必牢记于心，切记！")));
-    EXPECT_TRUE(window.lbl2->text().startsWith(QStringLiteral("期货知识点须知：")));
+    EXPECT_EQ(text("lbl4")->pos(), QPoint(24, 13));
+    EXPECT_TRUE(text("lbl4")->font().bold());
+    EXPECT_EQ(text("lbl4")->font().pixelSize(), 16);
+    EXPECT_EQ(text("lbl4")->text(), QStringLiteral("使用前，请详细阅读以下内容："));
+    EXPECT_EQ(text("lbl6")->text(), QStringLiteral("微信交流群"));
+    EXPECT_TRUE(text("lbl6")->alignment() & Qt::AlignHCenter);
+    EXPECT_TRUE(text("lbl6")->font().families().contains(QStringLiteral("新宋体")));
+    EXPECT_TRUE(text("lbl1")->font().families().contains(QStringLiteral("微软雅黑")));
+    EXPECT_EQ(text("lbl7")->text(), QStringLiteral("*风险提示：\n本软件提供的仅仅是一种数据统计分析的方式方法，统计的结果和有关提示仅做参考，"
+                                                   "期货风险高，交易要谨慎。"));
+    EXPECT_TRUE(text("lbl1")->text().contains(QStringLiteral("*软件使用的要点：")));
+    EXPECT_TRUE(text("lbl5")->text().startsWith(QStringLiteral("*期货长久生存秘籍(牢记于心)：")));
+    EXPECT_TRUE(text("lbl5")->text().endsWith(QStringLiteral("以上务必务必牢记于心，切记！")));
+    EXPECT_TRUE(text("lbl2")->text().startsWith(QStringLiteral("期货知识点须知：")));
     // Each of the long texts fits its box at its font, with the lines the text asks for.
     struct Fit {
-        BackgroundText* label;
+        const char* name;
         int lines;
-    } fits[] = {{window.lbl1, 7}, {window.lbl5, 6}, {window.lbl7, 2}, {window.lbl2, 7}};
+    } fits[] = {{"lbl1", 7}, {"lbl5", 6}, {"lbl7", 2}, {"lbl2", 7}};
     for (const Fit& f : fits) {
-        EXPECT_EQ(f.label->wrappedLineCount(), f.lines) << f.label->objectName().toStdString();
-        EXPECT_LE(f.label->wrappedLineCount() * f.label->lineStep(), f.label->height())
-            << f.label->objectName().toStdString();
+        const BackgroundText* label = text(f.name);
+        EXPECT_EQ(label->wrappedLineCount(), f.lines) << f.name;
+        EXPECT_LE(label->wrappedLineCount() * label->lineStep(), label->height()) << f.name;
     }
-    // Child windows open above the texts.
-    auto* child = window.frame->addSubWindow(new QWidget);
-    const QObjectList stack = window.frame->viewport()->children();
-    EXPECT_GT(stack.indexOf(static_cast<QObject*>(child)), stack.indexOf(static_cast<QObject*>(window.lbl1)));
+    // Child windows open above the texts and the picture.
+    auto* child = frame(&window)->addSubWindow(new QWidget);
+    const QObjectList stack = frame(&window)->viewport()->children();
+    const qsizetype childPlace = stack.indexOf(static_cast<QObject*>(child));
+    for (const char* name : {"lbl4", "lbl1", "lbl5", "lbl7", "lbl2", "lbl6", "img2"})
+        EXPECT_GT(childPlace, stack.indexOf(Control<QLabel>(&window, name))) << name;
 }
 
 TEST_F(MainWindowTest, ShowingSetsTitleAndAccountPanel)
 {
-    MainWindow window;
+    MainWindow window(session);
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvandel v1.8.1"));
-    EXPECT_EQ(window.statusPanel0->text(), QStringLiteral("账号：13912345678"));
-    EXPECT_EQ(window.statusPanel0->width(), 150);
-    EXPECT_EQ(window.StatusBar1->findChildren<QLabel*>().size(), 1);
-    EXPECT_EQ(window.frame->width(), 1284);
+    QLabel* panel = Control<QLabel>(&window, "StatusBar1_panel0");
+    EXPECT_EQ(panel->text(), QStringLiteral("账号：13912345678"));
+    EXPECT_EQ(panel->width(), 150);
+    const QStatusBar* bar = Control<QStatusBar>(&window, "StatusBar1");
+    EXPECT_EQ(bar->findChildren<QLabel*>(), QList<QLabel*>{panel});
+    EXPECT_EQ(frame(&window)->width(), 1284);
     EXPECT_GE(window.minimumWidth(), 1184);
     EXPECT_EQ(window.font().pixelSize(), 14);
-    EXPECT_EQ(window.frame->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(frame(&window)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
 TEST_F(MainWindowTest, CloseBoxAsksAndExitItemDoesNot)
 {
-    MainWindow window;
+    MainWindow window(session);
     window.show();
     boxes.answer = false;
     window.close();
@@ -312,7 +347,7 @@ TEST_F(MainWindowTest, CloseBoxAsksAndExitItemDoesNot)
     EXPECT_TRUE(window.isVisible());
 
     boxes.clear();
-    window.menu_exit->trigger();
+    action(&window, "menu_exit")->trigger();
     EXPECT_EQ(exits.codes, std::vector<int>{0});
     EXPECT_TRUE(boxes.entries.isEmpty());
 
@@ -324,19 +359,20 @@ TEST_F(MainWindowTest, CloseBoxAsksAndExitItemDoesNot)
 
 TEST_F(MainWindowTest, TheLoginEndsAfter1441Ticks)
 {
-    MainWindow window;
+    MainWindow window(session);
     window.show();
-    EXPECT_EQ(window.tmr_checklogin->interval(), 60000);
-    EXPECT_TRUE(window.tmr_checklogin->isActive());
+    QTimer* timer = Control<QTimer>(&window, "tmr_checklogin");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 60000);
+    EXPECT_TRUE(timer->isActive());
     for (int tick = 1; tick <= 1440; ++tick)
-        window.tmr_checkloginTimer();
+        QMetaObject::invokeMethod(timer, "timeout");
     EXPECT_TRUE(boxes.entries.isEmpty());
-    EXPECT_TRUE(window.tmr_checklogin->isActive());
+    EXPECT_TRUE(timer->isActive());
     EXPECT_TRUE(window.isVisible());
 
-    window.tmr_checkloginTimer();
-    EXPECT_EQ(window.checkLoginTag(), 1441);
-    EXPECT_FALSE(window.tmr_checklogin->isActive());
+    QMetaObject::invokeMethod(timer, "timeout");
+    EXPECT_FALSE(timer->isActive());
     ASSERT_EQ(boxes.entries.size(), 1);
     EXPECT_EQ(boxes.entries[0].kind, QStringLiteral("info"));
     EXPECT_EQ(boxes.entries[0].text, QStringLiteral("您登陆时间超过24小时,需要重新登陆！"));
@@ -345,66 +381,92 @@ TEST_F(MainWindowTest, TheLoginEndsAfter1441Ticks)
     QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
 }
 
-TEST_F(MainWindowTest, TrayClickHidesAndShowsTheWindow)
+TEST_F(MainWindowTest, TrayIconOnlyWhereTheDesktopHasATray)
 {
-    MainWindow window;
+    MainWindow window(session);
     // Without a tray on the desktop there is no icon, so nothing can hide the window for good.
-    EXPECT_EQ(window.cltrycn1 != nullptr, QSystemTrayIcon::isSystemTrayAvailable());
-    if (window.cltrycn1) {
-        EXPECT_EQ(window.cltrycn1->toolTip(), QStringLiteral("Orvandel"));
-        EXPECT_TRUE(window.cltrycn1->isVisible());
+    const auto* tray = window.findChild<QSystemTrayIcon*>(QStringLiteral("cltrycn1"));
+    EXPECT_EQ(tray != nullptr, QSystemTrayIcon::isSystemTrayAvailable());
+    if (tray) {
+        EXPECT_EQ(tray->toolTip(), QStringLiteral("Orvandel"));
+        EXPECT_TRUE(tray->isVisible());
     }
+}
+
+TEST_F(MainWindowTest, ToggleHidesAndBringsTheWindowBackRestored)
+{
+    MainWindow window(session);
     window.show();
-    window.cltrycn1Click();
+    window.toggleVisibility();
     EXPECT_FALSE(window.isVisible());
-    window.cltrycn1Click();
+    window.toggleVisibility();
     EXPECT_TRUE(window.isVisible());
     window.showMinimized();
-    window.cltrycn1Click();
+    window.toggleVisibility();
     EXPECT_FALSE(window.isVisible());
-    window.cltrycn1Click();
+    window.toggleVisibility();
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.isMinimized());
 }
 
+TEST_F(MainWindowTest, OnlyASingleClickOnTheTrayIconToggles)
+{
+    MainWindow window(session);
+    auto* tray = window.findChild<QSystemTrayIcon*>(QStringLiteral("cltrycn1"));
+    if (!tray)
+        GTEST_SKIP() << "this desktop has no system tray";
+    window.show();
+    emit tray->activated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(window.isVisible());
+    emit tray->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(window.isVisible());
+    // Other activations (a double click, the context menu) leave the window alone.
+    emit tray->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(window.isVisible());
+}
+
 TEST_F(MainWindowTest, ChildDialogsOneAtATimeAndFreedOnClose)
 {
-    MainWindow window;
+    MainWindow window(session);
     window.show();
-    window.menu_set->trigger();
-    QPointer<QWidget> set = window.settingsDialog();
+    QAction* openSettings = action(&window, "menu_set");
+    openSettings->trigger();
+    QPointer<settings::AlertSettingsDialog> set = window.findChild<settings::AlertSettingsDialog*>();
     ASSERT_FALSE(set.isNull());
     EXPECT_EQ(set->parentWidget(), &window);
     EXPECT_TRUE(set->isVisible());
     set->showMinimized();
-    window.menu_set->trigger();
-    EXPECT_EQ(window.settingsDialog(), set.data());
+    openSettings->trigger();
+    EXPECT_EQ(window.findChildren<settings::AlertSettingsDialog*>(), QList<settings::AlertSettingsDialog*>{set.data()});
     EXPECT_FALSE(set->isMinimized());
     set->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(set.isNull());
-    EXPECT_EQ(window.settingsDialog(), nullptr);
-    window.menu_set->trigger();
-    EXPECT_NE(window.settingsDialog(), nullptr);
+    EXPECT_EQ(window.findChild<settings::AlertSettingsDialog*>(), nullptr);
+    openSettings->trigger();
+    EXPECT_NE(window.findChild<settings::AlertSettingsDialog*>(), nullptr);
 
-    window.menu_chgpsw->trigger();
-    QPointer<QWidget> chg = window.passwordDialog();
+    QAction* changePassword = action(&window, "menu_chgpsw");
+    changePassword->trigger();
+    QPointer<account::ChangePasswordDialog> chg = window.findChild<account::ChangePasswordDialog*>();
     ASSERT_FALSE(chg.isNull());
-    window.menu_chgpsw->trigger();
-    EXPECT_EQ(window.passwordDialog(), chg.data());
-    EXPECT_EQ(window.passwordDialog()->ed_acct->text(), QStringLiteral("13912345678"));
+    EXPECT_EQ(chg->parentWidget(), &window);
+    changePassword->trigger();
+    EXPECT_EQ(window.findChildren<account::ChangePasswordDialog*>(), QList<account::ChangePasswordDialog*>{chg.data()});
+    EXPECT_EQ(Control<QLineEdit>(chg, "ed_acct")->text(), QStringLiteral("13912345678"));
     chg->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(window.passwordDialog(), nullptr);
+    EXPECT_TRUE(chg.isNull());
+    EXPECT_EQ(window.findChild<account::ChangePasswordDialog*>(), nullptr);
 }
 
 TEST_F(MainWindowTest, WebItemsOpenTheirAddresses)
 {
-    MainWindow window;
-    window.N3->actions().at(3)->trigger(); // 金十数据
-    window.N3->actions().last()->menu()->actions().at(2)->trigger(); // 上期所
-    window.menu_website->trigger();
-    window.menu_shuoming->trigger();
+    MainWindow window(session);
+    menu(&window, "N3")->actions().at(3)->trigger();          // 金十数据
+    menu(&window, "N_receipts")->actions().at(2)->trigger(); // 上期所
+    action(&window, "menu_website")->trigger();
+    action(&window, "menu_shuoming")->trigger();
     ASSERT_EQ(desktop.opened.size(), 4);
     EXPECT_EQ(desktop.opened[0], QStringLiteral("https://www.jin10.com/"));
     EXPECT_TRUE(desktop.opened[1].contains(QStringLiteral("shfe.com.cn")));
@@ -414,17 +476,18 @@ TEST_F(MainWindowTest, WebItemsOpenTheirAddresses)
 
 TEST_F(MainWindowTest, WheelStaysPutWhileTheFrameHasNothingToScroll)
 {
-    MainWindow window;
+    MainWindow window(session);
     window.show();
-    QScrollBar* bar = window.frame->verticalScrollBar();
-    QWheelEvent down(QPointF(100, 100), window.frame->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),
+    MainFrame* area = frame(&window);
+    QScrollBar* bar = area->verticalScrollBar();
+    QWheelEvent down(QPointF(100, 100), area->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),
                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(window.frame->viewport(), &down);
+    QCoreApplication::sendEvent(area->viewport(), &down);
     EXPECT_EQ(bar->value(), 0);
     // With a range, the wheel moves by minus its delta and stays inside the range.
     bar->setRange(0, 200);
-    QCoreApplication::sendEvent(window.frame->viewport(), &down);
+    QCoreApplication::sendEvent(area->viewport(), &down);
     EXPECT_EQ(bar->value(), 120);
-    QCoreApplication::sendEvent(window.frame->viewport(), &down);
+    QCoreApplication::sendEvent(area->viewport(), &down);
     EXPECT_EQ(bar->value(), 200);
 }

@@ -1,34 +1,51 @@
 #include "app/Startup.h"
 #include "app/MainWindow.h"
-#include "platform/Clock.h"
-#include "testing/FakeClock.h"
 #include "platform/InstanceLock.h"
-#include "platform/widgets/MessageBoxes.h"
-#include "testing/MessageRecorder.h"
-#include "platform/widgets/Desktop.h"
-#include "testing/DesktopRecorder.h"
-#include "session/SessionState.h"
+#include "protocol/Wire.h"
 #include "session/LoginDialog.h"
+#include "testing/Controls.h"
+#include "testing/DesktopRecorder.h"
+#include "testing/FakeClock.h"
+#include "testing/FakeTransport.h"
+#include "testing/MessageRecorder.h"
 #include "testing/ScriptedHttpServer.h"
 #include "testing/TestEnvironment.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <mutex>
 
 using namespace orvandel;
+using orvandel::protocol::RequestCode;
+using orvandel::test::Control;
 using orvandel::test::ScriptedHttpServer;
 
 namespace {
 
 const QDateTime kNow(QDate(2026, 12, 11), QTime(10, 0, 0));
+const QByteArray kLoggedIn = R"({"zt":0,"currtime":"2026-12-11 10:00:00"})";
+const QByteArray kWrongPassword = R"({"zt":1})";
+const QByteArray kRetired = R"({"zt":2,"newver":"https://www.orvandel.net/down/orvandel.exe"})";
+
+QByteArray groupJpeg()
+{
+    QImage image(130, 130, QImage::Format_RGB32);
+    image.fill(QColor(30, 160, 80));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 90);
+    return bytes;
+}
 
 template <typename W>
 W* visibleWindow()
@@ -40,7 +57,7 @@ W* visibleWindow()
     return nullptr;
 }
 
-// Plays the user: every few milliseconds, acts once on the first window of the wanted kind.
+// Plays the user: every few milliseconds, tries the next step until it reports it was done.
 class Script : public QObject {
 public:
     void then(std::function<bool()> step) { steps_.push_back(std::move(step)); }
@@ -61,36 +78,61 @@ private:
     QTimer timer_;
 };
 
+// A step: types the account and password into the open login dialog and presses OK.
+bool logInAsDemo()
+{
+    auto* login = visibleWindow<session::LoginDialog>();
+    if (!login)
+        return false;
+    for (const auto& [name, value] : {std::pair{"ed_phone", "13912345678"}, std::pair{"ed_psw", "pass"}}) {
+        QLineEdit* edit = Control<QLineEdit>(login, name);
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(value));
+    }
+    QTest::mouseClick(Control<QPushButton>(login, "okbtn"), Qt::LeftButton);
+    return true;
+}
+
+// What a step saw of the main window before closing it.
+struct MainWindowSeen {
+    QString title;
+    QString accountPanel;
+    bool picture = false;
+};
+
+// A step: notes what the main window shows and closes it, answering yes to the exit question.
+std::function<bool()> closeMainWindow(test::MessageRecorder& boxes, MainWindowSeen& seen)
+{
+    return [&boxes, &seen] {
+        auto* main = visibleWindow<app::MainWindow>();
+        if (!main)
+            return false;
+        seen.title = main->windowTitle();
+        seen.accountPanel = Control<QLabel>(main, "StatusBar1_panel0")->text();
+        seen.picture = !Control<QLabel>(main, "img2")->pixmap().isNull();
+        boxes.answer = true;
+        main->close();
+        return true;
+    };
+}
+
 struct StartupTest : ::testing::Test {
-    void SetUp() override { session::ResetSessionState(); }
-    void TearDown() override
+    StartupTest()
     {
-        platform::ReleaseInstanceLock();
-        session::ResetSessionState();
+        transport.answer(RequestCode::Login, kLoggedIn);
+        transport.picture = groupJpeg();
     }
+    // Each start finds the lock free again.
+    ~StartupTest() override { platform::ReleaseInstanceLock(); }
 
-    void answer(const QByteArray& body)
-    {
-        std::lock_guard lock(mutex);
-        replyBody = body;
-    }
-
+    // The lock lives in the runtime folder; a fresh one keeps other copies of the program out.
     QTemporaryDir runtime;
     test::ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime.path().toLocal8Bit()};
     test::TemporarySettings store;
     test::MessageRecorder boxes;
     test::FakeClock clock{kNow};
     test::DesktopRecorder desktop;
-    std::mutex mutex;
-    QByteArray replyBody = R"({"zt":0,"currtime":"2026-12-11 10:00:00"})";
-    ScriptedHttpServer server{[this](const ScriptedHttpServer::Request& request, auto& out) {
-        std::lock_guard lock(mutex);
-        out.send(request.path == "/QH" ? ScriptedHttpServer::reply(200, replyBody)
-                                       : ScriptedHttpServer::reply(404, ""));
-    }};
-    test::ScopedEnv host{"ORVANDEL_SERVICE_HOST", "127.0.0.1"};
-    test::ScopedEnv port{"ORVANDEL_SERVICE_PORT", QByteArray::number(server.port())};
-    test::ScopedEnv picture{"ORVANDEL_PICTURE_PORT", QByteArray::number(server.port())};
+    test::FakeTransport transport;
 };
 
 } // namespace
@@ -108,62 +150,112 @@ TEST_F(StartupTest, ClosingTheLoginEndsWithoutAMainWindow)
         return true;
     });
     user.start();
-    EXPECT_EQ(app::RunProgram(), 0);
+    EXPECT_EQ(app::RunProgram(&transport), 0);
     EXPECT_TRUE(user.finished());
     EXPECT_TRUE(sawLogin);
-    EXPECT_TRUE(session::IsFirstInstance);
     EXPECT_EQ(visibleWindow<app::MainWindow>(), nullptr);
-    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(transport.envelopes.isEmpty());
+    EXPECT_EQ(transport.pictureDownloads, 0);
+    EXPECT_TRUE(boxes.entries.isEmpty());
+    // The first copy took the instance lock: a later copy finds it held.
+    EXPECT_FALSE(platform::AcquireInstanceLock());
 }
-
-namespace {
-
-// The user's first step: types the account and password into the login dialog and presses OK.
-bool logInAsDemo()
-{
-    auto* login = visibleWindow<session::LoginDialog>();
-    if (!login)
-        return false;
-    login->ed_phone->setText(QStringLiteral("13912345678"));
-    login->ed_psw->setText(QStringLiteral("pass"));
-    login->okbtn->click();
-    return true;
-}
-
-} // namespace
 
 TEST_F(StartupTest, RetiredVersionEndsAfterHandingOverTheAddress)
 {
-    answer(R"({"zt":2,"newver":"https://www.orvandel.net/down/orvandel.exe"})");
+    transport.answer(RequestCode::Login, kRetired);
     Script user;
     user.then(logInAsDemo);
     user.start();
-    EXPECT_EQ(app::RunProgram(), 0);
+    EXPECT_EQ(app::RunProgram(&transport), 0);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(transport.codes(), QList<RequestCode>{RequestCode::Login});
     EXPECT_EQ(desktop.opened, QStringList{QStringLiteral("https://www.orvandel.net/down/orvandel.exe")});
+    ASSERT_EQ(boxes.entries.size(), 1);
+    EXPECT_EQ(boxes.entries[0].kind, QStringLiteral("plain"));
+    EXPECT_TRUE(boxes.entries[0].text.endsWith(QStringLiteral("https://www.orvandel.net/down/orvandel.exe")));
     EXPECT_EQ(visibleWindow<app::MainWindow>(), nullptr);
+    EXPECT_EQ(transport.pictureDownloads, 0);
 }
 
 TEST_F(StartupTest, LoginOpensTheMainWindowUntilItIsClosed)
 {
-    // Another copy holds the lock: this one still logs in and works, only noted as second.
+    // Another copy holds the lock: this one still logs in and works.
     ASSERT_TRUE(platform::AcquireInstanceLock());
     Script user;
-    QString title;
+    MainWindowSeen seen;
+    user.then(logInAsDemo);
+    user.then(closeMainWindow(boxes, seen));
+    user.start();
+    EXPECT_EQ(app::RunProgram(&transport), 0);
+    EXPECT_TRUE(user.finished());
+    ASSERT_EQ(transport.envelopes.size(), 1);
+    EXPECT_EQ(transport.envelopes[0].code(), RequestCode::Login);
+    EXPECT_EQ(transport.envelopes[0].value(protocol::field::phone), QStringLiteral("13912345678"));
+    EXPECT_EQ(transport.envelopes[0].value(protocol::field::version), QStringLiteral("1.8.1"));
+    // The main window works with the logged-in account and the program's transport.
+    EXPECT_EQ(seen.title, QStringLiteral("Orvandel v1.8.1"));
+    EXPECT_EQ(seen.accountPanel, QStringLiteral("账号：13912345678"));
+    EXPECT_EQ(transport.pictureDownloads, 1);
+    EXPECT_TRUE(seen.picture);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您是否要退出程序？")});
+}
+
+TEST_F(StartupTest, FailedLoginKeepsTheLoginOpenForAnotherTry)
+{
+    transport.answer(RequestCode::Login, kWrongPassword);
+    Script user;
+    MainWindowSeen seen;
     user.then(logInAsDemo);
     user.then([&] {
-        auto* main = visibleWindow<app::MainWindow>();
-        if (!main)
+        // The refusal was told and the dialog waits; the user tries again, now with success.
+        if (boxes.entries.isEmpty() || !visibleWindow<session::LoginDialog>())
             return false;
-        title = main->windowTitle();
-        boxes.answer = true;
-        main->close();
+        EXPECT_EQ(visibleWindow<app::MainWindow>(), nullptr);
+        transport.answer(RequestCode::Login, kLoggedIn);
         return true;
     });
+    user.then(logInAsDemo);
+    user.then(closeMainWindow(boxes, seen));
+    user.start();
+    EXPECT_EQ(app::RunProgram(&transport), 0);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(transport.codes(), (QList<RequestCode>{RequestCode::Login, RequestCode::Login}));
+    EXPECT_EQ(boxes.texts(),
+              (QStringList{QStringLiteral("账号或密码错误,请更改后重试."), QStringLiteral("您是否要退出程序？")}));
+    EXPECT_EQ(seen.accountPanel, QStringLiteral("账号：13912345678"));
+}
+
+// Without a transport of its own the program talks HTTP to the service of the environment,
+// for the login as for the group picture.
+TEST_F(StartupTest, WithoutATransportTheServiceIsReachedOverHttp)
+{
+    const QByteArray jpeg = groupJpeg();
+    ScriptedHttpServer server{[&jpeg](const ScriptedHttpServer::Request& request, auto& out) {
+        if (request.method == "POST" && request.path == "/QH")
+            out.send(ScriptedHttpServer::reply(200, kLoggedIn));
+        else if (request.method == "GET" && request.path == "/down/wx.jpg")
+            out.send(ScriptedHttpServer::reply(200, jpeg, "image/jpeg"));
+        else
+            out.send(ScriptedHttpServer::reply(404, ""));
+    }};
+    test::ScopedEnv host{"ORVANDEL_SERVICE_HOST", "127.0.0.1"};
+    test::ScopedEnv port{"ORVANDEL_SERVICE_PORT", QByteArray::number(server.port())};
+    test::ScopedEnv picture{"ORVANDEL_PICTURE_PORT", QByteArray::number(server.port())};
+    Script user;
+    MainWindowSeen seen;
+    user.then(logInAsDemo);
+    user.then(closeMainWindow(boxes, seen));
     user.start();
     EXPECT_EQ(app::RunProgram(), 0);
     EXPECT_TRUE(user.finished());
-    EXPECT_FALSE(session::IsFirstInstance);
-    EXPECT_EQ(title, QStringLiteral("Orvandel v1.8.1"));
-    EXPECT_EQ(session::SessionState.account, QStringLiteral("13912345678"));
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您是否要退出程序？")});
+    const QList<ScriptedHttpServer::Request> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].path, "/QH");
+    EXPECT_TRUE(requests[0].body.startsWith("data="));
+    EXPECT_TRUE(requests[0].body.contains("13912345678"));
+    EXPECT_EQ(requests[1].path, "/down/wx.jpg");
+    EXPECT_EQ(seen.accountPanel, QStringLiteral("账号：13912345678"));
+    EXPECT_TRUE(seen.picture);
+    EXPECT_TRUE(transport.envelopes.isEmpty());
 }

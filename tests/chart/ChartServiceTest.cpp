@@ -1,17 +1,23 @@
 #include "ServiceFixture.h"
+#include "chart/ChartSection.h"
 #include "chart/ChartWindow.h"
+#include "engine/ChartEngine.h"
 #include "engine/Numeric.h"
+#include "engine/Painter.h"
 #include "engine/SubItemTables.h"
-#include "platform/Clock.h"
-#include "testing/FakeClock.h"
-#include "platform/widgets/MessageBoxes.h"
-#include "testing/MessageRecorder.h"
+#include "protocol/Reply.h"
+#include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"
-#include "session/SessionState.h"
+#include "protocol/http/HttpTransport.h"
+#include "session/Session.h"
+#include "settings/AlertSettings.h"
+#include "testing/Controls.h"
+#include "testing/FakeClock.h"
+#include "testing/MessageRecorder.h"
 
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +34,18 @@ std::int64_t rowTotal(const SubItemTableWidget* table, int row)
     return sum;
 }
 
+// What the window should show for a chart reply drawn with these settings.
+QImage expectedChart(const QJsonObject& reply, int kind, const engine::AnalysisSettings& analysis)
+{
+    return engine::PaintChart(engine::RunChart(reply, kind, analysis).displayList).chart.convertToFormat(
+        QImage::Format_RGB32);
+}
+
+QImage shownChart(const ChartSection* section)
+{
+    return section->image()->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 // A trader's query of a finished trading day against the stand-in service.
@@ -37,15 +55,21 @@ TEST(ChartWindowAgainstService, QueryOfATradingDay)
     test::FakeClock clock(QDateTime(QDate(2026, 12, 10), QTime(16, 0)));
     test::MessageRecorder boxes;
     ASSERT_TRUE(test::LoginDemo(protocol::DeviceId()));
-    session::SessionState.account = QString::fromLatin1(service::kDemoAccount);
+    protocol::HttpTransport transport;
+    settings::AlertSettings alerts;
+    session::Session session(transport, alerts);
+    session.setPhone(QString::fromLatin1(service::kDemoAccount));
 
-    ChartWindow window;
-    window.VarietyName = "玻璃";
-    window.VarietyCode = "qh_boli";
-    window.btn_qryClick();
+    ChartWindow window(session);
+    window.setVariety("玻璃", "qh_boli");
+    ASSERT_EQ(window.date(), QDate(2026, 12, 10));
+    test::Control<QPushButton>(&window, "btn_qry")->click();
     EXPECT_TRUE(boxes.entries.isEmpty()) << boxes.texts().join(',').toStdString();
 
-    for (ChartSection* section : {window.section15(), window.section23()}) {
+    ChartSection* fifteen = test::Control<ChartSection>(&window, "pnl_table1");
+    ChartSection* day = test::Control<ChartSection>(&window, "pnl_table2");
+    ASSERT_TRUE(fifteen && day);
+    for (ChartSection* section : {fifteen, day}) {
         const QImage chart = section->image()->pixmap().toImage();
         ASSERT_EQ(chart.size(), QSize(1032, 200));
         EXPECT_EQ(section->volumeImage()->pixmap().size(), QSize(1020, 30));
@@ -73,11 +97,64 @@ TEST(ChartWindowAgainstService, QueryOfATradingDay)
         EXPECT_GT(coloured, 0);
     }
     // The day chart names its columns after the days.
-    EXPECT_NE(window.section23()->slotLabel(23)->text(), "----");
+    EXPECT_NE(day->slotLabel(23)->text(), "----");
 
-    const SubItemTableWidget* main = window.section15()->mainTable();
+    const SubItemTableWidget* main = fifteen->mainTable();
     const double value = engine::LongShortValue(
         static_cast<std::int32_t>(rowTotal(main, 0) + rowTotal(main, 1) + rowTotal(main, 2) + rowTotal(main, 3)),
-        main->cellText(4, 24).toInt(), window.section15()->retailTable()->cellText(4, 24).toInt(), 2);
-    EXPECT_EQ(window.lbl_jiaoyihint->text(), "当日多空值：" + engine::FormatShortest(value));
+        main->cellText(4, 24).toInt(), fifteen->retailTable()->cellText(4, 24).toInt(), 2);
+    EXPECT_EQ(test::Control<QLabel>(&window, "lbl_jiaoyihint")->text(), "当日多空值：" + engine::FormatShortest(value));
+}
+
+
+// The thresholds and the long/short switch are read from the session's settings at every query:
+// a change shows from the next query on. The service's fifteen-minute chart of glass on this
+// day has a short mark that a lower frequency drops and that loses its glyph when switched off.
+TEST(ChartWindowAgainstService, MarksFollowTheSessionsAlertSettings)
+{
+    const QDate day(2026, 12, 2);
+    test::RunningService running(QStringLiteral("2026-12-10 16:00:00"));
+    test::FakeClock clock(QDateTime(QDate(2026, 12, 10), QTime(16, 0)));
+    test::MessageRecorder boxes;
+    ASSERT_TRUE(test::LoginDemo(protocol::DeviceId()));
+    protocol::HttpTransport transport;
+    settings::AlertSettings alerts;
+    session::Session session(transport, alerts);
+    session.setPhone(QString::fromLatin1(service::kDemoAccount));
+
+    // The reply the window is going to receive, fetched the same way.
+    const protocol::Reply reply = protocol::ClassifyReply(transport.post(protocol::FifteenMinuteChartRequest(
+        session.account().phone, "qh_boli", day, clock.now(), protocol::DeviceId())));
+    ASSERT_TRUE(reply.succeeded()) << reply.problem.toStdString();
+
+    ChartWindow window(session);
+    window.setVariety("玻璃", "qh_boli");
+    window.setDate(day);
+    ChartSection* fifteen = test::Control<ChartSection>(&window, "pnl_table1");
+    ASSERT_NE(fifteen, nullptr);
+
+    struct Case {
+        const char* name;
+        int frequency;
+        bool longShortOn;
+    } cases[] = {
+        {"high frequency", 3, true},
+        {"low frequency", 1, true},
+        {"switched off", 3, false},
+        {"high frequency again", 3, true},
+    };
+    QList<QImage> expected;
+    for (const Case& c : cases) {
+        alerts.setFrequency(c.frequency);
+        alerts.setLongShortAlertsOn(c.longShortOn);
+        expected << expectedChart(reply.members, engine::kFifteenMinuteKind,
+                                  engine::AnalysisSettings::ForFrequency(c.frequency, c.longShortOn));
+        window.query();
+        EXPECT_TRUE(boxes.entries.isEmpty()) << c.name;
+        EXPECT_TRUE(shownChart(fifteen) == expected.last()) << c.name;
+    }
+    // Each setting draws its own chart, so the window cannot have passed with one of them alone.
+    EXPECT_TRUE(expected[0] != expected[1]);
+    EXPECT_TRUE(expected[0] != expected[2]);
+    EXPECT_TRUE(expected[1] != expected[2]);
 }

@@ -1,21 +1,22 @@
-#include "chart/ChartWindows.h"
+#include "chart/ChartSection.h"
 #include "chart/ChartWindow.h"
-#include "platform/Clock.h"
-#include "testing/FakeClock.h"
-#include "platform/widgets/MessageBoxes.h"
-#include "testing/MessageRecorder.h"
-#include "platform/ProcessExit.h"
-#include "testing/ExitRecorder.h"
-#include "protocol/FormEncoding.h"
+#include "chart/ChartWindows.h"
 #include "protocol/Gbk.h"
-#include "session/SessionState.h"
-#include "testing/ScriptedHttpServer.h"
-#include "testing/TestEnvironment.h"
+#include "protocol/TextEncoders.h"
+#include "protocol/Wire.h"
+#include "session/Session.h"
+#include "settings/AlertSettings.h"
+#include "testing/Controls.h"
+#include "testing/ExitRecorder.h"
+#include "testing/FakeClock.h"
+#include "testing/FakeTransport.h"
+#include "testing/MessageRecorder.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -28,13 +29,12 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
-#include <mutex>
 
 using namespace orvandel;
 using namespace orvandel::chart;
-using orvandel::test::ScriptedHttpServer;
+using protocol::RequestCode;
+namespace field = protocol::field;
 
 namespace {
 
@@ -43,22 +43,27 @@ const QDate kFriday(2026, 12, 11);
 const QDate kSaturday(2026, 12, 12);
 const QDate kMonday(2026, 12, 14);
 
+// A query asks for the day chart first and the fifteen-minute chart second.
+const QList<RequestCode> kBothCharts{RequestCode::TwentyThreeDayChart, RequestCode::FifteenMinuteChart};
+const QList<RequestCode> kDayChartOnly{RequestCode::TwentyThreeDayChart};
+
 // Every slot the same record: main 10,2,5,1 (net 4), retail 3,3,4,4 (net 0).
-QByteArray ChartReplyBody(int f, int zt = 0)
+QByteArray ChartReplyBody(RequestCode code, int zt = protocol::kStatusSuccess)
 {
+    const bool dayChart = code == RequestCode::TwentyThreeDayChart;
     QJsonObject reply{{"zt", zt}};
-    if (zt == 0) {
+    if (zt == protocol::kStatusSuccess) {
         QJsonObject d, k;
         for (int i = 1; i <= 23; ++i) {
             const QString key = QStringLiteral("t%1").arg(i);
-            d[key] = f == 6 ? QStringLiteral("10,2,5,1,3,3,4,4,12-%1").arg(i, 2, 10, QLatin1Char('0'))
-                            : QStringLiteral("10,2,5,1,3,3,4,4");
+            d[key] = dayChart ? QStringLiteral("10,2,5,1,3,3,4,4,12-%1").arg(i, 2, 10, QLatin1Char('0'))
+                              : QStringLiteral("10,2,5,1,3,3,4,4");
             k[key] = QStringLiteral("%1,%2,%3,%4").arg(1500 + i).arg(1502 + i).arg(1506 + i).arg(1497 + i);
         }
         reply["d"] = d;
         reply["k"] = k;
         reply["b"] = "1490,1495,1500";
-        if (f == 4) {
+        if (!dayChart) {
             reply["div"] = "20,3";
             reply["s"] = "summary";
         }
@@ -66,82 +71,47 @@ QByteArray ChartReplyBody(int f, int zt = 0)
     return QJsonDocument(reply).toJson(QJsonDocument::Compact);
 }
 
-// A data service whose answers the test sets per request code. A code without an answer
-// closes the connection without a word (the client reads an empty reply).
-class ScriptedChartService {
-public:
-    ScriptedChartService()
-        : server_([this](const ScriptedHttpServer::Request& request, ScriptedHttpServer::Responder& out) {
-              const QJsonObject envelope = decode(request.body);
-              std::lock_guard lock(mutex_);
-              const auto found = replies_.find(envelope.value("f").toInt());
-              if (found != replies_.end())
-                  out.send(ScriptedHttpServer::reply(200, found->second));
-          }),
-          host_("ORVANDEL_SERVICE_HOST", "127.0.0.1"), port_("ORVANDEL_SERVICE_PORT", QByteArray::number(server_.port()))
-    {
-    }
+// The controls of a chart window, found by the names its design gives them.
+ChartSection* FifteenMinuteSection(const QObject* w) { return test::Control<ChartSection>(w, "pnl_table1"); }
+ChartSection* DayChartSection(const QObject* w) { return test::Control<ChartSection>(w, "pnl_table2"); }
+QDateEdit* DatePicker(const QObject* w) { return test::Control<QDateEdit>(w, "dtp1"); }
+QPushButton* QueryButton(const QObject* w) { return test::Control<QPushButton>(w, "btn_qry"); }
+QCheckBox* AutoRefreshBox(const QObject* w) { return test::Control<QCheckBox>(w, "chk_refresh"); }
+QLabel* Label(const QObject* w, const char* name) { return test::Control<QLabel>(w, name); }
+QTimer* TimerNamed(const QObject* w, const char* name) { return test::Control<QTimer>(w, name); }
 
-    void answer(int f, const QByteArray& body)
-    {
-        std::lock_guard lock(mutex_);
-        replies_[f] = body;
-    }
-    void silence(int f)
-    {
-        std::lock_guard lock(mutex_);
-        replies_.erase(f);
-    }
-
-    QList<QJsonObject> envelopes() const
-    {
-        QList<QJsonObject> out;
-        for (const auto& request : server_.requests())
-            out << decode(request.body);
-        return out;
-    }
-    QList<int> codes() const
-    {
-        QList<int> out;
-        for (const QJsonObject& e : envelopes())
-            out << e.value("f").toInt();
-        return out;
-    }
-
-private:
-    static QJsonObject decode(const QByteArray& body)
-    {
-        const QString json = protocol::FromGbk(protocol::DecodeFormValue(body.mid(body.indexOf('=') + 1)));
-        return QJsonDocument::fromJson(json.toUtf8()).object();
-    }
-
-    mutable std::mutex mutex_;
-    std::map<int, QByteArray> replies_;
-    ScriptedHttpServer server_;
-    test::ScopedEnv host_;
-    test::ScopedEnv port_;
-};
+// Runs the window's handler of the timer's signal, as if the interval had passed.
+void Tick(const QObject* w, const char* timerName)
+{
+    QTimer* timer = TimerNamed(w, timerName);
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
+}
 
 struct ChartWindowTest : ::testing::Test {
-    ChartWindowTest() : clock(QDateTime(kThursday, QTime(14, 20)))
+    ChartWindowTest() : clock(QDateTime(kThursday, QTime(14, 20))), session(transport, alerts)
     {
-        session::SessionState.account = "13912345678";
-        window = std::make_unique<ChartWindow>();
-        window->VarietyName = "纯碱";
-        window->VarietyCode = "qh_chunjian";
+        session.setPhone("13912345678");
+        window = std::make_unique<ChartWindow>(session);
+        window->setVariety("纯碱", "qh_chunjian");
     }
-    ~ChartWindowTest() override { session::ResetSessionState(); }
 
     void answerBoth()
     {
-        service.answer(6, ChartReplyBody(6));
-        service.answer(4, ChartReplyBody(4));
+        transport.answer(RequestCode::TwentyThreeDayChart, ChartReplyBody(RequestCode::TwentyThreeDayChart));
+        transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
     }
+
+    ChartSection* fifteen() const { return FifteenMinuteSection(window.get()); }
+    ChartSection* day() const { return DayChartSection(window.get()); }
+    QScrollArea* scroller() const { return window->findChild<QScrollArea*>(); }
 
     test::FakeClock clock;
     test::MessageRecorder boxes;
     test::ExitRecorder exits;
-    ScriptedChartService service;
+    test::FakeTransport transport;
+    settings::AlertSettings alerts;
+    session::Session session;
     std::unique_ptr<ChartWindow> window;
 };
 
@@ -149,36 +119,38 @@ struct ChartWindowTest : ::testing::Test {
 
 TEST_F(ChartWindowTest, StartsOnTodayWithTheClockAndNoCells)
 {
-    EXPECT_EQ(window->dtp1->date(), kThursday);
-    EXPECT_EQ(window->lbl_currtime->text(), "12:00");
-    window->tmr_currtimeTimer();
-    EXPECT_EQ(window->lbl_currtime->text(), "14:20");
-    EXPECT_FALSE(window->section15()->mainTable()->hasCells());
-    EXPECT_TRUE(window->btn_qry->isDefault());
-    EXPECT_TRUE(window->tmr_currtime->isActive());
-    EXPECT_FALSE(window->tmr_auto->isActive());
+    EXPECT_EQ(window->date(), kThursday);
+    EXPECT_EQ(DatePicker(window.get())->date(), kThursday);
+    EXPECT_EQ(Label(window.get(), "lbl_currtime")->text(), "12:00");
+    Tick(window.get(), "tmr_currtime");
+    EXPECT_EQ(Label(window.get(), "lbl_currtime")->text(), "14:20");
+    EXPECT_FALSE(fifteen()->mainTable()->hasCells());
+    EXPECT_TRUE(QueryButton(window.get())->isDefault());
+    EXPECT_TRUE(TimerNamed(window.get(), "tmr_currtime")->isActive());
+    EXPECT_FALSE(TimerNamed(window.get(), "tmr_auto")->isActive());
+    EXPECT_TRUE(transport.envelopes.isEmpty());
 }
 
 TEST_F(ChartWindowTest, WeekendDateIsRefusedWithoutARequest)
 {
     answerBoth();
-    window->dtp1->setDate(kSaturday);
-    window->btn_qry->click();
+    DatePicker(window.get())->setDate(kSaturday);
+    QueryButton(window.get())->click();
     EXPECT_EQ(boxes.texts(), QStringList{"不要选择周末！"});
-    EXPECT_TRUE(service.envelopes().isEmpty());
-    EXPECT_TRUE(window->btn_qry->isEnabled());
-    EXPECT_FALSE(window->tmr_btn_jg->isActive());
+    EXPECT_TRUE(transport.envelopes.isEmpty());
+    EXPECT_TRUE(QueryButton(window.get())->isEnabled());
+    EXPECT_FALSE(TimerNamed(window.get(), "tmr_btn_jg")->isActive());
 }
 
 TEST_F(ChartWindowTest, QueryFillsBothSectionsAndTheSummary)
 {
     answerBoth();
-    window->btn_qry->click();
-    EXPECT_EQ(service.codes(), (QList<int>{6, 4}));
+    QueryButton(window.get())->click();
+    EXPECT_EQ(transport.codes(), kBothCharts);
     EXPECT_TRUE(boxes.entries.isEmpty());
 
-    ChartSection* day = window->section23();
-    ChartSection* fifteen = window->section15();
+    ChartSection* day = this->day();
+    ChartSection* fifteen = this->fifteen();
     EXPECT_FALSE(day->image()->pixmap().isNull());
     EXPECT_FALSE(fifteen->volumeImage()->pixmap().isNull());
     EXPECT_EQ(day->mainTable()->cellText(0, 1), "10");
@@ -198,160 +170,193 @@ TEST_F(ChartWindowTest, QueryFillsBothSectionsAndTheSummary)
     EXPECT_EQ(fifteen->mainTable()->cellColour(4, 24), QColor(1, 0, 0));
 
     // Summary: totals 230, 46, 115, 23 and nets 92 / 0: below 1600 the value is 50.
-    EXPECT_EQ(window->lbl_jiaoyihint->text(), "当日多空值：50");
-    EXPECT_EQ(window->lbl_pingzhonghint->text(), QString("相对开盘涨跌幅：%1%").arg(fifteen->state().change));
+    QLabel* value = Label(window.get(), "lbl_jiaoyihint");
+    QLabel* change = Label(window.get(), "lbl_pingzhonghint");
+    EXPECT_EQ(value->text(), "当日多空值：50");
+    EXPECT_EQ(change->text(), QString("相对开盘涨跌幅：%1%").arg(fifteen->state().change));
     EXPECT_TRUE(fifteen->volumeImage()->toolTip().startsWith("15分钟最大量是昨日均量的"));
-    EXPECT_EQ(window->lbl_pingzhonghint->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(change->palette().color(QPalette::WindowText), QColor(255, 0, 0));
 }
 
 TEST_F(ChartWindowTest, EnvelopesCarryTheRightMembers)
 {
     answerBoth();
-    window->dtp1->setDate(kFriday);
-    window->btn_qry->click();
-    const QList<QJsonObject> sent = service.envelopes();
+    window->setDate(kFriday);
+    QueryButton(window.get())->click();
+    const QList<protocol::RequestEnvelope>& sent = transport.envelopes;
     ASSERT_EQ(sent.size(), 2);
-    EXPECT_EQ(sent[0].value("f").toInt(), 6);
-    EXPECT_FALSE(sent[0].contains("date"));
-    EXPECT_EQ(sent[0].value("tname").toString(), "qh_chunjian");
-    EXPECT_EQ(sent[0].value("phone").toString(), "13912345678");
-    EXPECT_EQ(sent[0].value("mtime").toString(), "2026-12-10 14:20:00");
-    EXPECT_EQ(sent[0].value("sn").toString().size(), 8);
-    EXPECT_EQ(sent[1].value("f").toInt(), 4);
-    EXPECT_EQ(sent[1].value("date").toString(), "2026-12-11");
+
+    EXPECT_EQ(sent[0].code(), RequestCode::TwentyThreeDayChart);
+    EXPECT_FALSE(sent[0].has(field::date));
+    EXPECT_EQ(sent[0].value(field::variety), "qh_chunjian");
+    EXPECT_EQ(sent[0].value(field::phone), "13912345678");
+    EXPECT_EQ(sent[0].value(field::localTime), "2026-12-10 14:20:00");
+    const QString sn = sent[0].value(field::deviceId);
+    EXPECT_EQ(sn.size(), 8);
+    EXPECT_EQ(sn, protocol::DeviceId());
+
+    EXPECT_EQ(sent[1].code(), RequestCode::FifteenMinuteChart);
+    EXPECT_EQ(sent[1].value(field::date), "2026-12-11");
+    EXPECT_EQ(sent[1].value(field::deviceId), sn);
+
+    // The members in the order the service has always received them.
+    EXPECT_EQ(sent[0].serialize(),
+              QString(R"({"f":6,"phone":"13912345678","tname":"qh_chunjian","mtime":"2026-12-10 14:20:00","sn":"%1"})")
+                  .arg(sn));
+    EXPECT_EQ(sent[1].serialize(),
+              QString(R"({"f":4,"phone":"13912345678","tname":"qh_chunjian","date":"2026-12-11",)"
+                      R"("mtime":"2026-12-10 14:20:00","sn":"%1"})")
+                  .arg(sn));
 }
 
 TEST_F(ChartWindowTest, EnterInThePickerQueries)
 {
     answerBoth();
     window->show();
-    QTest::keyClick(window->dtp1, Qt::Key_Return);
-    EXPECT_EQ(service.codes(), (QList<int>{6, 4}));
+    QTest::keyClick(DatePicker(window.get()), Qt::Key_Return);
+    EXPECT_EQ(transport.codes(), kBothCharts);
     // While the button rests, Enter does nothing.
-    QTest::keyClick(window->dtp1, Qt::Key_Return);
-    EXPECT_EQ(service.codes().size(), 2);
+    QTest::keyClick(DatePicker(window.get()), Qt::Key_Return);
+    EXPECT_EQ(transport.envelopes.size(), 2);
 }
 
 TEST_F(ChartWindowTest, CoolDownCountsFiveToOneAndEnablesOnTheSixthTick)
 {
     answerBoth();
-    window->btn_qry->click();
-    EXPECT_FALSE(window->btn_qry->isEnabled());
-    EXPECT_TRUE(window->tmr_btn_jg->isActive());
+    QPushButton* button = QueryButton(window.get());
+    button->click();
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(TimerNamed(window.get(), "tmr_btn_jg")->isActive());
     QStringList captions;
     for (int tick = 1; tick <= 6; ++tick) {
-        window->tmr_btn_jgTimer();
-        captions << window->btn_qry->text();
-        EXPECT_EQ(window->btn_qry->isEnabled(), tick == 6) << tick;
+        Tick(window.get(), "tmr_btn_jg");
+        captions << button->text();
+        EXPECT_EQ(button->isEnabled(), tick == 6) << tick;
     }
     EXPECT_EQ(captions, (QStringList{"查询(5)", "查询(4)", "查询(3)", "查询(2)", "查询(1)", "查询"}));
-    EXPECT_FALSE(window->tmr_btn_jg->isActive());
+    EXPECT_FALSE(TimerNamed(window.get(), "tmr_btn_jg")->isActive());
+
+    // Usable again: the next click queries.
+    button->click();
+    EXPECT_EQ(transport.envelopes.size(), 4);
 }
 
 TEST_F(ChartWindowTest, FailuresOfTheDayChartSkipTheSlotChart)
 {
     struct Case {
         const char* name;
-        bool quiet;
+        bool quiet; // the window refreshes itself
         QByteArray dayReply; // empty: no answer at all
         QStringList messages;
     } cases[] = {
-        {"no data, loud", false, ChartReplyBody(6, 5), {"无该日期的数据"}},
-        {"no data, quiet", true, ChartReplyBody(6, 5), {}},
+        {"no data, loud", false, ChartReplyBody(RequestCode::TwentyThreeDayChart, 5), {"无该日期的数据"}},
+        {"no data, quiet", true, ChartReplyBody(RequestCode::TwentyThreeDayChart, 5), {}},
         {"lost connection, loud", false, {}, {"网络可能异常"}},
         {"lost connection, quiet", true, {}, {}},
-        {"unknown status", false, ChartReplyBody(6, 7), {}},
+        {"unknown status", false, ChartReplyBody(RequestCode::TwentyThreeDayChart, 7), {}},
         {"not json", false, "<html>", {}},
     };
     for (const Case& c : cases) {
-        ScriptedChartService local;
+        test::FakeTransport local;
         if (!c.dayReply.isEmpty())
-            local.answer(6, c.dayReply);
-        local.answer(4, ChartReplyBody(4));
+            local.answer(RequestCode::TwentyThreeDayChart, c.dayReply);
+        local.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
+        session::Session localSession(local, alerts);
         boxes.clear();
-        auto w = std::make_unique<ChartWindow>();
-        w->VarietyCode = "qh_boli";
-        w->AutoRefresh = c.quiet;
-        w->lbl_jiaoyihint->setText("before");
-        w->btn_qryClick();
-        EXPECT_EQ(local.codes(), QList<int>{6}) << c.name;
+        auto w = std::make_unique<ChartWindow>(localSession);
+        w->setVariety("玻璃", "qh_boli");
+        if (c.quiet)
+            AutoRefreshBox(w.get())->click();
+        ASSERT_EQ(AutoRefreshBox(w.get())->isChecked(), c.quiet) << c.name;
+        Label(w.get(), "lbl_jiaoyihint")->setText("before");
+        w->query();
+        EXPECT_EQ(local.codes(), kDayChartOnly) << c.name;
         EXPECT_EQ(boxes.texts(), c.messages) << c.name;
-        EXPECT_EQ(w->lbl_jiaoyihint->text(), "before") << c.name;
-        EXPECT_TRUE(w->section23()->image()->pixmap().isNull()) << c.name;
-        EXPECT_EQ(w->section23()->mainTable()->cellText(0, 1), "") << c.name; // first reset: empty cells
+        EXPECT_EQ(Label(w.get(), "lbl_jiaoyihint")->text(), "before") << c.name;
+        EXPECT_TRUE(DayChartSection(w.get())->image()->pixmap().isNull()) << c.name;
+        EXPECT_EQ(DayChartSection(w.get())->mainTable()->cellText(0, 1), "") << c.name; // first reset: empty cells
         EXPECT_TRUE(exits.codes.empty());
     }
 }
 
 TEST_F(ChartWindowTest, FailedSlotChartStillWritesTheSummaryFromResetCells)
 {
-    service.answer(6, ChartReplyBody(6));
-    service.answer(4, ChartReplyBody(4, 5));
-    window->btn_qryClick(); // first query: cells empty
-    window->btn_qryClick(); // second query: cells "0"
+    transport.answer(RequestCode::TwentyThreeDayChart, ChartReplyBody(RequestCode::TwentyThreeDayChart));
+    transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart, 5));
+    window->query(); // first query: cells empty
+    window->query(); // second query: cells "0"
     EXPECT_EQ(boxes.texts(), (QStringList{"无该日期的数据", "无该日期的数据"}));
-    EXPECT_EQ(window->section15()->mainTable()->cellText(0, 1), "0");
-    EXPECT_EQ(window->lbl_jiaoyihint->text(), "当日多空值：50");
-    EXPECT_TRUE(window->section15()->image()->pixmap().isNull());
-    EXPECT_FALSE(window->section23()->image()->pixmap().isNull());
+    EXPECT_EQ(fifteen()->mainTable()->cellText(0, 1), "0");
+    EXPECT_EQ(Label(window.get(), "lbl_jiaoyihint")->text(), "当日多空值：50");
+    EXPECT_TRUE(fifteen()->image()->pixmap().isNull());
+    EXPECT_FALSE(day()->image()->pixmap().isNull());
 }
 
 TEST_F(ChartWindowTest, LoggedElsewhereEndsTheProgramWithEachRequestsText)
 {
-    service.answer(6, ChartReplyBody(6, 3));
-    window->btn_qryClick();
+    transport.answer(RequestCode::TwentyThreeDayChart, ChartReplyBody(RequestCode::TwentyThreeDayChart, 3));
+    window->query();
     EXPECT_EQ(boxes.texts(), QStringList{"账号已在其它地点登陆,请退出"});
     EXPECT_EQ(exits.codes, std::vector<int>{0});
-    EXPECT_EQ(service.codes(), QList<int>{6});
+    EXPECT_EQ(transport.codes(), kDayChartOnly);
 
     boxes.clear();
     exits.codes.clear();
-    window->AutoRefresh = true; // the message shows even while refreshing quietly
-    service.answer(6, ChartReplyBody(6));
-    service.answer(4, ChartReplyBody(4, 3));
-    window->btn_qryClick();
+    AutoRefreshBox(window.get())->click(); // the message shows even while refreshing quietly
+    ASSERT_TRUE(AutoRefreshBox(window.get())->isChecked());
+    answerBoth();
+    transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart, 3));
+    window->query();
     EXPECT_EQ(boxes.texts(), QStringList{"账号已在其它地点登陆,可重新登陆!"});
     EXPECT_EQ(exits.codes, std::vector<int>{0});
 }
 
 TEST_F(ChartWindowTest, UnreadableDayChartStillCountsAsSuccess)
 {
-    service.answer(6, R"({"zt":0,"d":"not an object"})");
-    service.answer(4, ChartReplyBody(4));
-    window->btn_qryClick();
-    EXPECT_EQ(service.codes(), (QList<int>{6, 4}));
-    EXPECT_TRUE(window->section23()->image()->pixmap().isNull());
-    EXPECT_FALSE(window->section15()->image()->pixmap().isNull());
+    transport.answer(RequestCode::TwentyThreeDayChart, R"({"zt":0,"d":"not an object"})");
+    transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
+    window->query();
+    EXPECT_EQ(transport.codes(), kBothCharts);
+    EXPECT_TRUE(day()->image()->pixmap().isNull());
+    EXPECT_FALSE(fifteen()->image()->pixmap().isNull());
 }
 
 TEST_F(ChartWindowTest, AutoRefreshCountsDownInsideTradingHoursOnly)
 {
     answerBoth();
-    window->chk_refresh->click();
-    EXPECT_TRUE(window->AutoRefresh);
-    EXPECT_TRUE(window->tmr_auto->isActive());
-    EXPECT_TRUE(window->lbl_time->isVisibleTo(window.get()));
+    QCheckBox* refresh = AutoRefreshBox(window.get());
+    QTimer* autoTimer = TimerNamed(window.get(), "tmr_auto");
+    QLabel* countdown = Label(window.get(), "lbl_time");
+    refresh->click();
+    EXPECT_TRUE(refresh->isChecked());
+    EXPECT_TRUE(autoTimer->isActive());
+    EXPECT_TRUE(countdown->isVisibleTo(window.get()));
 
     clock.set(QDateTime(kThursday, QTime(12, 0))); // the midday break
     for (int tick = 0; tick < 12; ++tick)
-        window->tmr_autoTimer();
-    EXPECT_EQ(window->lbl_time->text(), "8S");
-    EXPECT_TRUE(service.envelopes().isEmpty());
+        Tick(window.get(), "tmr_auto");
+    EXPECT_EQ(countdown->text(), "8S");
+    EXPECT_TRUE(transport.envelopes.isEmpty());
 
     clock.set(QDateTime(kThursday, QTime(14, 0)));
     QStringList labels;
     for (int tick = 0; tick < 9; ++tick) {
-        window->tmr_autoTimer();
-        labels << window->lbl_time->text();
+        Tick(window.get(), "tmr_auto");
+        labels << countdown->text();
     }
     EXPECT_EQ(labels, (QStringList{"8S", "7S", "6S", "5S", "4S", "3S", "2S", "1S", "0S"}));
-    EXPECT_EQ(service.codes(), (QList<int>{6, 4}));
+    EXPECT_EQ(transport.codes(), kBothCharts);
     EXPECT_TRUE(boxes.entries.isEmpty());
 
-    window->chk_refresh->click();
-    EXPECT_FALSE(window->AutoRefresh);
-    EXPECT_FALSE(window->tmr_auto->isActive());
-    EXPECT_FALSE(window->lbl_time->isVisibleTo(window.get()));
+    refresh->click();
+    EXPECT_FALSE(refresh->isChecked());
+    EXPECT_FALSE(autoTimer->isActive());
+    EXPECT_FALSE(countdown->isVisibleTo(window.get()));
+    // Switched off, a tick inside trading hours neither counts nor queries.
+    for (int tick = 0; tick < 9; ++tick)
+        Tick(window.get(), "tmr_auto");
+    EXPECT_EQ(countdown->text(), "0S");
+    EXPECT_EQ(transport.envelopes.size(), 2);
 }
 
 TEST_F(ChartWindowTest, TickingAutoRefreshSetsTheDateByTheEveningCutOver)
@@ -367,31 +372,33 @@ TEST_F(ChartWindowTest, TickingAutoRefreshSetsTheDateByTheEveningCutOver)
     };
     for (const Case& c : cases) {
         clock.set(c.now);
-        window->dtp1->setDate(QDate(2026, 1, 5));
-        window->chk_refresh->click();
-        EXPECT_EQ(window->dtp1->date(), c.expected) << c.now.toString().toStdString();
+        window->setDate(QDate(2026, 1, 5));
+        AutoRefreshBox(window.get())->click();
+        EXPECT_EQ(window->date(), c.expected) << c.now.toString().toStdString();
     }
 }
 
 TEST_F(ChartWindowTest, HidingTheTables)
 {
-    window->chk_hidetable->click();
-    EXPECT_EQ(window->section15()->height(), 280);
-    EXPECT_EQ(window->section23()->height(), 280);
+    QCheckBox* hide = test::Control<QCheckBox>(window.get(), "chk_hidetable");
+    ASSERT_NE(scroller(), nullptr);
+    hide->click();
+    EXPECT_EQ(fifteen()->height(), 280);
+    EXPECT_EQ(day()->height(), 280);
     EXPECT_EQ(window->height(), 640);
-    EXPECT_EQ(window->scroller()->widget()->height(), 41 + 280 + 280);
-    EXPECT_FALSE(window->section15()->mainTable()->isVisibleTo(window.get()));
-    window->chk_hidetable->click();
-    EXPECT_EQ(window->section15()->height(), 442);
+    EXPECT_EQ(scroller()->widget()->height(), 41 + 280 + 280);
+    EXPECT_FALSE(fifteen()->mainTable()->isVisibleTo(window.get()));
+    hide->click();
+    EXPECT_EQ(fifteen()->height(), 442);
     EXPECT_EQ(window->height(), 760);
-    EXPECT_EQ(window->scroller()->widget()->height(), 925);
-    EXPECT_TRUE(window->section15()->retailTable()->isVisibleTo(window.get()));
+    EXPECT_EQ(scroller()->widget()->height(), 925);
+    EXPECT_TRUE(fifteen()->retailTable()->isVisibleTo(window.get()));
 }
 
 TEST_F(ChartWindowTest, HoverReadoutBeforeAndAfterAQuery)
 {
     window->show();
-    ChartSection* section = window->section15();
+    ChartSection* section = fifteen();
     section->hoverAt(500, 100);
     EXPECT_TRUE(section->hoverLine()->isVisible());
     EXPECT_EQ(section->hoverText()->text(), ""); // nothing drawn yet: no price to show
@@ -400,7 +407,9 @@ TEST_F(ChartWindowTest, HoverReadoutBeforeAndAfterAQuery)
     EXPECT_FALSE(section->hoverText()->isVisible());
 
     answerBoth();
-    window->btn_qryClick();
+    section->hoverAt(500, 100);
+    ASSERT_TRUE(section->hoverLine()->isVisible());
+    window->query();
     EXPECT_FALSE(section->hoverLine()->isVisible()); // a query hides the readout
     section->hoverAt(500, 100);
     EXPECT_EQ(section->hoverText()->text(), QString("%1\n0%").arg(section->state().base));
@@ -410,20 +419,22 @@ TEST_F(ChartWindowTest, HoverReadoutBeforeAndAfterAQuery)
 
 TEST_F(ChartWindowTest, CopyDataAppendsALine)
 {
-    window->CopyDataReceived(QByteArray("B 1503\0junk", 11));
-    window->CopyDataReceived(protocol::ToGbk("纯碱 S"));
-    EXPECT_EQ(window->mmo_bs->toPlainText(), "B 1503\n纯碱 S");
+    window->receiveCopyData(QByteArray("B 1503\0junk", 11));
+    window->receiveCopyData(protocol::ToGbk("纯碱 S"));
+    EXPECT_EQ(test::Control<QPlainTextEdit>(window.get(), "mmo_bs")->toPlainText(), "B 1503\n纯碱 S");
 }
 
 TEST_F(ChartWindowTest, BatchQueryWalksTheWeekdaysUpToToday)
 {
-    service.answer(4, ChartReplyBody(4));
+    transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
     clock.set(QDateTime(kMonday, QTime(16, 0)));
-    window->dtp1->setDate(kThursday);
-    window->btn_querybsClick();
+    window->setDate(kThursday);
+    test::Control<QPushButton>(window.get(), "btn_querybs")->click();
     QStringList dates;
-    for (const QJsonObject& e : service.envelopes())
-        dates << e.value("date").toString();
+    for (const protocol::RequestEnvelope& e : transport.envelopes) {
+        EXPECT_EQ(e.code(), RequestCode::FifteenMinuteChart);
+        dates << e.value(field::date);
+    }
     EXPECT_EQ(dates, (QStringList{"2026-12-10", "2026-12-11", "2026-12-14"}));
 }
 
@@ -431,13 +442,15 @@ TEST_F(ChartWindowTest, WheelScrollsTheWindow)
 {
     window->resize(1086, 400);
     window->show();
-    QScrollBar* bar = window->scroller()->verticalScrollBar();
+    QScrollArea* scroll = scroller();
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 240);
     QWheelEvent down(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                      Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(window->section15()->mainTable()->viewport(), &down);
+    QCoreApplication::sendEvent(fifteen()->mainTable()->viewport(), &down);
     EXPECT_EQ(bar->value(), 120);
-    QCoreApplication::sendEvent(window->scroller()->viewport(), &down);
+    QCoreApplication::sendEvent(scroll->viewport(), &down);
     EXPECT_EQ(bar->value(), 240);
 }
 
@@ -445,37 +458,43 @@ TEST(ChartWindows, OpenFindsOrCreatesAndSetsTheDate)
 {
     test::FakeClock clock(QDateTime(kFriday, QTime(22, 0)));
     test::MessageRecorder boxes;
-    ScriptedChartService service;
-    service.answer(6, ChartReplyBody(6));
-    service.answer(4, ChartReplyBody(4));
+    test::FakeTransport transport;
+    transport.answer(RequestCode::TwentyThreeDayChart, ChartReplyBody(RequestCode::TwentyThreeDayChart));
+    transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
+    settings::AlertSettings alerts;
+    session::Session session(transport, alerts);
     QMdiArea frame;
     frame.resize(1284, 981);
 
-    ChartWindow* glass = OpenChartWindow(&frame, "玻璃", "qh_boli");
+    ChartWindow* glass = OpenChartWindow(&frame, session, "玻璃", "qh_boli");
     ASSERT_NE(glass, nullptr);
     EXPECT_EQ(glass->windowTitle(), "玻璃主连 (统计由Orvandel http://www.orvandel.net-提供)");
+    EXPECT_EQ(glass->varietyCode(), "qh_boli");
     EXPECT_EQ(glass->size(), QSize(1086, 800));
-    EXPECT_EQ(glass->dtp1->date(), kFriday);
-    EXPECT_TRUE(service.envelopes().isEmpty());
+    EXPECT_EQ(glass->date(), kFriday);
+    EXPECT_TRUE(transport.envelopes.isEmpty());
 
     // A signal at 21:30 on Friday belongs to Monday's trading day.
-    ChartWindow* soda = OpenChartWindow(&frame, "纯碱", "qh_chunjian", ChartDateMode::signal(kFriday, "21:30"));
-    EXPECT_EQ(soda->dtp1->date(), kMonday);
-    EXPECT_EQ(service.codes(), (QList<int>{6, 4}));
-    EXPECT_EQ(service.envelopes().last().value("date").toString(), "2026-12-14");
+    ChartWindow* soda =
+        OpenChartWindow(&frame, session, "纯碱", "qh_chunjian", ChartDateMode::signal(kFriday, "21:30"));
+    EXPECT_EQ(soda->date(), kMonday);
+    EXPECT_EQ(transport.codes(), kBothCharts);
+    EXPECT_EQ(transport.envelopes.last().value(field::date), "2026-12-14");
+    EXPECT_EQ(transport.envelopes.last().value(field::variety), "qh_chunjian");
 
     // An open window comes forward untouched: no query, its date kept.
-    glass->dtp1->setDate(kThursday);
-    EXPECT_EQ(OpenChartWindow(&frame, "玻璃", "qh_boli", ChartDateMode::signal(kFriday, "21:30")), glass);
+    glass->setDate(kThursday);
+    EXPECT_EQ(OpenChartWindow(&frame, session, "玻璃", "qh_boli", ChartDateMode::signal(kFriday, "21:30")), glass);
     EXPECT_EQ(frame.activeSubWindow(), glass);
-    EXPECT_EQ(glass->dtp1->date(), kThursday);
-    EXPECT_EQ(service.envelopes().size(), 2);
+    EXPECT_EQ(glass->date(), kThursday);
+    EXPECT_EQ(transport.envelopes.size(), 2);
     EXPECT_EQ(FindChartWindow(&frame, "玻璃"), glass);
     EXPECT_EQ(FindChartWindow(&frame, "铁矿石"), nullptr);
 
     // A given date is used as it is, weekend or not.
-    ChartWindow* iron = OpenChartWindow(&frame, "铁矿石", "qh_tiekuangshi", ChartDateMode::given(kSaturday));
-    EXPECT_EQ(iron->dtp1->date(), kSaturday);
+    ChartWindow* iron =
+        OpenChartWindow(&frame, session, "铁矿石", "qh_tiekuangshi", ChartDateMode::given(kSaturday));
+    EXPECT_EQ(iron->date(), kSaturday);
     EXPECT_EQ(boxes.texts(), QStringList{"不要选择周末！"});
 
     const struct {
@@ -483,8 +502,9 @@ TEST(ChartWindows, OpenFindsOrCreatesAndSetsTheDate)
         QDate expected;
     } signals_[] = {{"20:59", kThursday}, {"21:00", kFriday}};
     for (const auto& c : signals_) {
-        ChartWindow* w = OpenChartWindow(&frame, "甲醇", "qh_jiachun", ChartDateMode::signal(kThursday, c.time));
-        EXPECT_EQ(w->dtp1->date(), c.expected) << c.time;
+        ChartWindow* w =
+            OpenChartWindow(&frame, session, "甲醇", "qh_jiachun", ChartDateMode::signal(kThursday, c.time));
+        EXPECT_EQ(w->date(), c.expected) << c.time;
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(FindChartWindow(&frame, "甲醇"), nullptr);

@@ -81,7 +81,7 @@ TEST(Gbk, RoundTripAndReplacement)
 
 TEST(RequestEnvelope, SerialisesCompactlyInOrderWithThreeEscapes)
 {
-    RequestEnvelope env(4, "13800138000");
+    RequestEnvelope env(RequestCode::FifteenMinuteChart, "13800138000");
     env.set("tname", "qh_chunjian").set("date", "2026-12-11").set("mtime", "2026-12-11 10:00:00");
     env.set("note", "a/b\\c\"d 中文\t");
     env.set("tname", "qh_boli"); // replaced in place
@@ -90,9 +90,6 @@ TEST(RequestEnvelope, SerialisesCompactlyInOrderWithThreeEscapes)
     EXPECT_EQ(env.formLine().left(5), "data=");
     EXPECT_TRUE(env.has("date"));
     EXPECT_FALSE(env.has("sn"));
-    env.setDeviceId();
-    EXPECT_EQ(env.value("sn"), DeviceId());
-    EXPECT_TRUE(env.serialize().endsWith(QString(",\"sn\":\"%1\"}").arg(DeviceId())));
 }
 
 TEST(FormEncoding, Lines)

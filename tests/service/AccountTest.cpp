@@ -1,8 +1,8 @@
 // Accounts survive restarts and crashes, and their passwords are never stored as such.
 #include "ServiceFixture.h"
 
-#include "protocol/DataReply.h"
-#include "protocol/ServiceClient.h"
+#include "protocol/Reply.h"
+#include "protocol/http/HttpTransport.h"
 #include "protocol/TextEncoders.h"
 
 #include <QFile>
@@ -69,11 +69,8 @@ private:
 
 int statusFrom(const QString& url, const RequestEnvelope& e)
 {
-    const QString text = protocol::PostForm(url, {e.formLine()});
-    QJsonObject object;
-    if (text.isEmpty() || !protocol::ParseReplyObject(text, &object))
-        return -1;
-    return protocol::ReadStatus(object);
+    const protocol::Reply reply = protocol::ClassifyReply(protocol::PostForm(url, {e.formLine()}));
+    return reply.kind == protocol::ReplyKind::Status ? reply.status : -1;
 }
 
 } // namespace
@@ -87,7 +84,7 @@ TEST(ServiceAccounts, AccountsPasswordsAndDevicesSurviveARestart)
         RunningService running(QStringLiteral("2026-12-10 14:20:00"), {}, db);
         ASSERT_EQ(StatusOf(Send(SignUpEnvelope(number, QStringLiteral("first")))), 0);
         ASSERT_EQ(StatusOf(Send(LoginEnvelope(number, QStringLiteral("first"), QLatin1String(kDemoSn)))), 0);
-        RequestEnvelope change(2, number);
+        RequestEnvelope change(protocol::RequestCode{2}, number);
         change.set(QStringLiteral("psw"), protocol::Base64Encode(QStringLiteral("second")));
         change.set(QStringLiteral("sn"), QLatin1String(kDemoSn));
         ASSERT_EQ(StatusOf(Send(change)), 0);

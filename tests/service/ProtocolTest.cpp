@@ -2,10 +2,11 @@
 // ServiceClient over real HTTP on loopback and is read back as the client reads it.
 #include "ServiceFixture.h"
 
-#include "protocol/DataReply.h"
+#include "protocol/Reply.h"
 #include "protocol/Gbk.h"
-#include "protocol/ServiceClient.h"
+#include "protocol/http/HttpTransport.h"
 #include "protocol/TextEncoders.h"
+#include "protocol/MessageGateway.h"
 #include "protocol/VarietyCatalogue.h"
 #include "service/RequestHandler.h"
 
@@ -95,7 +96,7 @@ TEST(ServiceProtocol, PasswordChangeOnlyFromTheDeviceOfTheLatestLogin)
     RunningService running;
     ASSERT_TRUE(LoginDemo(QLatin1String(kDemoSn)));
     auto change = [](const QString& password, const QString& sn) {
-        RequestEnvelope e(2, kDemo);
+        RequestEnvelope e(protocol::RequestCode{2}, kDemo);
         e.set(QStringLiteral("psw"), protocol::Base64Encode(password)).set(QStringLiteral("sn"), sn);
         return StatusOf(Send(e));
     };
@@ -130,7 +131,7 @@ TEST(ServiceProtocol, MalformedRequestsGetAStatusTheClientIgnores)
     ASSERT_TRUE(LoginDemo());
     auto withoutMember = [](int code, const char* member) {
         RequestEnvelope full = DataEnvelope(code, kDemo, QLatin1String(kDemoSn));
-        RequestEnvelope e(code, kDemo);
+        RequestEnvelope e(protocol::RequestCode{code}, kDemo);
         for (const char* name : {"tname", "date", "mtime", "sn"}) {
             if (full.has(QLatin1String(name)) && qstrcmp(name, member) != 0)
                 e.set(QLatin1String(name), full.value(QLatin1String(name)));
@@ -151,9 +152,9 @@ TEST(ServiceProtocol, MalformedRequestsGetAStatusTheClientIgnores)
         {"f far too large", R"(data={"f":1e300,"phone":"13912345678","sn":"0a1b2c3d"})"},
         {"f negative", R"(data={"f":-1,"phone":"13912345678","sn":"0a1b2c3d"})"},
         {"no phone", R"(data={"f":7,"date":"2026-12-10","sn":"0a1b2c3d"})"},
-        {"unknown request code", RequestEnvelope(5, kDemo).set("sn", kDemoSn).formLine()},
+        {"unknown request code", RequestEnvelope(protocol::RequestCode{5}, kDemo).set("sn", kDemoSn).formLine()},
         {"signal records are not served",
-         RequestEnvelope(13, kDemo).set("date", "").set("sn", kDemoSn).formLine()},
+         RequestEnvelope(protocol::RequestCode{13}, kDemo).set("date", "").set("sn", kDemoSn).formLine()},
         {"f 4 without date", withoutMember(4, "date")},
         {"f 4 without tname", withoutMember(4, "tname")},
         {"f 6 without mtime", withoutMember(6, "mtime")},
@@ -161,16 +162,14 @@ TEST(ServiceProtocol, MalformedRequestsGetAStatusTheClientIgnores)
         {"unknown variety", DataEnvelope(4, kDemo, kDemoSn, "qh_nothing").formLine()},
         {"date that is no date", DataEnvelope(4, kDemo, kDemoSn, "qh_boli", "2026-13-40").formLine()},
         {"login without ver",
-         RequestEnvelope(1, kDemo).set("psw", "ZGVtbzEyMw==").set("sn", kDemoSn).formLine()},
+         RequestEnvelope(protocol::RequestCode{1}, kDemo).set("psw", "ZGVtbzEyMw==").set("sn", kDemoSn).formLine()},
         {"member that is a number", R"(data={"f":8,"phone":"13912345678","tname":7,"sn":"0a1b2c3d"})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString text = protocol::PostForm(running.baseUrl(), {c.line});
-        ASSERT_FALSE(text.isEmpty());
-        // What the client's chart and statistics requests make of it: nothing at all.
-        const protocol::DataReply reply = protocol::ReactToDataReply(text);
-        EXPECT_EQ(reply.outcome, protocol::ReplyOutcome::OtherStatus);
+        const protocol::Reply reply = protocol::ClassifyReply(protocol::PostForm(running.baseUrl(), {c.line}));
+        // A status that the client's chart and statistics requests pass by without a word.
+        ASSERT_EQ(reply.kind, protocol::ReplyKind::Status);
         EXPECT_GE(reply.status, service::kStatusBadMember);
     }
     // and the service is still there
@@ -353,10 +352,10 @@ TEST(ServiceProtocol, MessageGatewayChecksTheRequestAndPrintsTheCode)
         return QStringLiteral(R"({"touser":"%1","check":"%2","template_id":"2","data":{"code":"604213"}})")
             .arg(number, check);
     };
-    const QString check = service::RequestHandler::GatewayCheck(number, QStringLiteral("qvd"));
+    const QString check = protocol::GatewayCheck(number, QStringLiteral("qvd"));
     EXPECT_EQ(check, protocol::Md5Hex(QStringLiteral("351234567qvd")).right(4));
 
-    const QString good =
+    const QByteArray good =
         protocol::PostForm(running.gatewayUrl() + "?access_token=qvd&cid=2", {body(check)});
     EXPECT_FALSE(good.isEmpty());
     EXPECT_TRUE(running.consoleLines().join('\n').contains("604213"));
@@ -391,7 +390,7 @@ TEST(ServiceProtocol, MessageGatewayWithAConfiguredTokenAcceptsOnlyIt)
     auto post = [&](const QString& token) {
         const QString body =
             QStringLiteral(R"({"touser":"%1","check":"%2","template_id":"2","data":{"code":"1"}})")
-                .arg(number, service::RequestHandler::GatewayCheck(number, token));
+                .arg(number, protocol::GatewayCheck(number, token));
         return protocol::PostForm(running.gatewayUrl() + "?access_token=" + token + "&cid=2", {body});
     };
     EXPECT_FALSE(post(QStringLiteral("xyz")).isEmpty());

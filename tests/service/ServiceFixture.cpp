@@ -1,8 +1,9 @@
 #include "ServiceFixture.h"
 
 #include "platform/Endpoints.h"
-#include "protocol/DataReply.h"
-#include "protocol/ServiceClient.h"
+#include "protocol/Reply.h"
+#include "protocol/http/HttpTransport.h"
+#include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"
 
 #include <gtest/gtest.h>
@@ -55,11 +56,10 @@ QStringList RunningService::consoleLines() const
 
 std::optional<QJsonObject> SendLines(const QStringList& lines)
 {
-    const QString text = protocol::PostForm(platform::ServiceBaseUrl(), lines);
-    QJsonObject object;
-    if (text.isEmpty() || !protocol::ParseReplyObject(text, &object))
+    const protocol::Reply reply = protocol::ClassifyReply(protocol::PostForm(platform::ServiceBaseUrl(), lines));
+    if (reply.kind != protocol::ReplyKind::Status)
         return std::nullopt;
-    return object;
+    return reply.members;
 }
 
 std::optional<QJsonObject> Send(const protocol::RequestEnvelope& envelope)
@@ -75,31 +75,32 @@ int StatusOf(const std::optional<QJsonObject>& reply)
 protocol::RequestEnvelope LoginEnvelope(const QString& phone, const QString& password, const QString& sn,
                                         const QString& version)
 {
-    protocol::RequestEnvelope e(1, phone);
-    e.set(QStringLiteral("psw"), protocol::Base64Encode(password)).set(QStringLiteral("sn"), sn);
-    e.set(QStringLiteral("ver"), version);
-    return e;
+    return protocol::LoginRequest(phone, password, version, sn);
 }
 
 protocol::RequestEnvelope SignUpEnvelope(const QString& phone, const QString& password, const QString& sn)
 {
-    protocol::RequestEnvelope e(3, phone);
-    e.set(QStringLiteral("psw"), protocol::Base64Encode(password)).set(QStringLiteral("sn"), sn);
-    return e;
+    return protocol::SignUpRequest(phone, password, sn);
 }
 
-protocol::RequestEnvelope DataEnvelope(int code, const QString& phone, const QString& sn,
-                                       const QString& variety, const QString& date)
+protocol::RequestEnvelope DataEnvelope(int code, const QString& phone, const QString& sn, const QString& variety,
+                                       const QString& date)
 {
-    protocol::RequestEnvelope e(code, phone);
-    if (code != 7)
-        e.set(QStringLiteral("tname"), variety);
-    if (code == 4 || code == 7)
-        e.set(QStringLiteral("date"), date);
-    if (code == 4 || code == 6)
-        e.set(QStringLiteral("mtime"), QStringLiteral("2026-12-10 14:20:00"));
-    e.set(QStringLiteral("sn"), sn);
-    return e;
+    const QDateTime now(QDate(2026, 12, 10), QTime(14, 20));
+    const QDate day = QDate::fromString(date, protocol::kDateFormat);
+    switch (static_cast<protocol::RequestCode>(code)) {
+    case protocol::RequestCode::FifteenMinuteChart: {
+        // Built by hand: a date that is no date must reach the service as it is.
+        protocol::RequestEnvelope e = protocol::FifteenMinuteChartRequest(phone, variety, day, now, sn);
+        return e.set(protocol::field::date, date);
+    }
+    case protocol::RequestCode::TwentyThreeDayChart:
+        return protocol::TwentyThreeDayChartRequest(phone, variety, now, sn);
+    case protocol::RequestCode::DailyRanking:
+        return protocol::DailyRankingRequest(phone, day, sn).set(protocol::field::date, date);
+    default:
+        return protocol::VarietyDaysRequest(phone, variety, sn);
+    }
 }
 
 bool LoginDemo(const QString& sn)

@@ -42,7 +42,8 @@ private:
     std::unique_ptr<ScopedEnv> port_;
 };
 
-// Posts the envelope through the client's own ServiceClient; nothing when the reply is empty.
+// Posts the envelope through the client's own HTTP transport; nothing unless the reply is a
+// JSON object.
 std::optional<QJsonObject> Send(const protocol::RequestEnvelope& envelope);
 // Posts raw form lines to the data service.
 std::optional<QJsonObject> SendLines(const QStringList& lines);
@@ -52,7 +53,7 @@ protocol::RequestEnvelope LoginEnvelope(const QString& phone, const QString& pas
                                         const QString& version = QStringLiteral("1.8.1"));
 protocol::RequestEnvelope SignUpEnvelope(const QString& phone, const QString& password,
                                          const QString& sn = QLatin1String(kDemoSn));
-// A data request (4, 6, 7 or 8) with the members the client sends.
+// A data request (4, 6, 7 or 8) with the members the client sends; the date goes as given.
 protocol::RequestEnvelope DataEnvelope(int code, const QString& phone, const QString& sn,
                                        const QString& variety = QStringLiteral("qh_boli"),
                                        const QString& date = QStringLiteral("2026-12-10"));

@@ -1,14 +1,15 @@
-#include "platform/Clock.h"
-#include "testing/FakeClock.h"
-#include "platform/widgets/MessageBoxes.h"
-#include "testing/MessageRecorder.h"
-#include "platform/widgets/Desktop.h"
-#include "testing/DesktopRecorder.h"
 #include "protocol/FormEncoding.h"
 #include "protocol/Gbk.h"
 #include "protocol/TextEncoders.h"
-#include "session/SessionState.h"
+#include "protocol/http/HttpTransport.h"
 #include "session/LoginDialog.h"
+#include "session/Session.h"
+#include "settings/AlertSettings.h"
+#include "testing/Controls.h"
+#include "testing/DesktopRecorder.h"
+#include "testing/FakeClock.h"
+#include "testing/FakeTransport.h"
+#include "testing/MessageRecorder.h"
 #include "testing/ScriptedHttpServer.h"
 #include "testing/TestEnvironment.h"
 
@@ -27,133 +28,105 @@
 
 using namespace orvandel;
 using namespace orvandel::session;
+using orvandel::protocol::RequestCode;
+using orvandel::protocol::RequestEnvelope;
 using orvandel::test::ScriptedHttpServer;
 
 namespace {
 
 const QDateTime kLocalNow(QDate(2026, 12, 11), QTime(10, 0, 0));
+const QByteArray kAccepted = R"({"zt":0,"currtime":"2026-12-11 10:00:30"})";
 
-// A login dialog against a scripted service on loopback, with a fake clock, recorded
-// message boxes and recorded web addresses.
+QLineEdit* phoneEdit(const QWidget* d) { return test::Control<QLineEdit>(d, "ed_phone"); }
+QLineEdit* passwordEdit(const QWidget* d) { return test::Control<QLineEdit>(d, "ed_psw"); }
+QCheckBox* rememberBox(const QWidget* d) { return test::Control<QCheckBox>(d, "chk_pass"); }
+QPushButton* button(const QWidget* d, const char* name) { return test::Control<QPushButton>(d, name); }
+QLabel* label(const QWidget* d, const char* name) { return test::Control<QLabel>(d, name); }
+QLabel* hintLine(const QWidget* d) { return label(d, "lbl_hint"); }
+
+// Types both fields afresh and presses Enter in the password field.
+void login(LoginDialog& dialog, const QString& account, const QString& password)
+{
+    phoneEdit(&dialog)->clear();
+    passwordEdit(&dialog)->clear();
+    QTest::keyClicks(phoneEdit(&dialog), account);
+    QTest::keyClicks(passwordEdit(&dialog), password);
+    QTest::keyClick(passwordEdit(&dialog), Qt::Key_Return);
+}
+
+// A login dialog against a scripted service, with a fake clock, recorded message boxes and
+// recorded web addresses.
 struct LoginTest : ::testing::Test {
-    void SetUp() override
-    {
-        ResetSessionState();
-        LoginDialog::setSignUpFactory(nullptr);
-    }
-    void TearDown() override
-    {
-        ResetSessionState();
-        LoginDialog::setSignUpFactory(nullptr);
-    }
-
-    void answer(int status, const QByteArray& body)
-    {
-        std::lock_guard lock(mutex);
-        replyStatus = status;
-        replyBody = body;
-    }
-
-    // The JSON text of the last request, as the service reads it.
-    QString lastRequestJson() const
-    {
-        const auto requests = server.requests();
-        if (requests.isEmpty())
-            return {};
-        const QByteArray body = requests.last().body;
-        EXPECT_TRUE(body.startsWith("data="));
-        return protocol::FromGbk(protocol::DecodeFormValue(body.mid(5)));
-    }
-    QJsonObject lastRequest() const { return QJsonDocument::fromJson(lastRequestJson().toUtf8()).object(); }
-
-    void login(LoginDialog& dialog, const QString& account, const QString& password)
-    {
-        dialog.ed_phone->clear();
-        dialog.ed_psw->clear();
-        QTest::keyClicks(dialog.ed_phone, account);
-        QTest::keyClicks(dialog.ed_psw, password);
-        QTest::keyClick(dialog.ed_psw, Qt::Key_Return);
-    }
+    LoginTest() { transport.answer(RequestCode::Login, kAccepted); }
 
     test::TemporarySettings store;
     test::MessageRecorder boxes;
     test::FakeClock clock{kLocalNow};
     test::DesktopRecorder desktop;
-
-    std::mutex mutex;
-    int replyStatus = 200;
-    QByteArray replyBody = R"({"zt":0,"currtime":"2026-12-11 10:00:30"})";
-    ScriptedHttpServer server{[this](const auto&, auto& out) {
-        int status;
-        QByteArray body;
-        {
-            std::lock_guard lock(mutex);
-            status = replyStatus;
-            body = replyBody;
-        }
-        out.send(ScriptedHttpServer::reply(status, body));
-    }};
-    test::ScopedEnv host{"ORVANDEL_SERVICE_HOST", "127.0.0.1"};
-    test::ScopedEnv port{"ORVANDEL_SERVICE_PORT", QByteArray::number(server.port())};
+    test::FakeTransport transport;
+    settings::AlertSettings alerts;
+    Session session{transport, alerts};
 };
 
 } // namespace
 
 TEST_F(LoginTest, CreationShowsVersionCaptionAndEmptyFieldsOnAFirstRun)
 {
-    LoginDialog dialog;
+    LoginDialog dialog(session);
     EXPECT_EQ(dialog.size(), QSize(406, 283));
-    EXPECT_EQ(AppVersion, QStringLiteral("1.8.1"));
-    EXPECT_EQ(dialog.lbl_version->text(), QStringLiteral("版本：1.8.1"));
+    EXPECT_EQ(label(&dialog, "lbl_version")->text(), QStringLiteral("版本：1.8.1"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Orvandel 官网：") + QString::fromLatin1(kHomePage));
-    EXPECT_TRUE(ServerDateFormat.filled);
-    EXPECT_TRUE(dialog.ed_phone->text().isEmpty());
-    EXPECT_TRUE(dialog.ed_psw->text().isEmpty());
-    EXPECT_FALSE(dialog.chk_pass->isChecked());
-    EXPECT_EQ(dialog.ed_phone->maxLength(), 12);
-    EXPECT_EQ(dialog.ed_psw->maxLength(), 12);
-    EXPECT_EQ(dialog.ed_psw->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(dialog.okbtn->text(), QStringLiteral("确 定"));
-    EXPECT_EQ(dialog.btn_reg->text(), QStringLiteral("<注册新用户>"));
-    EXPECT_TRUE(dialog.lbl1->text().startsWith(QStringLiteral("* 服务提醒：")));
-    EXPECT_TRUE(dialog.lbl1->text().endsWith(QStringLiteral("\n若您不同意本软件的服务，请立即卸载删除本软件；")));
+    EXPECT_EQ(LoginCaption(), dialog.windowTitle());
+    EXPECT_TRUE(phoneEdit(&dialog)->text().isEmpty());
+    EXPECT_TRUE(passwordEdit(&dialog)->text().isEmpty());
+    EXPECT_FALSE(rememberBox(&dialog)->isChecked());
+    EXPECT_EQ(phoneEdit(&dialog)->maxLength(), 12);
+    EXPECT_EQ(passwordEdit(&dialog)->maxLength(), 12);
+    EXPECT_EQ(passwordEdit(&dialog)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(button(&dialog, "okbtn")->text(), QStringLiteral("确 定"));
+    EXPECT_EQ(button(&dialog, "btn_reg")->text(), QStringLiteral("<注册新用户>"));
+    const QString notice = label(&dialog, "lbl1")->text();
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("* 服务提醒：")));
+    EXPECT_TRUE(notice.endsWith(QStringLiteral("\n若您不同意本软件的服务，请立即卸载删除本软件；")));
     EXPECT_TRUE(dialog.font().families().contains(QStringLiteral("宋体")));
     EXPECT_EQ(dialog.font().pixelSize(), 12);
+    EXPECT_TRUE(session.account().phone.isEmpty());
 }
 
 TEST_F(LoginTest, RememberedCredentialsFillTheFields)
 {
     SaveRememberedCredentials(QStringLiteral("13912345678"), QStringLiteral("secret"), true);
-    LoginDialog dialog;
-    EXPECT_EQ(dialog.ed_phone->text(), QStringLiteral("13912345678"));
-    EXPECT_EQ(dialog.ed_psw->text(), QStringLiteral("secret"));
-    EXPECT_TRUE(dialog.chk_pass->isChecked());
+    LoginDialog dialog(session);
+    EXPECT_EQ(phoneEdit(&dialog)->text(), QStringLiteral("13912345678"));
+    EXPECT_EQ(passwordEdit(&dialog)->text(), QStringLiteral("secret"));
+    EXPECT_TRUE(rememberBox(&dialog)->isChecked());
 }
 
 TEST_F(LoginTest, SuccessfulLoginByEnterSendsTheRequestAndFillsTheSession)
 {
-    LoginDialog dialog;
+    LoginDialog dialog(session);
     dialog.show();
     QSignalSpy finished(&dialog, &QDialog::finished);
-    dialog.chk_pass->setChecked(true);
+    rememberBox(&dialog)->setChecked(true);
     login(dialog, QStringLiteral("13912345678"), QStringLiteral("ab/c?"));
 
-    ASSERT_EQ(server.requests().size(), 1);
-    const QJsonObject request = lastRequest();
-    EXPECT_EQ(request.value("f").toInt(), 1);
-    EXPECT_EQ(request.value("phone").toString(), QStringLiteral("13912345678"));
-    EXPECT_EQ(request.value("psw").toString(), protocol::Base64Encode(QStringLiteral("ab/c?")));
-    EXPECT_EQ(request.value("sn").toString(), protocol::DeviceId());
-    EXPECT_EQ(request.value("ver").toString(), QStringLiteral("1.8.1"));
-    const QString json = lastRequestJson();
+    ASSERT_EQ(transport.envelopes.size(), 1);
+    const RequestEnvelope& request = transport.envelopes.last();
+    EXPECT_EQ(request.code(), RequestCode::Login);
+    EXPECT_EQ(request.value("phone"), QStringLiteral("13912345678"));
+    EXPECT_EQ(request.value("psw"), protocol::Base64Encode(QStringLiteral("ab/c?")));
+    EXPECT_EQ(request.value("sn"), protocol::DeviceId());
+    EXPECT_EQ(request.value("ver"), QStringLiteral("1.8.1"));
+    const QString json = request.serialize();
+    EXPECT_TRUE(json.startsWith(QStringLiteral(R"({"f":1,"phone":"13912345678",)"))) << json.toStdString();
     EXPECT_LT(json.indexOf("\"phone\""), json.indexOf("\"psw\""));
     EXPECT_LT(json.indexOf("\"psw\""), json.indexOf("\"sn\""));
     EXPECT_LT(json.indexOf("\"sn\""), json.indexOf("\"ver\""));
 
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(SessionState.account, QStringLiteral("13912345678"));
-    EXPECT_EQ(SessionState.password, QStringLiteral("ab/c?"));
+    EXPECT_EQ(session.account().phone, QStringLiteral("13912345678"));
+    EXPECT_EQ(session.account().password, QStringLiteral("ab/c?"));
     EXPECT_TRUE(boxes.entries.isEmpty());
     const RememberedCredentials kept = LoadRememberedCredentials();
     EXPECT_EQ(kept.phone, QStringLiteral("13912345678"));
@@ -162,12 +135,12 @@ TEST_F(LoginTest, SuccessfulLoginByEnterSendsTheRequestAndFillsTheSession)
 
 TEST_F(LoginTest, AccountWithTrailingBlankIsSentRememberedAndKeptWithIt)
 {
-    LoginDialog dialog;
-    dialog.chk_pass->setChecked(true);
+    LoginDialog dialog(session);
+    rememberBox(&dialog)->setChecked(true);
     login(dialog, QStringLiteral("13912345678 "), QStringLiteral("pass"));
-    ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(lastRequest().value("phone").toString(), QStringLiteral("13912345678 "));
-    EXPECT_EQ(SessionState.account, QStringLiteral("13912345678 "));
+    ASSERT_EQ(transport.envelopes.size(), 1);
+    EXPECT_EQ(transport.envelopes.last().value("phone"), QStringLiteral("13912345678 "));
+    EXPECT_EQ(session.account().phone, QStringLiteral("13912345678 "));
     EXPECT_EQ(LoadRememberedCredentials().phone, QStringLiteral("13912345678 "));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
@@ -185,7 +158,7 @@ TEST_F(LoginTest, LocalChecksSendNothing)
         {QStringLiteral("13912345678"), QStringLiteral("ab"), QStringLiteral("密码不足3位")},
         {QStringLiteral("13912345678"), QString(), QStringLiteral("密码不足3位")},
     };
-    LoginDialog dialog;
+    LoginDialog dialog(session);
     for (const Case& c : cases) {
         boxes.clear();
         login(dialog, c.account, c.password);
@@ -193,19 +166,19 @@ TEST_F(LoginTest, LocalChecksSendNothing)
         EXPECT_EQ(boxes.entries[0].kind, QStringLiteral("info"));
         EXPECT_EQ(boxes.entries[0].text, c.message);
     }
-    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(transport.envelopes.isEmpty());
     // Three characters are enough.
     login(dialog, QStringLiteral("13912345678"), QStringLiteral("abc"));
-    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(transport.envelopes.size(), 1);
 }
 
 TEST_F(LoginTest, UntickedRememberEmptiesBothValues)
 {
     SaveRememberedCredentials(QStringLiteral("13912345678"), QStringLiteral("old"), true);
     {
-        LoginDialog dialog;
-        ASSERT_TRUE(dialog.chk_pass->isChecked());
-        dialog.chk_pass->setChecked(false);
+        LoginDialog dialog(session);
+        ASSERT_TRUE(rememberBox(&dialog)->isChecked());
+        rememberBox(&dialog)->setChecked(false);
         login(dialog, QStringLiteral("13912345678"), QStringLiteral("pass"));
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
@@ -213,10 +186,10 @@ TEST_F(LoginTest, UntickedRememberEmptiesBothValues)
     EXPECT_TRUE(kept.phone.isEmpty());
     EXPECT_TRUE(kept.password.isEmpty());
     // The next start shows empty fields and an unticked box.
-    LoginDialog next;
-    EXPECT_TRUE(next.ed_phone->text().isEmpty());
-    EXPECT_TRUE(next.ed_psw->text().isEmpty());
-    EXPECT_FALSE(next.chk_pass->isChecked());
+    LoginDialog next(session);
+    EXPECT_TRUE(phoneEdit(&next)->text().isEmpty());
+    EXPECT_TRUE(passwordEdit(&next)->text().isEmpty());
+    EXPECT_FALSE(rememberBox(&next)->isChecked());
 }
 
 TEST_F(LoginTest, RetiredVersionShowsTheAddressOpensItAndEnds)
@@ -232,10 +205,10 @@ TEST_F(LoginTest, RetiredVersionShowsTheAddressOpensItAndEnds)
     for (const Case& c : cases) {
         boxes.clear();
         desktop.opened.clear();
-        answer(200, R"({"zt":2,"newver":")" + c.newver + R"("})");
-        LoginDialog dialog;
+        transport.answer(RequestCode::Login, R"({"zt":2,"newver":")" + c.newver + R"("})");
+        LoginDialog dialog(session);
         dialog.show();
-        dialog.chk_pass->setChecked(true);
+        rememberBox(&dialog)->setChecked(true);
         login(dialog, QStringLiteral("13912345678"), QStringLiteral("pass"));
         ASSERT_EQ(boxes.entries.size(), 1);
         EXPECT_EQ(boxes.entries[0].kind, QStringLiteral("plain"));
@@ -246,8 +219,8 @@ TEST_F(LoginTest, RetiredVersionShowsTheAddressOpensItAndEnds)
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
-    EXPECT_TRUE(SessionState.account.isEmpty());
-    EXPECT_TRUE(SessionState.password.isEmpty());
+    EXPECT_TRUE(session.account().phone.isEmpty());
+    EXPECT_TRUE(session.account().password.isEmpty());
     EXPECT_TRUE(LoadRememberedCredentials().phone.isEmpty());
 }
 
@@ -263,15 +236,15 @@ TEST_F(LoginTest, OtherStatusesKeepTheDialogOpen)
         {R"({"zt":4})", QString(), QString()},
         {R"({"zt":5,"currtime":"2026-12-11 10:00:00"})", QString(), QString()},
     };
-    LoginDialog dialog;
+    LoginDialog dialog(session);
     dialog.show();
     QSignalSpy finished(&dialog, &QDialog::finished);
     for (const Case& c : cases) {
         boxes.clear();
-        dialog.lbl_hint->setText(QStringLiteral("old"));
-        answer(200, c.reply);
+        hintLine(&dialog)->setText(QStringLiteral("old"));
+        transport.answer(RequestCode::Login, c.reply);
         login(dialog, QStringLiteral("13912345678"), QStringLiteral("pass"));
-        EXPECT_TRUE(dialog.lbl_hint->text().isEmpty()) << c.reply.constData();
+        EXPECT_TRUE(hintLine(&dialog)->text().isEmpty()) << c.reply.constData();
         if (c.kind.isEmpty()) {
             EXPECT_TRUE(boxes.entries.isEmpty()) << c.reply.constData();
         } else {
@@ -282,7 +255,7 @@ TEST_F(LoginTest, OtherStatusesKeepTheDialogOpen)
     }
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(finished.size(), 0);
-    EXPECT_TRUE(SessionState.account.isEmpty());
+    EXPECT_TRUE(session.account().phone.isEmpty());
     EXPECT_TRUE(LoadRememberedCredentials().phone.isEmpty());
 }
 
@@ -290,45 +263,32 @@ TEST_F(LoginTest, FailedOrUnreadableRepliesOnlyChangeTheStatusLine)
 {
     struct Case {
         const char* name;
-        int status;
+        bool answered;
         QByteArray body;
     } cases[] = {
-        {"500", 500, R"({"zt":0,"currtime":"2026-12-11 10:00:00"})"},
-        {"404", 404, "{}"},
-        {"not JSON", 200, "<html>busy</html>"},
-        {"JSON array", 200, "[0]"},
-        {"empty body", 200, ""},
+        {"no reply", false, {}},
+        {"not JSON", true, "<html>busy</html>"},
+        {"JSON array", true, "[0]"},
+        {"empty body", true, ""},
     };
-    LoginDialog dialog;
+    LoginDialog dialog(session);
     dialog.show();
     for (const Case& c : cases) {
-        dialog.lbl_hint->clear();
-        answer(c.status, c.body);
+        hintLine(&dialog)->clear();
+        if (c.answered)
+            transport.answer(RequestCode::Login, c.body);
+        else
+            transport.silence(RequestCode::Login);
         login(dialog, QStringLiteral("13912345678"), QStringLiteral("pass"));
-        EXPECT_EQ(dialog.lbl_hint->text(), QStringLiteral("登陆异常，请稍后再试.")) << c.name;
+        EXPECT_EQ(hintLine(&dialog)->text(), QStringLiteral("登陆异常，请稍后再试.")) << c.name;
     }
+    EXPECT_EQ(transport.envelopes.size(), 4);
     EXPECT_TRUE(boxes.entries.isEmpty());
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(SessionState.account.isEmpty());
+    EXPECT_TRUE(session.account().phone.isEmpty());
 }
 
-TEST(LoginWithoutService, ServiceDownOnlyChangesTheStatusLine)
-{
-    ResetSessionState();
-    test::TemporarySettings store;
-    test::MessageRecorder boxes;
-    test::ScopedEnv host{"ORVANDEL_SERVICE_HOST", "127.0.0.1"};
-    test::ScopedEnv port{"ORVANDEL_SERVICE_PORT", QByteArray::number(test::FreeTcpPort())};
-    LoginDialog dialog;
-    dialog.ed_phone->setText(QStringLiteral("13912345678"));
-    dialog.ed_psw->setText(QStringLiteral("pass"));
-    QTest::mouseClick(dialog.okbtn, Qt::LeftButton);
-    EXPECT_EQ(dialog.lbl_hint->text(), QStringLiteral("登陆异常，请稍后再试."));
-    EXPECT_TRUE(boxes.entries.isEmpty());
-    EXPECT_NE(dialog.result(), QDialog::Accepted);
-}
-
-TEST_F(LoginTest, TimeNoticeOnlyBeyondTwoWholeMinutesAndTheClockStays)
+TEST_F(LoginTest, TimeNoticeOnlyBeyondTwoWholeMinutes)
 {
     struct Case {
         const char* name;
@@ -343,17 +303,20 @@ TEST_F(LoginTest, TimeNoticeOnlyBeyondTwoWholeMinutesAndTheClockStays)
         {"a day ahead", kLocalNow.addDays(1), true},
     };
     for (const Case& c : cases) {
-        clock.set(kLocalNow);
         boxes.clear();
-        answer(200, R"({"zt":0,"currtime":")" + c.server.toString("yyyy-MM-dd hh:mm:ss").toLatin1() + R"("})");
-        LoginDialog dialog;
+        session.setPassword(QString());
+        transport.answer(RequestCode::Login,
+                         R"({"zt":0,"currtime":")" + c.server.toString("yyyy-MM-dd hh:mm:ss").toLatin1() + R"("})");
+        LoginDialog dialog(session);
         login(dialog, QStringLiteral("13912345678"), QStringLiteral("pass"));
         EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.name;
         EXPECT_EQ(boxes.texts(), c.notice ? QStringList{QStringLiteral("您电脑时间与北京时间有时差，请校正时间，否则无法查询")}
                                           : QStringList{})
             << c.name;
-        EXPECT_EQ(clock.now(), kLocalNow) << c.name;
-        EXPECT_EQ(SessionState.password, QStringLiteral("pass"));
+        if (c.notice) {
+            EXPECT_EQ(boxes.entries[0].kind, QStringLiteral("info")) << c.name;
+        }
+        EXPECT_EQ(session.account().password, QStringLiteral("pass")) << c.name;
     }
 }
 
@@ -365,13 +328,13 @@ TEST_F(LoginTest, MalformedServerTimeStopsTheLoginWithAnErrorBox)
         R"({"zt":0,"currtime":"tomorrow"})",
         R"({"zt":0,"currtime":20261211})",
     };
-    LoginDialog dialog;
+    LoginDialog dialog(session);
     dialog.show();
-    dialog.chk_pass->setChecked(true);
+    rememberBox(&dialog)->setChecked(true);
     QSignalSpy finished(&dialog, &QDialog::finished);
     for (const QByteArray& reply : replies) {
         boxes.clear();
-        answer(200, reply);
+        transport.answer(RequestCode::Login, reply);
         login(dialog, QStringLiteral("13912345678"), QStringLiteral("pass"));
         ASSERT_EQ(boxes.entries.size(), 1) << reply.constData();
         EXPECT_EQ(boxes.entries[0].kind, QStringLiteral("error"));
@@ -380,24 +343,24 @@ TEST_F(LoginTest, MalformedServerTimeStopsTheLoginWithAnErrorBox)
     EXPECT_EQ(finished.size(), 0);
     // What came before the time check has already been written; the password has not.
     EXPECT_EQ(LoadRememberedCredentials().phone, QStringLiteral("13912345678"));
-    EXPECT_EQ(SessionState.account, QStringLiteral("13912345678"));
-    EXPECT_TRUE(SessionState.password.isEmpty());
+    EXPECT_EQ(session.account().phone, QStringLiteral("13912345678"));
+    EXPECT_TRUE(session.account().password.isEmpty());
 }
 
 TEST_F(LoginTest, EnterInTheAccountFieldDoesNotLogIn)
 {
-    LoginDialog dialog;
+    LoginDialog dialog(session);
     dialog.show();
-    QTest::keyClicks(dialog.ed_phone, QStringLiteral("13912345678"));
-    QTest::keyClicks(dialog.ed_psw, QStringLiteral("pass"));
-    QTest::keyClick(dialog.ed_phone, Qt::Key_Return);
-    EXPECT_TRUE(server.requests().isEmpty());
+    QTest::keyClicks(phoneEdit(&dialog), QStringLiteral("13912345678"));
+    QTest::keyClicks(passwordEdit(&dialog), QStringLiteral("pass"));
+    QTest::keyClick(phoneEdit(&dialog), Qt::Key_Return);
+    EXPECT_TRUE(transport.envelopes.isEmpty());
     EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(LoginTest, EscapeDoesNotEndTheProgramButTheCloseBoxDoes)
 {
-    LoginDialog dialog;
+    LoginDialog dialog(session);
     dialog.show();
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible());
@@ -409,27 +372,140 @@ TEST_F(LoginTest, EscapeDoesNotEndTheProgramButTheCloseBoxDoes)
 TEST_F(LoginTest, RegisterButtonOpensOneSignUpDialog)
 {
     int made = 0;
-    LoginDialog::setSignUpFactory([&made](QWidget* owner) {
+    LoginDialog dialog(session);
+    dialog.setSignUpFactory([&made](QWidget* owner) {
         ++made;
         auto* w = new QWidget(owner, Qt::Window);
         w->setAttribute(Qt::WA_DeleteOnClose);
         return w;
     });
-    LoginDialog dialog;
     dialog.show();
-    QTest::mouseClick(dialog.btn_reg, Qt::LeftButton);
+    QPushButton* signUp = button(&dialog, "btn_reg");
+    QTest::mouseClick(signUp, Qt::LeftButton);
     QWidget* first = dialog.signUpDialog();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->parentWidget(), &dialog);
     EXPECT_TRUE(first->isVisible());
-    QTest::mouseClick(dialog.btn_reg, Qt::LeftButton);
+    QTest::mouseClick(signUp, Qt::LeftButton);
     EXPECT_EQ(dialog.signUpDialog(), first);
     EXPECT_EQ(made, 1);
 
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(dialog.signUpDialog(), nullptr);
-    QTest::mouseClick(dialog.btn_reg, Qt::LeftButton);
+    QTest::mouseClick(signUp, Qt::LeftButton);
     EXPECT_NE(dialog.signUpDialog(), nullptr);
     EXPECT_EQ(made, 2);
+}
+
+TEST_F(LoginTest, RegisterButtonWithoutAFactoryOpensNothing)
+{
+    LoginDialog dialog(session);
+    dialog.show();
+    QTest::mouseClick(button(&dialog, "btn_reg"), Qt::LeftButton);
+    EXPECT_EQ(dialog.signUpDialog(), nullptr);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(transport.envelopes.isEmpty());
+}
+
+// ---- through the real transport to a scripted server on loopback ----
+
+namespace {
+
+struct LoginOverHttpTest : ::testing::Test {
+    void answer(int status, const QByteArray& body)
+    {
+        std::lock_guard lock(mutex);
+        replyStatus = status;
+        replyBody = body;
+    }
+
+    test::TemporarySettings store;
+    test::MessageRecorder boxes;
+    test::FakeClock clock{kLocalNow};
+    protocol::HttpTransport transport;
+    settings::AlertSettings alerts;
+    Session session{transport, alerts};
+
+    std::mutex mutex;
+    int replyStatus = 200;
+    QByteArray replyBody = kAccepted;
+    ScriptedHttpServer server{[this](const auto&, auto& out) {
+        int status;
+        QByteArray body;
+        {
+            std::lock_guard lock(mutex);
+            status = replyStatus;
+            body = replyBody;
+        }
+        out.send(ScriptedHttpServer::reply(status, body));
+    }};
+    test::ScopedEnv host{"ORVANDEL_SERVICE_HOST", "127.0.0.1"};
+    test::ScopedEnv port{"ORVANDEL_SERVICE_PORT", QByteArray::number(server.port())};
+};
+
+} // namespace
+
+TEST_F(LoginOverHttpTest, TheRequestOnTheWireAndAnAcceptedReply)
+{
+    LoginDialog dialog(session);
+    dialog.show();
+    login(dialog, QStringLiteral("13912345678"), QStringLiteral("ab/c?"));
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].path, "/QH");
+    const QByteArray body = requests[0].body;
+    ASSERT_TRUE(body.startsWith("data="));
+    const QString json = protocol::FromGbk(protocol::DecodeFormValue(body.mid(5)));
+    const QJsonObject request = QJsonDocument::fromJson(json.toUtf8()).object();
+    EXPECT_EQ(request.value("f").toInt(), 1);
+    EXPECT_EQ(request.value("phone").toString(), QStringLiteral("13912345678"));
+    EXPECT_EQ(request.value("psw").toString(), protocol::Base64Encode(QStringLiteral("ab/c?")));
+    EXPECT_EQ(request.value("sn").toString(), protocol::DeviceId());
+    EXPECT_EQ(request.value("ver").toString(), QStringLiteral("1.8.1"));
+    EXPECT_LT(json.indexOf("\"phone\""), json.indexOf("\"psw\""));
+    EXPECT_LT(json.indexOf("\"psw\""), json.indexOf("\"sn\""));
+    EXPECT_LT(json.indexOf("\"sn\""), json.indexOf("\"ver\""));
+
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(session.account().phone, QStringLiteral("13912345678"));
+    EXPECT_EQ(session.account().password, QStringLiteral("ab/c?"));
+    EXPECT_TRUE(boxes.entries.isEmpty());
+}
+
+TEST_F(LoginOverHttpTest, ErrorStatusesAndAServiceThatIsDownOnlyChangeTheStatusLine)
+{
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray body;
+    } cases[] = {
+        {"500", 500, kAccepted},
+        {"404", 404, "{}"},
+    };
+    LoginDialog dialog(session);
+    dialog.show();
+    for (const Case& c : cases) {
+        hintLine(&dialog)->clear();
+        answer(c.status, c.body);
+        login(dialog, QStringLiteral("13912345678"), QStringLiteral("pass"));
+        EXPECT_EQ(hintLine(&dialog)->text(), QStringLiteral("登陆异常，请稍后再试.")) << c.name;
+    }
+    EXPECT_EQ(server.requests().size(), 2);
+
+    {
+        test::ScopedEnv nowhere{"ORVANDEL_SERVICE_PORT", QByteArray::number(test::FreeTcpPort())};
+        hintLine(&dialog)->clear();
+        phoneEdit(&dialog)->setText(QStringLiteral("13912345678"));
+        passwordEdit(&dialog)->setText(QStringLiteral("pass"));
+        QTest::mouseClick(button(&dialog, "okbtn"), Qt::LeftButton);
+        EXPECT_EQ(hintLine(&dialog)->text(), QStringLiteral("登陆异常，请稍后再试."));
+    }
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_TRUE(boxes.entries.isEmpty());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(session.account().phone.isEmpty());
 }

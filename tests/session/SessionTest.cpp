@@ -1,4 +1,4 @@
-#include "session/SessionState.h"
+#include "session/Session.h"
 #include "settings/SettingsStore.h"
 #include "testing/TestEnvironment.h"
 
@@ -9,37 +9,9 @@
 using namespace orvandel;
 using namespace orvandel::session;
 
-TEST(IsMobileNumber, FourRules)
-{
-    struct Case {
-        const char* name;
-        QString text;
-        bool expected;
-    } cases[] = {
-        {"plain", QStringLiteral("13912345678"), true},
-        {"trailing blank passes", QStringLiteral("13912345678 "), true},
-        {"leading blank fails rule 2", QStringLiteral(" 13912345678"), false},
-        {"ten digits", QStringLiteral("1391234567"), false},
-        {"twelve digits", QStringLiteral("139123456789"), false},
-        {"first not 1", QStringLiteral("23912345678"), false},
-        {"second is 0", QStringLiteral("10912345678"), false},
-        {"second is 1", QStringLiteral("11912345678"), false},
-        {"second is 2", QStringLiteral("12912345678"), false},
-        {"second is 3", QStringLiteral("13012345678"), true},
-        {"second may be any other character", QStringLiteral("1a012345678"), true},
-        {"letter among 3 to 11", QStringLiteral("139123a5678"), false},
-        {"last character a letter", QStringLiteral("1391234567x"), false},
-        {"full-width digit", QStringLiteral("1391234567") + QChar(0xFF18), false},
-        {"blank inside", QStringLiteral("139 2345678"), false},
-        {"empty", QString(), false},
-        {"tab at the end passes like a blank", QStringLiteral("13912345678\t"), true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsMobileNumber(c.text), c.expected) << c.name;
-}
-
 TEST(AppVersion, ThreeOfTheFourNumbers)
 {
+    EXPECT_EQ(AppVersion(), QStringLiteral("1.8.1"));
     EXPECT_EQ(AppVersionFrom(QStringLiteral("1.8.1.0")), QStringLiteral("1.8.1"));
     EXPECT_EQ(AppVersionFrom(QStringLiteral("2.10.0.7")), QStringLiteral("2.10.0"));
     EXPECT_EQ(AppVersionFrom(QStringLiteral("1.8.1")), QStringLiteral("1.8.1"));
@@ -51,12 +23,11 @@ TEST(AppVersion, ThreeOfTheFourNumbers)
 
 TEST(ServerDateFormat, ParsesTheServiceDateTimes)
 {
-    FillServerDateFormat();
-    EXPECT_TRUE(ServerDateFormat.filled);
-    EXPECT_EQ(ServerDateFormat.dateSeparator, QLatin1Char('-'));
-    EXPECT_EQ(ServerDateFormat.timeSeparator, QLatin1Char(':'));
-    EXPECT_EQ(ServerDateFormat.shortDatePattern, QStringLiteral("yyyy-mm-dd"));
-    EXPECT_EQ(ServerDateFormat.timePattern, QStringLiteral("hh:nn:ss"));
+    const DateTimeFormat& format = ServerDateFormat();
+    EXPECT_EQ(format.dateSeparator, QLatin1Char('-'));
+    EXPECT_EQ(format.timeSeparator, QLatin1Char(':'));
+    EXPECT_EQ(format.shortDatePattern, QStringLiteral("yyyy-mm-dd"));
+    EXPECT_EQ(format.timePattern, QStringLiteral("hh:nn:ss"));
 
     struct Case {
         const char* text;
@@ -78,18 +49,11 @@ TEST(ServerDateFormat, ParsesTheServiceDateTimes)
     };
     for (const Case& c : cases) {
         QDateTime parsed;
-        EXPECT_EQ(ServerDateFormat.parse(QString::fromLatin1(c.text), &parsed), c.ok) << c.text;
+        EXPECT_EQ(format.parse(QString::fromLatin1(c.text), &parsed), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(parsed, c.expected) << c.text;
         }
     }
-}
-
-TEST(TrimBlanks, RemovesBlanksAndControlCharactersAtBothEnds)
-{
-    EXPECT_EQ(TrimBlanks(QStringLiteral("  a b \t\r\n")), QStringLiteral("a b"));
-    EXPECT_EQ(TrimBlanks(QStringLiteral("   ")), QString());
-    EXPECT_EQ(TrimBlanks(QString()), QString());
 }
 
 TEST(RememberedCredentials, SavedOnlyWhenAskedAndEmptiedOtherwise)

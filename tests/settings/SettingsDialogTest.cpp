@@ -1,6 +1,7 @@
 #include "settings/AlertSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/AlertSettingsDialog.h"
+#include "testing/Controls.h"
 #include "testing/TestEnvironment.h"
 
 #include <QCheckBox>
@@ -19,8 +20,10 @@ using namespace orvandel::settings;
 namespace {
 
 struct SettingsDialogTest : ::testing::Test {
-    void SetUp() override { ResetAlertSettings(); }
-    void TearDown() override { ResetAlertSettings(); }
+    static QSlider* slider(QWidget* d) { return test::Control<QSlider>(d, "TrackBar1"); }
+    static QCheckBox* longShortOff(QWidget* d) { return test::Control<QCheckBox>(d, "chk1"); }
+    static QCheckBox* turningPointOff(QWidget* d) { return test::Control<QCheckBox>(d, "chk2"); }
+    static QPushButton* button(QWidget* d, const char* name) { return test::Control<QPushButton>(d, name); }
 
     static QString stored(const char* name) { return SettingsStore::read(QString::fromLatin1(name)); }
     static void store(const char* name, const char* value)
@@ -29,29 +32,32 @@ struct SettingsDialogTest : ::testing::Test {
     }
 
     test::TemporarySettings settingsFile;
+    AlertSettings alerts;
 };
 
 } // namespace
 
 TEST_F(SettingsDialogTest, LayoutAndTexts)
 {
-    QPointer<AlertSettingsDialog> dialog = new AlertSettingsDialog;
+    QPointer<AlertSettingsDialog> dialog = new AlertSettingsDialog(alerts);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("设置"));
     EXPECT_EQ(dialog->size(), QSize(411, 310));
     EXPECT_TRUE(dialog->windowFlags() & Qt::Tool);
     EXPECT_TRUE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(dialog->font().pixelSize(), 16);
-    EXPECT_EQ(dialog->grp1->title(), QStringLiteral("多空提醒"));
-    EXPECT_EQ(dialog->grp1->height(), 153);
-    EXPECT_EQ(dialog->grp2->title(), QStringLiteral("拐点+突破提醒"));
-    EXPECT_EQ(dialog->grp2->height(), 96);
-    EXPECT_LT(dialog->grp1->geometry().bottom(), dialog->grp2->geometry().top());
-    EXPECT_EQ(dialog->TrackBar1->minimum(), 1);
-    EXPECT_EQ(dialog->TrackBar1->maximum(), 3);
-    EXPECT_EQ(dialog->chk1->text(), QStringLiteral("关闭多空提醒(新手建议关闭)"));
-    EXPECT_EQ(dialog->chk2->text(), QStringLiteral("关闭提醒"));
-    EXPECT_EQ(dialog->btn_ok->text(), QStringLiteral("确认"));
-    EXPECT_EQ(dialog->btn_close->text(), QStringLiteral("关闭"));
+    const QGroupBox* grp1 = test::Control<QGroupBox>(dialog, "grp1");
+    const QGroupBox* grp2 = test::Control<QGroupBox>(dialog, "grp2");
+    EXPECT_EQ(grp1->title(), QStringLiteral("多空提醒"));
+    EXPECT_EQ(grp1->height(), 153);
+    EXPECT_EQ(grp2->title(), QStringLiteral("拐点+突破提醒"));
+    EXPECT_EQ(grp2->height(), 96);
+    EXPECT_LT(grp1->geometry().bottom(), grp2->geometry().top());
+    EXPECT_EQ(slider(dialog)->minimum(), 1);
+    EXPECT_EQ(slider(dialog)->maximum(), 3);
+    EXPECT_EQ(longShortOff(dialog)->text(), QStringLiteral("关闭多空提醒(新手建议关闭)"));
+    EXPECT_EQ(turningPointOff(dialog)->text(), QStringLiteral("关闭提醒"));
+    EXPECT_EQ(button(dialog, "btn_ok")->text(), QStringLiteral("确认"));
+    EXPECT_EQ(button(dialog, "btn_close")->text(), QStringLiteral("关闭"));
     const auto* lbl10 = dialog->findChild<QLabel*>(QStringLiteral("lbl10"));
     ASSERT_NE(lbl10, nullptr);
     EXPECT_EQ(lbl10->text(), QStringLiteral("*对连续3个周期收盘在上轨或在下轨且量符合要求时提醒\n*对放量突破进行提醒"));
@@ -77,33 +83,33 @@ TEST_F(SettingsDialogTest, OpensWithTheInMemoryValues)
         {5, false, false, 3}, // a stored "5" is kept within the track bar's range
     };
     for (const Case& c : cases) {
-        SetSignalFrequency(c.frequency);
-        LongShortAlertsOn = c.longShort;
-        TurningPointAlertsOn = c.turningPoint;
-        AlertSettingsDialog dialog;
-        EXPECT_EQ(dialog.TrackBar1->value(), c.position) << c.frequency;
-        EXPECT_EQ(dialog.chk1->isChecked(), !c.longShort);
-        EXPECT_EQ(dialog.chk2->isChecked(), !c.turningPoint);
-        EXPECT_TRUE(dialog.chk2->isEnabled());
+        alerts.setFrequency(c.frequency);
+        alerts.setLongShortAlertsOn(c.longShort);
+        alerts.setTurningPointAlertsOn(c.turningPoint);
+        AlertSettingsDialog dialog(alerts);
+        EXPECT_EQ(slider(&dialog)->value(), c.position) << c.frequency;
+        EXPECT_EQ(longShortOff(&dialog)->isChecked(), !c.longShort);
+        EXPECT_EQ(turningPointOff(&dialog)->isChecked(), !c.turningPoint);
+        EXPECT_TRUE(turningPointOff(&dialog)->isEnabled());
     }
 }
 
 TEST_F(SettingsDialogTest, ConfirmStoresEveryValueAndAppliesItAtOnce)
 {
-    QPointer<AlertSettingsDialog> dialog = new AlertSettingsDialog;
+    QPointer<AlertSettingsDialog> dialog = new AlertSettingsDialog(alerts);
     dialog->show();
-    dialog->TrackBar1->setFocus();
-    QTest::keyClick(dialog->TrackBar1, Qt::Key_Left); // 3 -> 2
-    QTest::mouseClick(dialog->chk1, Qt::LeftButton, {}, QPoint(8, dialog->chk1->height() / 2));
-    QTest::mouseClick(dialog->btn_ok, Qt::LeftButton);
+    slider(dialog)->setFocus();
+    QTest::keyClick(slider(dialog), Qt::Key_Left); // 3 -> 2
+    QTest::mouseClick(longShortOff(dialog), Qt::LeftButton, {}, QPoint(8, longShortOff(dialog)->height() / 2));
+    QTest::mouseClick(button(dialog, "btn_ok"), Qt::LeftButton);
     EXPECT_EQ(stored(kFrequency), QStringLiteral("2"));
     EXPECT_EQ(stored(kLongShortShow), QStringLiteral("0"));
     EXPECT_EQ(stored(kTurningPoint), QStringLiteral("1"));
-    EXPECT_EQ(SignalFrequency, 2);
-    EXPECT_EQ(UpperAlertThreshold, 70.0);
-    EXPECT_EQ(LowerAlertThreshold, 30.0);
-    EXPECT_FALSE(LongShortAlertsOn);
-    EXPECT_TRUE(TurningPointAlertsOn);
+    EXPECT_EQ(alerts.frequency(), 2);
+    EXPECT_EQ(alerts.upperThreshold(), 70.0);
+    EXPECT_EQ(alerts.lowerThreshold(), 30.0);
+    EXPECT_FALSE(alerts.longShortAlertsOn());
+    EXPECT_TRUE(alerts.turningPointAlertsOn());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
 }
@@ -111,18 +117,18 @@ TEST_F(SettingsDialogTest, ConfirmStoresEveryValueAndAppliesItAtOnce)
 TEST_F(SettingsDialogTest, OutOfRangeFrequencyIsWrittenBackAsTheTrackBarShowsIt)
 {
     store(kFrequency, "5");
-    LoadAlertSettings();
-    EXPECT_EQ(UpperAlertThreshold, 55.0);
-    EXPECT_EQ(LowerAlertThreshold, 45.0);
-    AlertSettingsDialog* dialog = new AlertSettingsDialog;
-    dialog->chk2->setChecked(true);
-    dialog->btn_okClick();
+    alerts.load();
+    EXPECT_EQ(alerts.upperThreshold(), 55.0);
+    EXPECT_EQ(alerts.lowerThreshold(), 45.0);
+    AlertSettingsDialog* dialog = new AlertSettingsDialog(alerts);
+    turningPointOff(dialog)->setChecked(true);
+    button(dialog, "btn_ok")->click();
     EXPECT_EQ(stored(kFrequency), QStringLiteral("3"));
     EXPECT_EQ(stored(kTurningPoint), QStringLiteral("0"));
     EXPECT_EQ(stored(kLongShortShow), QStringLiteral("1"));
-    EXPECT_EQ(UpperAlertThreshold, 65.0);
-    EXPECT_EQ(LowerAlertThreshold, 35.0);
-    EXPECT_FALSE(TurningPointAlertsOn);
+    EXPECT_EQ(alerts.upperThreshold(), 65.0);
+    EXPECT_EQ(alerts.lowerThreshold(), 35.0);
+    EXPECT_FALSE(alerts.turningPointAlertsOn());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -130,19 +136,19 @@ TEST_F(SettingsDialogTest, CloseLeavesStoreAndMemoryUnchanged)
 {
     store(kFrequency, "1");
     store(kLongShortShow, "false");
-    LoadAlertSettings();
-    QPointer<AlertSettingsDialog> dialog = new AlertSettingsDialog;
+    alerts.load();
+    QPointer<AlertSettingsDialog> dialog = new AlertSettingsDialog(alerts);
     dialog->show();
-    dialog->TrackBar1->setValue(3);
-    dialog->chk1->setChecked(true);
-    dialog->chk2->setChecked(true);
-    QTest::mouseClick(dialog->btn_close, Qt::LeftButton);
+    slider(dialog)->setValue(3);
+    longShortOff(dialog)->setChecked(true);
+    turningPointOff(dialog)->setChecked(true);
+    QTest::mouseClick(button(dialog, "btn_close"), Qt::LeftButton);
     EXPECT_EQ(stored(kFrequency), QStringLiteral("1"));
     EXPECT_EQ(stored(kLongShortShow), QStringLiteral("false"));
     EXPECT_TRUE(stored(kTurningPoint).isEmpty());
-    EXPECT_EQ(SignalFrequency, 1);
-    EXPECT_TRUE(LongShortAlertsOn); // "false" is not "0"
-    EXPECT_TRUE(TurningPointAlertsOn);
+    EXPECT_EQ(alerts.frequency(), 1);
+    EXPECT_TRUE(alerts.longShortAlertsOn()); // "false" is not "0"
+    EXPECT_TRUE(alerts.turningPointAlertsOn());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
 }

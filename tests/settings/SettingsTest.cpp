@@ -10,8 +10,6 @@ using namespace orvandel::settings;
 namespace {
 
 struct AlertSettingsTest : ::testing::Test {
-    void SetUp() override { ResetAlertSettings(); }
-    void TearDown() override { ResetAlertSettings(); }
     orvandel::test::TemporarySettings store;
 };
 
@@ -19,14 +17,15 @@ struct AlertSettingsTest : ::testing::Test {
 
 TEST_F(AlertSettingsTest, FirstRunDefaults)
 {
-    SignalFrequency = 1;
-    LongShortAlertsOn = false;
-    LoadAlertSettings();
-    EXPECT_EQ(SignalFrequency, 3);
-    EXPECT_EQ(UpperAlertThreshold, 65.0);
-    EXPECT_EQ(LowerAlertThreshold, 35.0);
-    EXPECT_TRUE(LongShortAlertsOn);
-    EXPECT_TRUE(TurningPointAlertsOn);
+    AlertSettings settings;
+    settings.setFrequency(1);
+    settings.setLongShortAlertsOn(false);
+    settings.load();
+    EXPECT_EQ(settings.frequency(), 3);
+    EXPECT_EQ(settings.upperThreshold(), 65.0);
+    EXPECT_EQ(settings.lowerThreshold(), 35.0);
+    EXPECT_TRUE(settings.longShortAlertsOn());
+    EXPECT_TRUE(settings.turningPointAlertsOn());
 }
 
 TEST_F(AlertSettingsTest, StoredValues)
@@ -50,13 +49,30 @@ TEST_F(AlertSettingsTest, StoredValues)
         SettingsStore::write(kFrequency, c.dkfreq);
         SettingsStore::write(kLongShortShow, c.dkshow);
         SettingsStore::write(kTurningPoint, c.guaidian);
-        LoadAlertSettings();
-        EXPECT_EQ(SignalFrequency, c.frequency) << c.dkfreq;
-        EXPECT_EQ(UpperAlertThreshold, c.upper) << c.dkfreq;
-        EXPECT_EQ(LowerAlertThreshold, c.lower) << c.dkfreq;
-        EXPECT_EQ(LongShortAlertsOn, c.longShort) << c.dkshow;
-        EXPECT_EQ(TurningPointAlertsOn, c.turningPoint) << c.guaidian;
+        AlertSettings settings;
+        settings.load();
+        EXPECT_EQ(settings.frequency(), c.frequency) << c.dkfreq;
+        EXPECT_EQ(settings.upperThreshold(), c.upper) << c.dkfreq;
+        EXPECT_EQ(settings.lowerThreshold(), c.lower) << c.dkfreq;
+        EXPECT_EQ(settings.longShortAlertsOn(), c.longShort) << c.dkshow;
+        EXPECT_EQ(settings.turningPointAlertsOn(), c.turningPoint) << c.guaidian;
     }
+}
+
+TEST_F(AlertSettingsTest, SaveWritesTheThreeValuesThatLoadReads)
+{
+    AlertSettings settings;
+    settings.setFrequency(1);
+    settings.setLongShortAlertsOn(false);
+    settings.save();
+    EXPECT_EQ(SettingsStore::read(kFrequency), "1");
+    EXPECT_EQ(SettingsStore::read(kLongShortShow), "0");
+    EXPECT_EQ(SettingsStore::read(kTurningPoint), "1");
+    AlertSettings loaded;
+    loaded.load();
+    EXPECT_EQ(loaded.frequency(), 1);
+    EXPECT_FALSE(loaded.longShortAlertsOn());
+    EXPECT_TRUE(loaded.turningPointAlertsOn());
 }
 
 TEST_F(AlertSettingsTest, StoreReadsAndWritesText)

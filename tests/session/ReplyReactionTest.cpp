@@ -1,25 +1,14 @@
-#include "platform/widgets/MessageBoxes.h"
-#include "testing/MessageRecorder.h"
-#include "platform/ProcessExit.h"
+#include "session/ReplyReaction.h"
 #include "testing/ExitRecorder.h"
-#include "protocol/DataReply.h"
+#include "testing/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 
 using namespace orvandel;
-using namespace orvandel::protocol;
+using namespace orvandel::session;
+using protocol::ClassifyReply;
 
-TEST(DataReply, ReadStatus)
-{
-    QJsonObject o;
-    EXPECT_EQ(ReadStatus(o), 0);
-    o["zt"] = 5;
-    EXPECT_EQ(ReadStatus(o), 5);
-    o["zt"] = "3";
-    EXPECT_EQ(ReadStatus(o), 3);
-}
-
-TEST(DataReply, Reactions)
+TEST(ReplyReaction, Reactions)
 {
     struct Case {
         const char* reply;
@@ -43,30 +32,26 @@ TEST(DataReply, Reactions)
     for (const Case& c : cases) {
         test::MessageRecorder boxes;
         test::ExitRecorder exits;
-        DataReplyOptions options;
+        ReactionOptions options;
         options.quiet = c.quiet;
-        const DataReply reply = ReactToDataReply(QString::fromUtf8(c.reply), options);
-        EXPECT_EQ(reply.outcome, c.outcome) << c.reply;
+        EXPECT_EQ(ReactToDataReply(ClassifyReply(c.reply), options), c.outcome) << c.reply;
         EXPECT_EQ(boxes.texts(), c.messages) << c.reply;
         EXPECT_EQ(exits.codes, c.exits) << c.reply;
     }
 }
 
-TEST(DataReply, SuccessCarriesTheObjectAndErrorsUseTheirBoxes)
+TEST(ReplyReaction, ErrorsUseTheirBoxesAndTheLoggedElsewhereTextIsTheCallers)
 {
     test::MessageRecorder boxes;
-    const DataReply ok = ReactToDataReply(R"({"zt":0,"b":"1,2"})");
-    EXPECT_TRUE(ok.succeeded());
-    EXPECT_EQ(ok.object.value("b").toString(), "1,2");
-
-    ReactToDataReply("");
+    ReactToDataReply(ClassifyReply(""));
     ASSERT_EQ(boxes.entries.size(), 1);
     EXPECT_EQ(boxes.entries[0].kind, "error");
 
     test::ExitRecorder exits;
-    DataReplyOptions options;
+    ReactionOptions options;
     options.loggedElsewhereText = "账号已在其它地点登陆,请退出";
-    ReactToDataReply(R"({"zt":3})", options);
+    ReactToDataReply(ClassifyReply(R"({"zt":3})"), options);
     EXPECT_EQ(boxes.entries.last().kind, "info");
     EXPECT_EQ(boxes.entries.last().text, "账号已在其它地点登陆,请退出");
+    EXPECT_EQ(exits.codes, std::vector<int>{0});
 }

@@ -1,12 +1,22 @@
-#include "session/SessionState.h"
+#include "session/Session.h"
 
-#include "platform/widgets/Desktop.h"
+#include "platform/FileVersion.h"
 #include "settings/SettingsStore.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
 namespace orvandel::session {
+
+Session::Session(protocol::Transport& transport, settings::AlertSettings& alerts, bool firstInstance)
+    : transport_(transport), alerts_(alerts), firstInstance_(firstInstance)
+{
+}
+
+QString AppVersion()
+{
+    return AppVersionFrom(platform::FileVersion());
+}
 
 QString AppVersionFrom(const QString& fileVersion)
 {
@@ -24,14 +34,11 @@ QString AppVersionFrom(const QString& fileVersion)
     return kept.join(QLatin1Char('.'));
 }
 
-void FillServerDateFormat()
+const DateTimeFormat& ServerDateFormat()
 {
-    ServerDateFormat.dateSeparator = QLatin1Char('-');
-    ServerDateFormat.timeSeparator = QLatin1Char(':');
-    ServerDateFormat.shortDatePattern = QStringLiteral("yyyy-mm-dd");
-    ServerDateFormat.longDatePattern = QStringLiteral("yyyy-mm-dd");
-    ServerDateFormat.timePattern = QStringLiteral("hh:nn:ss");
-    ServerDateFormat.filled = true;
+    static const DateTimeFormat format{QLatin1Char('-'), QLatin1Char(':'), QStringLiteral("yyyy-mm-dd"),
+                                       QStringLiteral("yyyy-mm-dd"), QStringLiteral("hh:nn:ss")};
+    return format;
 }
 
 bool DateTimeFormat::parse(const QString& text, QDateTime* out) const
@@ -53,40 +60,6 @@ bool DateTimeFormat::parse(const QString& text, QDateTime* out) const
     return true;
 }
 
-QString TrimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-bool IsMobileNumber(const QString& text)
-{
-    if (TrimBlanks(text).size() != 11)
-        return false;
-    // From here the text holds at least 11 characters.
-    if (text[0] != QLatin1Char('1'))
-        return false;
-    const QChar second = text[1];
-    if (second == QLatin1Char('0') || second == QLatin1Char('1') || second == QLatin1Char('2'))
-        return false;
-    for (int i = 2; i < 11; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
-bool OpenUrl(const QString& address)
-{
-    return platform::OpenWebAddress(address);
-}
-
 RememberedCredentials LoadRememberedCredentials()
 {
     return {settings::SettingsStore::read(QString::fromLatin1(settings::kPhone)),
@@ -97,14 +70,6 @@ void SaveRememberedCredentials(const QString& phone, const QString& password, bo
 {
     settings::SettingsStore::write(QString::fromLatin1(settings::kPhone), remember ? phone : QString());
     settings::SettingsStore::write(QString::fromLatin1(settings::kPassword), remember ? password : QString());
-}
-
-void ResetSessionState()
-{
-    SessionState = {};
-    IsFirstInstance = true;
-    AppVersion.clear();
-    ServerDateFormat = {};
 }
 
 } // namespace orvandel::session

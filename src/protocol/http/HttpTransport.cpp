@@ -1,11 +1,9 @@
-#include "protocol/ServiceClient.h"
+#include "protocol/http/HttpTransport.h"
 
 #include "platform/Endpoints.h"
 #include "protocol/FormEncoding.h"
-#include "protocol/Gbk.h"
+#include "protocol/MessageGateway.h"
 #include "protocol/RequestEnvelope.h"
-
-#include <QStringDecoder>
 
 #include <curl/curl.h>
 
@@ -105,7 +103,7 @@ bool performSucceeded(CURL* h)
 
 } // namespace
 
-QString PostForm(const QString& url, const QStringList& lines)
+QByteArray PostForm(const QString& url, const QStringList& lines)
 {
     const QByteArray address = url.toUtf8();
     const QByteArray body = EncodeFormBody(lines);
@@ -138,12 +136,7 @@ QString PostForm(const QString& url, const QStringList& lines)
 
     if (!performSucceeded(h))
         return {};
-
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(reply.bytes);
-    if (utf8.hasError())
-        return {};
-    return ThroughGbk(text);
+    return reply.bytes;
 }
 
 QByteArray HttpGet(const QString& url, const HttpGetLimits& limits)
@@ -164,9 +157,26 @@ QByteArray HttpGet(const QString& url, const HttpGetLimits& limits)
     return body.bytes;
 }
 
-QString PostEnvelope(const RequestEnvelope& envelope)
+QByteArray HttpTransport::post(const RequestEnvelope& envelope)
 {
     return PostForm(platform::ServiceBaseUrl(), {envelope.formLine()});
+}
+
+QByteArray HttpTransport::postToGateway(const QString& message)
+{
+    return PostForm(GatewayRequestUrl(platform::MessageGatewayUrl()), {message});
+}
+
+QByteArray HttpTransport::downloadGroupPicture()
+{
+    // The main window waits for the picture while it is created, so the download is bounded.
+    return HttpGet(GroupPictureUrl());
+}
+
+QString GroupPictureUrl()
+{
+    const platform::Endpoints e = platform::endpoints();
+    return QStringLiteral("http://%1:%2/down/wx.jpg").arg(e.serviceHost).arg(e.picturePort);
 }
 
 } // namespace orvandel::protocol

@@ -1,7 +1,7 @@
 #include "protocol/FormEncoding.h"
 #include "protocol/Gbk.h"
 #include "protocol/RequestEnvelope.h"
-#include "protocol/ServiceClient.h"
+#include "protocol/http/HttpTransport.h"
 #include "testing/ScriptedHttpServer.h"
 #include "testing/TestEnvironment.h"
 
@@ -13,14 +13,14 @@ using orvandel::test::ScriptedHttpServer;
 
 namespace {
 
-QString post(const ScriptedHttpServer& server, const QString& line = "data={}")
+QByteArray post(const ScriptedHttpServer& server, const QString& line = "data={}")
 {
     return PostForm(QString::fromLatin1(server.url()), {line});
 }
 
 } // namespace
 
-TEST(ServiceClient, PostsTheFormLineAsHttp10AndReturnsTheReply)
+TEST(PostForm, PostsTheFormLineAsHttp10AndReturnsTheReply)
 {
     ScriptedHttpServer server([](const auto&, auto& out) {
         out.send(ScriptedHttpServer::reply(200, R"({"zt":0,"currtime":"2026-12-11 10:00:00"})"));
@@ -35,10 +35,10 @@ TEST(ServiceClient, PostsTheFormLineAsHttp10AndReturnsTheReply)
     EXPECT_EQ(requests[0].body, "data=%7B%7D");
 }
 
-TEST(ServiceClient, LoginBodyIsEncodedByteForByte)
+TEST(PostForm, LoginBodyIsEncodedByteForByte)
 {
     ScriptedHttpServer server([](const auto&, auto& out) { out.send(ScriptedHttpServer::reply(200, "{}")); });
-    RequestEnvelope env(1, "13800138000");
+    RequestEnvelope env(RequestCode::Login, "13800138000");
     env.set("psw", "YWE/YWE=").set("ver", "1.8.1").set("tname", "纯碱 a").set("sn", "dd4b21e9");
     post(server, env.formLine());
     ASSERT_EQ(server.requests().size(), 1);
@@ -49,7 +49,7 @@ TEST(ServiceClient, LoginBodyIsEncodedByteForByte)
     EXPECT_EQ(FromGbk(DecodeFormValue(body.mid(5))), env.serialize());
 }
 
-TEST(ServiceClient, LineWithoutEqualsSignIsPostedUnchanged)
+TEST(PostForm, LineWithoutEqualsSignIsPostedUnchanged)
 {
     ScriptedHttpServer server([](const auto&, auto& out) { out.send(ScriptedHttpServer::reply(200, "ok")); });
     post(server, R"({"mobile":"13800138000","content":"验证码"})");
@@ -57,15 +57,14 @@ TEST(ServiceClient, LineWithoutEqualsSignIsPostedUnchanged)
     EXPECT_EQ(server.requests()[0].body, ToGbk(R"({"mobile":"13800138000","content":"验证码"})"));
 }
 
-TEST(ServiceClient, ReplyPassesThroughGbk)
+TEST(PostForm, ReplyBytesComeBackAsSent)
 {
-    ScriptedHttpServer server([](const auto&, auto& out) {
-        out.send(ScriptedHttpServer::reply(200, QString(R"({"pname":"纯碱😀","s":"a/b=c"})").toUtf8()));
-    });
-    EXPECT_EQ(post(server), R"({"pname":"纯碱?","s":"a/b=c"})");
+    const QByteArray body = QString(R"({"pname":"纯碱😀"})").toUtf8() + "\xB4\xBF";
+    ScriptedHttpServer server([&](const auto&, auto& out) { out.send(ScriptedHttpServer::reply(200, body)); });
+    EXPECT_EQ(post(server), body);
 }
 
-TEST(ServiceClient, FailuresGiveEmptyText)
+TEST(PostForm, FailuresGiveAnEmptyBody)
 {
     struct Case {
         const char* name;
@@ -78,22 +77,21 @@ TEST(ServiceClient, FailuresGiveEmptyText)
          [](const auto&, auto& out) {
              out.send("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n{\"zt\":0,");
          }},
-        {"invalid utf-8", [](const auto&, auto& out) { out.send(ScriptedHttpServer::reply(200, "{\"a\":\"\xB4\xBF\"}")); }},
         {"garbage status line", [](const auto&, auto& out) { out.send("NOT HTTP AT ALL\r\n\r\n"); }},
     };
     for (const Case& c : cases) {
         ScriptedHttpServer server(c.handler);
-        EXPECT_EQ(post(server), QString()) << c.name;
+        EXPECT_EQ(post(server), QByteArray()) << c.name;
     }
 }
 
-TEST(ServiceClient, NoServerGivesEmptyText)
+TEST(PostForm, NoServerGivesAnEmptyBody)
 {
     const auto port = orvandel::test::FreeTcpPort();
-    EXPECT_EQ(PostForm(QString("http://127.0.0.1:%1/QH").arg(port), {"data={}"}), QString());
+    EXPECT_EQ(PostForm(QString("http://127.0.0.1:%1/QH").arg(port), {"data={}"}), QByteArray());
 }
 
-TEST(ServiceClient, StallInTheMiddleOfABodyEndsAfterTheStallLimit)
+TEST(PostForm, StallInTheMiddleOfABodyEndsAfterTheStallLimit)
 {
     ScriptedHttpServer server([](const auto&, auto& out) {
         out.send("HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\n{\"zt\":0,");
@@ -101,10 +99,10 @@ TEST(ServiceClient, StallInTheMiddleOfABodyEndsAfterTheStallLimit)
         out.send("\"x\":1}      ");
     });
     // The server would complete the body after 5 s; an empty reply shows the client gave up first.
-    EXPECT_EQ(post(server), QString());
+    EXPECT_EQ(post(server), QByteArray());
 }
 
-TEST(ServiceClient, FollowsFifteenRedirectsButNotSixteen)
+TEST(PostForm, FollowsFifteenRedirectsButNotSixteen)
 {
     // Hop n redirects to hop n+1 until hop `chain`, which answers.
     for (int chain : {15, 16}) {
@@ -117,8 +115,33 @@ TEST(ServiceClient, FollowsFifteenRedirectsButNotSixteen)
             out.send("HTTP/1.0 302 Found\r\nLocation: /r/" + QByteArray::number(hop + 1) +
                      "\r\nContent-Length: 0\r\n\r\n");
         });
-        const QString reply = PostForm(QString::fromLatin1(server.url("/r/0")), {"data={}"});
-        EXPECT_EQ(reply, chain == 15 ? QString(R"({"zt":0})") : QString()) << chain;
+        const QByteArray reply = PostForm(QString::fromLatin1(server.url("/r/0")), {"data={}"});
+        EXPECT_EQ(reply, chain == 15 ? QByteArray(R"({"zt":0})") : QByteArray()) << chain;
         EXPECT_EQ(server.requests().size(), 16) << chain;
     }
+}
+
+TEST(HttpTransport, ReachesEachEndpointAtTheAddressOfTheEnvironment)
+{
+    ScriptedHttpServer server([](const auto& request, auto& out) {
+        out.send(ScriptedHttpServer::reply(200, "reply to " + request.path));
+    });
+    const QByteArray port = QByteArray::number(server.port());
+    orvandel::test::ScopedEnv host("ORVANDEL_SERVICE_HOST", "127.0.0.1");
+    orvandel::test::ScopedEnv servicePort("ORVANDEL_SERVICE_PORT", port);
+    orvandel::test::ScopedEnv picturePort("ORVANDEL_PICTURE_PORT", port);
+    orvandel::test::ScopedEnv gateway("ORVANDEL_GATEWAY_URL", "http://127.0.0.1:" + port + "/message/sendmessage");
+
+    HttpTransport transport;
+    EXPECT_EQ(transport.post(RequestEnvelope(RequestCode::DailyRanking, "13800138000")), "reply to /QH");
+    EXPECT_EQ(transport.postToGateway(R"({"touser":"13800138000"})"),
+              "reply to /message/sendmessage?access_token=qvd&cid=2");
+    EXPECT_EQ(transport.downloadGroupPicture(), "reply to /down/wx.jpg");
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].body, "data=%7B%22f%22%3A7%2C%22phone%22%3A%2213800138000%22%7D");
+    EXPECT_EQ(requests[1].body, R"({"touser":"13800138000"})");
+    EXPECT_EQ(requests[2].method, "GET");
 }

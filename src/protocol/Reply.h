@@ -1,0 +1,36 @@
+#pragma once
+
+#include "protocol/Wire.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+namespace orvandel::protocol {
+
+// What a reply body is, before anyone reacts to it.
+enum class ReplyKind {
+    NoReply,   // the request failed, or the body is empty or not UTF-8
+    Malformed, // the text is not a JSON object
+    Status,    // a JSON object with a status: `status` and `members` hold it
+};
+
+struct Reply {
+    ReplyKind kind = ReplyKind::NoReply;
+    int status = 0;      // `zt`, when kind is Status
+    QJsonObject members; // the whole reply object, when kind is Status
+    QString problem;     // why it is NoReply or Malformed, for tests and tools
+
+    bool hasStatus(int s) const { return kind == ReplyKind::Status && status == s; }
+    bool succeeded() const { return hasStatus(kStatusSuccess); }
+};
+
+// Classifies a reply body: decoded from UTF-8, passed through GBK (what the program's text
+// can hold of it), read as a JSON object and its status. A pure function: no message, no exit.
+Reply ClassifyReply(const QByteArray& body);
+
+// `zt` of a reply object as an integer; a reply without it reads as 0, a status that is
+// neither a number nor a numeric text as -1.
+int ReadStatus(const QJsonObject& reply);
+
+} // namespace orvandel::protocol

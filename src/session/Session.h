@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace orvandel::protocol {
+class Transport;
+}
+namespace orvandel::settings {
+class AlertSettings;
+}
+
+namespace orvandel::session {
+
+// The logged-in account and its password exactly as typed at login.
+struct Account {
+    QString phone;
+    QString password;
+};
+
+// What the windows of one run of the program share: the way to the service, the user's alert
+// settings and the logged-in account. Built at start-up, handed to every window, and alive
+// until the program ends.
+class Session {
+public:
+    Session(protocol::Transport& transport, settings::AlertSettings& alerts, bool firstInstance = true);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    protocol::Transport& transport() const { return transport_; }
+    settings::AlertSettings& alertSettings() const { return alerts_; }
+
+    // Written by a successful login, read by every later request and by the change of password.
+    const Account& account() const { return account_; }
+    void setPhone(const QString& phone) { account_.phone = phone; }
+    void setPassword(const QString& password) { account_.password = password; }
+
+    // False when another copy of the program already held the instance lock at start-up. A
+    // second copy works normally but does not announce itself to the signal channel.
+    bool isFirstInstance() const { return firstInstance_; }
+
+private:
+    protocol::Transport& transport_;
+    settings::AlertSettings& alerts_;
+    Account account_;
+    bool firstInstance_;
+};
+
+// "major.minor.release" of the program file's version: "1.8.1".
+QString AppVersion();
+// "1.8.1.0" gives "1.8.1"; a version that is missing or not made of numbers gives "0.0".
+QString AppVersionFrom(const QString& fileVersion);
+
+// How the service writes its date-times: "yyyy-mm-dd hh:nn:ss". The statistics window parses
+// its signal times with the same description.
+struct DateTimeFormat {
+    QChar dateSeparator;
+    QChar timeSeparator;
+    QString shortDatePattern;
+    QString longDatePattern;
+    QString timePattern;
+
+    // A date, one or more blanks and a time, all in this format; false for anything else
+    // (a missing part, a letter, a month 13, a trailing word).
+    bool parse(const QString& text, QDateTime* out) const;
+};
+const DateTimeFormat& ServerDateFormat();
+
+// The values kept under "phone" and "psw".
+struct RememberedCredentials {
+    QString phone;
+    QString password;
+};
+RememberedCredentials LoadRememberedCredentials();
+// Writes both values when `remember` is set, or empties both when it is not.
+void SaveRememberedCredentials(const QString& phone, const QString& password, bool remember);
+
+// The service's home page, shown in the captions and the help menu.
+inline constexpr const char* kHomePage = "http://www.orvandel.net";
+
+} // namespace orvandel::session
