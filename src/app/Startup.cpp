@@ -16,10 +16,13 @@ namespace orvandel::app {
 
 int RunProgram(protocol::Transport* transport)
 {
+    // Held until the program ends. A second copy runs as well; it only stays silent towards the
+    // signal channel.
+    platform::InstanceLock instanceLock;
+    const bool firstInstance = instanceLock.acquire();
     protocol::HttpTransport http;
     settings::AlertSettings alerts;
-    // A second copy runs as well; it only stays silent towards the signal channel.
-    session::Session session(transport ? *transport : http, alerts, platform::AcquireInstanceLock());
+    session::Session session(transport ? *transport : http, alerts, firstInstance);
 
     std::unique_ptr<MainWindow> mainWindow;
     {

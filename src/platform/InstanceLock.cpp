@@ -4,21 +4,9 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
-#include <memory>
-
 namespace orvandel::platform {
-namespace {
 
-// Held until the process ends unless given back: the lock is never released early otherwise.
-std::unique_ptr<QLockFile>& heldLock()
-{
-    static std::unique_ptr<QLockFile> held;
-    return held;
-}
-
-} // namespace
-
-bool AcquireInstanceLock(const QString& directory)
+InstanceLock::InstanceLock(const QString& directory)
 {
     QString folder = directory;
     if (folder.isEmpty())
@@ -26,18 +14,15 @@ bool AcquireInstanceLock(const QString& directory)
     if (folder.isEmpty())
         folder = QDir::tempPath();
     QDir().mkpath(folder);
-
-    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("Orvandel")));
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return false;
-    heldLock() = std::move(lock);
-    return true;
+    lock_ = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("Orvandel")));
+    lock_->setStaleLockTime(0);
 }
 
-void ReleaseInstanceLock()
+InstanceLock::~InstanceLock() = default;
+
+bool InstanceLock::acquire()
 {
-    heldLock().reset();
+    return lock_->isLocked() || lock_->tryLock(0);
 }
 
 } // namespace orvandel::platform

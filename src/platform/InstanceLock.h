@@ -2,15 +2,28 @@
 
 #include <QString>
 
+#include <memory>
+
+class QLockFile;
+
 namespace orvandel::platform {
 
-// Takes the per-user lock named "Orvandel" and holds it until the process ends.
-// Returns false when another running copy already holds it. A lock left behind by a
-// crashed copy is recognised as stale and taken over.
-bool AcquireInstanceLock(const QString& directory = QString());
+// The per-user lock named "Orvandel" in the user's runtime folder: the first running copy of
+// the program holds it, a second copy finds it taken. A lock left behind by a crashed copy is
+// recognised as stale and taken over. The lock is given back when the object goes.
+class InstanceLock {
+public:
+    // `directory` empty: the user's runtime folder, else the temporary folder.
+    explicit InstanceLock(const QString& directory = QString());
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
 
-// Gives the lock back before the process ends; tests that start the program several times in
-// one process use it so that each start finds the lock free again.
-void ReleaseInstanceLock();
+    // Takes the lock; false when another running copy holds it.
+    bool acquire();
+
+private:
+    std::unique_ptr<QLockFile> lock_;
+};
 
 } // namespace orvandel::platform

@@ -122,9 +122,6 @@ struct StartupTest : ::testing::Test {
         transport.answer(RequestCode::Login, kLoggedIn);
         transport.picture = groupJpeg();
     }
-    // Each start finds the lock free again.
-    ~StartupTest() override { platform::ReleaseInstanceLock(); }
-
     // The lock lives in the runtime folder; a fresh one keeps other copies of the program out.
     QTemporaryDir runtime;
     test::ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime.path().toLocal8Bit()};
@@ -141,11 +138,14 @@ TEST_F(StartupTest, ClosingTheLoginEndsWithoutAMainWindow)
 {
     Script user;
     bool sawLogin = false;
+    bool lockHeld = false;
     user.then([&] {
         auto* login = visibleWindow<session::LoginDialog>();
         if (!login)
             return false;
         sawLogin = login->isModal();
+        // The program took the instance lock: another copy finds it held.
+        lockHeld = !platform::InstanceLock().acquire();
         login->close();
         return true;
     });
@@ -157,8 +157,9 @@ TEST_F(StartupTest, ClosingTheLoginEndsWithoutAMainWindow)
     EXPECT_TRUE(transport.envelopes.isEmpty());
     EXPECT_EQ(transport.pictureDownloads, 0);
     EXPECT_TRUE(boxes.entries.isEmpty());
-    // The first copy took the instance lock: a later copy finds it held.
-    EXPECT_FALSE(platform::AcquireInstanceLock());
+    EXPECT_TRUE(lockHeld);
+    // The lock is given back when the program ends.
+    EXPECT_TRUE(platform::InstanceLock().acquire());
 }
 
 TEST_F(StartupTest, RetiredVersionEndsAfterHandingOverTheAddress)
@@ -181,7 +182,8 @@ TEST_F(StartupTest, RetiredVersionEndsAfterHandingOverTheAddress)
 TEST_F(StartupTest, LoginOpensTheMainWindowUntilItIsClosed)
 {
     // Another copy holds the lock: this one still logs in and works.
-    ASSERT_TRUE(platform::AcquireInstanceLock());
+    platform::InstanceLock otherCopy;
+    ASSERT_TRUE(otherCopy.acquire());
     Script user;
     MainWindowSeen seen;
     user.then(logInAsDemo);

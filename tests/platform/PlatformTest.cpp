@@ -183,13 +183,17 @@ TEST(Clock, FakeIsTheClockOfTheProcessWhileItLives)
     EXPECT_LE(qAbs(Clock::current().now().secsTo(QDateTime::currentDateTime())), 5);
 }
 
-TEST(InstanceLock, SecondHolderIsRefused)
+TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstGoes)
 {
     QTemporaryDir dir;
-    EXPECT_TRUE(AcquireInstanceLock(dir.path()));
-    EXPECT_FALSE(AcquireInstanceLock(dir.path()));
-    ReleaseInstanceLock();
+    {
+        InstanceLock first(dir.path());
+        EXPECT_TRUE(first.acquire());
+        EXPECT_TRUE(first.acquire()); // a holder asking again still holds it
+        InstanceLock second(dir.path());
+        EXPECT_FALSE(second.acquire());
+    }
     EXPECT_FALSE(QFile::exists(dir.filePath("Orvandel")));
-    EXPECT_TRUE(AcquireInstanceLock(dir.path()));
-    ReleaseInstanceLock();
+    InstanceLock later(dir.path());
+    EXPECT_TRUE(later.acquire());
 }
