@@ -6,6 +6,7 @@
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "settings/SettingsStore.h"
+#include "TestPicture.h"
 #include "testing/Controls.h"
 #include "testing/DesktopRecorder.h"
 #include "testing/ExitRecorder.h"
@@ -43,17 +44,6 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 12, 11), QTime(10, 0, 0));
 
-QByteArray groupJpeg()
-{
-    QImage image(130, 130, QImage::Format_RGB32);
-    image.fill(QColor(30, 160, 80));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 90);
-    return bytes;
-}
-
 QStringList captions(const QMenu* menu)
 {
     QStringList out;
@@ -74,7 +64,7 @@ struct MainWindowTest : ::testing::Test {
     {
         session.setPhone(QStringLiteral("13912345678"));
         session.setPassword(QStringLiteral("pass"));
-        transport.picture = groupJpeg();
+        transport.picture = test::GroupPictureJpeg();
     }
 
     static QMenu* menu(const QWidget* window, const char* name) { return Control<QMenu>(window, name); }
@@ -198,7 +188,7 @@ TEST_F(MainWindowTest, GroupPictureIsFetchedAndShown)
 
 TEST_F(MainWindowTest, PictureFailuresLeaveTheImageEmptyWithoutAWord)
 {
-    const QByteArray good = groupJpeg();
+    const QByteArray good = test::GroupPictureJpeg();
     struct Case {
         const char* name;
         QByteArray body;
@@ -223,7 +213,7 @@ TEST(MainWindowOverHttp, GroupPictureComesFromThePicturePort)
     test::TemporarySettings store;
     test::MessageRecorder boxes;
     std::atomic<int> status{200};
-    const QByteArray jpeg = groupJpeg();
+    const QByteArray jpeg = test::GroupPictureJpeg();
     ScriptedHttpServer server{[&](const ScriptedHttpServer::Request& request, auto& out) {
         if (request.method == "GET" && request.path == "/down/wx.jpg")
             out.send(ScriptedHttpServer::reply(status, jpeg, "image/jpeg"));

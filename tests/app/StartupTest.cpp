@@ -3,6 +3,7 @@
 #include "platform/InstanceLock.h"
 #include "protocol/Wire.h"
 #include "session/LoginDialog.h"
+#include "TestPicture.h"
 #include "testing/Controls.h"
 #include "testing/DesktopRecorder.h"
 #include "testing/FakeClock.h"
@@ -35,17 +36,6 @@ const QDateTime kNow(QDate(2026, 12, 11), QTime(10, 0, 0));
 const QByteArray kLoggedIn = R"({"zt":0,"currtime":"2026-12-11 10:00:00"})";
 const QByteArray kWrongPassword = R"({"zt":1})";
 const QByteArray kRetired = R"({"zt":2,"newver":"https://www.orvandel.net/down/orvandel.exe"})";
-
-QByteArray groupJpeg()
-{
-    QImage image(130, 130, QImage::Format_RGB32);
-    image.fill(QColor(30, 160, 80));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 90);
-    return bytes;
-}
 
 template <typename W>
 W* visibleWindow()
@@ -120,7 +110,7 @@ struct StartupTest : ::testing::Test {
     StartupTest()
     {
         transport.answer(RequestCode::Login, kLoggedIn);
-        transport.picture = groupJpeg();
+        transport.picture = test::GroupPictureJpeg();
     }
     // The lock lives in the runtime folder; a fresh one keeps other copies of the program out.
     QTemporaryDir runtime;
@@ -232,7 +222,7 @@ TEST_F(StartupTest, FailedLoginKeepsTheLoginOpenForAnotherTry)
 // for the login as for the group picture.
 TEST_F(StartupTest, WithoutATransportTheServiceIsReachedOverHttp)
 {
-    const QByteArray jpeg = groupJpeg();
+    const QByteArray jpeg = test::GroupPictureJpeg();
     ScriptedHttpServer server{[&jpeg](const ScriptedHttpServer::Request& request, auto& out) {
         if (request.method == "POST" && request.path == "/QH")
             out.send(ScriptedHttpServer::reply(200, kLoggedIn));

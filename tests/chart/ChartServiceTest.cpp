@@ -48,17 +48,25 @@ QImage shownChart(const ChartSection* section)
 
 } // namespace
 
-// A trader's query of a finished trading day against the stand-in service.
-TEST(ChartWindowAgainstService, QueryOfATradingDay)
-{
-    test::RunningService running(QStringLiteral("2026-12-10 16:00:00"));
-    test::FakeClock clock(QDateTime(QDate(2026, 12, 10), QTime(16, 0)));
+// The demo account logged in to the stand-in service over HTTP, at 16:00 of a finished trading day.
+struct ChartWindowAgainstService : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(test::LoginDemo(protocol::DeviceId()));
+        session.setPhone(QString::fromLatin1(service::kDemoAccount));
+    }
+
+    test::RunningService running{QStringLiteral("2026-12-10 16:00:00")};
+    test::FakeClock clock{QDateTime(QDate(2026, 12, 10), QTime(16, 0))};
     test::MessageRecorder boxes;
-    ASSERT_TRUE(test::LoginDemo(protocol::DeviceId()));
     protocol::HttpTransport transport;
     settings::AlertSettings alerts;
-    session::Session session(transport, alerts);
-    session.setPhone(QString::fromLatin1(service::kDemoAccount));
+    session::Session session{transport, alerts};
+};
+
+// A trader's query of a finished trading day against the stand-in service.
+TEST_F(ChartWindowAgainstService, QueryOfATradingDay)
+{
 
     ChartWindow window(session);
     window.setVariety("玻璃", "qh_boli");
@@ -110,17 +118,9 @@ TEST(ChartWindowAgainstService, QueryOfATradingDay)
 // The thresholds and the long/short switch are read from the session's settings at every query:
 // a change shows from the next query on. The service's fifteen-minute chart of glass on this
 // day has a short mark that a lower frequency drops and that loses its glyph when switched off.
-TEST(ChartWindowAgainstService, MarksFollowTheSessionsAlertSettings)
+TEST_F(ChartWindowAgainstService, MarksFollowTheSessionsAlertSettings)
 {
     const QDate day(2026, 12, 2);
-    test::RunningService running(QStringLiteral("2026-12-10 16:00:00"));
-    test::FakeClock clock(QDateTime(QDate(2026, 12, 10), QTime(16, 0)));
-    test::MessageRecorder boxes;
-    ASSERT_TRUE(test::LoginDemo(protocol::DeviceId()));
-    protocol::HttpTransport transport;
-    settings::AlertSettings alerts;
-    session::Session session(transport, alerts);
-    session.setPhone(QString::fromLatin1(service::kDemoAccount));
 
     // The reply the window is going to receive, fetched the same way.
     const protocol::Reply reply = protocol::ClassifyReply(transport.post(protocol::FifteenMinuteChartRequest(
