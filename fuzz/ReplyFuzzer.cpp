@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!document.isObject())
         return 0;
     const QJsonObject reply = document.object();
-    for (const int kind : {1, 2}) {
+    for (const auto kind : {orvandel::engine::ChartKind::FifteenMinute, orvandel::engine::ChartKind::TwentyThreeDay}) {
         for (const bool longShort : {true, false}) {
             const auto result = orvandel::engine::RunChart(
                 reply, kind,

@@ -120,8 +120,8 @@ void BM_EngineShare(benchmark::State& state)
     }
     const engine::AnalysisSettings settings;
     for (auto _ : state) {
-        for (const auto& [reply, kind] : {std::pair{day.members, engine::kTwentyThreeDayKind},
-                                          std::pair{fifteen.members, engine::kFifteenMinuteKind}}) {
+        for (const auto& [reply, kind] : {std::pair{day.members, engine::ChartKind::TwentyThreeDay},
+                                          std::pair{fifteen.members, engine::ChartKind::FifteenMinute}}) {
             const engine::ChartResult result = engine::RunChart(reply, kind, settings);
             const engine::ChartImages images = engine::PaintChart(result.displayList);
             benchmark::DoNotOptimize(images.chart.constBits());

@@ -22,7 +22,7 @@ QByteArray ReadFixture(const char* name)
     return file.readAll();
 }
 
-void Compute(benchmark::State& state, const char* fixture, int kind)
+void Compute(benchmark::State& state, const char* fixture, ChartKind kind)
 {
     const QJsonObject reply = QJsonDocument::fromJson(ReadFixture(fixture)).object();
     const AnalysisSettings settings;
@@ -32,7 +32,7 @@ void Compute(benchmark::State& state, const char* fixture, int kind)
     }
 }
 
-void ParseComputePaint(benchmark::State& state, const char* fixture, int kind)
+void ParseComputePaint(benchmark::State& state, const char* fixture, ChartKind kind)
 {
     const QByteArray text = ReadFixture(fixture);
     const AnalysisSettings settings;
@@ -44,17 +44,17 @@ void ParseComputePaint(benchmark::State& state, const char* fixture, int kind)
     }
 }
 
-BENCHMARK_CAPTURE(Compute, fifteen_minute, "sample_15min.json", 1)
+BENCHMARK_CAPTURE(Compute, fifteen_minute, "sample_15min.json", ChartKind::FifteenMinute)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(Compute, twenty_three_day, "sample_23day.json", 2)
+BENCHMARK_CAPTURE(Compute, twenty_three_day, "sample_23day.json", ChartKind::TwentyThreeDay)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(ParseComputePaint, fifteen_minute, "sample_15min.json", 1)
+BENCHMARK_CAPTURE(ParseComputePaint, fifteen_minute, "sample_15min.json", ChartKind::FifteenMinute)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ParseComputePaint, twenty_three_day, "sample_23day.json", 2)
+BENCHMARK_CAPTURE(ParseComputePaint, twenty_three_day, "sample_23day.json", ChartKind::TwentyThreeDay)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);

@@ -21,9 +21,10 @@ constexpr int kRetailGroupHeight = 74;
 const QString kHelpHint = QStringLiteral("多空值解释：\n>55，表示看多，值越大看多力量越大\n"
                                          "<45，表示看空，值越小看空力量越大\n45~55之间没有参考意义");
 
-QString numbered(const char* prefix, int kind, const char* suffix = "")
+// Object names carry the chart's number: 1 for the fifteen-minute chart, 2 for the 23 days.
+QString numbered(const char* prefix, engine::ChartKind kind, const char* suffix = "")
 {
-    return QString::fromLatin1(prefix) + QString::number(kind) + QString::fromLatin1(suffix);
+    return QString::fromLatin1(prefix) + QString::number(static_cast<int>(kind)) + QString::fromLatin1(suffix);
 }
 
 QFont yaHei(int pixels)
@@ -33,9 +34,9 @@ QFont yaHei(int pixels)
 
 } // namespace
 
-ChartSection::ChartSection(int kind, QWidget* parent) : QWidget(parent), kind_(kind)
+ChartSection::ChartSection(engine::ChartKind kind, QWidget* parent) : QWidget(parent), kind_(kind)
 {
-    const bool fifteen = kind == engine::kFifteenMinuteKind;
+    const bool fifteen = kind == engine::ChartKind::FifteenMinute;
     setObjectName(numbered("pnl_table", kind));
     setAutoFillBackground(true);
     QPalette white = palette();
@@ -138,7 +139,7 @@ ChartSection::ChartSection(int kind, QWidget* parent) : QWidget(parent), kind_(k
 
 QString ChartSection::defaultCaption(int slot) const
 {
-    return kind_ == engine::kFifteenMinuteKind ? engine::TimeSlot[static_cast<std::size_t>(slot - 1)]
+    return kind_ == engine::ChartKind::FifteenMinute ? engine::TimeSlot[static_cast<std::size_t>(slot - 1)]
                                                : engine::kDayCaptionPlaceholder;
 }
 

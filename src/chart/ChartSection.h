@@ -27,9 +27,9 @@ public:
     static constexpr int kImageLeft = 12;
     static constexpr int kImageTop = 14; // inside the group box
 
-    ChartSection(int kind, QWidget* parent);
+    ChartSection(engine::ChartKind kind, QWidget* parent);
 
-    int kind() const { return kind_; }
+    engine::ChartKind kind() const { return kind_; }
     engine::ChartState& state() { return state_; }
     const engine::ChartState& state() const { return state_; }
 
@@ -62,7 +62,7 @@ protected:
 private:
     QString defaultCaption(int slot) const;
 
-    int kind_;
+    engine::ChartKind kind_;
     engine::ChartState state_;
     QGroupBox* paintGroup_ = nullptr;
     QLabel* image_ = nullptr;

@@ -62,7 +62,8 @@ DaySummary ComputeDaySummary(double volumeRatio, double change, const QString to
     std::int64_t total = 0;
     for (int row = 0; row < 4; ++row)
         total += cellNumber(totals[row]);
-    summary.value = engine::LongShortValue(engine::Wrap32(total), cellNumber(mainNet), cellNumber(retailNet), 2);
+    summary.value = engine::LongShortValue(engine::Wrap32(total), cellNumber(mainNet), cellNumber(retailNet),
+                                           engine::ChartKind::TwentyThreeDay);
 
     summary.changeText = QStringLiteral("相对开盘涨跌幅：") + engine::FormatShortest(change) + QLatin1Char('%');
     summary.volumeHint = QStringLiteral("15分钟最大量是昨日均量的") +

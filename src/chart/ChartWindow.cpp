@@ -108,8 +108,8 @@ ChartWindow::ChartWindow(session::Session& session, QWidget* parent) : QMdiSubWi
 
     content_ = new QWidget;
     buildTopBar(content_);
-    fifteenMinuteSection_ = new ChartSection(engine::kFifteenMinuteKind, content_);
-    dayChartSection_ = new ChartSection(engine::kTwentyThreeDayKind, content_);
+    fifteenMinuteSection_ = new ChartSection(engine::ChartKind::FifteenMinute, content_);
+    dayChartSection_ = new ChartSection(engine::ChartKind::TwentyThreeDay, content_);
     for (ChartSection* section : {fifteenMinuteSection_, dayChartSection_}) {
         section->mainTable()->viewport()->installEventFilter(this);
         section->retailTable()->viewport()->installEventFilter(this);

@@ -35,12 +35,12 @@ private:
 
 } // namespace
 
-SubItemTableWidget::SubItemTableWidget(const QString& objectName, int kind, SubItemTableWidget* mainTable,
+SubItemTableWidget::SubItemTableWidget(const QString& objectName, engine::ChartKind kind, SubItemTableWidget* mainTable,
                                        QWidget* parent)
     : QTableWidget(engine::kTableRows, engine::kTableColumns + 1, parent), mainTable_(mainTable)
 {
     setObjectName(objectName);
-    const bool fifteenMinute = kind == engine::kFifteenMinuteKind;
+    const bool fifteenMinute = kind == engine::ChartKind::FifteenMinute;
     setFont(platform::WindowsFont(QString::fromUtf8(platform::kNewSongTi), fifteenMinute ? 10 : 9));
     setItemDelegate(new CellInkDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);

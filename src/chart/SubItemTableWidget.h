@@ -15,7 +15,7 @@ class SubItemTableWidget : public QTableWidget {
 
 public:
     // `mainTable` is the main-force table of the same chart; nullptr for the main-force table itself.
-    SubItemTableWidget(const QString& objectName, int kind, SubItemTableWidget* mainTable, QWidget* parent);
+    SubItemTableWidget(const QString& objectName, engine::ChartKind kind, SubItemTableWidget* mainTable, QWidget* parent);
 
     // Before the first query a row has no cells; the first reset gives it 24 empty ones and
     // every later reset "0" in all 24.

@@ -111,14 +111,14 @@ void RunSeries(ChartRun& run, const QJsonObject& reply)
 {
     ChartResult& out = run.out;
     SlotTable& table = out.table;
-    const int kind = out.state.kind;
+    const ChartKind kind = out.state.kind;
 
     const QJsonValue kValue = reply.value(QStringLiteral("k"));
     const bool kPresent = kValue.isObject();
     const QJsonObject k = kValue.toObject();
     const QString b = TextMember(reply, QStringLiteral("b"));
     // The day chart has no volume references; its typical volume comes from its own slots.
-    const QString div = kind == kTwentyThreeDayKind ? QString() : TextMember(reply, QStringLiteral("div"));
+    const QString div = kind == ChartKind::TwentyThreeDay ? QString() : TextMember(reply, QStringLiteral("div"));
 
     // 1. References.
     if (!div.isEmpty()) {
@@ -223,7 +223,7 @@ void RunSeries(ChartRun& run, const QJsonObject& reply)
 
 } // namespace
 
-ChartResult RunChart(const QJsonObject& reply, int kind, const AnalysisSettings& settings,
+ChartResult RunChart(const QJsonObject& reply, ChartKind kind, const AnalysisSettings& settings,
                            const ChartState& previous)
 {
     ChartResult out;
@@ -247,7 +247,7 @@ ChartResult RunChart(const QJsonObject& reply, int kind, const AnalysisSettings&
     return out;
 }
 
-ChartResult RunChart(const QJsonObject& reply, int kind, const AnalysisSettings& settings)
+ChartResult RunChart(const QJsonObject& reply, ChartKind kind, const AnalysisSettings& settings)
 {
     ChartState state;
     state.kind = kind;

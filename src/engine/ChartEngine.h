@@ -24,8 +24,8 @@ struct AnalysisSettings
     static AnalysisSettings ForFrequency(int frequency, bool longShortAlertsOn = true);
 
     // Upper and lower thresholds of the blended value for a chart kind.
-    double upperFor(int kind) const { return kind == kTwentyThreeDayKind ? 68.0 : upperThreshold; }
-    double lowerFor(int kind) const { return kind == kTwentyThreeDayKind ? 32.0 : lowerThreshold; }
+    double upperFor(ChartKind kind) const { return kind == ChartKind::TwentyThreeDay ? 68.0 : upperThreshold; }
+    double lowerFor(ChartKind kind) const { return kind == ChartKind::TwentyThreeDay ? 32.0 : lowerThreshold; }
 };
 
 // The long/short value box under a slot.
@@ -60,9 +60,9 @@ struct ChartResult
 // `div`) through the engine. `previous` is the chart's state before the run (the window's
 // reset sets its scale to 1); the change versus open carries over when the reply has no
 // positive close.
-ChartResult RunChart(const QJsonObject& reply, int kind, const AnalysisSettings& settings,
+ChartResult RunChart(const QJsonObject& reply, ChartKind kind, const AnalysisSettings& settings,
                            const ChartState& previous);
-ChartResult RunChart(const QJsonObject& reply, int kind,
+ChartResult RunChart(const QJsonObject& reply, ChartKind kind,
                            const AnalysisSettings& settings = AnalysisSettings{});
 
 } // namespace orvandel::engine

@@ -53,7 +53,7 @@ public:
     // The canvas font colour; the mark text primitive sets it and plain texts use it.
     QRgb fontColour = colour::black;
 
-    int kind() const { return out.state.kind; }
+    ChartKind kind() const { return out.state.kind; }
     SlotTable& table() { return out.table; }
     const SlotTable& table() const { return out.table; }
 

@@ -20,8 +20,13 @@ inline constexpr int kChartHeight = 200;
 inline constexpr int kVolumeWidth = 1020;
 inline constexpr int kVolumeHeight = 30;
 
-inline constexpr int kFifteenMinuteKind = 1;
-inline constexpr int kTwentyThreeDayKind = 2;
+// The two charts of a window: the day's fifteen-minute slots, and the last 23 trading days (one
+// slot a day). The numbers are the ones the render tool and its JSON use.
+enum class ChartKind
+{
+    FifteenMinute = 1,
+    TwentyThreeDay = 2,
+};
 
 namespace colour {
 inline constexpr QRgb grey = qRgb(128, 128, 128);

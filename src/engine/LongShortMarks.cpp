@@ -15,7 +15,7 @@ SlotSymbols ComputeSlotSymbols(const ChartRun& run, int n)
     const SlotRecord& s = table[n];
     const SlotRecord& p1 = table.at(n - 1);
     const SlotRecord& p2 = table.at(n - 2);
-    const int kind = run.kind();
+    const ChartKind kind = run.kind();
 
     SlotSymbols y;
     y.n = n;
@@ -237,12 +237,12 @@ bool RunLongShortMarks(ChartRun& run, const SlotSymbols& y)
 {
     SlotRecord& slot = run.table()[y.n];
     MarkOutcome outcome;
-    if (run.kind() == kFifteenMinuteKind) {
+    if (run.kind() == ChartKind::FifteenMinute) {
         if (y.dv)
             RuleSetA(run, y, slot, outcome);
         else
             RuleSetB(run, y, slot, outcome);
-    } else if (run.kind() == kTwentyThreeDayKind) {
+    } else if (run.kind() == ChartKind::TwentyThreeDay) {
         if (y.dv)
             RuleSetC(run, y, slot, outcome);
         else

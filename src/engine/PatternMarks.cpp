@@ -138,7 +138,7 @@ void RunPatternMarks(ChartRun& run, const SlotSymbols& y)
     const int yMid = Wrap32((std::int64_t{run.PriceY(y.L)} + run.PriceY(y.H)) / 2);
     const int yTop = run.PriceY(std::max(y.O, y.C));
     // The day chart shows only turning points.
-    const bool fifteenMinute = run.kind() == kFifteenMinuteKind;
+    const bool fifteenMinute = run.kind() == ChartKind::FifteenMinute;
     if (fifteenMinute) {
         NeedleMark(run, y, yMid);
         BreakoutMark(run, y, s, yMid);

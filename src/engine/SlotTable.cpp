@@ -88,9 +88,9 @@ std::int32_t SlotTable::TypicalGap() const
     return TrimmedMean(values);
 }
 
-std::int32_t SlotTable::WeightedAveragePrice(int n, int kind) const
+std::int32_t SlotTable::WeightedAveragePrice(int n, ChartKind kind) const
 {
-    const int first = kind == kFifteenMinuteKind ? 1 : std::max(1, n - 4);
+    const int first = kind == ChartKind::FifteenMinute ? 1 : std::max(1, n - 4);
     // 128-bit products and sums: hostile counts must not overflow; for real prices and
     // volumes this is the same as the 64-bit arithmetic traders' figures come from.
     Int128 weighted = 0;

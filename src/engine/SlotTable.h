@@ -68,7 +68,7 @@ public:
     std::int32_t TypicalGap() const;
 
     // Volume-weighted mean price up to slot n: the day so far (kind 1) or the last five days.
-    std::int32_t WeightedAveragePrice(int n, int kind) const;
+    std::int32_t WeightedAveragePrice(int n, ChartKind kind) const;
 
     // The main net − retail net of largest magnitude (first slot wins ties; 0 when all are 0).
     std::int64_t extremeGap() const;
@@ -107,7 +107,7 @@ struct ChartState
 {
     double scale = 1.0;
     std::int32_t base = 0;
-    std::int32_t kind = kFifteenMinuteKind;
+    ChartKind kind = ChartKind::FifteenMinute;
     double volumeRatio = 0.0;
     double change = 0.0;
 };

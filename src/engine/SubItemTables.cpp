@@ -39,12 +39,12 @@ std::uint32_t SlotTexts(const QJsonObject& object, std::array<QString, kSlotCoun
     return present;
 }
 
-SubItemTable SubItemTable::Reset(int kind)
+SubItemTable SubItemTable::Reset(ChartKind kind)
 {
     SubItemTable table;
     for (int i = 0; i < kSlotCount; ++i)
         table.captions[static_cast<std::size_t>(i)] =
-            kind == kTwentyThreeDayKind ? kDayCaptionPlaceholder : TimeSlot[static_cast<std::size_t>(i)];
+            kind == ChartKind::TwentyThreeDay ? kDayCaptionPlaceholder : TimeSlot[static_cast<std::size_t>(i)];
     return table;
 }
 
@@ -70,7 +70,7 @@ std::optional<QString> SlotCommaRecord::caption() const
     return items_[8].toString();
 }
 
-double LongShortValue(std::int32_t total, std::int32_t mainNet, std::int32_t retailNet, int mode)
+double LongShortValue(std::int32_t total, std::int32_t mainNet, std::int32_t retailNet, ChartKind scale)
 {
     const double t = total;
     const double m = mainNet;
@@ -93,7 +93,7 @@ double LongShortValue(std::int32_t total, std::int32_t mainNet, std::int32_t ret
     if (g < 0.05)
         g = 0.05;
     double v = 100.0 * g;
-    if (mode == 2) {
+    if (scale == ChartKind::TwentyThreeDay) {
         double stretch = (t - 400000.0) * 0.1 / 50000.0 + 3.0;
         if (stretch < 2.0)
             stretch = 2.0;
@@ -173,7 +173,7 @@ void FillColumn(SubItemTable& table, int column, const Counts& counts, std::int3
 } // namespace
 
 void FillSubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTable& retailTable,
-                   std::array<QString, kSlotCount>& slotLabels, SlotTable& table, int kind, int& filled)
+                   std::array<QString, kSlotCount>& slotLabels, SlotTable& table, ChartKind kind, int& filled)
 {
     filled = 0;
     std::array<QString, kSlotCount> texts;

@@ -46,7 +46,7 @@ struct SubItemTable
     QString cell(int row, int column) const { return QString::number(value(row, column)); }
 
     // Cells 0 and the default captions of the chart kind, as the window's reset leaves them.
-    static SubItemTable Reset(int kind);
+    static SubItemTable Reset(ChartKind kind);
 };
 
 // One slot of the `d` object: eight counts and an optional caption.
@@ -67,9 +67,9 @@ private:
     CommaItems items_;
 };
 
-// The long/short value between 5 and 95, two decimals; mode 1 for fifteen-minute slots,
-// mode 2 for days and the day summary.
-double LongShortValue(std::int32_t total, std::int32_t mainNet, std::int32_t retailNet, int mode);
+// The long/short value between 5 and 95, two decimals, of a fifteen-minute slot or of a whole day
+// (a slot of the 23-day chart, and the day summary), which is stretched further from 50.
+double LongShortValue(std::int32_t total, std::int32_t mainNet, std::int32_t retailNet, ChartKind scale);
 
 // The largest of 0 and rows 0..3 of column `column` of a main-force table.
 std::int32_t MainColumnMax(const SubItemTable& mainTable, int column);
@@ -102,6 +102,6 @@ std::uint32_t SlotTexts(const QJsonObject& object, std::array<QString, kSlotCoun
 // the slot table from `d`. Throws ReplyFault at the first unreadable record; `filled` then
 // tells how many slots were completed.
 void FillSubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTable& retailTable,
-                   std::array<QString, kSlotCount>& slotLabels, SlotTable& table, int kind, int& filled);
+                   std::array<QString, kSlotCount>& slotLabels, SlotTable& table, ChartKind kind, int& filled);
 
 } // namespace orvandel::engine

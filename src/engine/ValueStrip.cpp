@@ -9,11 +9,11 @@
 
 namespace orvandel::engine {
 
-BandLevels ComputeBandLevels(std::int32_t MA, std::int32_t UB, std::int32_t LB, int kind)
+BandLevels ComputeBandLevels(std::int32_t MA, std::int32_t UB, std::int32_t LB, ChartKind kind)
 {
     const double width = static_cast<double>(UB) - LB;
     BandLevels levels;
-    if (kind == kFifteenMinuteKind)
+    if (kind == ChartKind::FifteenMinute)
         levels.margin = std::max(RoundToInt(MA * 0.008), RoundToInt(width * 0.25));
     else
         levels.margin = std::max(RoundToInt(MA * 0.014), RoundToInt(width * 0.2));
@@ -70,7 +70,7 @@ double BlendWeight(const SlotRecord& slot)
     return w;
 }
 
-double BlendedLongShortValue(const SlotRecord& slot, int kind)
+double BlendedLongShortValue(const SlotRecord& slot, ChartKind kind)
 {
     return BlendedLongShortValue(slot, ComputeBandLevels(slot.bandMean, slot.upperBand, slot.lowerBand, kind),
                                  ShadowSkew(slot));

@@ -21,7 +21,7 @@ struct BandLevels
     std::int32_t LBx = 0; // extended lower
 };
 
-BandLevels ComputeBandLevels(std::int32_t MA, std::int32_t UB, std::int32_t LB, int kind);
+BandLevels ComputeBandLevels(std::int32_t MA, std::int32_t UB, std::int32_t LB, ChartKind kind);
 
 // Where the close stands against the band, 1..99 in two decimals; above the mean scores below 50.
 // A flat band (UBx equal to MA) scores 50.
@@ -34,7 +34,7 @@ double ShadowSkew(const SlotRecord& slot);
 double BlendWeight(const SlotRecord& slot);
 
 // The value shown under the slot, two decimals.
-double BlendedLongShortValue(const SlotRecord& slot, int kind);
+double BlendedLongShortValue(const SlotRecord& slot, ChartKind kind);
 // The same with the slot's band levels and shadow skew already at hand.
 double BlendedLongShortValue(const SlotRecord& slot, const BandLevels& levels, double skew);
 

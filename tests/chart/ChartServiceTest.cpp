@@ -35,7 +35,7 @@ std::int64_t rowTotal(const SubItemTableWidget* table, int row)
 }
 
 // What the window should show for a chart reply drawn with these settings.
-QImage expectedChart(const QJsonObject& reply, int kind, const engine::AnalysisSettings& analysis)
+QImage expectedChart(const QJsonObject& reply, engine::ChartKind kind, const engine::AnalysisSettings& analysis)
 {
     return engine::PaintChart(engine::RunChart(reply, kind, analysis).displayList).chart.convertToFormat(
         QImage::Format_RGB32);
@@ -110,7 +110,7 @@ TEST_F(ChartWindowAgainstService, QueryOfATradingDay)
     const SubItemTableWidget* main = fifteen->mainTable();
     const double value = engine::LongShortValue(
         static_cast<std::int32_t>(rowTotal(main, 0) + rowTotal(main, 1) + rowTotal(main, 2) + rowTotal(main, 3)),
-        main->cellText(4, 24).toInt(), fifteen->retailTable()->cellText(4, 24).toInt(), 2);
+        main->cellText(4, 24).toInt(), fifteen->retailTable()->cellText(4, 24).toInt(), engine::ChartKind::TwentyThreeDay);
     EXPECT_EQ(test::Control<QLabel>(&window, "lbl_jiaoyihint")->text(), "当日多空值：" + engine::FormatShortest(value));
 }
 
@@ -147,7 +147,7 @@ TEST_F(ChartWindowAgainstService, MarksFollowTheSessionsAlertSettings)
     for (const Case& c : cases) {
         alerts.setFrequency(c.frequency);
         alerts.setLongShortAlertsOn(c.longShortOn);
-        expected << expectedChart(reply.members, engine::kFifteenMinuteKind,
+        expected << expectedChart(reply.members, engine::ChartKind::FifteenMinute,
                                   engine::AnalysisSettings::ForFrequency(c.frequency, c.longShortOn));
         window.query();
         EXPECT_TRUE(boxes.entries.isEmpty()) << c.name;

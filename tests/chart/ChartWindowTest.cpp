@@ -159,8 +159,8 @@ TEST_F(ChartWindowTest, QueryFillsBothSectionsAndTheSummary)
     EXPECT_EQ(day->mainTable()->slotCaption(1), "12-01");
     EXPECT_EQ(day->slotLabel(23)->text(), "12-23");
     EXPECT_EQ(fifteen->mainTable()->slotCaption(1), "21:15");
-    EXPECT_EQ(fifteen->state().kind, 1);
-    EXPECT_EQ(day->state().kind, 2);
+    EXPECT_EQ(fifteen->state().kind, engine::ChartKind::FifteenMinute);
+    EXPECT_EQ(day->state().kind, engine::ChartKind::TwentyThreeDay);
     EXPECT_EQ(fifteen->state().base, 1501);
 
     // The 多开 cell holds the column maximum: red; the others plain; retail never reaches 10.

@@ -28,7 +28,7 @@ struct Case
     QStringList texts; // drawn for the slot
 };
 
-void RunCases(int kind, const Scenario& base, const std::vector<Case>& cases)
+void RunCases(ChartKind kind, const Scenario& base, const std::vector<Case>& cases)
 {
     for (const Case& c : cases) {
         Scenario s = base;
@@ -73,7 +73,7 @@ Scenario RuleSetAShort()
 TEST(RuleSetA, Long)
 {
     const QStringList mark{QStringLiteral("多1470")};
-    RunCases(1, RuleSetALong(),
+    RunCases(ChartKind::FifteenMinute, RuleSetALong(),
              {
                  {"fires", kSame, 1, mark},
                  {"blended value at the threshold", [](Scenario& s) { s.cur.blended = 65.0; }, 0, {}},
@@ -134,7 +134,7 @@ TEST(RuleSetA, FirstSlotsOfASession)
     Scenario s = RuleSetALong();
     s.n = 9; // rr = 1200 / 3000 = 0.4 and D 70 > 62
     s.prev.value = 0.0;
-    RunCases(1, s,
+    RunCases(ChartKind::FifteenMinute, s,
              {
                  {"slot 9 fires on its own terms", kSame, 1, {QStringLiteral("多1470")}},
                  {"slot 9 with D 62", [](Scenario& x) { x.cur.value = 62.0; }, 0, {}},
@@ -152,7 +152,7 @@ TEST(RuleSetA, FirstSlotsOfASession)
 TEST(RuleSetA, Short)
 {
     const QStringList mark{QStringLiteral("空1530")};
-    RunCases(1, RuleSetAShort(),
+    RunCases(ChartKind::FifteenMinute, RuleSetAShort(),
              {
                  {"fires", kSame, -1, mark},
                  {"blended value at the threshold", [](Scenario& s) { s.cur.blended = 35.0; }, 0, {}},
@@ -179,7 +179,7 @@ TEST(RuleSetB, WithoutDivergence)
     // Net 3000 and retail net 600 pull the same way; close on the lower band.
     s.cur = SlotSetup{{3000, 500, 500, 1000}, {1000, 200, 200, 0}, 1490, 1480, 1491, 1470, 70.0, 69.0};
     const QStringList mark{QStringLiteral("多1470")};
-    RunCases(1, s,
+    RunCases(ChartKind::FifteenMinute, s,
              {
                  {"fires", kSame, 1, mark},
                  {"blended value at threshold + 3", [](Scenario& x) { x.cur.blended = 68.0; }, 0, {}},
@@ -199,7 +199,7 @@ TEST(RuleSetB, WithoutDivergence)
     Scenario shortSide;
     shortSide.prev = SlotSetup{{500, 1000, 2000, 500}, {0, 0, 0, 0}, 1500, 1510, 1512, 1498, 60.0, 50.0};
     shortSide.cur = SlotSetup{{500, 1000, 3000, 500}, {0, 200, 1000, 200}, 1510, 1520, 1530, 1509, 30.0, 31.0};
-    RunCases(1, shortSide,
+    RunCases(ChartKind::FifteenMinute, shortSide,
              {
                  {"short fires", kSame, -1, {QStringLiteral("空1530")}},
                  {"short at threshold − 3", [](Scenario& x) { x.cur.blended = 32.0; }, 0, {}},
@@ -212,7 +212,7 @@ TEST(RuleSetB, FirstSlotsDrawWithoutSettingADirection)
     s.n = 1;
     // Volume 5000 > 2 · 2000; the whole candle under the lower band.
     s.cur = SlotSetup{{3000, 500, 500, 1000}, {1000, 200, 200, 0}, 1470, 1475, 1478, 1465, 70.0, 70.0};
-    RunCases(1, s,
+    RunCases(ChartKind::FifteenMinute, s,
              {
                  {"draws", kSame, 0, {QStringLiteral("多1465")}},
                  {"high above the lower band", [](Scenario& x) { x.cur.high = 1481; }, 0, {}},
@@ -233,7 +233,7 @@ TEST(RuleSetB, FirstSlotFromAReply)
             .div(QStringLiteral("2000,10"))
             .counts(1, {4000, 500, 500, 1000}, {500, 100, 100, 0})
             .prices(1, 1474, 1470, high, 1469)
-            .run(1);
+            .run(ChartKind::FifteenMinute);
     };
     const ChartResult fires = reply(1476);
     EXPECT_EQ(fires.table[1].lowerBand, 1476);
@@ -261,7 +261,7 @@ TEST(RuleSetC, DayChartWithDivergence)
         setup->lower = 1440;
     }
     const QStringList mark{QStringLiteral("多1455")};
-    RunCases(2, s,
+    RunCases(ChartKind::TwentyThreeDay, s,
              {
                  {"fires", kSame, 1, mark},
                  {"blended just under 68", [](Scenario& x) { x.cur.blended = 67.99; }, 0, {}},
@@ -294,7 +294,7 @@ TEST(RuleSetD, DayChartWithoutDivergence)
     s.cur = SlotSetup{{20000, 3000, 3000, 10000}, {3000, 1000, 1000, 0}, 1450, 1430, 1452, 1420, 60.0, 65.0};
     s.cur.upper = 1560;
     s.cur.lower = 1440;
-    RunCases(2, s,
+    RunCases(ChartKind::TwentyThreeDay, s,
              {
                  {"fires", kSame, 1, {QStringLiteral("多1420")}},
                  {"blended under 65", [](Scenario& x) { x.cur.blended = 64.99; }, 0, {}},
@@ -331,7 +331,7 @@ TEST(RuleSetA, FirstSlotFromAReply)
             .div(QStringLiteral("2000,10"))
             .counts(1, {3000, 500, 500, 1000}, {200, 508, retailShortOpen, 200})
             .prices(1, 1480, 1485, 1486, 1478)
-            .run(1);
+            .run(ChartKind::FifteenMinute);
     };
     const ChartResult fires = reply(508); // retail net −616
     EXPECT_EQ(fires.table[1].upperBand, 1520);
@@ -359,7 +359,7 @@ TEST(RuleSetC, FromAReply)
             .prices(1, 1462, 1460, 1463, 1459)
             .counts(2, {longOpen, 3000, 3000, 4000}, {0, 1000, 1000, 0})
             .prices(2, 1470, 1465, 1472, 1463)
-            .run(2);
+            .run(ChartKind::TwentyThreeDay);
     };
     const ChartResult fires = reply(20001);
     EXPECT_EQ(fires.table[2].bandMean, 1498);
@@ -383,7 +383,7 @@ TEST(RuleSetD, FromAReply)
             .seed(seed)
             .counts(1, {30000, 3000, 3000, 10000}, {3000, 1000, 1000, 0})
             .prices(1, 1470, close, 1472, 1445)
-            .run(2);
+            .run(ChartKind::TwentyThreeDay);
     };
     const ChartResult fires = reply(1455);
     EXPECT_EQ(fires.table[1].lowerBand, 1472);
@@ -398,21 +398,21 @@ TEST(LongShortMarks, SwitchedOffShowsTheNumberOnly)
 {
     Scenario s = RuleSetALong();
     s.settings.longShortAlertsOn = false;
-    RunCases(1, s, {{"fires without the glyph", kSame, 1, {QStringLiteral("1470")}}});
+    RunCases(ChartKind::FifteenMinute, s, {{"fires without the glyph", kSame, 1, {QStringLiteral("1470")}}});
 }
 
 TEST(LongShortMarks, AMarkSuppressesTheSlotLabels)
 {
-    MarkFixture marked(1);
+    MarkFixture marked(ChartKind::FifteenMinute);
     marked.slot(5, SlotSetup{{1, 1, 1, 1}, {}, 1500, 1490, 1510, 1480});
     marked.labels(5, true, 1510, 1480);
     EXPECT_TRUE(marked.texts(5).isEmpty());
-    MarkFixture plain(1);
+    MarkFixture plain(ChartKind::FifteenMinute);
     plain.slot(5, SlotSetup{{1, 1, 1, 1}, {}, 1500, 1490, 1510, 1480});
     plain.labels(5, false, 1510, 1480);
     EXPECT_EQ(plain.texts(5), QStringList() << QStringLiteral("1510") << QStringLiteral("1480"));
     // Neither the highest high nor the lowest low, and the next slot has no volume: the close arrow.
-    MarkFixture arrow(1);
+    MarkFixture arrow(ChartKind::FifteenMinute);
     arrow.slot(5, SlotSetup{{1, 1, 1, 1}, {}, 1500, 1490, 1510, 1480});
     arrow.labels(5, false, 1600, 1400);
     ASSERT_EQ(arrow.texts(5), QStringList() << QStringLiteral("←1490"));

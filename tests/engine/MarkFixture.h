@@ -65,7 +65,7 @@ inline void Apply(SlotRecord& s, const SlotSetup& setup)
 class MarkFixture
 {
 public:
-    explicit MarkFixture(int kind, AnalysisSettings settings = AnalysisSettings{}) : settings_(settings)
+    explicit MarkFixture(ChartKind kind, AnalysisSettings settings = AnalysisSettings{}) : settings_(settings)
     {
         result_.state.kind = kind;
         result_.state.base = 1500;

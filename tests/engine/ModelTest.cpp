@@ -153,7 +153,7 @@ TEST(SlotTableMeasures, TypicalVolumeAndGapOfTheDayChart)
 TEST(SlotTableMeasures, WeightedAveragePrice)
 {
     SlotTable table;
-    EXPECT_EQ(table.WeightedAveragePrice(3, 1), 0); // no volume at all
+    EXPECT_EQ(table.WeightedAveragePrice(3, ChartKind::FifteenMinute), 0); // no volume at all
     const std::int32_t prices[][3] = {{1000, 1001, 10}, {1100, 1100, 30}, {1200, 1200, 0}, {1300, 1300, 10},
                                       {1400, 1400, 10}, {1500, 1500, 10}, {1600, 1600, 10}};
     for (int i = 0; i < 7; ++i) {
@@ -162,10 +162,10 @@ TEST(SlotTableMeasures, WeightedAveragePrice)
         table[i + 1].mainVolume = prices[i][2];
     }
     // Day so far: (1000 * 10 + 1100 * 30) / 40; mid of 1000 and 1001 halves to 1000.
-    EXPECT_EQ(table.WeightedAveragePrice(2, 1), 1075);
+    EXPECT_EQ(table.WeightedAveragePrice(2, ChartKind::FifteenMinute), 1075);
     // Last five days from slot 7: slots 3..7 -> (1300 + 1400 + 1500 + 1600) * 10 / 40.
-    EXPECT_EQ(table.WeightedAveragePrice(7, 2), 1450);
-    EXPECT_EQ(table.WeightedAveragePrice(2, 2), 1075);
+    EXPECT_EQ(table.WeightedAveragePrice(7, ChartKind::TwentyThreeDay), 1450);
+    EXPECT_EQ(table.WeightedAveragePrice(2, ChartKind::TwentyThreeDay), 1075);
 }
 
 TEST(SlotTableMeasures, BandStatistics)

@@ -42,7 +42,7 @@ TEST(Painter, ZeroLinePinkLineAndRedBody)
                               .div(QStringLiteral("100000,1000"))
                               .counts(1, {2000, 100, 100, 500}, {0, 200, 200, 0})
                               .prices(1, 1500, 1520, 1525, 1498)
-                              .run(1);
+                              .run(ChartKind::FifteenMinute);
     const ChartImages images = PaintChart(r.displayList);
     ASSERT_EQ(images.chart.size(), QSize(1032, 200));
     ASSERT_EQ(images.volume.size(), QSize(1020, 30));
@@ -121,8 +121,9 @@ TEST(Painter, SampleRepliesPaintWholeCharts)
 {
     // Two made-up replies and two saved from the stand-in service (soda ash, 2026-12-10).
     for (const auto& [name, kind] :
-         {std::pair{"sample_15min.json", 1}, std::pair{"sample_23day.json", 2},
-          std::pair{"service_15min.json", 1}, std::pair{"service_23day.json", 2}}) {
+         {std::pair{"sample_15min.json", ChartKind::FifteenMinute}, std::pair{"sample_23day.json", ChartKind::TwentyThreeDay},
+          std::pair{"service_15min.json", ChartKind::FifteenMinute},
+          std::pair{"service_23day.json", ChartKind::TwentyThreeDay}}) {
         const ChartResult r = RunChart(Sample(name), kind, AnalysisSettings{});
         ASSERT_FALSE(r.stoppedAtFault) << name;
         for (int n = 1; n <= kSlotCount; ++n)

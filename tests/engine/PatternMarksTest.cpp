@@ -14,7 +14,7 @@ namespace {
 
 struct Scenario
 {
-    int kind = 1;
+    ChartKind kind = ChartKind::FifteenMinute;
     int n = 5;
     SlotSetup prev2, prev, cur;
 };
@@ -64,7 +64,7 @@ TEST(NeedleMark, UpperAndLower)
                         {"yellow eye on the slot before", [](Scenario& s) { s.prev.eye = 1; }, {}},
                         {"slot 9 is never tested", [](Scenario& s) { s.n = 9; }, {}},
                         {"slot 1 is never tested", [](Scenario& s) { s.n = 1; }, {}},
-                        {"not on the day chart", [](Scenario& s) { s.kind = 2; }, {}},
+                        {"not on the day chart", [](Scenario& s) { s.kind = ChartKind::TwentyThreeDay; }, {}},
                     });
     const MarkFixture f = RunPatterns(upper);
     const auto texts = Find(f.result(), Primitive::Kind::Text, 5);
@@ -96,7 +96,7 @@ TEST(NeedleMark, FromAReply)
             .div(QStringLiteral("1000,10"))
             .counts(5, {10, 0, 0, 0})
             .prices(5, 1500, 1501, high, 1499)
-            .run(1);
+            .run(ChartKind::FifteenMinute);
     };
     const ChartResult fires = reply(1530);
     EXPECT_EQ(fires.table[5].upperBand, 1520);
@@ -211,7 +211,7 @@ TEST(TurningPointMark, TopAndBottom)
     }
     // The day chart is tested the same way.
     Scenario day = Top();
-    day.kind = 2;
+    day.kind = ChartKind::TwentyThreeDay;
     EXPECT_EQ(Find(RunPatterns(day).result(), Primitive::Kind::HalfEllipse, 5).size(), 1u);
 
     // Mirror image: a bottom under the lower bands with the main force turning to buy.
@@ -265,7 +265,7 @@ TEST(StarMark, LongAndShort)
 
 TEST(BalanceMark, NearlyEqualCounts)
 {
-    MarkFixture table(1);
+    MarkFixture table(ChartKind::FifteenMinute);
     table.slot(3, SlotSetup{{300, 310, 305, 295}});
     EXPECT_TRUE(BalanceTest(table.result().table, 3)); // m 302, net −20, sd 5
     table.slot(3, SlotSetup{{300, 330, 305, 295}});
@@ -310,8 +310,8 @@ TEST(BalanceMark, FromAReply)
     ReplyBuilder reply;
     reply.counts(4, {300, 310, 305, 295}).prices(4, 1500, 1505, 1506, 1499);
     reply.counts(5, {300, 330, 305, 295}).prices(5, 1505, 1505, 1506, 1504);
-    const ChartResult quarter = reply.run(1);
+    const ChartResult quarter = reply.run(ChartKind::FifteenMinute);
     EXPECT_TRUE(TextsOfSlot(quarter, 4).contains(QStringLiteral("≡")));
     EXPECT_FALSE(TextsOfSlot(quarter, 5).contains(QStringLiteral("≡")));
-    EXPECT_FALSE(TextsOfSlot(reply.run(2), 4).contains(QStringLiteral("≡")));
+    EXPECT_FALSE(TextsOfSlot(reply.run(ChartKind::TwentyThreeDay), 4).contains(QStringLiteral("≡")));
 }

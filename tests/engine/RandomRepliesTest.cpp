@@ -111,7 +111,7 @@ TEST(RandomReplies, NeverCrashAndAlwaysSayWhereTheyStopped)
     int completed = 0;
     for (int i = 0; i < 400; ++i) {
         const QJsonObject reply = random.make();
-        for (const int kind : {1, 2}) {
+        for (const ChartKind kind : {ChartKind::FifteenMinute, ChartKind::TwentyThreeDay}) {
             const ChartResult r =
                 RunChart(reply, kind, AnalysisSettings::ForFrequency(1 + i % 3, i % 2 == 0));
             if (!r.stoppedAtFault)

@@ -87,7 +87,7 @@ public:
         return reply;
     }
 
-    ChartResult run(int kind, const AnalysisSettings& settings = AnalysisSettings{}) const
+    ChartResult run(ChartKind kind, const AnalysisSettings& settings = AnalysisSettings{}) const
     {
         return RunChart(build(), kind, settings);
     }

@@ -14,7 +14,7 @@ TEST(LongShortValue, WorkedExamples)
     struct Case
     {
         std::int32_t total, mainNet, retailNet;
-        int mode;
+        int mode; // 1 a fifteen-minute slot, 2 a day
         double value;
     } cases[] = {
         {1599, 1000, 0, 1, 50.0},                                // below 1600: f = 0
@@ -25,9 +25,11 @@ TEST(LongShortValue, WorkedExamples)
         {2000, 100, 100, 1, 46.0},    // same sign, k = 1.8: (100 − 180) / 2000 = −0.04
         {400000, -40000, 0, 2, 20.0}, // g = 0.4, v = 40, m = 3 -> 20
     };
-    for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(LongShortValue(c.total, c.mainNet, c.retailNet, c.mode), c.value)
+    for (const Case& c : cases) {
+        const ChartKind scale = c.mode == 2 ? ChartKind::TwentyThreeDay : ChartKind::FifteenMinute;
+        EXPECT_DOUBLE_EQ(LongShortValue(c.total, c.mainNet, c.retailNet, scale), c.value)
             << c.total << " " << c.mainNet << " " << c.retailNet << " mode " << c.mode;
+    }
 }
 
 TEST(CellColour, RuleByRowAndColumn)
@@ -68,14 +70,14 @@ QJsonObject DWithAllSlots(const QString& record)
 
 struct Filled
 {
-    SubItemTable main = SubItemTable::Reset(1);
-    SubItemTable retail = SubItemTable::Reset(1);
-    std::array<QString, kSlotCount> labels = SubItemTable::Reset(1).captions;
+    SubItemTable main = SubItemTable::Reset(ChartKind::FifteenMinute);
+    SubItemTable retail = SubItemTable::Reset(ChartKind::FifteenMinute);
+    std::array<QString, kSlotCount> labels = SubItemTable::Reset(ChartKind::FifteenMinute).captions;
     SlotTable table;
     int filled = 0;
     bool fault = false;
 
-    void run(const QJsonObject& d, int kind = 1)
+    void run(const QJsonObject& d, ChartKind kind = ChartKind::FifteenMinute)
     {
         try {
             FillSubItemTables(d, main, retail, labels, table, kind, filled);
@@ -134,7 +136,7 @@ TEST(SubItemTables, CaptionOnlyFromRecordsThatCarryOne)
     QJsonObject d = DWithAllSlots(QStringLiteral("1,1,1,1,1,1,1,1"));
     d.insert(QStringLiteral("t4"), QStringLiteral("1,1,1,1,1,1,1,1,11-05"));
     Filled f;
-    f.run(d, 2);
+    f.run(d, ChartKind::TwentyThreeDay);
     EXPECT_EQ(f.main.captions[3], QStringLiteral("11-05"));
     EXPECT_EQ(f.retail.captions[3], QStringLiteral("11-05"));
     EXPECT_EQ(f.labels[3], QStringLiteral("11-05"));
@@ -189,7 +191,7 @@ TEST(SubItemTables, BadTableStopsTheWholeChart)
     for (int i = 1; i <= kSlotCount; ++i)
         k.insert(QStringLiteral("t%1").arg(i), QStringLiteral("1500,1500,1500,1500"));
     reply.insert(QStringLiteral("k"), k);
-    const ChartResult result = RunChart(reply, 1, AnalysisSettings{});
+    const ChartResult result = RunChart(reply, ChartKind::FifteenMinute, AnalysisSettings{});
     EXPECT_TRUE(result.stoppedAtFault);
     EXPECT_FALSE(result.seriesRendered);
     EXPECT_TRUE(result.displayList.empty());

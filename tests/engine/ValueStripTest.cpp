@@ -13,14 +13,14 @@ using orvandel::engine::test::ReplyBuilder;
 TEST(ValueStrip, BandLevels)
 {
     // Fifteen-minute: e = max(Round(1500 · 0.008), Round(40 · 0.25)) = 12.
-    const BandLevels q = ComputeBandLevels(1500, 1520, 1480, 1);
+    const BandLevels q = ComputeBandLevels(1500, 1520, 1480, ChartKind::FifteenMinute);
     EXPECT_EQ(q.margin, 12);
     EXPECT_EQ(q.UBx, 1532);
     EXPECT_EQ(q.LBx, 1468);
     EXPECT_EQ(q.UB3, 1507); // 1520 − 13.33
     EXPECT_EQ(q.LB3, 1493);
     // Day chart: e = max(Round(21), Round(24)) = 24.
-    const BandLevels d = ComputeBandLevels(1500, 1560, 1440, 2);
+    const BandLevels d = ComputeBandLevels(1500, 1560, 1440, ChartKind::TwentyThreeDay);
     EXPECT_EQ(d.margin, 24);
     EXPECT_EQ(d.UBx, 1584);
     EXPECT_EQ(d.UB3, 1520);
@@ -123,14 +123,14 @@ TEST(ValueStrip, WorkedBlendOfSixty)
     s.low = 1508;
     EXPECT_DOUBLE_EQ(BandPositionScore(1509, 1500, 1545), 40.0);
     EXPECT_NEAR(BlendWeight(s), 0.6667, 0.0001);
-    const double value = BlendedLongShortValue(s, 1);
+    const double value = BlendedLongShortValue(s, ChartKind::FifteenMinute);
     EXPECT_DOUBLE_EQ(value, 60.0);
     const ValueBoxLook look = ValueBoxFor(value);
     EXPECT_EQ(look.text, QStringLiteral("60.0"));
     EXPECT_EQ(look.colour, colour::red);
     // Any main count of 0 gives 50.
     s.mainShortOpen = 0;
-    EXPECT_DOUBLE_EQ(BlendedLongShortValue(s, 1), 50.0);
+    EXPECT_DOUBLE_EQ(BlendedLongShortValue(s, ChartKind::FifteenMinute), 50.0);
 }
 
 TEST(ValueStrip, OuterThirdAdjustsTheScoreMiddleThirdTheWeight)
@@ -144,13 +144,13 @@ TEST(ValueStrip, OuterThirdAdjustsTheScoreMiddleThirdTheWeight)
     s.high = 1495;
     s.low = 1480;                                         // K = (1495 + 1480 − 1493 − 1494) / 15 = −0.8
     const double S = BandPositionScore(1493, 1500, 1532); // 60.94: not below 35, no change
-    EXPECT_DOUBLE_EQ(BlendedLongShortValue(s, 1), RoundTo2(0.5 * S + 0.5 * 50.0));
+    EXPECT_DOUBLE_EQ(BlendedLongShortValue(s, ChartKind::FifteenMinute), RoundTo2(0.5 * S + 0.5 * 50.0));
     // Close far above: S = 1 and K −0.8 -> 50 − 49 · 0.2 = 40.2.
     s.close = 1560;
     s.open = 1561;
     s.high = 1562;
     s.low = 1547; // K = (1562 + 1547 − 1560 − 1561) / 15 = −0.8
-    EXPECT_DOUBLE_EQ(BlendedLongShortValue(s, 1), RoundTo2(0.5 * (50.0 - 49.0 * (1 - 0.8)) + 0.5 * 50.0));
+    EXPECT_DOUBLE_EQ(BlendedLongShortValue(s, ChartKind::FifteenMinute), RoundTo2(0.5 * (50.0 - 49.0 * (1 - 0.8)) + 0.5 * 50.0));
     // Middle third with D > 50 and K >= 0.39 adds 0.25 / 3.9 to the weight.
     s = WorkedSlot();
     s.retailNet = 0;
@@ -160,7 +160,7 @@ TEST(ValueStrip, OuterThirdAdjustsTheScoreMiddleThirdTheWeight)
     s.high = 1510;
     s.low = 1497; // K = (1510 + 1497 − 1500 − 1499) / 13 = 0.615 -> 0.62
     const double w = 0.55 + 0.25 / 3.9;
-    EXPECT_DOUBLE_EQ(BlendedLongShortValue(s, 1), RoundTo2((1 - w) * 50.0 + w * 60.0));
+    EXPECT_DOUBLE_EQ(BlendedLongShortValue(s, ChartKind::FifteenMinute), RoundTo2((1 - w) * 50.0 + w * 60.0));
 }
 
 TEST(ValueStrip, BoxesShowOnlyClearValues)
@@ -189,7 +189,7 @@ TEST(ValueStrip, BoxesOfARun)
                               .counts(1, {100, 0, 10, 10})
                               .prices(1, 1500, 1500, 1500, 1500)
                               .prices(3, 1500, 1500, 1500, 1500)
-                              .run(1);
+                              .run(ChartKind::FifteenMinute);
     EXPECT_TRUE(r.boxes[0].touched);
     EXPECT_EQ(r.boxes[0].text, QString());
     EXPECT_EQ(r.boxes[0].colour, colour::grey);

@@ -55,7 +55,7 @@ TEST(ServiceChartData, TheEngineReadsEveryReplyAndDrawsEveryKindOfMark)
             const QJsonObject reply = handler.fifteenMinuteChart(v, date, now);
             ASSERT_EQ(reply.value("zt").toInt(), 0);
             const engine::ChartResult result =
-                engine::RunChart(reply, engine::kFifteenMinuteKind, engine::AnalysisSettings{});
+                engine::RunChart(reply, engine::ChartKind::FifteenMinute, engine::AnalysisSettings{});
             ASSERT_FALSE(result.stoppedAtFault) << result.fault.toStdString();
             ASSERT_EQ(result.tablesFilled, 23);
             ASSERT_TRUE(result.seriesRendered);
@@ -71,7 +71,7 @@ TEST(ServiceChartData, TheEngineReadsEveryReplyAndDrawsEveryKindOfMark)
     MarkCount days;
     for (int v = 0; v < protocol::VarietyCatalogue::kSize; ++v) {
         const engine::ChartResult result = engine::RunChart(
-            handler.twentyThreeDayChart(v, now), engine::kTwentyThreeDayKind, engine::AnalysisSettings{});
+            handler.twentyThreeDayChart(v, now), engine::ChartKind::TwentyThreeDay, engine::AnalysisSettings{});
         ASSERT_FALSE(result.stoppedAtFault) << result.fault.toStdString();
         ASSERT_EQ(result.tablesFilled, 23);
         EXPECT_EQ(result.slotLabels[22], "12-11");

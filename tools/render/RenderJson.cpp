@@ -192,7 +192,7 @@ QByteArray RenderJson(const ChartResult& result)
     w.key("state").open('{');
     w.key("scale").real(state.scale);
     w.key("base").integer(state.base);
-    w.key("kind").integer(state.kind);
+    w.key("kind").integer(static_cast<int>(state.kind));
     w.key("volume_ratio").real(state.volumeRatio);
     w.key("change").real(state.change);
     w.close('}');

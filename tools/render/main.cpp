@@ -110,7 +110,7 @@ int main(int argc, char** argv)
     }
 
     const auto settings = orvandel::engine::AnalysisSettings::ForFrequency(frequency, longShort);
-    const orvandel::engine::ChartResult result = orvandel::engine::RunChart(reply, kind, settings);
+    const orvandel::engine::ChartResult result = orvandel::engine::RunChart(reply, static_cast<orvandel::engine::ChartKind>(kind), settings);
 
     if (!pngDir.isEmpty()) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
