@@ -167,14 +167,17 @@ void ChartSection::reset()
 
 void ChartSection::apply(const engine::ChartResult& result)
 {
-    // Slots that the tables reached; the rest stay as the reset left them.
-    for (int slot = 1; slot <= result.tablesFilled; ++slot) {
-        for (int row = 0; row < engine::kTableRows; ++row) {
+    // Columns that the tables reached; the rest stay as the reset left them. A slot whose retail
+    // items could not be read still shows its main-force column.
+    for (int slot = 1; slot <= result.mainColumnsFilled; ++slot) {
+        for (int row = 0; row < engine::kTableRows; ++row)
             mainTable_->setCellText(row, slot, result.mainTable.cell(row, slot));
+        mainTable_->setSlotCaption(slot, result.mainTable.captions[static_cast<std::size_t>(slot - 1)]);
+    }
+    for (int slot = 1; slot <= result.tablesFilled; ++slot) {
+        for (int row = 0; row < engine::kTableRows; ++row)
             retailTable_->setCellText(row, slot, result.retailTable.cell(row, slot));
-        }
         const auto i = static_cast<std::size_t>(slot - 1);
-        mainTable_->setSlotCaption(slot, result.mainTable.captions[i]);
         retailTable_->setSlotCaption(slot, result.retailTable.captions[i]);
         slotLabel(slot)->setText(result.slotLabels[i]);
     }

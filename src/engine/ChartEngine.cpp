@@ -235,15 +235,18 @@ ChartResult RunChart(const QJsonObject& reply, ChartKind kind, const AnalysisSet
 
     out.displayList.reserve(512);
     ChartRun run(out, settings);
+    SubItemProgress progress;
     try {
         FillSubItemTables(reply.value(QStringLiteral("d")).toObject(), out.mainTable, out.retailTable,
-                      out.slotLabels, out.table, kind, out.tablesFilled);
+                          out.slotLabels, out.table, kind, progress);
         out.seriesRendered = true;
         RunSeries(run, reply);
     } catch (const ReplyFault& fault) {
         out.stoppedAtFault = true;
         out.fault = QString::fromUtf8(fault.what());
     }
+    out.tablesFilled = progress.completed;
+    out.mainColumnsFilled = progress.mainColumns;
     return out;
 }
 

@@ -50,7 +50,8 @@ struct ChartResult
     std::array<bool, kSlotCount> hasEntry{}; // the slot's k entry was drawn
     DisplayList displayList;
 
-    int tablesFilled = 0;        // slots that SubItemTables completed
+    int tablesFilled = 0;        // slots that FillSubItemTables completed in both tables
+    int mainColumnsFilled = 0;   // main-force columns it filled: one more when a slot's retail items fail
     bool seriesRendered = false; // SubItemTables succeeded and the series part ran
     bool stoppedAtFault = false;
     QString fault; // why the run stopped, for tests and tools; the window shows none of it

@@ -173,9 +173,10 @@ void FillColumn(SubItemTable& table, int column, const Counts& counts, std::int3
 } // namespace
 
 void FillSubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTable& retailTable,
-                   std::array<QString, kSlotCount>& slotLabels, SlotTable& table, ChartKind kind, int& filled)
+                       std::array<QString, kSlotCount>& slotLabels, SlotTable& table, ChartKind kind,
+                       SubItemProgress& progress)
 {
-    filled = 0;
+    progress = {};
     std::array<QString, kSlotCount> texts;
     const std::uint32_t present = SlotTexts(d, texts);
     for (int i = 1; i <= kSlotCount; ++i) {
@@ -195,6 +196,7 @@ void FillSubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTab
 
         const QString caption = record.caption().value_or(QString());
         FillColumn(mainTable, i, main, slot.mainNet, caption);
+        progress.mainColumns = i;
 
         const Counts retail = ReadCounts(record, 5);
         slot.retailLongOpen = retail[0];
@@ -207,7 +209,7 @@ void FillSubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTab
             slotLabels[static_cast<std::size_t>(i - 1)] = caption;
 
         slot.slotValue = LongShortValue(slot.mainVolume, slot.mainNet, slot.retailNet, kind);
-        filled = i;
+        progress.completed = i;
     }
 }
 

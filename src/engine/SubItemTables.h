@@ -98,10 +98,19 @@ CellInk CellColour(int row, int column, const QString& text, std::int32_t mainCo
 // as empty). Returns the slots present, bit 0 for slot 1.
 std::uint32_t SlotTexts(const QJsonObject& object, std::array<QString, kSlotCount>& texts);
 
+// How far FillSubItemTables got: a slot whose retail items are unreadable keeps the main-force
+// column it had already filled.
+struct SubItemProgress
+{
+    int mainColumns = 0; // columns of the main-force table filled, captions included
+    int completed = 0;   // slots completed in both tables and the slot table
+};
+
 // Fills the two tables, their captions, the strip's slot labels and fields 1..11 and 13 of
-// the slot table from `d`. Throws ReplyFault at the first unreadable record; `filled` then
-// tells how many slots were completed.
+// the slot table from `d`. Throws ReplyFault at the first unreadable record; `progress` then
+// tells how far it got.
 void FillSubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTable& retailTable,
-                   std::array<QString, kSlotCount>& slotLabels, SlotTable& table, ChartKind kind, int& filled);
+                       std::array<QString, kSlotCount>& slotLabels, SlotTable& table, ChartKind kind,
+                       SubItemProgress& progress);
 
 } // namespace orvandel::engine

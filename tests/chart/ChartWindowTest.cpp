@@ -321,6 +321,26 @@ TEST_F(ChartWindowTest, UnreadableDayChartStillCountsAsSuccess)
     EXPECT_FALSE(fifteen()->image()->pixmap().isNull());
 }
 
+TEST_F(ChartWindowTest, BadRetailItemsKeepTheMainForceColumnOfTheirSlot)
+{
+    QJsonObject reply = QJsonDocument::fromJson(ChartReplyBody(RequestCode::TwentyThreeDayChart)).object();
+    QJsonObject d = reply["d"].toObject();
+    d["t5"] = "7,8,9,6,1,x,1,1,12-05";
+    reply["d"] = d;
+    transport.answer(RequestCode::TwentyThreeDayChart, QJsonDocument(reply).toJson());
+    window->query();
+    const SubItemTableWidget* main = day()->mainTable();
+    const SubItemTableWidget* retail = day()->retailTable();
+    EXPECT_EQ(main->cellText(0, 4), "10");
+    EXPECT_EQ(main->cellText(0, 5), "7");
+    EXPECT_EQ(main->cellText(4, 5), "-4"); // 7 − 8 − 9 + 6
+    EXPECT_EQ(main->slotCaption(5), "12-05");
+    // The retail column and everything after the fault stay as the reset left them.
+    EXPECT_EQ(retail->cellText(0, 5), "");
+    EXPECT_EQ(main->cellText(0, 6), "");
+    EXPECT_EQ(main->slotCaption(6), "----");
+}
+
 TEST_F(ChartWindowTest, AutoRefreshCountsDownInsideTradingHoursOnly)
 {
     answerBoth();

@@ -74,13 +74,13 @@ struct Filled
     SubItemTable retail = SubItemTable::Reset(ChartKind::FifteenMinute);
     std::array<QString, kSlotCount> labels = SubItemTable::Reset(ChartKind::FifteenMinute).captions;
     SlotTable table;
-    int filled = 0;
+    SubItemProgress progress;
     bool fault = false;
 
     void run(const QJsonObject& d, ChartKind kind = ChartKind::FifteenMinute)
     {
         try {
-            FillSubItemTables(d, main, retail, labels, table, kind, filled);
+            FillSubItemTables(d, main, retail, labels, table, kind, progress);
         } catch (const ReplyFault&) {
             fault = true;
         }
@@ -96,7 +96,8 @@ TEST(SubItemTables, FillsCountsNetsAndColours)
     Filled f;
     f.run(d);
     ASSERT_FALSE(f.fault);
-    EXPECT_EQ(f.filled, 23);
+    EXPECT_EQ(f.progress.completed, 23);
+    EXPECT_EQ(f.progress.mainColumns, 23);
     const SlotRecord& s = f.table[1];
     EXPECT_EQ(s.mainNet, 4);
     EXPECT_EQ(s.mainVolume, 18);
@@ -160,6 +161,7 @@ TEST(SubItemTables, FaultsStopAtTheSlotAndKeepEarlierSlots)
         {"three items", 5, QStringLiteral("1,2,3"), 4, false},
         {"bad main count", 5, QStringLiteral("1,x,3,4,5,6,7,8"), 4, false},
         {"bad retail count", 5, QStringLiteral("1,2,3,4,5,6,7,1.5"), 4, true},
+        {"bad retail count with a caption", 5, QStringLiteral("1,2,3,4,1,x,1,1,12-05"), 4, true},
         {"not text", 5, QString(), 4, false},
     };
     for (const Case& c : cases) {
@@ -173,9 +175,13 @@ TEST(SubItemTables, FaultsStopAtTheSlotAndKeepEarlierSlots)
         Filled f;
         f.run(d);
         EXPECT_TRUE(f.fault) << c.name;
-        EXPECT_EQ(f.filled, c.filled) << c.name;
+        EXPECT_EQ(f.progress.completed, c.filled) << c.name;
+        EXPECT_EQ(f.progress.mainColumns, c.mainWritten ? c.filled + 1 : c.filled) << c.name;
         EXPECT_EQ(f.main.cell(0, 4), QStringLiteral("9")) << c.name;
         EXPECT_EQ(f.main.cell(0, 5), c.mainWritten ? QStringLiteral("1") : QStringLiteral("0")) << c.name;
+        if (c.record.endsWith(QLatin1String("12-05"))) {
+            EXPECT_EQ(f.main.captions[4], QStringLiteral("12-05")) << c.name;
+        }
         EXPECT_EQ(f.retail.cell(0, 5), QStringLiteral("0")) << c.name;
         EXPECT_EQ(f.main.cell(0, 6), QStringLiteral("0")) << c.name;
     }
