@@ -44,6 +44,8 @@ ChartSection::ChartSection(engine::ChartKind kind, QWidget* parent) : QWidget(pa
     setPalette(white);
     setFixedSize(kSectionWidth, kHeight);
     state_.kind = kind;
+    mainCounts_ = new SubItemTableModel(kind, nullptr, this);
+    retailCounts_ = new SubItemTableModel(kind, mainCounts_, this);
 
     paintGroup_ = new QGroupBox(fifteen ? QStringLiteral("15分钟曲线") : QStringLiteral("近23日曲线"), this);
     paintGroup_->setObjectName(numbered("grp_paint", kind));
@@ -126,14 +128,14 @@ ChartSection::ChartSection(engine::ChartKind kind, QWidget* parent) : QWidget(pa
     mainGroup_ = new QGroupBox(fifteen ? QStringLiteral("主力量分项") : QStringLiteral("23日主力量分项"), this);
     mainGroup_->setObjectName(fifteen ? QStringLiteral("grp1_z") : QStringLiteral("grp2_z"));
     mainGroup_->setGeometry(0, kPaintGroupHeight + kValuePanelHeight, kSectionWidth, kMainGroupHeight);
-    mainTable_ = new SubItemTableWidget(numbered("rzlist", kind, "1"), kind, nullptr, mainGroup_);
+    mainTable_ = new SubItemTableView(numbered("rzlist", kind, "1"), kind, mainCounts_, mainGroup_);
     mainTable_->setGeometry(4, 15, 1050, kMainGroupHeight - 17);
 
     retailGroup_ = new QGroupBox(fifteen ? QStringLiteral("散户量分项") : QStringLiteral("23日散户量分项"), this);
     retailGroup_->setObjectName(fifteen ? QStringLiteral("grp1_s") : QStringLiteral("grp2_s"));
     retailGroup_->setGeometry(0, kPaintGroupHeight + kValuePanelHeight + kMainGroupHeight, kSectionWidth,
                               kRetailGroupHeight);
-    retailTable_ = new SubItemTableWidget(numbered("rzlist", kind, "2"), kind, mainTable_, retailGroup_);
+    retailTable_ = new SubItemTableView(numbered("rzlist", kind, "2"), kind, retailCounts_, retailGroup_);
     retailTable_->setGeometry(4, 15, 1050, kRetailGroupHeight - 17);
 }
 
@@ -145,8 +147,8 @@ QString ChartSection::defaultCaption(int slot) const
 
 void ChartSection::clearForBatch()
 {
-    mainTable_->resetCells();
-    retailTable_->resetCells();
+    mainCounts_->resetCells();
+    retailCounts_->resetCells();
     for (QLineEdit* box : boxes_)
         box->clear();
     image_->clear();
@@ -158,35 +160,20 @@ void ChartSection::reset()
     volume_->clear();
     state_.scale = 1.0;
     state_.kind = kind_;
-    for (int slot = 1; slot <= engine::kSlotCount; ++slot) {
+    for (int slot = 1; slot <= engine::kSlotCount; ++slot)
         slotLabel(slot)->setText(defaultCaption(slot));
-        mainTable_->setSlotCaption(slot, defaultCaption(slot));
-        retailTable_->setSlotCaption(slot, defaultCaption(slot));
-    }
+    mainCounts_->resetCaptions();
+    retailCounts_->resetCaptions();
 }
 
 void ChartSection::apply(const engine::ChartResult& result)
 {
     // Columns that the tables reached; the rest stay as the reset left them. A slot whose retail
     // items could not be read still shows its main-force column.
-    for (int slot = 1; slot <= result.mainColumnsFilled; ++slot) {
-        for (int row = 0; row < engine::kTableRows; ++row)
-            mainTable_->setCellText(row, slot, result.mainTable.cell(row, slot));
-        mainTable_->setSlotCaption(slot, result.mainTable.captions[static_cast<std::size_t>(slot - 1)]);
-    }
-    for (int slot = 1; slot <= result.tablesFilled; ++slot) {
-        for (int row = 0; row < engine::kTableRows; ++row)
-            retailTable_->setCellText(row, slot, result.retailTable.cell(row, slot));
-        const auto i = static_cast<std::size_t>(slot - 1);
-        retailTable_->setSlotCaption(slot, result.retailTable.captions[i]);
-        slotLabel(slot)->setText(result.slotLabels[i]);
-    }
-    if (result.seriesRendered) {
-        for (int row = 0; row < engine::kTableRows; ++row) {
-            mainTable_->setCellText(row, engine::kTotalColumn, result.mainTable.cell(row, engine::kTotalColumn));
-            retailTable_->setCellText(row, engine::kTotalColumn, result.retailTable.cell(row, engine::kTotalColumn));
-        }
-    }
+    mainCounts_->showColumns(result.mainTable, result.mainColumnsFilled, result.seriesRendered);
+    retailCounts_->showColumns(result.retailTable, result.tablesFilled, result.seriesRendered);
+    for (int slot = 1; slot <= result.tablesFilled; ++slot)
+        slotLabel(slot)->setText(result.slotLabels[static_cast<std::size_t>(slot - 1)]);
     for (int slot = 1; slot <= engine::kSlotCount; ++slot) {
         const engine::ValueBox& box = result.boxes[static_cast<std::size_t>(slot - 1)];
         if (!box.touched)
@@ -203,8 +190,6 @@ void ChartSection::apply(const engine::ChartResult& result)
         volume_->setPixmap(QPixmap::fromImage(images.volume));
     }
     state_ = result.state;
-    mainTable_->viewport()->update();
-    retailTable_->viewport()->update();
 }
 
 void ChartSection::hideHover()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/SubItemTableWidget.h"
+#include "chart/SubItemTableView.h"
 #include "engine/ChartEngine.h"
 
 #include <QWidget>
@@ -44,8 +44,8 @@ public:
     void hideHover();
     void setTablesHidden(bool hidden);
 
-    SubItemTableWidget* mainTable() const { return mainTable_; }
-    SubItemTableWidget* retailTable() const { return retailTable_; }
+    SubItemTableView* mainTable() const { return mainTable_; }
+    SubItemTableView* retailTable() const { return retailTable_; }
     QLabel* image() const { return image_; }
     QLabel* volumeImage() const { return volume_; }
     QLabel* hoverLine() const { return hoverLine_; }
@@ -74,8 +74,11 @@ private:
     std::array<QLineEdit*, engine::kSlotCount> boxes_{};
     QGroupBox* mainGroup_ = nullptr;
     QGroupBox* retailGroup_ = nullptr;
-    SubItemTableWidget* mainTable_ = nullptr;
-    SubItemTableWidget* retailTable_ = nullptr;
+    // The numbers behind the tables; the retail model reads the main-force one for its ink.
+    SubItemTableModel* mainCounts_ = nullptr;
+    SubItemTableModel* retailCounts_ = nullptr;
+    SubItemTableView* mainTable_ = nullptr;
+    SubItemTableView* retailTable_ = nullptr;
 };
 
 } // namespace orvandel::chart

@@ -322,7 +322,7 @@ void ChartWindow::query()
 
 void ChartWindow::showDaySummary()
 {
-    const SubItemTableWidget* main = fifteenMinuteSection_->mainTable();
+    const SubItemTableView* main = fifteenMinuteSection_->mainTable();
     const QString totals[4] = {main->cellText(0, engine::kTotalColumn), main->cellText(1, engine::kTotalColumn),
                                main->cellText(2, engine::kTotalColumn), main->cellText(3, engine::kTotalColumn)};
     const engine::ChartState& state = fifteenMinuteSection_->state();

@@ -26,7 +26,7 @@ using namespace orvandel::chart;
 
 namespace {
 
-std::int64_t rowTotal(const SubItemTableWidget* table, int row)
+std::int64_t rowTotal(const SubItemTableView* table, int row)
 {
     std::int64_t sum = 0;
     for (int column = 1; column <= 23; ++column)
@@ -107,7 +107,7 @@ TEST_F(ChartWindowAgainstService, QueryOfATradingDay)
     // The day chart names its columns after the days.
     EXPECT_NE(day->slotLabel(23)->text(), "----");
 
-    const SubItemTableWidget* main = fifteen->mainTable();
+    const SubItemTableView* main = fifteen->mainTable();
     const double value = engine::LongShortValue(
         static_cast<std::int32_t>(rowTotal(main, 0) + rowTotal(main, 1) + rowTotal(main, 2) + rowTotal(main, 3)),
         main->cellText(4, 24).toInt(), fifteen->retailTable()->cellText(4, 24).toInt(), engine::ChartKind::TwentyThreeDay);

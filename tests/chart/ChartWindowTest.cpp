@@ -329,8 +329,8 @@ TEST_F(ChartWindowTest, BadRetailItemsKeepTheMainForceColumnOfTheirSlot)
     reply["d"] = d;
     transport.answer(RequestCode::TwentyThreeDayChart, QJsonDocument(reply).toJson());
     window->query();
-    const SubItemTableWidget* main = day()->mainTable();
-    const SubItemTableWidget* retail = day()->retailTable();
+    const SubItemTableView* main = day()->mainTable();
+    const SubItemTableView* retail = day()->retailTable();
     EXPECT_EQ(main->cellText(0, 4), "10");
     EXPECT_EQ(main->cellText(0, 5), "7");
     EXPECT_EQ(main->cellText(4, 5), "-4"); // 7 − 8 − 9 + 6
