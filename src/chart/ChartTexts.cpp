@@ -4,6 +4,8 @@
 #include "engine/SubItemTables.h"
 #include "session/Session.h"
 
+#include <limits>
+
 namespace orvandel::chart {
 namespace {
 
@@ -11,9 +13,11 @@ const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 128, 0);
 const QColor kBlack(0, 0, 0);
 
-std::int32_t cellNumber(const QString& text)
+std::int32_t countOf(std::int64_t total)
 {
-    return engine::ParseInt32(text.trimmed()).value_or(0);
+    const bool fits = total >= std::numeric_limits<std::int32_t>::min() &&
+                      total <= std::numeric_limits<std::int32_t>::max();
+    return fits ? static_cast<std::int32_t>(total) : 0;
 }
 
 } // namespace
@@ -55,15 +59,14 @@ QColor ChangeColour(double change)
     return change > 0 ? kRed : change < 0 ? kGreen : kBlack;
 }
 
-DaySummary ComputeDaySummary(double volumeRatio, double change, const QString totals[4], const QString& mainNet,
-                             const QString& retailNet)
+DaySummary ComputeDaySummary(double volumeRatio, double change, const SubItemTotals& totals)
 {
     DaySummary summary;
     std::int64_t total = 0;
-    for (int row = 0; row < 4; ++row)
-        total += cellNumber(totals[row]);
-    summary.value = engine::LongShortValue(engine::Wrap32(total), cellNumber(mainNet), cellNumber(retailNet),
-                                           engine::ChartKind::TwentyThreeDay);
+    for (const std::int64_t action : totals.mainActions)
+        total += countOf(action);
+    summary.value = engine::LongShortValue(engine::Wrap32(total), countOf(totals.mainNet),
+                                           countOf(totals.retailNet), engine::ChartKind::TwentyThreeDay);
 
     summary.changeText = QStringLiteral("相对开盘涨跌幅：") + engine::FormatShortest(change) + QLatin1Char('%');
     summary.volumeHint = QStringLiteral("15分钟最大量是昨日均量的") +

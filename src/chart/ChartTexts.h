@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QString>
 
+#include <array>
+#include <cstdint>
+
 namespace orvandel::chart {
 
 // What follows the variety name in a chart window's caption.
@@ -38,9 +41,16 @@ QColor DayValueColour(double value);
 // Red for a rise, green for a fall, black for none.
 QColor ChangeColour(double change);
 
-// From the fifteen-minute state's volume ratio and change, and the "合计" cells: the four action
-// rows of the main-force table, its net row and the retail net row (each 0 when not a number).
-DaySummary ComputeDaySummary(double volumeRatio, double change, const QString totals[4],
-                             const QString& mainNet, const QString& retailNet);
+// The "合计" column of the fifteen-minute tables as the window shows it.
+struct SubItemTotals {
+    std::array<std::int64_t, 4> mainActions{}; // 多开, 多平, 空开, 空平 of the main-force table
+    std::int64_t mainNet = 0;
+    std::int64_t retailNet = 0;
+};
+
+// From the fifteen-minute state's volume ratio and change, and the totals of its tables. The
+// value works on 32-bit counts: a total that does not fit one counts as 0, like a cell that is
+// not a number.
+DaySummary ComputeDaySummary(double volumeRatio, double change, const SubItemTotals& totals);
 
 } // namespace orvandel::chart

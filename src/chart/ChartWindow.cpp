@@ -322,13 +322,16 @@ void ChartWindow::query()
 
 void ChartWindow::showDaySummary()
 {
-    const SubItemTableView* main = fifteenMinuteSection_->mainTable();
-    const QString totals[4] = {main->cellText(0, engine::kTotalColumn), main->cellText(1, engine::kTotalColumn),
-                               main->cellText(2, engine::kTotalColumn), main->cellText(3, engine::kTotalColumn)};
+    // The totals the fifteen-minute tables show: those of the last chart applied, or the zeros of
+    // the reset when the request failed.
+    const SubItemTableModel& main = fifteenMinuteSection_->mainTable()->counts();
+    SubItemTotals totals;
+    for (int row = 0; row < 4; ++row)
+        totals.mainActions[static_cast<std::size_t>(row)] = main.number(row, engine::kTotalColumn);
+    totals.mainNet = main.number(4, engine::kTotalColumn);
+    totals.retailNet = fifteenMinuteSection_->retailTable()->counts().number(4, engine::kTotalColumn);
     const engine::ChartState& state = fifteenMinuteSection_->state();
-    const DaySummary summary =
-        ComputeDaySummary(state.volumeRatio, state.change, totals, main->cellText(4, engine::kTotalColumn),
-                          fifteenMinuteSection_->retailTable()->cellText(4, engine::kTotalColumn));
+    const DaySummary summary = ComputeDaySummary(state.volumeRatio, state.change, totals);
     fifteenMinuteSection_->volumeImage()->setToolTip(summary.volumeHint);
     changeSummary_->setText(summary.changeText);
     valueSummary_->setText(summary.valueText);

@@ -61,31 +61,34 @@ TEST(HoverReadout, BeforeTheFirstChartTheTextStays)
 TEST(DaySummary, ValueChangeAndColours)
 {
     struct Case {
-        QString totals[4];
-        QString mainNet, retailNet;
+        const char* name;
+        SubItemTotals totals;
         double change;
         const char* valueText;
         QColor valueColour, changeColour;
     } cases[] = {
-        // All cells 0 (a failed fifteen-minute request): 50, black.
-        {{"0", "0", "0", "0"}, "0", "0", 0.0, "当日多空值：50", QColor(0, 0, 0), QColor(0, 0, 0)},
-        // Empty cells read as 0.
-        {{"", "", "", ""}, "", "", -0.5, "当日多空值：50", QColor(0, 0, 0), QColor(0, 128, 0)},
+        {"all totals 0, as after a failed fifteen-minute request", {}, 0.0, "当日多空值：50", QColor(0, 0, 0),
+         QColor(0, 0, 0)},
+        {"a fall with zero totals", {}, -0.5, "当日多空值：50", QColor(0, 0, 0), QColor(0, 128, 0)},
         // (500000, 100000, 0, 2) is 95 after the mode-2 stretch.
-        {{"300000", "100000", "50000", "50000"}, "100000", "0", 1.25, "当日多空值：95", QColor(255, 0, 0),
+        {"bullish day", {{300000, 100000, 50000, 50000}, 100000, 0}, 1.25, "当日多空值：95", QColor(255, 0, 0),
          QColor(255, 0, 0)},
-        // A strongly bearish day.
-        {{"100000", "300000", "50000", "50000"}, "-200000", "0", -2.0, "当日多空值：5", QColor(0, 128, 0),
+        {"bearish day", {{100000, 300000, 50000, 50000}, -200000, 0}, -2.0, "当日多空值：5", QColor(0, 128, 0),
          QColor(0, 128, 0)},
+        // A total no 32-bit count can hold reads as 0: (200000, 100000, 0, 2) is 95 again, where the
+        // wrapped sum would have been negative and given 50.
+        {"an action total beyond 32 bits", {{3000000000, 100000, 50000, 50000}, 100000, 0}, 0.0, "当日多空值：95",
+         QColor(255, 0, 0), QColor(0, 0, 0)},
+        {"a net beyond 32 bits", {{300000, 100000, 50000, 50000}, 5000000000, 0}, 0.0, "当日多空值：50",
+         QColor(0, 0, 0), QColor(0, 0, 0)},
     };
     for (const Case& c : cases) {
-        const DaySummary s = ComputeDaySummary(1.26, c.change, c.totals, c.mainNet, c.retailNet);
-        EXPECT_EQ(s.valueText, QString::fromUtf8(c.valueText));
-        EXPECT_EQ(s.valueColour, c.valueColour) << c.valueText;
-        EXPECT_EQ(s.changeColour, c.changeColour) << c.change;
+        const DaySummary s = ComputeDaySummary(1.26, c.change, c.totals);
+        EXPECT_EQ(s.valueText, QString::fromUtf8(c.valueText)) << c.name;
+        EXPECT_EQ(s.valueColour, c.valueColour) << c.name;
+        EXPECT_EQ(s.changeColour, c.changeColour) << c.name;
     }
-    const QString zero[4] = {"0", "0", "0", "0"};
-    const DaySummary s = ComputeDaySummary(1.25, -0.5, zero, "0", "0");
+    const DaySummary s = ComputeDaySummary(1.25, -0.5, SubItemTotals{});
     EXPECT_EQ(s.changeText, "相对开盘涨跌幅：-0.5%");
     EXPECT_EQ(s.volumeHint, "15分钟最大量是昨日均量的1.2倍\n相对开盘涨跌幅：-0.5%");
 }

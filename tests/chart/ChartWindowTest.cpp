@@ -292,6 +292,29 @@ TEST_F(ChartWindowTest, FailedSlotChartStillWritesTheSummaryFromResetCells)
     EXPECT_FALSE(day()->image()->pixmap().isNull());
 }
 
+TEST_F(ChartWindowTest, SummaryAfterAFailedSlotChartCountsItsResetCellsAsZero)
+{
+    QJsonObject reply = QJsonDocument::fromJson(ChartReplyBody(RequestCode::FifteenMinuteChart)).object();
+    QJsonObject d = reply["d"].toObject();
+    for (auto it = d.begin(); it != d.end(); ++it)
+        it.value() = "10000,2000,5000,1000,3000,3000,4000,4000";
+    reply["d"] = d;
+    transport.answer(RequestCode::TwentyThreeDayChart, ChartReplyBody(RequestCode::TwentyThreeDayChart));
+    transport.answer(RequestCode::FifteenMinuteChart, QJsonDocument(reply).toJson());
+    QLabel* value = Label(window.get(), "lbl_jiaoyihint");
+    window->query();
+    // Totals 414000 in all, nets 92000 and 0: bullish, stretched to the cap.
+    EXPECT_EQ(value->text(), "当日多空值：95");
+    EXPECT_EQ(value->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+
+    // The next fifteen-minute request fails: the summary reads the reset totals, not the last chart's.
+    transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart, 5));
+    window->query();
+    EXPECT_EQ(fifteen()->mainTable()->cellText(0, 24), "0");
+    EXPECT_EQ(value->text(), "当日多空值：50");
+    EXPECT_EQ(value->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+}
+
 TEST_F(ChartWindowTest, LoggedElsewhereEndsTheProgramWithEachRequestsText)
 {
     transport.answer(RequestCode::TwentyThreeDayChart, ChartReplyBody(RequestCode::TwentyThreeDayChart, 3));
