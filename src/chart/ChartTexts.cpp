@@ -4,6 +4,7 @@
 #include "engine/SubItemTables.h"
 #include "session/Session.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace orvandel::chart {
@@ -18,6 +19,15 @@ std::int32_t countOf(std::int64_t total)
     const bool fits = total >= std::numeric_limits<std::int32_t>::min() &&
                       total <= std::numeric_limits<std::int32_t>::max();
     return fits ? static_cast<std::int32_t>(total) : 0;
+}
+
+// The base moved by a pointer offset, in 64 bits so that a base near the top of the range
+// cannot overflow, then held to the range of a price field.
+std::int32_t priceAt(int base, std::int32_t offset)
+{
+    const std::int64_t price = std::int64_t{base} + offset;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(price, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 } // namespace
@@ -39,7 +49,7 @@ HoverReadout ComputeHoverReadout(double scale, int base, int x, int y, int image
     if (scale == 0.0 || base <= 0)
         return readout;
 
-    const std::int32_t price = base + engine::RoundToInt((engine::ChartMidY - y) / scale);
+    const std::int32_t price = priceAt(base, engine::RoundToInt((engine::ChartMidY - y) / scale));
     const double change = engine::RoundTo2((static_cast<double>(price) - base) * 100.0 / base);
     readout.textChanged = true;
     readout.text = QString::number(price) + QStringLiteral("\r\n") + engine::FormatShortest(change) +

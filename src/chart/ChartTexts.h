@@ -23,6 +23,7 @@ struct HoverReadout {
 };
 
 // `imageTop` is where the image sits in the coordinates of the labels; x and y are image pixels.
+// The price is held to what a 32-bit price can be, however far the pointer is from the base.
 HoverReadout ComputeHoverReadout(double scale, int base, int x, int y, int imageWidth, int imageHeight,
                                  int imageTop);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 using namespace orvandel::chart;
 
 TEST(ChartTexts, CaptionSuffix)
@@ -48,6 +51,31 @@ TEST(HoverReadout, PriceAndChangeAtThePointer)
         EXPECT_EQ(r.text, QString::fromUtf8(c.text)) << c.y;
         EXPECT_EQ(r.textTop, r.lineTop - 7);
         EXPECT_EQ(r.colour, c.red ? QColor(255, 0, 0) : QColor(0, 128, 0)) << c.y;
+    }
+}
+
+TEST(HoverReadout, PriceIsHeldToWhatA32BitPriceCanBe)
+{
+    constexpr int kMax = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        const char* name;
+        double scale;
+        int base, y;
+        const char* text;
+    } cases[] = {
+        {"near two thousand million", 0.01, 1999999999, 14, "2000008599\r\n0%"},
+        {"reaches the top exactly", 1.0, kMax - 86, 14, "2147483647\r\n0%"},
+        {"one past the top", 1.0, kMax - 85, 14, "2147483647\r\n0%"},
+        {"tiny scale near the top", 0.001, 2147483000, 14, "2147483647\r\n0%"},
+        {"tiny scale at the top", 1e-9, kMax, 4, "2147483647\r\n0%"},
+        // Unheld, the price would be twice the base.
+        {"the change is that of the held price", 1e-9, 1073741824, 14, "2147483647\r\n100%"},
+        {"far below a base at the top", 1e-9, kMax, 193, "-1\r\n-100%"},
+    };
+    for (const Case& c : cases) {
+        const HoverReadout r = ComputeHoverReadout(c.scale, c.base, 500, c.y, 1032, 200, 14);
+        ASSERT_TRUE(r.textChanged) << c.name;
+        EXPECT_EQ(r.text.toStdString(), c.text) << c.name;
     }
 }
 
