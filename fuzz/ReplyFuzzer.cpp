@@ -2,7 +2,7 @@
 // engine, and the comma-text splitter on its own.
 
 #include "engine/CommaText.h"
-#include "engine/ChartEngine.h"
+#include "engine/drawing/ChartEngine.h"
 
 #include <QByteArray>
 #include <QJsonDocument>

@@ -3,8 +3,8 @@
 // computing and painting both replies) and the network's share (posting both envelopes and
 // reading the replies) are measured apart on the same replies.
 #include "chart/ChartWindow.h"
-#include "engine/ChartEngine.h"
-#include "engine/Painter.h"
+#include "engine/drawing/ChartEngine.h"
+#include "engine/drawing/Painter.h"
 #include "protocol/Reply.h"
 #include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"

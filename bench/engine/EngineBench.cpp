@@ -1,8 +1,8 @@
 // One chart through the engine: the computation alone (reply already parsed), and the whole
 // way from reply text to the two painted images.
 
-#include "engine/Painter.h"
-#include "engine/ChartEngine.h"
+#include "engine/drawing/Painter.h"
+#include "engine/drawing/ChartEngine.h"
 
 #include <QFile>
 #include <QGuiApplication>

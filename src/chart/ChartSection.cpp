@@ -1,7 +1,7 @@
 #include "chart/ChartSection.h"
 
 #include "chart/ChartTexts.h"
-#include "engine/Painter.h"
+#include "engine/drawing/Painter.h"
 #include "platform/widgets/Fonts.h"
 
 #include <QGroupBox>
@@ -170,8 +170,8 @@ void ChartSection::apply(const engine::ChartResult& result)
 {
     // Columns that the tables reached; the rest stay as the reset left them. A slot whose retail
     // items could not be read still shows its main-force column.
-    mainCounts_->showColumns(result.mainTable, result.mainColumnsFilled, result.seriesRendered);
-    retailCounts_->showColumns(result.retailTable, result.tablesFilled, result.seriesRendered);
+    mainCounts_->showColumns(result.mainTable, result.mainColumnsFilled, result.seriesAnalysed);
+    retailCounts_->showColumns(result.retailTable, result.tablesFilled, result.seriesAnalysed);
     for (int slot = 1; slot <= result.tablesFilled; ++slot)
         slotLabel(slot)->setText(result.slotLabels[static_cast<std::size_t>(slot - 1)]);
     for (int slot = 1; slot <= engine::kSlotCount; ++slot) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chart/SubItemTableView.h"
-#include "engine/ChartEngine.h"
+#include "engine/drawing/ChartEngine.h"
 
 #include <QWidget>
 

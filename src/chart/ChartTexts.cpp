@@ -1,6 +1,7 @@
 #include "chart/ChartTexts.h"
 
 #include "engine/Numeric.h"
+#include "engine/drawing/Colours.h"
 #include "engine/SubItemTables.h"
 #include "session/Session.h"
 

@@ -4,21 +4,20 @@ namespace orvandel::engine {
 
 CommaItems::CommaItems(QStringView text)
 {
-    // A NUL ends the text, as it would for a C string.
-    const qsizetype nul = text.indexOf(QChar(0));
-    const char16_t* const begin = text.utf16();
-    const char16_t* const end = begin + (nul < 0 ? text.size() : nul);
+    // A NUL ends the text, as it would for a C string; the loops below stop at one.
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    const auto at = [&](const char16_t* q) { return q != end && *q != 0; };
     const auto blank = [](char16_t c) { return c >= 1 && c <= u' '; };
-    const char16_t* p = begin;
-    while (p != end && blank(*p))
+    while (at(p) && blank(*p))
         ++p;
-    while (p != end) {
+    while (at(p)) {
         if (*p == u'"') {
             QString item;
             ++p;
-            while (p != end) {
+            while (at(p)) {
                 if (*p == u'"') {
-                    if (p + 1 != end && p[1] == u'"') {
+                    if (at(p + 1) && p[1] == u'"') {
                         item += QLatin1Char('"');
                         p += 2;
                         continue;
@@ -34,18 +33,18 @@ CommaItems::CommaItems(QStringView text)
             items_.append(QStringView(unquoted_.back()));
         } else {
             const char16_t* const start = p;
-            while (p != end && *p > u' ' && *p != u',')
+            while (at(p) && *p > u' ' && *p != u',')
                 ++p;
             items_.append(QStringView(start, p - start));
         }
-        while (p != end && blank(*p))
+        while (at(p) && blank(*p))
             ++p;
-        if (p != end && *p == u',') {
-            if (p + 1 == end)
+        if (at(p) && *p == u',') {
+            if (!at(p + 1))
                 items_.append(QStringView());
             do {
                 ++p;
-            } while (p != end && blank(*p));
+            } while (at(p) && blank(*p));
         }
     }
 }

@@ -37,14 +37,17 @@ std::int32_t Trunc(double x)
 
 QString FormatOneDecimal(double value)
 {
-    const double tenths = Round(value / 0.1);
-    if (!(tenths < 1e15 && tenths > -1e15))
-        return QString::number(tenths * 0.1, 'f', 1);
+    // The binary approximation of a two-decimal value can lie either side of a half (68.55 is
+    // stored as 68.5499…), so the hundredths, a whole number, are rounded instead of the value.
+    const double hundredths = std::nearbyint(value * 100.0);
+    if (!(hundredths < 1e15 && hundredths > -1e15))
+        return QString::number(value, 'f', 1);
+    const auto whole = static_cast<long long>(hundredths);
+    const long long tenths = (whole + (whole < 0 ? -5 : 5)) / 10; // division truncates toward zero
     // Whole tenths print as an integer with the point put in: much cheaper than formatting a
     // double, and the same digits.
-    const auto count = static_cast<long long>(tenths);
     unsigned long long magnitude =
-        count < 0 ? 0ULL - static_cast<unsigned long long>(count) : static_cast<unsigned long long>(count);
+        tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths) : static_cast<unsigned long long>(tenths);
     char buffer[32];
     char* p = buffer + sizeof buffer;
     *--p = static_cast<char>('0' + magnitude % 10);
@@ -54,7 +57,7 @@ QString FormatOneDecimal(double value)
         *--p = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    if (count < 0)
+    if (tenths < 0)
         *--p = '-';
     return QString::fromLatin1(p, buffer + sizeof buffer - p);
 }

@@ -80,7 +80,8 @@ inline std::optional<std::int32_t> ParseInt32(QStringView text)
     return static_cast<std::int32_t>(value);
 }
 
-// A real with exactly one decimal, after rounding to tenths (ties to even): "60.0", "12.2".
+// A value given in hundredths (two decimals) with exactly one decimal, halves away from zero:
+// "60.0", "68.6" for 68.55, "-1.3" for -1.25.
 QString FormatOneDecimal(double value);
 
 // The shortest decimal form of a real: up to 15 significant digits, no trailing zeros.

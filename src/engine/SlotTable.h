@@ -21,9 +21,8 @@ struct SlotRecord
     std::int32_t retailShortOpen = 0;
     std::int32_t retailShortClose = 0;
     std::int32_t retailNet = 0;
-    double volumeRatio = 0.0;
-    double slotValue = 0.0;
-    double blendedValue = 0.0;
+    double volumeRatio = 0.0; // main volume / typical volume
+    double slotValue = 0.0;   // the slot's own long/short value, from its counts
     std::int32_t open = 0;
     std::int32_t close = 0;
     std::int32_t high = 0;
@@ -34,8 +33,6 @@ struct SlotRecord
     std::int32_t lowerBand = 0;
     std::int32_t typicalVolume = 0;
     std::int32_t typicalGap = 0;
-    std::int32_t SignalDirection = 0;
-    std::int32_t EyeDirection = 0;
 
     // The sum of the four main-force counts, wrapped to 32 bits like the stored volume.
     std::int32_t mainCountSum() const;

@@ -108,39 +108,6 @@ double LongShortValue(std::int32_t total, std::int32_t mainNet, std::int32_t ret
     return RoundTo2(v);
 }
 
-std::int32_t MainColumnMax(const SubItemTable& mainTable, int column)
-{
-    std::int32_t best = 0;
-    for (int row = 0; row < 4; ++row)
-        best = std::max<std::int32_t>(best, static_cast<std::int32_t>(mainTable.value(row, column)));
-    return best;
-}
-
-CellInk CellColour(int row, int column, const QString& text, std::int32_t mainColumnMax, int rowCellCount)
-{
-    return CellColour(row, column, std::int64_t{ParseInt32(text).value_or(0)}, mainColumnMax, rowCellCount);
-}
-
-CellInk CellColour(int row, int column, std::int64_t v, std::int32_t mainColumnMax, int rowCellCount)
-{
-    if (column == 0 || rowCellCount < kTableColumns)
-        return {};
-    if (column == kTotalColumn)
-        return {false, kCellPlain};
-    if (v != mainColumnMax || mainColumnMax <= 0)
-        return {false, kCellPlain};
-    switch (row) {
-    case 1: // 多平
-    case 2: // 空开
-        return {false, kCellBearish};
-    case 0: // 多开
-    case 3: // 空平
-        return {false, kCellBullish};
-    default:
-        return {};
-    }
-}
-
 namespace {
 
 // 多开, 多平, 空开, 空平 of one side of a slot.

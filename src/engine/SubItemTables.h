@@ -5,7 +5,6 @@
 #include "engine/SlotTable.h"
 
 #include <QJsonObject>
-#include <QRgb>
 #include <QString>
 #include <QStringList>
 
@@ -70,29 +69,6 @@ private:
 // The long/short value between 5 and 95, two decimals, of a fifteen-minute slot or of a whole day
 // (a slot of the 23-day chart, and the day summary), which is stretched further from 50.
 double LongShortValue(std::int32_t total, std::int32_t mainNet, std::int32_t retailNet, ChartKind scale);
-
-// The largest of 0 and rows 0..3 of column `column` of a main-force table.
-std::int32_t MainColumnMax(const SubItemTable& mainTable, int column);
-
-// The ink of a table cell: the table's own font colour or a given colour.
-struct CellInk
-{
-    bool fontColour = true;
-    QRgb rgb = 0;
-    bool operator==(const CellInk&) const = default;
-};
-
-inline constexpr QRgb kCellPlain = qRgb(1, 0, 0);
-inline constexpr QRgb kCellBearish = qRgb(0, 183, 46);
-inline constexpr QRgb kCellBullish = qRgb(255, 19, 19);
-
-// How the cell of row `row` and column `column` (0 = caption, 24 = total) is inked, given
-// the maximum of the main-force counts of its column and the cell count of its row.
-CellInk CellColour(int row, int column, std::int64_t value, std::int32_t mainColumnMax,
-                   int rowCellCount = kTableColumns);
-// The same for a cell text as a table shows it; a text that is not a number counts as 0.
-CellInk CellColour(int row, int column, const QString& text, std::int32_t mainColumnMax,
-                   int rowCellCount = kTableColumns);
 
 // The text members "t1" … "t23" of an object, slot 1 first (a member that is not text reads
 // as empty). Returns the slots present, bit 0 for slot 1.

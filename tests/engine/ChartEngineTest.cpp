@@ -3,7 +3,7 @@
 
 #include "ReplyBuilder.h"
 
-#include "engine/ChartDrawing.h"
+#include "engine/drawing/ChartDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +91,7 @@ TEST(RunChart, FaultsStopTheRunWhereTheyAreMet)
     // A k entry of four characters or fewer is skipped, not a fault.
     const ChartResult skipped = ReplyBuilder(base).entry(3, QStringLiteral("0,0")).run(ChartKind::FifteenMinute);
     EXPECT_FALSE(skipped.stoppedAtFault);
-    EXPECT_FALSE(skipped.hasEntry[2]);
+    EXPECT_FALSE(skipped.slot(3).analysed);
     EXPECT_FALSE(skipped.boxes[2].touched);
     EXPECT_TRUE(skipped.boxes[3].touched);
 }
@@ -306,7 +306,7 @@ TEST(ChartDrawing, DivergentBodiesAndTheEye)
     reply.div(QStringLiteral("1000,10")); // typical gap 800
     reply.counts(1, {2000, 100, 100, 500}, {0, 200, 200, 0}).prices(1, 1500, 1510, 1512, 1498);
     const ChartResult r = reply.run(ChartKind::FifteenMinute);
-    EXPECT_EQ(r.table[1].EyeDirection, 1);
+    EXPECT_EQ(r.slot(1).eye, 1);
     const auto fills = Find(r, Primitive::Kind::Fill, 1);
     ASSERT_FALSE(fills.empty());
     EXPECT_EQ(fills[0].brush, colour::red);
@@ -322,8 +322,8 @@ TEST(ChartDrawing, DivergentBodiesAndTheEye)
     EXPECT_EQ(ellipses[1].x2 - ellipses[1].x1, 10); // the extreme volume
 
     // Gap 2700 against 0.6 times the typical gap: 56 · 80 = 4480 still gives an eye, 57 · 80 = 4560 not.
-    EXPECT_EQ(ReplyBuilder(reply).div(QStringLiteral("1000,56")).run(ChartKind::FifteenMinute).table[1].EyeDirection, 1);
-    EXPECT_EQ(ReplyBuilder(reply).div(QStringLiteral("1000,57")).run(ChartKind::FifteenMinute).table[1].EyeDirection, 0);
+    EXPECT_EQ(ReplyBuilder(reply).div(QStringLiteral("1000,56")).run(ChartKind::FifteenMinute).slot(1).eye, 1);
+    EXPECT_EQ(ReplyBuilder(reply).div(QStringLiteral("1000,57")).run(ChartKind::FifteenMinute).slot(1).eye, 0);
     // Without divergence the body stays hollow and no eye is drawn.
     const ChartResult plain = ReplyBuilder()
                                   .div(QStringLiteral("1000,10"))
@@ -331,5 +331,5 @@ TEST(ChartDrawing, DivergentBodiesAndTheEye)
                                   .prices(1, 1500, 1510, 1512, 1498)
                                   .run(ChartKind::FifteenMinute);
     EXPECT_TRUE(Find(plain, Primitive::Kind::Fill, 1).empty());
-    EXPECT_EQ(plain.table[1].EyeDirection, 0);
+    EXPECT_EQ(plain.slot(1).eye, 0);
 }

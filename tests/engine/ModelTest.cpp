@@ -70,15 +70,22 @@ TEST(Numeric, ParseInt32)
         EXPECT_EQ(ParseInt32(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
-TEST(Numeric, OneDecimal)
+TEST(Numeric, OneDecimalOfAValueInHundredths)
 {
-    EXPECT_EQ(FormatOneDecimal(60.0), QStringLiteral("60.0"));
-    EXPECT_EQ(FormatOneDecimal(12.25), QStringLiteral("12.2")); // a tie goes to even
-    EXPECT_EQ(FormatOneDecimal(-1.26), QStringLiteral("-1.3"));
-    EXPECT_EQ(FormatOneDecimal(0.04), QStringLiteral("0.0"));
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {60.0, "60.0"}, {12.25, "12.3"}, {68.55, "68.6"}, {39.95, "40.0"}, {55.05, "55.1"},
+        {-1.25, "-1.3"}, {-1.24, "-1.2"}, {0.04, "0.0"}, {-0.04, "0.0"}, {99.99, "100.0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatOneDecimal(c.value), QString::fromLatin1(c.text)) << c.value;
+    // Every two-decimal value from 0 to 100, against whole-number arithmetic on its hundredths.
     for (int k = 0; k <= 10000; ++k) {
-        const double v = k / 100.0;
-        EXPECT_EQ(FormatOneDecimal(v), QString::number(RoundTo1(v), 'f', 1)) << v;
+        const int tenths = (k + 5) / 10;
+        const QString expected = QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
+        EXPECT_EQ(FormatOneDecimal(RoundTo2(k / 100.0)), expected) << k;
     }
 }
 
@@ -110,6 +117,12 @@ TEST(CommaText, Splitting)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SplitCommaText(QString::fromUtf8(c.text)), c.items) << c.text;
+    // A NUL ends the text: what follows it is not read, and a comma just before it still ends
+    // an empty item.
+    const QString nul(QChar(0));
+    EXPECT_EQ(SplitCommaText(QStringLiteral("1,2") + nul + QStringLiteral(",3")), QStringList({"1", "2"}));
+    EXPECT_EQ(SplitCommaText(QStringLiteral("1,") + nul + QStringLiteral("9")), QStringList({"1", ""}));
+    EXPECT_EQ(SplitCommaText(QStringLiteral("\"a") + nul + QStringLiteral("b\",2")), QStringList({"a"}));
 }
 
 namespace {

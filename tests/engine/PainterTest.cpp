@@ -2,7 +2,7 @@
 
 #include "ReplyBuilder.h"
 
-#include "engine/Painter.h"
+#include "engine/drawing/Painter.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -127,7 +127,7 @@ TEST(Painter, SampleRepliesPaintWholeCharts)
         const ChartResult r = RunChart(Sample(name), kind, AnalysisSettings{});
         ASSERT_FALSE(r.stoppedAtFault) << name;
         for (int n = 1; n <= kSlotCount; ++n)
-            EXPECT_TRUE(r.hasEntry[static_cast<std::size_t>(n - 1)]) << name << " " << n;
+            EXPECT_TRUE(r.slot(n).analysed) << name << " " << n;
         const ChartImages images = PaintChart(r.displayList);
         int green = 0, redCount = 0, pink = 0, blue = 0, black = 0;
         for (int y = 0; y < images.chart.height(); ++y)

@@ -1,8 +1,8 @@
 // Random and damaged replies must never crash the engine or the painter; every run either
 // completes or says where it stopped. Seeded, so a failure can be replayed.
 
-#include "engine/Painter.h"
-#include "engine/ChartEngine.h"
+#include "engine/drawing/Painter.h"
+#include "engine/drawing/ChartEngine.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -117,7 +117,7 @@ TEST(RandomReplies, NeverCrashAndAlwaysSayWhereTheyStopped)
             if (!r.stoppedAtFault)
                 ++completed;
             EXPECT_EQ(r.stoppedAtFault, !r.fault.isEmpty());
-            if (!r.seriesRendered) {
+            if (!r.seriesAnalysed) {
                 EXPECT_TRUE(r.displayList.empty());
             }
             for (const Primitive& p : r.displayList)

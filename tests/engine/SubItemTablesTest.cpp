@@ -1,7 +1,7 @@
-// The sub-item tables filled from `d`, the long/short value and the cell colours.
+// The sub-item tables filled from `d` and the long/short value.
 
 #include "engine/SubItemTables.h"
-#include "engine/ChartEngine.h"
+#include "engine/drawing/ChartEngine.h"
 
 #include <QJsonObject>
 
@@ -30,32 +30,6 @@ TEST(LongShortValue, WorkedExamples)
         EXPECT_DOUBLE_EQ(LongShortValue(c.total, c.mainNet, c.retailNet, scale), c.value)
             << c.total << " " << c.mainNet << " " << c.retailNet << " mode " << c.mode;
     }
-}
-
-TEST(CellColour, RuleByRowAndColumn)
-{
-    const CellInk font{};
-    const CellInk plain{false, kCellPlain};
-    const CellInk red{false, kCellBullish};
-    const CellInk green{false, kCellBearish};
-    struct Case
-    {
-        const char* name;
-        int row, column;
-        const char* text;
-        std::int32_t max;
-        int cells;
-        CellInk ink;
-    } cases[] = {
-        {"caption column", 0, 0, "多开", 10, 24, font},    {"short row", 0, 3, "10", 10, 23, font},
-        {"total column", 0, 24, "99", 10, 24, plain},      {"long open at max", 0, 1, "10", 10, 24, red},
-        {"short close at max", 3, 1, "10", 10, 24, red},   {"short open at max", 2, 1, "10", 10, 24, green},
-        {"long close at max", 1, 1, "10", 10, 24, green},  {"net at max", 4, 1, "10", 10, 24, font},
-        {"below max", 1, 1, "2", 10, 24, plain},           {"all zero column", 0, 5, "0", 0, 24, plain},
-        {"text is not a number", 0, 5, "x", 0, 24, plain},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(CellColour(c.row, c.column, QString::fromUtf8(c.text), c.max, c.cells), c.ink) << c.name;
 }
 
 namespace {
@@ -89,7 +63,7 @@ struct Filled
 
 } // namespace
 
-TEST(SubItemTables, FillsCountsNetsAndColours)
+TEST(SubItemTables, FillsCountsAndNets)
 {
     QJsonObject d = DWithAllSlots(QStringLiteral("0,0,0,0,0,0,0,0"));
     d.insert(QStringLiteral("t1"), QStringLiteral("10,2,5,1,3,3,4,4"));
@@ -109,27 +83,6 @@ TEST(SubItemTables, FillsCountsNetsAndColours)
         EXPECT_EQ(f.main.cell(row, 1), mainColumn[row]);
         EXPECT_EQ(f.retail.cell(row, 1), retailColumn[row]);
     }
-    const std::int32_t max = MainColumnMax(f.main, 1);
-    EXPECT_EQ(max, 10);
-    for (int row = 0; row < 5; ++row) {
-        const CellInk main = CellColour(row, 1, f.main.cell(row, 1), max);
-        const CellInk retail = CellColour(row, 1, f.retail.cell(row, 1), max);
-        EXPECT_EQ(main, row == 0 ? (CellInk{false, kCellBullish}) : (CellInk{false, kCellPlain})) << row;
-        EXPECT_EQ(retail, (CellInk{false, kCellPlain})) << row;
-    }
-}
-
-TEST(SubItemTables, TiedMaximumColoursBothRows)
-{
-    QJsonObject d = DWithAllSlots(QStringLiteral("0,0,0,0,0,0,0,0"));
-    d.insert(QStringLiteral("t2"), QStringLiteral("7,1,7,2,0,7,0,0"));
-    Filled f;
-    f.run(d);
-    const std::int32_t max = MainColumnMax(f.main, 2);
-    EXPECT_EQ(CellColour(0, 2, f.main.cell(0, 2), max), (CellInk{false, kCellBullish}));
-    EXPECT_EQ(CellColour(2, 2, f.main.cell(2, 2), max), (CellInk{false, kCellBearish}));
-    // A retail cell is coloured when it reaches the main-force maximum.
-    EXPECT_EQ(CellColour(1, 2, f.retail.cell(1, 2), max), (CellInk{false, kCellBearish}));
 }
 
 TEST(SubItemTables, CaptionOnlyFromRecordsThatCarryOne)
@@ -199,7 +152,7 @@ TEST(SubItemTables, BadTableStopsTheWholeChart)
     reply.insert(QStringLiteral("k"), k);
     const ChartResult result = RunChart(reply, ChartKind::FifteenMinute, AnalysisSettings{});
     EXPECT_TRUE(result.stoppedAtFault);
-    EXPECT_FALSE(result.seriesRendered);
+    EXPECT_FALSE(result.seriesAnalysed);
     EXPECT_TRUE(result.displayList.empty());
     EXPECT_EQ(result.table[1].mainVolume, 36);
     EXPECT_EQ(result.table[1].open, 0); // the series part never ran

@@ -1,6 +1,6 @@
 // The service's market data run through the client's own chart engine: every reply is read
 // without a fault, and across a sample of days every kind of mark the engine draws shows up.
-#include "engine/ChartEngine.h"
+#include "engine/drawing/ChartEngine.h"
 #include "protocol/VarietyCatalogue.h"
 #include "service/AccountStore.h"
 #include "service/MarketData.h"
@@ -58,7 +58,7 @@ TEST(ServiceChartData, TheEngineReadsEveryReplyAndDrawsEveryKindOfMark)
                 engine::RunChart(reply, engine::ChartKind::FifteenMinute, engine::AnalysisSettings{});
             ASSERT_FALSE(result.stoppedAtFault) << result.fault.toStdString();
             ASSERT_EQ(result.tablesFilled, 23);
-            ASSERT_TRUE(result.seriesRendered);
+            ASSERT_TRUE(result.seriesAnalysed);
             EXPECT_GT(result.state.scale, 0.0);
             countMarks(result, &fifteen);
         }

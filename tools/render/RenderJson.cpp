@@ -154,7 +154,7 @@ void WriteTable(Writer& w, const engine::SubItemTable& table)
     w.close(']');
 }
 
-void WriteSlot(Writer& w, int n, const engine::SlotRecord& s)
+void WriteSlot(Writer& w, int n, const engine::SlotRecord& s, const engine::SlotAnalysis& a)
 {
     w.open('{');
     w.key("slot").integer(n);
@@ -165,7 +165,7 @@ void WriteSlot(Writer& w, int n, const engine::SlotRecord& s)
     w.key("retail_net").integer(s.retailNet);
     w.key("volume_ratio").real(s.volumeRatio);
     w.key("value").real(s.slotValue);
-    w.key("blended").real(s.blendedValue);
+    w.key("blended").real(a.blendedValue);
     w.key("open").integer(s.open);
     w.key("close").integer(s.close);
     w.key("high").integer(s.high);
@@ -176,8 +176,8 @@ void WriteSlot(Writer& w, int n, const engine::SlotRecord& s)
     w.key("lower_band").integer(s.lowerBand);
     w.key("typical_volume").integer(s.typicalVolume);
     w.key("typical_gap").integer(s.typicalGap);
-    w.key("signal").integer(s.SignalDirection);
-    w.key("eye").integer(s.EyeDirection);
+    w.key("signal").integer(a.signal);
+    w.key("eye").integer(a.eye);
     w.close('}');
 }
 
@@ -199,7 +199,7 @@ QByteArray RenderJson(const ChartResult& result)
 
     w.key("slots").open('[', true);
     for (int n = 1; n <= engine::kSlotCount; ++n)
-        WriteSlot(w, n, result.table[n]);
+        WriteSlot(w, n, result.table[n], result.slot(n));
     w.close(']');
 
     w.key("boxes").open('[', true);

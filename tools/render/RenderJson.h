@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ChartEngine.h"
+#include "engine/drawing/ChartEngine.h"
 
 #include <QByteArray>
 

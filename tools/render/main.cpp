@@ -5,8 +5,8 @@
 
 #include "RenderJson.h"
 
-#include "engine/Painter.h"
-#include "engine/ChartEngine.h"
+#include "engine/drawing/Painter.h"
+#include "engine/drawing/ChartEngine.h"
 
 #include <QDir>
 #include <QFile>

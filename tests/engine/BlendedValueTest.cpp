@@ -3,7 +3,7 @@
 #include "ReplyBuilder.h"
 
 #include "engine/Numeric.h"
-#include "engine/ValueStrip.h"
+#include "engine/BlendedValue.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +125,7 @@ TEST(ValueStrip, WorkedBlendOfSixty)
     EXPECT_NEAR(BlendWeight(s), 0.6667, 0.0001);
     const double value = BlendedLongShortValue(s, ChartKind::FifteenMinute);
     EXPECT_DOUBLE_EQ(value, 60.0);
-    const ValueBoxLook look = ValueBoxFor(value);
+    const ValueBox look = ValueBoxFor(value);
     EXPECT_EQ(look.text, QStringLiteral("60.0"));
     EXPECT_EQ(look.colour, colour::red);
     // Any main count of 0 gives 50.
@@ -172,11 +172,12 @@ TEST(ValueStrip, BoxesShowOnlyClearValues)
         QRgb colour;
     } cases[] = {
         {60.0, "60.0", colour::red}, {55.0, "", colour::grey},       {55.01, "55.0", colour::red},
-        {40.0, "", colour::grey},    {39.99, "40.0", colour::green}, {12.25, "12.2", colour::green},
-        {50.0, "", colour::grey},
+        {40.0, "", colour::grey},    {39.99, "40.0", colour::green}, {12.25, "12.3", colour::green},
+        {50.0, "", colour::grey},    {68.55, "68.6", colour::red},   {39.95, "40.0", colour::green},
+        {55.05, "55.1", colour::red},
     };
     for (const Case& c : cases) {
-        const ValueBoxLook look = ValueBoxFor(c.value);
+        const ValueBox look = ValueBoxFor(c.value);
         EXPECT_EQ(look.text, QString::fromLatin1(c.text)) << c.value;
         EXPECT_EQ(look.colour, c.colour) << c.value;
     }
@@ -193,7 +194,7 @@ TEST(ValueStrip, BoxesOfARun)
     EXPECT_TRUE(r.boxes[0].touched);
     EXPECT_EQ(r.boxes[0].text, QString());
     EXPECT_EQ(r.boxes[0].colour, colour::grey);
-    EXPECT_EQ(r.table[1].blendedValue, 50.0);
+    EXPECT_EQ(r.slot(1).blendedValue, 50.0);
     EXPECT_FALSE(r.boxes[1].touched);
     EXPECT_TRUE(r.boxes[2].touched);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DisplayList.h"
+#include "engine/drawing/DisplayList.h"
 
 #include <QFont>
 #include <QImage>

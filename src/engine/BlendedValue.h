@@ -2,14 +2,9 @@
 
 #include "engine/SlotTable.h"
 
-#include <QRgb>
-#include <QString>
-
 #include <cstdint>
 
 namespace orvandel::engine {
-
-class ChartRun;
 
 // Levels around a slot's band that the blended value and the marks compare the close with.
 struct BandLevels
@@ -37,16 +32,5 @@ double BlendWeight(const SlotRecord& slot);
 double BlendedLongShortValue(const SlotRecord& slot, ChartKind kind);
 // The same with the slot's band levels and shadow skew already at hand.
 double BlendedLongShortValue(const SlotRecord& slot, const BandLevels& levels, double skew);
-
-// The text and colour of a value box for a value.
-struct ValueBoxLook
-{
-    QString text;
-    QRgb colour;
-};
-ValueBoxLook ValueBoxFor(double value);
-
-// Computes the blended value of slot n, stores it and fills its value box.
-void RunValueStrip(ChartRun& run, int n);
 
 } // namespace orvandel::engine

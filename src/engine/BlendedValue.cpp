@@ -1,6 +1,5 @@
-#include "engine/ValueStrip.h"
+#include "engine/BlendedValue.h"
 
-#include "engine/ChartRun.h"
 #include "engine/Numeric.h"
 
 #include <algorithm>
@@ -96,30 +95,6 @@ double BlendedLongShortValue(const SlotRecord& slot, const BandLevels& levels, d
         slot.mainShortClose == 0)
         return 50.0;
     return RoundTo2((1.0 - w) * S + w * D);
-}
-
-ValueBoxLook ValueBoxFor(double value)
-{
-    if (value > 55.0)
-        return {FormatOneDecimal(value), colour::red};
-    if (value < 40.0)
-        return {FormatOneDecimal(value), colour::green};
-    return {QString(), colour::grey};
-}
-
-void RunValueStrip(ChartRun& run, int n)
-{
-    SlotRecord& slot = run.table()[n];
-    SlotShape& shape = run.shapes[static_cast<std::size_t>(n - 1)];
-    shape.levels = ComputeBandLevels(slot.bandMean, slot.upperBand, slot.lowerBand, run.kind());
-    shape.skew = ShadowSkew(slot);
-    shape.known = true;
-    slot.blendedValue = BlendedLongShortValue(slot, shape.levels, shape.skew);
-    const ValueBoxLook look = ValueBoxFor(slot.blendedValue);
-    ValueBox& box = run.out.boxes[static_cast<std::size_t>(n - 1)];
-    box.touched = true;
-    box.text = look.text;
-    box.colour = look.colour;
 }
 
 } // namespace orvandel::engine

@@ -1,8 +1,9 @@
-#include "engine/Painter.h"
+#include "engine/drawing/Painter.h"
 
-#include "engine/Constants.h"
+#include "engine/drawing/Colours.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QPen>
 
@@ -53,14 +54,33 @@ QRect OutlineBox(const Primitive& p)
     return QRect(left, top, right - left, bottom - top);
 }
 
-void PaintText(QPainter& painter, const Primitive& p)
+// Texts on a white ground. A chart repeats many of its texts (the base label on every slot, the
+// glyphs of the marks), so their widths are measured once per picture.
+class TextPainter
 {
-    const QFontMetrics metrics(painter.font());
-    const QRect bounds(p.x1, p.y1, metrics.horizontalAdvance(p.text), metrics.height());
-    painter.fillRect(bounds, QColor(colour::white));
-    painter.setPen(QColor(p.pen));
-    painter.drawText(QPoint(p.x1, p.y1 + metrics.ascent()), p.text);
-}
+public:
+    explicit TextPainter(QPainter& painter)
+        : painter_(painter), metrics_(painter.font()), height_(metrics_.height()), ascent_(metrics_.ascent())
+    {
+    }
+
+    void paint(const Primitive& p)
+    {
+        auto width = widths_.constFind(p.text);
+        if (width == widths_.constEnd())
+            width = widths_.insert(p.text, metrics_.horizontalAdvance(p.text));
+        painter_.fillRect(QRect(p.x1, p.y1, *width, height_), QColor(colour::white));
+        painter_.setPen(QColor(p.pen));
+        painter_.drawText(QPoint(p.x1, p.y1 + ascent_), p.text);
+    }
+
+private:
+    QPainter& painter_;
+    const QFontMetrics metrics_;
+    const int height_;
+    const int ascent_;
+    QHash<QString, int> widths_;
+};
 
 } // namespace
 
@@ -70,6 +90,7 @@ void PaintDisplayList(const DisplayList& list, Canvas canvas, QImage& image)
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setFont(ChartFont());
+    TextPainter texts(painter);
     for (const Primitive& p : list) {
         if (p.canvas != canvas)
             continue;
@@ -107,7 +128,7 @@ void PaintDisplayList(const DisplayList& list, Canvas canvas, QImage& image)
             painter.setBrush(Qt::NoBrush);
             break;
         case Primitive::Kind::Text:
-            PaintText(painter, p);
+            texts.paint(p);
             break;
         }
     }
