@@ -2,8 +2,36 @@
 
 namespace orvandel::engine {
 
+namespace {
+
+// The usual comma text of a reply holds only digits, signs and dashes between single commas.
+// Such a text splits at its commas; anything else (blanks, quotes, a NUL) takes the general way.
+bool SplitPlain(QStringView text, QVarLengthArray<QStringView, 12>& items)
+{
+    const char16_t* const begin = text.utf16();
+    const char16_t* const end = begin + text.size();
+    const char16_t* start = begin;
+    for (const char16_t* p = begin; p != end; ++p) {
+        const char16_t c = *p;
+        if (c == u',') {
+            items.append(QStringView(start, p - start));
+            start = p + 1;
+        } else if (!((c >= u'0' && c <= u'9') || c == u'-' || c == u'+')) {
+            items.clear();
+            return false;
+        }
+    }
+    if (start != begin || start != end)
+        items.append(QStringView(start, end - start));
+    return true;
+}
+
+} // namespace
+
 CommaItems::CommaItems(QStringView text)
 {
+    if (SplitPlain(text, items_))
+        return;
     // A NUL ends the text, as it would for a C string; the loops below stop at one.
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();

@@ -114,6 +114,11 @@ TEST(CommaText, Splitting)
         {"\"say \"\"hi\"\"\",x", {"say \"hi\"", "x"}},
         {"\"open", {"open"}},
         {"10,2,5,1,3,3,4,4,11-05", {"10", "2", "5", "1", "3", "3", "4", "4", "11-05"}},
+        {",", {"", ""}},
+        {",1", {"", "1"}},
+        {"-5,+3", {"-5", "+3"}},
+        {"-5, +3", {"-5", "+3"}},
+        {"1x,2", {"1x", "2"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SplitCommaText(QString::fromUtf8(c.text)), c.items) << c.text;

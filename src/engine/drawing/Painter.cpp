@@ -54,6 +54,45 @@ QRect OutlineBox(const Primitive& p)
     return QRect(left, top, right - left, bottom - top);
 }
 
+// Qt strokes every pen wider than a pixel as a polygon, which takes most of a chart's painting
+// time. For the shapes a chart is mostly made of, filled rectangles cover exactly the same pixels
+// as the stroke (the painter tests compare both for every size): the inside outline of a box of
+// at least twice the pen's width, the 2 × 2 dot with its 3-pixel pen, and lines along an axis.
+// Other shapes are stroked as before.
+bool FillOutline(QPainter& painter, const QRect& box, int penWidth, const QColor& pen)
+{
+    if (penWidth == 3 && box.width() == 2 && box.height() == 2) {
+        painter.fillRect(box.adjusted(-1, -1, 1, 1), pen);
+        return true;
+    }
+    if (penWidth < 1 || penWidth > 3 || box.width() < 2 * penWidth || box.height() < 2 * penWidth)
+        return false;
+    const int t = penWidth;
+    painter.fillRect(QRect(box.left(), box.top(), box.width(), t), pen);
+    painter.fillRect(QRect(box.left(), box.bottom() - t + 1, box.width(), t), pen);
+    painter.fillRect(QRect(box.left(), box.top() + t, t, box.height() - 2 * t), pen);
+    painter.fillRect(QRect(box.right() - t + 1, box.top() + t, t, box.height() - 2 * t), pen);
+    return true;
+}
+
+bool FillStraightLine(QPainter& painter, const Primitive& p)
+{
+    const bool vertical = p.x1 == p.x2;
+    const bool horizontal = p.y1 == p.y2;
+    if (vertical == horizontal || p.penWidth < 1 || p.penWidth > 3)
+        return false;
+    const int from = vertical ? std::min(p.y1, p.y2) : std::min(p.x1, p.x2);
+    const int to = vertical ? std::max(p.y1, p.y2) : std::max(p.x1, p.x2); // the end is not drawn
+    // A one-pixel pen draws a line of length 0 as a dot.
+    if (p.penWidth == 1 && from == to)
+        return false;
+    const int across = (vertical ? p.x1 : p.y1) - (p.penWidth > 1 ? 1 : 0);
+    const QRect band = vertical ? QRect(across, from, p.penWidth, to - from) : QRect(from, across, to - from, p.penWidth);
+    if (!band.isEmpty())
+        painter.fillRect(band, QColor(p.pen));
+    return true;
+}
+
 // Texts on a white ground. A chart repeats many of its texts (the base label on every slot, the
 // glyphs of the marks), so their widths are measured once per picture.
 class TextPainter
@@ -96,6 +135,8 @@ void PaintDisplayList(const DisplayList& list, Canvas canvas, QImage& image)
             continue;
         switch (p.kind) {
         case Primitive::Kind::Line:
+            if (FillStraightLine(painter, p))
+                break;
             painter.setPen(MakePen(p.pen, p.penWidth));
             painter.drawLine(p.x1, p.y1, p.x2, p.y2);
             break;
@@ -103,6 +144,8 @@ void PaintDisplayList(const DisplayList& list, Canvas canvas, QImage& image)
         case Primitive::Kind::Rectangle: {
             const QRect box = OutlineBox(p);
             painter.fillRect(box, QColor(p.brush));
+            if (FillOutline(painter, box, p.penWidth, QColor(p.pen)))
+                break;
             painter.setPen(MakePen(p.pen, p.penWidth));
             painter.setBrush(Qt::NoBrush);
             // The outline runs along the inside of the box.
