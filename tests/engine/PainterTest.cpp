@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -145,5 +146,94 @@ TEST(Painter, SampleRepliesPaintWholeCharts)
         EXPECT_GT(pink, 300) << name;
         EXPECT_GT(blue, 300) << name;
         EXPECT_GT(black, 500) << name;
+    }
+}
+
+namespace {
+
+// What Qt's own stroking draws for a box with an inside outline and for a straight line: the
+// reference the painter's quicker fills must match pixel for pixel.
+QImage StrokedBox(const QRect& box, int penWidth)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.fillRect(box, QColor(Qt::yellow));
+    QPen pen{QColor(Qt::red)};
+    pen.setWidth(penWidth);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    const int inset = penWidth / 2;
+    painter.drawRect(box.adjusted(inset, inset, -inset - penWidth % 2, -inset - penWidth % 2));
+    return image;
+}
+
+QImage StrokedLine(const QLine& line, int penWidth)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QPen pen{QColor(Qt::red)};
+    pen.setWidth(penWidth);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.drawLine(line);
+    return image;
+}
+
+QImage Painted(const Primitive& p)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    PaintDisplayList({p}, Canvas::Chart, image);
+    return image;
+}
+
+} // namespace
+
+TEST(Painter, OutlinedBoxesOfEverySizeAsQtStrokesThem)
+{
+    for (const Primitive::Kind kind : {Primitive::Kind::Rectangle, Primitive::Kind::Dot}) {
+        for (int penWidth = 1; penWidth <= 3; ++penWidth) {
+            for (int width = 0; width <= 24; ++width) {
+                for (int height = 0; height <= 24; ++height) {
+                    Primitive p;
+                    p.kind = kind;
+                    p.x1 = 20;
+                    p.y1 = 21;
+                    p.x2 = 20 + width;
+                    p.y2 = 21 + height;
+                    p.penWidth = penWidth;
+                    p.pen = qRgb(255, 0, 0);
+                    p.brush = qRgb(255, 255, 0);
+                    ASSERT_EQ(Painted(p), StrokedBox(QRect(20, 21, width, height), penWidth))
+                        << "pen " << penWidth << ", box " << width << " x " << height;
+                }
+            }
+        }
+    }
+}
+
+TEST(Painter, StraightLinesAsQtStrokesThem)
+{
+    for (int penWidth = 1; penWidth <= 3; ++penWidth) {
+        for (int length = 0; length <= 24; ++length) {
+            for (const QLine line : {QLine(30, 30, 30, 30 + length), QLine(30, 30, 30, 30 - length),
+                                     QLine(30, 30, 30 + length, 30), QLine(30, 30, 30 - length, 30),
+                                     QLine(30, 30, 30 + length, 30 + length / 2)}) {
+                Primitive p;
+                p.kind = Primitive::Kind::Line;
+                p.x1 = line.x1();
+                p.y1 = line.y1();
+                p.x2 = line.x2();
+                p.y2 = line.y2();
+                p.penWidth = penWidth;
+                p.pen = qRgb(255, 0, 0);
+                ASSERT_EQ(Painted(p), StrokedLine(line, penWidth))
+                    << "pen " << penWidth << ", line to " << line.x2() << "," << line.y2();
+            }
+        }
     }
 }
