@@ -54,6 +54,15 @@ bool HasPrices(const QString& entry)
 
 void ReadPrices(const QString& entry, SlotRecord& slot)
 {
+    std::int32_t plain[4];
+    QStringView rest;
+    if (ReadPlainIntegers(entry, plain, 4, &rest)) {
+        slot.open = plain[0];
+        slot.close = plain[1];
+        slot.high = plain[2];
+        slot.low = plain[3];
+        return;
+    }
     const CommaItems items(entry);
     if (items.size() < 4)
         throw ReplyFault("a k entry has fewer than four prices");

@@ -77,6 +77,54 @@ CommaItems::CommaItems(QStringView text)
     }
 }
 
+bool ReadPlainIntegers(QStringView text, std::int32_t* values, std::size_t count, QStringView* next)
+{
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) {
+            if (p == end || *p != u',')
+                return false;
+            ++p;
+        }
+        const bool negative = p != end && *p == u'-';
+        if (p != end && (*p == u'-' || *p == u'+'))
+            ++p;
+        const char16_t* const digits = p;
+        const char16_t* const limit = end - p > 10 ? p + 10 : end; // no more than ten digits
+        std::int64_t value = 0;
+        for (; p != limit; ++p) {
+            const unsigned digit = static_cast<unsigned>(*p) - u'0';
+            if (digit > 9)
+                break;
+            value = value * 10 + digit;
+        }
+        if (p == digits || (p != end && *p != u','))
+            return false;
+        if (negative)
+            value = -value;
+        if (value > std::int64_t{2147483647} || value < -std::int64_t{2147483648})
+            return false;
+        values[i] = static_cast<std::int32_t>(value);
+    }
+    *next = {};
+    if (p == end)
+        return true;
+    const auto plain = [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u'-' || c == u'+'; };
+    const char16_t* const start = ++p; // past the comma after the last integer
+    while (p != end && *p != u',') {
+        if (!plain(*p))
+            return false;
+        ++p;
+    }
+    *next = QStringView(start, p - start);
+    for (; p != end; ++p) {
+        if (!plain(*p) && *p != u',')
+            return false;
+    }
+    return true;
+}
+
 QStringList SplitCommaText(QStringView text)
 {
     const CommaItems items(text);

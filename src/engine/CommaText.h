@@ -5,6 +5,8 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace orvandel::engine {
@@ -26,5 +28,12 @@ private:
 };
 
 QStringList SplitCommaText(QStringView text);
+
+// The first `count` items of a plain comma text (digits, signs and dashes between single commas)
+// read as 32-bit integers in one pass, and in `next` the item after them (empty when there is
+// none). False when the text needs the general reading: other characters, fewer items, or an
+// item that is not a 32-bit integer; CommaItems and ParseInt32 then give the same items and say
+// which one is wrong.
+bool ReadPlainIntegers(QStringView text, std::int32_t* values, std::size_t count, QStringView* next);
 
 } // namespace orvandel::engine

@@ -121,55 +121,6 @@ Counts ReadCounts(const SlotCommaRecord& record, int firstItem)
     return counts;
 }
 
-// A record whose items are plain integers (digits after an optional sign) between single commas,
-// read in one pass: the eight counts and, when there is a ninth item, the caption. Anything else
-// (blanks, quotes, a NUL, letters in the caption, fewer than eight counts, a count that does not
-// fit 32 bits) returns false, and the record is read the general way, which also reports faults.
-bool ReadPlainRecord(QStringView text, std::array<std::int32_t, 8>& counts, QStringView& caption)
-{
-    const char16_t* p = text.utf16();
-    const char16_t* const end = p + text.size();
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-        if (i > 0) {
-            if (p == end || *p != u',')
-                return false;
-            ++p;
-        }
-        const bool negative = p != end && *p == u'-';
-        if (p != end && (*p == u'-' || *p == u'+'))
-            ++p;
-        const char16_t* const digits = p;
-        std::int64_t value = 0;
-        while (p != end && *p >= u'0' && *p <= u'9' && p - digits < 10) {
-            value = value * 10 + (*p - u'0');
-            ++p;
-        }
-        if (p == digits || (p != end && *p != u','))
-            return false;
-        if (negative)
-            value = -value;
-        if (value > std::int64_t{2147483647} || value < -std::int64_t{2147483648})
-            return false;
-        counts[i] = static_cast<std::int32_t>(value);
-    }
-    caption = {};
-    if (p == end)
-        return true;
-    const auto plain = [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u'-' || c == u'+'; };
-    const char16_t* const start = ++p; // past the comma after the eighth count
-    while (p != end && *p != u',') {
-        if (!plain(*p))
-            return false;
-        ++p;
-    }
-    caption = QStringView(start, p - start);
-    for (; p != end; ++p) {
-        if (!plain(*p) && *p != u',')
-            return false;
-    }
-    return true;
-}
-
 // 多开 − 多平 − 空开 + 空平, as 32-bit arithmetic leaves it.
 std::int32_t NetOf(const Counts& c)
 {
@@ -223,7 +174,7 @@ void FillSubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTab
         QString& text = texts[static_cast<std::size_t>(i - 1)];
         std::array<std::int32_t, 8> counts;
         QStringView captionItem;
-        if (ReadPlainRecord(text, counts, captionItem)) {
+        if (ReadPlainIntegers(text, counts.data(), counts.size(), &captionItem)) {
             const QString caption = captionItem.toString();
             fillMain({counts[0], counts[1], counts[2], counts[3]}, caption);
             fillRetail({counts[4], counts[5], counts[6], counts[7]}, caption);
