@@ -32,6 +32,17 @@ void Compute(benchmark::State& state, const char* fixture, ChartKind kind)
     }
 }
 
+// The analysis alone: every number and mark decision, nothing drawn.
+void Analyse(benchmark::State& state, const char* fixture, ChartKind kind)
+{
+    const QJsonObject reply = QJsonDocument::fromJson(ReadFixture(fixture)).object();
+    const AnalysisSettings settings;
+    for (auto _ : state) {
+        ChartAnalysis analysis = AnalyseChart(reply, kind, settings, ChartState{});
+        benchmark::DoNotOptimize(analysis);
+    }
+}
+
 void ParseComputePaint(benchmark::State& state, const char* fixture, ChartKind kind)
 {
     const QByteArray text = ReadFixture(fixture);
@@ -48,6 +59,12 @@ BENCHMARK_CAPTURE(Compute, fifteen_minute, "sample_15min.json", ChartKind::Fifte
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(Compute, twenty_three_day, "sample_23day.json", ChartKind::TwentyThreeDay)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(Analyse, fifteen_minute, "sample_15min.json", ChartKind::FifteenMinute)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(Analyse, twenty_three_day, "sample_23day.json", ChartKind::TwentyThreeDay)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(ParseComputePaint, fifteen_minute, "sample_15min.json", ChartKind::FifteenMinute)
