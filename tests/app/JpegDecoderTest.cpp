@@ -78,3 +78,64 @@ TEST(JpegDecoder, AnythingElseGivesAnEmptyImage)
     for (const Case& c : cases)
         EXPECT_TRUE(DecodeJpeg(c.bytes).isNull()) << c.name;
 }
+
+namespace {
+
+// The bytes of `jpeg` with the frame header claiming `width` × `height`; the coded data still
+// covers only the original picture.
+QByteArray withDeclaredSize(QByteArray jpeg, quint16 width, quint16 height)
+{
+    for (qsizetype i = 2; i + 8 < jpeg.size(); ++i) {
+        const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && marker >= 0xC0 && marker <= 0xC2) {
+            jpeg[i + 5] = static_cast<char>(height >> 8);
+            jpeg[i + 6] = static_cast<char>(height & 0xFF);
+            jpeg[i + 7] = static_cast<char>(width >> 8);
+            jpeg[i + 8] = static_cast<char>(width & 0xFF);
+            return jpeg;
+        }
+    }
+    ADD_FAILURE() << "no frame header";
+    return {};
+}
+
+QImage grey(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Grayscale8);
+    image.fill(90);
+    return image;
+}
+
+} // namespace
+
+TEST(JpegDecoder, PicturesLargerThan4096PixelsASideAreRefused)
+{
+    const QSize refused;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QSize decoded;
+    } cases[] = {
+        {"small file declaring 65500 × 65500", withDeclaredSize(jpegOf(grey(16, 16)), 65500, 65500), refused},
+        {"small file declaring 65500 × 8", withDeclaredSize(jpegOf(grey(16, 16)), 65500, 8), refused},
+        {"complete 65500 × 8", jpegOf(grey(65500, 8)), refused},
+        {"complete 4097 × 8", jpegOf(grey(4097, 8)), refused},
+        {"complete 8 × 4097", jpegOf(grey(8, 4097)), refused},
+        {"complete 4096 × 8", jpegOf(grey(4096, 8)), QSize(4096, 8)},
+        {"complete 8 × 4096", jpegOf(grey(8, 4096)), QSize(8, 4096)},
+        {"complete 4096 × 4096", jpegOf(grey(4096, 4096)), QSize(4096, 4096)},
+    };
+    for (const Case& c : cases) {
+        const QImage image = DecodeJpeg(c.bytes);
+        if (!c.decoded.isValid()) {
+            EXPECT_TRUE(image.isNull())
+                << c.name << ": decoded as " << image.width() << " × " << image.height();
+            continue;
+        }
+        ASSERT_FALSE(image.isNull()) << c.name;
+        EXPECT_EQ(image.width(), c.decoded.width()) << c.name;
+        EXPECT_EQ(image.height(), c.decoded.height()) << c.name;
+        EXPECT_TRUE(near(image.pixelColor(image.width() - 1, image.height() - 1), QColor(90, 90, 90)))
+            << c.name;
+    }
+}

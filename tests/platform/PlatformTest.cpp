@@ -13,12 +13,17 @@
 #include "testing/MessageRecorder.h"
 #include "testing/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <string>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace orvandel;
@@ -61,10 +66,163 @@ TEST(SettingsStorage, UnwritableLocationDropsWritesAndReadsEmpty)
     QFile f(blocker);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    // A path below a regular file can never be created.
-    IniSettingsFile settings(blocker + "/orvandel/orvandel.ini");
+    ASSERT_TRUE(QDir(dir.path()).mkpath("folder/orvandel.ini"));
+    struct Case {
+        const char* name;
+        QString path;
+    } cases[] = {
+        // A path below a regular file can never be created.
+        {"below a regular file", blocker + "/orvandel/orvandel.ini"},
+        {"a folder in place of the file", dir.filePath("folder/orvandel.ini")},
+    };
+    for (const Case& c : cases) {
+        IniSettingsFile settings(c.path);
+        settings.write("phone", "1");
+        EXPECT_EQ(settings.read("phone"), QString()) << c.name;
+    }
+    EXPECT_TRUE(QFileInfo(dir.filePath("folder/orvandel.ini")).isDir());
+    EXPECT_EQ(QDir(dir.filePath("folder")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"orvandel.ini"}));
+}
+
+namespace {
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info{};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode;
+}
+
+std::string contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+void putFile(const QString& path, const QByteArray& contents, mode_t mode)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contents);
+    file.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+} // namespace
+
+TEST(SettingsStorage, SymlinkAtThePathIsReplacedAndItsTargetLeftAlone)
+{
+    struct Case {
+        const char* name;
+        bool targetExists;
+    } cases[] = {
+        {"symlink to a file elsewhere", true},
+        {"symlink to a missing file", false},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkdir("orvandel"));
+        const QString path = dir.filePath("orvandel/orvandel.ini");
+        const QString elsewhere = dir.filePath("elsewhere.txt");
+        if (c.targetExists)
+            putFile(elsewhere, "someone else's file\n", 0644);
+        ASSERT_TRUE(QFile::link(elsewhere, path));
+
+        IniSettingsFile settings(path);
+        settings.write("phone", "13800000000");
+        settings.write("psw", "secret");
+
+        if (c.targetExists) {
+            EXPECT_EQ(contentsOf(elsewhere), "someone else's file\n") << c.name;
+            EXPECT_EQ(modeOf(elsewhere) & 0777, 0644u) << c.name;
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(elsewhere)) << c.name;
+        }
+        EXPECT_TRUE(S_ISREG(modeOf(path))) << c.name;
+        EXPECT_EQ(modeOf(path) & 0777, 0600u) << c.name;
+        EXPECT_EQ(settings.read("phone"), "13800000000") << c.name;
+        EXPECT_EQ(settings.read("psw"), "secret") << c.name;
+        // Nothing is left behind next to the file.
+        EXPECT_EQ(
+            QDir(dir.filePath("orvandel")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({"orvandel.ini"}))
+            << c.name;
+    }
+}
+
+TEST(SettingsStorage, ValuesBehindASymlinkAreNotRead)
+{
+    QTemporaryDir dir;
+    const QString elsewhere = dir.filePath("elsewhere.ini");
+    putFile(elsewhere, "[Software]\norvandel\\psw=planted\n", 0600);
+    ASSERT_EQ(IniSettingsFile(elsewhere).read("psw"), "planted");
+    const QString path = dir.filePath("orvandel.ini");
+    ASSERT_TRUE(QFile::link(elsewhere, path));
+    EXPECT_EQ(IniSettingsFile(path).read("psw"), QString());
+}
+
+TEST(SettingsStorage, FoldersItCreatesAreOwnerOnlyAndOthersKeepTheirMode)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0751), 0);
+    IniSettingsFile settings(dir.filePath("config/orvandel/orvandel.ini"));
     settings.write("phone", "1");
-    EXPECT_EQ(settings.read("phone"), QString());
+    EXPECT_EQ(modeOf(dir.path()) & 0777, 0751u);
+    EXPECT_EQ(modeOf(dir.filePath("config")) & 0777, 0700u);
+    EXPECT_EQ(modeOf(dir.filePath("config/orvandel")) & 0777, 0700u);
+    EXPECT_EQ(settings.read("phone"), "1");
+
+    // A folder that is already there stays as it is.
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("config/orvandel")).constData(), 0755), 0);
+    settings.write("phone", "2");
+    EXPECT_EQ(modeOf(dir.filePath("config/orvandel")) & 0777, 0755u);
+    EXPECT_EQ(settings.read("phone"), "2");
+}
+
+TEST(SettingsStorage, ExistingFileKeepsItsFormatAndOtherValues)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("orvandel.ini");
+    putFile(path, "[Software]\norvandel\\phone=13800000000\norvandel\\psw=old\n", 0600);
+    IniSettingsFile settings(path);
+    EXPECT_EQ(settings.read("phone"), "13800000000");
+    settings.write("psw", "new");
+    EXPECT_EQ(contentsOf(path), "[Software]\norvandel\\phone=13800000000\norvandel\\psw=new\n");
+}
+
+TEST(SettingsStorage, RewritesInQuickSuccessionAreReadBack)
+{
+    test::TemporarySettings settings;
+    settings.write("psw", "kept");
+    for (int i = 0; i < 100; ++i) {
+        const QString value = QString::number(i % 10);
+        settings.write("phone", value);
+        ASSERT_EQ(settings.read("phone"), value) << "write " << i;
+    }
+    EXPECT_EQ(settings.read("psw"), "kept");
+}
+
+// QSettings keeps the files it has read in memory and takes a file of unchanged size and
+// modification time (to the millisecond) for an unchanged one, so every rewrite must leave a later
+// time than the file it replaces, even when that file's time is ahead of the clock.
+TEST(SettingsStorage, RewriteIsNewerThanTheFileItReplaces)
+{
+    test::TemporarySettings settings;
+    settings.write("phone", "1");
+    const QByteArray native = QFile::encodeName(settings.path());
+    const timespec ahead[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 3600, 500'000'000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, native.constData(), ahead, 0), 0);
+    ASSERT_EQ(settings.read("phone"), "1");
+
+    settings.write("phone", "2");
+    struct stat info{};
+    ASSERT_EQ(::stat(native.constData(), &info), 0);
+    const timespec& now = info.st_mtim;
+    EXPECT_TRUE(now.tv_sec > ahead[1].tv_sec ||
+                (now.tv_sec == ahead[1].tv_sec && now.tv_nsec / 1'000'000 > ahead[1].tv_nsec / 1'000'000));
+    EXPECT_EQ(settings.read("phone"), "2");
 }
 
 TEST(SettingsStorage, UserFileIsInTheConfigurationFolder)

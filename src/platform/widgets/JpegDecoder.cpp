@@ -8,6 +8,11 @@
 namespace orvandel::platform {
 namespace {
 
+// The pictures shown are a 130-pixel group picture and small legend pictures; a few header bytes
+// can claim 65500 × 65500 pixels, so anything wider or taller than this is taken as damaged before
+// a single pixel buffer is allocated.
+constexpr JDIMENSION kMaxSide = 4096;
+
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
@@ -48,6 +53,10 @@ bool decodeInto(Decoding& d, const QByteArray& bytes)
     jpeg_mem_src(&d.info, reinterpret_cast<const unsigned char*>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&d.info, TRUE);
+    if (d.info.image_width > kMaxSide || d.info.image_height > kMaxSide) {
+        jpeg_destroy_decompress(&d.info);
+        return false;
+    }
     d.info.out_color_space = JCS_EXT_RGBX;
     jpeg_start_decompress(&d.info);
     if (d.info.output_components != 4 || d.info.output_width == 0 || d.info.output_height == 0) {
