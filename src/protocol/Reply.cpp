@@ -6,19 +6,38 @@
 #include <QJsonValue>
 #include <QStringDecoder>
 
-namespace orvandel::protocol {
+#include <cmath>
+#include <limits>
+#include <optional>
 
-int ReadStatus(const QJsonObject& reply)
+namespace orvandel::protocol {
+namespace {
+
+// `zt` as ReadStatus reads it, or nothing for a number that is no 32-bit integer (2.5, 1e300):
+// the service sends no such status, and it must never pass for success.
+std::optional<int> statusOf(const QJsonObject& reply)
 {
     const QJsonValue zt = reply.value(field::status);
-    if (zt.isDouble())
-        return zt.toInt();
+    if (zt.isDouble()) {
+        const double value = zt.toDouble();
+        if (std::trunc(value) != value || value < std::numeric_limits<int>::min() ||
+            value > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return static_cast<int>(value);
+    }
     if (zt.isString()) {
         bool ok = false;
         const int value = zt.toString().trimmed().toInt(&ok);
         return ok ? value : -1;
     }
     return zt.isUndefined() || zt.isNull() ? 0 : -1;
+}
+
+} // namespace
+
+int ReadStatus(const QJsonObject& reply)
+{
+    return statusOf(reply).value_or(-1);
 }
 
 Reply ClassifyReply(const QByteArray& body)
@@ -42,9 +61,16 @@ Reply ClassifyReply(const QByteArray& body)
                                                                 : QStringLiteral("the reply is not a JSON object");
         return reply;
     }
+    const QJsonObject members = document.object();
+    const std::optional<int> status = statusOf(members);
+    if (!status) {
+        reply.kind = ReplyKind::Malformed;
+        reply.problem = QStringLiteral("the status is not a 32-bit integer");
+        return reply;
+    }
     reply.kind = ReplyKind::Status;
-    reply.members = document.object();
-    reply.status = ReadStatus(reply.members);
+    reply.members = members;
+    reply.status = *status;
     return reply;
 }
 

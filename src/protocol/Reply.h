@@ -11,7 +11,7 @@ namespace orvandel::protocol {
 // What a reply body is, before anyone reacts to it.
 enum class ReplyKind {
     NoReply,   // the request failed, or the body is empty or not UTF-8
-    Malformed, // the text is not a JSON object
+    Malformed, // the text is not a JSON object, or its status is a number but no 32-bit integer
     Status,    // a JSON object with a status: `status` and `members` hold it
 };
 
@@ -29,8 +29,9 @@ struct Reply {
 // can hold of it), read as a JSON object and its status. A pure function: no message, no exit.
 Reply ClassifyReply(const QByteArray& body);
 
-// `zt` of a reply object as an integer; a reply without it reads as 0, a status that is
-// neither a number nor a numeric text as -1.
+// `zt` of a reply object as an integer; a reply without it (or with null) reads as 0, a status
+// that is neither a 32-bit integer nor a numeric text as -1. (ClassifyReply calls a reply whose
+// status is a number but no 32-bit integer Malformed.)
 int ReadStatus(const QJsonObject& reply);
 
 } // namespace orvandel::protocol

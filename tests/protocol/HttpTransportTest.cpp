@@ -7,6 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <vector>
+
 using namespace orvandel;
 using namespace orvandel::protocol;
 using orvandel::test::ScriptedHttpServer;
@@ -17,6 +26,61 @@ QByteArray post(const ScriptedHttpServer& server, const QString& line = "data={}
 {
     return PostForm(QString::fromLatin1(server.url()), {line});
 }
+
+// The most a service reply may hold; a real one is a few KB.
+constexpr qsizetype kReplyCap = 4 * 1024 * 1024;
+
+// Enough time to show that a request came back on its own instead of waiting on the server:
+// well above the client's own limits, far below what an unbounded request takes.
+constexpr auto kReturnedOnItsOwn = std::chrono::seconds(60);
+
+// A listening socket on loopback whose queue of connections waiting to be accepted is full and
+// never drained: the kernel drops any further attempt to connect without a word, as a dead
+// address does, and the caller's kernel keeps retrying for minutes.
+class FullBacklogListener {
+public:
+    FullBacklogListener()
+    {
+        listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(listenFd_, 0) != 0 || ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return;
+        port_ = ntohs(addr.sin_port);
+        // Connect until an attempt goes unanswered: from then on the queue is full.
+        for (int i = 0; i < 32 && !full_; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                return;
+            fillers_.push_back(fd);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+                continue;
+            pollfd p{fd, POLLOUT, 0};
+            full_ = ::poll(&p, 1, 500) == 0;
+        }
+    }
+    ~FullBacklogListener()
+    {
+        for (const int fd : fillers_)
+            ::close(fd);
+        if (listenFd_ >= 0)
+            ::close(listenFd_);
+    }
+    FullBacklogListener(const FullBacklogListener&) = delete;
+    FullBacklogListener& operator=(const FullBacklogListener&) = delete;
+
+    bool full() const { return full_; }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/QH").arg(port_); }
+
+private:
+    int listenFd_ = -1;
+    std::uint16_t port_ = 0;
+    bool full_ = false;
+    std::vector<int> fillers_;
+};
 
 } // namespace
 
@@ -100,6 +164,114 @@ TEST(PostForm, StallInTheMiddleOfABodyEndsAfterTheStallLimit)
     });
     // The server would complete the body after 5 s; an empty reply shows the client gave up first.
     EXPECT_EQ(post(server), QByteArray());
+}
+
+TEST(PostForm, UnansweredConnectionEndsAtTheConnectLimit)
+{
+    FullBacklogListener listener;
+    ASSERT_TRUE(listener.full());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(PostForm(listener.url(), {"data={}"}), QByteArray());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kReturnedOnItsOwn);
+}
+
+TEST(PostForm, ServerThatTricklesWithoutEndIsCutOffAtTheDeadline)
+{
+    ScriptedHttpServer server([](const auto&, auto& out) {
+        out.send("HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n{\"zt\":0,\"x\":\"");
+        // Four bytes a second, for two minutes, satisfy every check on stalls and slowness; only an
+        // overall deadline ends this.
+        for (int i = 0; i < 480; ++i) {
+            out.send("a");
+            out.stall(250);
+        }
+        out.send("\"}");
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(post(server), QByteArray());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kReturnedOnItsOwn);
+}
+
+TEST(PostForm, ReplyPastTheSizeCapGivesAnEmptyBody)
+{
+    const auto bodyOfSize = [](qsizetype size) { return "{\"x\":\"" + QByteArray(size - 8, 'a') + "\"}"; };
+    const QByteArray head = "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n";
+    const auto withLength = [&](const QByteArray& body) {
+        return head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    };
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QByteArray sent;
+        bool kept;
+    } cases[] = {
+        {"announced and sent at the cap", bodyOfSize(kReplyCap), withLength(bodyOfSize(kReplyCap)), true},
+        {"announced past the cap", bodyOfSize(kReplyCap + 1), withLength(bodyOfSize(kReplyCap + 1)), false},
+        {"sent past the cap without a length", bodyOfSize(kReplyCap + 1), head + "\r\n" + bodyOfSize(kReplyCap + 1),
+         false},
+    };
+    for (const Case& c : cases) {
+        ScriptedHttpServer server([&](const auto&, auto& out) { out.send(c.sent); });
+        const QByteArray reply = post(server);
+        EXPECT_EQ(reply.size(), c.kept ? c.body.size() : 0) << c.name;
+        EXPECT_EQ(reply == c.body, c.kept) << c.name;
+    }
+}
+
+TEST(PostForm, RedirectToAnotherHostFailsAndSendsItNothing)
+{
+    // Another port on the same machine is another host: it must not see the account's password.
+    ScriptedHttpServer elsewhere(
+        [](const auto&, auto& out) { out.send(ScriptedHttpServer::reply(200, R"({"zt":0})")); });
+    struct Case {
+        const char* name;
+        QByteArray status;
+        QByteArray location;
+    } cases[] = {
+        {"307", "307 Temporary Redirect", elsewhere.url("/QH")},
+        {"308", "308 Permanent Redirect", elsewhere.url("/QH")},
+        {"302", "302 Found", elsewhere.url("/QH")},
+        {"another scheme", "307 Temporary Redirect",
+         "ftp://127.0.0.1:" + QByteArray::number(elsewhere.port()) + "/QH"},
+    };
+    for (const Case& c : cases) {
+        ScriptedHttpServer origin([&](const auto&, auto& out) {
+            out.send("HTTP/1.0 " + c.status + "\r\nLocation: " + c.location + "\r\nContent-Length: 0\r\n\r\n");
+        });
+        EXPECT_EQ(post(origin, R"(data={"f":1,"psw":"c2VjcmV0"})"), QByteArray()) << c.name;
+        EXPECT_EQ(origin.requests().size(), 1) << c.name;
+        EXPECT_TRUE(elsewhere.requests().isEmpty()) << c.name;
+    }
+}
+
+TEST(PostForm, RedirectWithinTheSameHostIsFollowed)
+{
+    struct Case {
+        const char* name;
+        QByteArray status;
+        bool absolute;
+        QByteArray method; // of the second request
+    } cases[] = {
+        {"307 to a path", "307 Temporary Redirect", false, "POST"},
+        {"308 to the full address", "308 Permanent Redirect", true, "POST"},
+        {"302 asks again without the form", "302 Found", false, "GET"},
+    };
+    for (const Case& c : cases) {
+        ScriptedHttpServer server([&](const auto& request, auto& out) {
+            if (request.path == "/moved") {
+                out.send(ScriptedHttpServer::reply(200, R"({"zt":0})"));
+                return;
+            }
+            const QByteArray location = c.absolute ? server.url("/moved") : QByteArray("/moved");
+            out.send("HTTP/1.0 " + c.status + "\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n");
+        });
+        EXPECT_EQ(post(server), R"({"zt":0})") << c.name;
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 2) << c.name;
+        EXPECT_EQ(requests[1].path, "/moved") << c.name;
+        EXPECT_EQ(requests[1].method, c.method) << c.name;
+        EXPECT_EQ(requests[1].body, c.method == "POST" ? QByteArray("data=%7B%7D") : QByteArray()) << c.name;
+    }
 }
 
 TEST(PostForm, FollowsFifteenRedirectsButNotSixteen)

@@ -8,16 +8,35 @@ using namespace orvandel::protocol;
 
 TEST(Reply, ReadStatus)
 {
-    QJsonObject o;
-    EXPECT_EQ(ReadStatus(o), 0);
-    o["zt"] = 5;
-    EXPECT_EQ(ReadStatus(o), 5);
-    o["zt"] = "3";
-    EXPECT_EQ(ReadStatus(o), 3);
-    o["zt"] = "three";
-    EXPECT_EQ(ReadStatus(o), -1);
-    o["zt"] = QJsonArray{};
-    EXPECT_EQ(ReadStatus(o), -1);
+    struct Case {
+        const char* name;
+        QJsonValue zt; // undefined: no `zt` at all
+        int status;
+    } cases[] = {
+        {"missing", QJsonValue(QJsonValue::Undefined), 0},
+        {"null", QJsonValue(QJsonValue::Null), 0},
+        {"number", 5, 5},
+        {"whole number written as a fraction", 2.0, 2},
+        {"largest 32-bit", 2147483647.0, 2147483647},
+        {"smallest 32-bit", -2147483648.0, -2147483647 - 1},
+        {"numeric text", "3", 3},
+        {"other text", "three", -1},
+        {"fractional text", "2.5", -1},
+        {"text beyond 32 bits", "4294967296", -1},
+        {"array", QJsonArray{}, -1},
+        {"boolean", true, -1},
+        // A number that is no 32-bit integer is no status the program knows, never success.
+        {"fraction", 2.5, -1},
+        {"huge", 1e300, -1},
+        {"below 32 bits", -2147483649.0, -1},
+        {"beyond 32 bits", 4294967296.0, -1},
+    };
+    for (const Case& c : cases) {
+        QJsonObject o;
+        if (!c.zt.isUndefined())
+            o["zt"] = c.zt;
+        EXPECT_EQ(ReadStatus(o), c.status) << c.name;
+    }
 }
 
 TEST(Reply, Classification)
@@ -37,6 +56,16 @@ TEST(Reply, Classification)
         {"a JSON array", "[1,2]", ReplyKind::Malformed, 0},
         {"HTML", "<html>", ReplyKind::Malformed, 0},
         {"cut short", R"({"zt":0,)", ReplyKind::Malformed, 0},
+        {"null status reads as success", R"({"zt":null})", ReplyKind::Status, 0},
+        {"status of another type", R"({"zt":true})", ReplyKind::Status, -1},
+        {"status as other text", R"({"zt":"2.5"})", ReplyKind::Status, -1},
+        {"largest 32-bit status", R"({"zt":2147483647})", ReplyKind::Status, 2147483647},
+        {"smallest 32-bit status", R"({"zt":-2147483648})", ReplyKind::Status, -2147483647 - 1},
+        {"fractional status", R"({"zt":2.5,"currtime":"2026-12-11 10:00:00"})", ReplyKind::Malformed, 0},
+        {"fraction close to success", R"({"zt":0.5})", ReplyKind::Malformed, 0},
+        {"huge status", R"({"zt":1e300})", ReplyKind::Malformed, 0},
+        {"status below 32 bits", R"({"zt":-2147483649})", ReplyKind::Malformed, 0},
+        {"status beyond 32 bits", R"({"zt":4294967296})", ReplyKind::Malformed, 0},
     };
     for (const Case& c : cases) {
         const Reply reply = ClassifyReply(c.body);

@@ -270,6 +270,11 @@ TEST_F(LoginTest, FailedOrUnreadableRepliesOnlyChangeTheStatusLine)
         {"not JSON", true, "<html>busy</html>"},
         {"JSON array", true, "[0]"},
         {"empty body", true, ""},
+        // A status that is a number but no 32-bit integer must not read as success.
+        {"fractional status", true, R"({"zt":2.5,"currtime":"2026-12-11 10:00:30"})"},
+        {"huge status", true, R"({"zt":1e300,"currtime":"2026-12-11 10:00:30"})"},
+        {"status below 32 bits", true, R"({"zt":-2147483649,"currtime":"2026-12-11 10:00:30"})"},
+        {"status beyond 32 bits", true, R"({"zt":4294967296,"currtime":"2026-12-11 10:00:30"})"},
     };
     LoginDialog dialog(session);
     dialog.show();
@@ -281,8 +286,9 @@ TEST_F(LoginTest, FailedOrUnreadableRepliesOnlyChangeTheStatusLine)
             transport.silence(RequestCode::Login);
         login(dialog, QStringLiteral("13912345678"), QStringLiteral("pass"));
         EXPECT_EQ(hintLine(&dialog)->text(), QStringLiteral("登陆异常，请稍后再试.")) << c.name;
+        EXPECT_TRUE(session.account().phone.isEmpty()) << c.name;
     }
-    EXPECT_EQ(transport.envelopes.size(), 4);
+    EXPECT_EQ(transport.envelopes.size(), qsizetype(std::size(cases)));
     EXPECT_TRUE(boxes.entries.isEmpty());
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(session.account().phone.isEmpty());

@@ -27,6 +27,8 @@ TEST(ReplyReaction, Reactions)
         {"", false, ReplyOutcome::NetworkFailure, {"网络可能异常"}, {}},
         {"", true, ReplyOutcome::NetworkFailure, {}, {}},
         {"[1,2]", false, ReplyOutcome::Malformed, {}, {}},
+        {R"({"zt":2.5})", false, ReplyOutcome::Malformed, {}, {}},
+        {R"({"zt":4294967296})", false, ReplyOutcome::Malformed, {}, {}},
         {"<html>", false, ReplyOutcome::Malformed, {}, {}},
     };
     for (const Case& c : cases) {

@@ -9,13 +9,10 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace orvandel::protocol {
 namespace {
-
-constexpr long kMaxRedirects = 15;
-constexpr long kStallSeconds = 4;
-constexpr auto kStallLimit = std::chrono::milliseconds(4000);
 
 void ensureCurlInitialised()
 {
@@ -45,6 +42,7 @@ size_t appendBody(char* data, size_t size, size_t count, void* userdata)
 struct StallWatch {
     using Clock = std::chrono::steady_clock;
     CURL* handle = nullptr;
+    std::chrono::milliseconds limit{};
     Clock::time_point lastActivity = Clock::now();
     curl_off_t lastDown = -1;
     curl_off_t lastUp = -1;
@@ -62,7 +60,7 @@ int watchStall(void* userdata, curl_off_t, curl_off_t dlnow, curl_off_t, curl_of
         watch->lastActivity = now;
         return 0;
     }
-    return now - watch->lastActivity > kStallLimit ? 1 : 0;
+    return now - watch->lastActivity > watch->limit ? 1 : 0;
 }
 
 struct CurlDeleter {
@@ -71,7 +69,46 @@ struct CurlDeleter {
 struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlTextDeleter {
+    void operator()(char* text) const { curl_free(text); }
+};
 using Handle = std::unique_ptr<CURL, CurlDeleter>;
+using CurlText = std::unique_ptr<char, CurlTextDeleter>;
+
+// Where an http or https address leads: its host name in lower case and its port, the
+// scheme's own when the address names none.
+struct WebHost {
+    QByteArray name;
+    QByteArray port;
+    bool operator==(const WebHost&) const = default;
+};
+
+// Read by curl's own parser, so that the host compared is the host curl would connect to.
+std::optional<WebHost> webHostOf(const char* address)
+{
+    std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+    if (!url || !address || curl_url_set(url.get(), CURLUPART_URL, address, 0) != CURLUE_OK)
+        return std::nullopt;
+    const auto part = [&](CURLUPart which, unsigned int flags) -> std::optional<QByteArray> {
+        char* text = nullptr;
+        if (curl_url_get(url.get(), which, &text, flags) != CURLUE_OK || !text)
+            return std::nullopt;
+        const CurlText owner(text);
+        return QByteArray(text);
+    };
+    const std::optional<QByteArray> scheme = part(CURLUPART_SCHEME, 0);
+    const std::optional<QByteArray> name = part(CURLUPART_HOST, 0);
+    const std::optional<QByteArray> port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    if (!scheme || !name || !port)
+        return std::nullopt;
+    const QByteArray lowerScheme = scheme->toLower();
+    if (lowerScheme != "http" && lowerScheme != "https")
+        return std::nullopt;
+    return WebHost{name->toLower(), *port};
+}
 
 // A fresh handle for one request to `address` (which must outlive it): http and https only,
 // the reply collected into `body`.
@@ -91,6 +128,11 @@ Handle newHandle(const QByteArray& address, Body* body)
     return curl;
 }
 
+bool isSuccess(long status)
+{
+    return status >= 200 && status <= 299;
+}
+
 // Runs the request; true when it completed with a success status.
 bool performSucceeded(CURL* h)
 {
@@ -98,16 +140,29 @@ bool performSucceeded(CURL* h)
         return false;
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    return status >= 200 && status <= 299;
+    return isSuccess(status);
+}
+
+// The address a redirect reply leads to, if the reply is one that curl would follow.
+const char* redirectTarget(CURL* h, long status)
+{
+    if (status < 300 || status > 399 || status == 304)
+        return nullptr;
+    char* target = nullptr;
+    curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &target);
+    return target;
 }
 
 } // namespace
 
-QByteArray PostForm(const QString& url, const QStringList& lines)
+QByteArray PostForm(const QString& url, const QStringList& lines, const PostFormLimits& limits)
 {
-    const QByteArray address = url.toUtf8();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + limits.deadline;
+    QByteArray address = url.toUtf8();
     const QByteArray body = EncodeFormBody(lines);
     Body reply;
+    reply.maxBytes = limits.maxBytes;
     Handle curl = newHandle(address, &reply);
     if (!curl)
         return {};
@@ -120,23 +175,58 @@ QByteArray PostForm(const QString& url, const QStringList& lines)
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
-    // A read that delivers nothing for 4 s ends the request. There is deliberately no
-    // separate limit on establishing the connection.
+    // Redirects are followed below, one by one, so that each target is checked first: curl would
+    // re-post the form, password included, to whatever host a 307 or 308 names.
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    // A dead address is given up after the connect limit instead of the kernel's minutes of retries.
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+    // A read that delivers nothing for the stall limit ends the request.
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
+                     static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(limits.stall).count()));
+    // A body announced past the cap is refused before it is read; one that is not announced is cut
+    // off by appendBody once it passes the cap.
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
-    StallWatch watch;
-    watch.handle = h;
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, watchStall);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
-    if (!performSucceeded(h))
-        return {};
-    return reply.bytes;
+    std::optional<WebHost> origin;
+    for (int redirects = 0;; ++redirects) {
+        // A server that trickles a few bytes a second passes every stall check; the deadline
+        // holds the whole request, redirects included.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return {};
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+        StallWatch watch;
+        watch.handle = h;
+        watch.limit = limits.stall;
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
+        reply.bytes.clear();
+
+        if (curl_easy_perform(h) != CURLE_OK)
+            return {};
+        if (redirects == 0) {
+            char* effective = nullptr;
+            curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
+            origin = webHostOf(effective);
+        }
+        long status = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        if (isSuccess(status))
+            return reply.bytes;
+
+        const char* target = redirectTarget(h, status);
+        if (!target || redirects >= limits.maxRedirects || !origin || webHostOf(target) != origin)
+            return {};
+        address = target;
+        curl_easy_setopt(h, CURLOPT_URL, address.constData());
+        // As curl does when it follows: these three ask again without the form; 307 and 308 re-post it.
+        if (status == 301 || status == 302 || status == 303)
+            curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    }
 }
 
 QByteArray HttpGet(const QString& url, const HttpGetLimits& limits)
