@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace orvandel::chart {
 namespace {
@@ -32,6 +33,24 @@ QFont yaHei(int pixels)
     return platform::WindowsFont(QString::fromUtf8(platform::kYaHei), pixels);
 }
 
+// The hover line: dashes in the text colour across the label's whole width, through its second
+// row (the row of the mouse), the rest see-through. Painted rather than typed as dashes, whose
+// glyphs would decide how far the line reaches.
+class DashedLine : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QPen pen(palette().color(QPalette::WindowText), 1);
+        pen.setDashPattern({3, 2});
+        painter.setPen(pen);
+        painter.drawLine(0, 1, width() - 1, 1);
+    }
+};
+
 } // namespace
 
 ChartSection::ChartSection(engine::ChartKind kind, QWidget* parent) : QWidget(parent), kind_(kind)
@@ -42,7 +61,9 @@ ChartSection::ChartSection(engine::ChartKind kind, QWidget* parent) : QWidget(pa
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
-    setFixedSize(kSectionWidth, kHeight);
+    // The width follows the window; the charts and tables keep their designed sizes.
+    setFixedHeight(kHeight);
+    resize(kSectionWidth, kHeight);
     state_.kind = kind;
     mainCounts_ = new SubItemTableModel(kind, nullptr, this);
     retailCounts_ = new SubItemTableModel(kind, mainCounts_, this);
@@ -75,14 +96,9 @@ ChartSection::ChartSection(engine::ChartKind kind, QWidget* parent) : QWidget(pa
                                       : QStringLiteral("主力成交量"));
 
     // The hover readout sits over the image but lets the mouse through to it.
-    hoverLine_ = new QLabel(paintGroup_);
+    hoverLine_ = new DashedLine(paintGroup_);
     hoverLine_->setObjectName(numbered("lbl_line", kind));
     hoverLine_->setGeometry(kImageLeft, kImageTop, 1010, 4);
-    QFont tiny = font();
-    tiny.setPixelSize(4);
-    tiny.setBold(true);
-    hoverLine_->setFont(tiny);
-    hoverLine_->setText(QString(300, QLatin1Char('-')));
     hoverLine_->setAttribute(Qt::WA_TranslucentBackground);
     hoverLine_->setAttribute(Qt::WA_TransparentForMouseEvents);
     hoverLine_->hide();
@@ -203,6 +219,15 @@ void ChartSection::setTablesHidden(bool hidden)
     mainGroup_->setVisible(!hidden);
     retailGroup_->setVisible(!hidden);
     setFixedHeight(hidden ? kHeightWithoutTables : kHeight);
+}
+
+void ChartSection::resizeEvent(QResizeEvent* event)
+{
+    // The frames and strips span the section; what they hold stays where it was designed.
+    const std::array<QWidget*, 4> strips{paintGroup_, valuePanel_, mainGroup_, retailGroup_};
+    for (QWidget* strip : strips)
+        strip->resize(width(), strip->height());
+    QWidget::resizeEvent(event);
 }
 
 void ChartSection::hoverAt(int x, int y)

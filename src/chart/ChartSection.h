@@ -21,7 +21,9 @@ class ChartSection : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kWidth = 1066;
+    static constexpr int kWidth = 1066; // designed; the window fits it to its own width
+    // Narrower, the group frames would cut into the tables.
+    static constexpr int kNarrowestWidth = 1056;
     static constexpr int kHeight = 442;
     static constexpr int kHeightWithoutTables = 280;
     static constexpr int kImageLeft = 12;
@@ -58,6 +60,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QString defaultCaption(int slot) const;

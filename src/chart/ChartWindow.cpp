@@ -21,17 +21,23 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QKeyEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace orvandel::chart {
 namespace {
 
 const QString kDateHint = QStringLiteral("注意:查询当日夜盘需选下个交易日");
 const QString kWeekendRefusal = QStringLiteral("不要选择周末！");
+
+// Narrower, the legend would run into the clock (the left part of the top bar ends at 496).
+constexpr int kNarrowestContent = std::max(ChartSection::kNarrowestWidth, 496 + 560);
 
 QFont windowsFont(const char* face, int pixels)
 {
@@ -74,6 +80,18 @@ QLabel* legendPicture(const QString& objectName, const QString& resource, QWidge
     return picture;
 }
 
+// The earliest of the `count` weekdays that end with `last`.
+QDate FirstOfLastWeekdays(const QDate& last, int count)
+{
+    QDate first = last.addDays(1);
+    for (int weekdays = 0; weekdays < count;) {
+        first = first.addDays(-1);
+        if (!protocol::IsWeekend(first))
+            ++weekdays;
+    }
+    return first;
+}
+
 // A small magnifying glass for the query button.
 QIcon queryIcon()
 {
@@ -103,11 +121,15 @@ ChartWindow::ChartWindow(session::Session& session, QWidget* parent) : QMdiSubWi
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(false);
+    // The content takes the viewport's width (its height stays its own), so nothing hides under
+    // the scroll bar and the top bar reaches across a widened window.
+    scroll_->setWidgetResizable(true);
     scroll_->viewport()->installEventFilter(this);
 
     content_ = new QWidget;
-    buildTopBar(content_);
+    content_->setMinimumWidth(kNarrowestContent);
+    content_->installEventFilter(this);
+    topBar_ = buildTopBar(content_);
     fifteenMinuteSection_ = new ChartSection(engine::ChartKind::FifteenMinute, content_);
     dayChartSection_ = new ChartSection(engine::ChartKind::TwentyThreeDay, content_);
     for (ChartSection* section : {fifteenMinuteSection_, dayChartSection_}) {
@@ -154,6 +176,9 @@ QWidget* ChartWindow::buildTopBar(QWidget* parent)
     datePicker_->setCalendarPopup(true);
     datePicker_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     datePicker_->setToolTip(kDateHint);
+    // Not focused by the wheel: passing over the picker, a notch scrolls the window (see eventFilter).
+    datePicker_->setFocusPolicy(Qt::StrongFocus);
+    datePicker_->installEventFilter(this);
 
     queryButton_ = new QPushButton(QStringLiteral("查询"), bar);
     queryButton_->setObjectName(QStringLiteral("btn_qry"));
@@ -203,7 +228,7 @@ QWidget* ChartWindow::buildTopBar(QWidget* parent)
     batchList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     batchList_->hide();
 
-    buildLegend(bar);
+    legend_ = buildLegend(bar);
     return bar;
 }
 
@@ -253,8 +278,17 @@ void ChartWindow::layoutContent()
 {
     fifteenMinuteSection_->move(0, kTopBarHeight);
     dayChartSection_->move(0, kTopBarHeight + fifteenMinuteSection_->height());
-    content_->setFixedSize(ChartSection::kWidth,
-                           kTopBarHeight + fifteenMinuteSection_->height() + dayChartSection_->height());
+    content_->setFixedHeight(kTopBarHeight + fifteenMinuteSection_->height() + dayChartSection_->height());
+    fitContentWidth();
+}
+
+void ChartWindow::fitContentWidth()
+{
+    const int width = content_->width();
+    topBar_->resize(width, kTopBarHeight);
+    legend_->move(width - legend_->width(), 0);
+    fifteenMinuteSection_->resize(width, fifteenMinuteSection_->height());
+    dayChartSection_->resize(width, dayChartSection_->height());
 }
 
 void ChartWindow::setVariety(const QString& name, const QString& code)
@@ -298,6 +332,9 @@ void ChartWindow::resetCharts()
 
 void ChartWindow::query()
 {
+    if (querying_)
+        return;
+    const QScopedValueRollback busy(querying_, true);
     hideHoverMarks();
     const QDate date = datePicker_->date();
     if (protocol::IsWeekend(date)) {
@@ -396,11 +433,16 @@ void ChartWindow::onHideTablesToggled()
 
 void ChartWindow::queryBatch()
 {
+    if (querying_)
+        return;
+    const QScopedValueRollback busy(querying_, true);
     resetCharts();
     batchList_->clear();
     const QDate today = platform::Clock::current().now().date();
+    // However far back the picker is, no more than the chart's span of weekdays up to today.
+    const QDate first = std::max(datePicker_->date(), FirstOfLastWeekdays(today, kBatchDays));
     const ChartQuery charts = chartQuery();
-    for (QDate date = datePicker_->date(); date <= today; date = date.addDays(1)) {
+    for (QDate date = first; date <= today; date = date.addDays(1)) {
         if (protocol::IsWeekend(date))
             continue;
         QApplication::processEvents();
@@ -427,8 +469,16 @@ void ChartWindow::keyPressEvent(QKeyEvent* event)
 
 bool ChartWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // The wheel over the window or any of its tables scrolls the window, 120 pixels a notch.
+    if (watched == content_ && event->type() == QEvent::Resize) {
+        fitContentWidth();
+        return false;
+    }
+    // The wheel over the window or any of its tables scrolls the window, 120 pixels a notch. The
+    // date picker takes it only while the user works in it: passing over it, a notch would change
+    // the date unnoticed.
     if (event->type() == QEvent::Wheel) {
+        if (watched == datePicker_ && datePicker_->hasFocus())
+            return QMdiSubWindow::eventFilter(watched, event);
         const auto* wheel = static_cast<QWheelEvent*>(event);
         QScrollBar* bar = scroll_->verticalScrollBar();
         bar->setValue(bar->value() - wheel->angleDelta().y());

@@ -29,6 +29,8 @@ public:
     static constexpr int kDesignedWidth = 1086;
     static constexpr int kDesignedHeight = 784;
     static constexpr int kTopBarHeight = 41;
+    // The most days one batch query walks: the day chart's span of 23 trading days.
+    static constexpr int kBatchDays = 23;
 
     explicit ChartWindow(session::Session& session, QWidget* parent = nullptr);
 
@@ -55,6 +57,7 @@ private:
     QWidget* buildTopBar(QWidget* parent);
     QWidget* buildLegend(QWidget* parent);
     void layoutContent();
+    void fitContentWidth();
     ChartQuery chartQuery() const;
     void resetCharts();
     void hideHoverMarks();
@@ -71,9 +74,13 @@ private:
     QString varietyName_;
     QString varietyCode_;
     bool autoRefresh_ = false;
+    // A query or a batch is running; both let events through, so a click may arrive meanwhile.
+    bool querying_ = false;
 
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
+    QWidget* topBar_ = nullptr;
+    QWidget* legend_ = nullptr;
     ChartSection* fifteenMinuteSection_ = nullptr;
     ChartSection* dayChartSection_ = nullptr; // the last 23 trading days
     QDateEdit* datePicker_ = nullptr;

@@ -20,12 +20,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +83,33 @@ QPushButton* QueryButton(const QObject* w) { return test::Control<QPushButton>(w
 QCheckBox* AutoRefreshBox(const QObject* w) { return test::Control<QCheckBox>(w, "chk_refresh"); }
 QLabel* Label(const QObject* w, const char* name) { return test::Control<QLabel>(w, name); }
 QTimer* TimerNamed(const QObject* w, const char* name) { return test::Control<QTimer>(w, name); }
+
+// Pixels of a see-through picture that show darker than light grey over the white chart, in the
+// columns [fromX, toX).
+int DarkPixels(const QImage& picture, int fromX, int toX)
+{
+    QImage onWhite(picture.size(), QImage::Format_RGB32);
+    onWhite.fill(Qt::white);
+    QPainter(&onWhite).drawImage(0, 0, picture);
+    int dark = 0;
+    for (int y = 0; y < onWhite.height(); ++y)
+        for (int x = fromX; x < toX; ++x)
+            if (qGray(onWhite.pixel(x, y)) < 192)
+                ++dark;
+    return dark;
+}
+
+// One notch of the mouse wheel over `target`, as the system delivers it: to the widget under the
+// mouse, passed on to its parents while nobody takes it, giving the focus to a widget that asks
+// for the wheel's focus. (sendEvent would make it the program's own event, for `target` alone.)
+void WheelNotch(QWidget* target, int delta)
+{
+    const QPointF at = QRectF(target->rect()).center();
+    QWheelEvent notch(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&notch);
+    QCoreApplication::instance()->notify(target, &notch);
+}
 
 // Runs the window's handler of the timer's signal, as if the interval had passed.
 void Tick(const QObject* w, const char* timerName)
@@ -467,18 +498,83 @@ TEST_F(ChartWindowTest, CopyDataAppendsALine)
     EXPECT_EQ(test::Control<QPlainTextEdit>(window.get(), "mmo_bs")->toPlainText(), "B 1503\n纯碱 S");
 }
 
-TEST_F(ChartWindowTest, BatchQueryWalksTheWeekdaysUpToToday)
+TEST_F(ChartWindowTest, BatchQueryWalksTheWeekdaysUpToTodayWithinTheChartsSpan)
 {
+    const struct Case {
+        const char* name;
+        QDateTime now;
+        QDate picked;
+        int requests;
+        QString first;
+        QString last;
+    } cases[] = {
+        {"a few days back", QDateTime(kMonday, QTime(16, 0)), kThursday, 3, "2026-12-10", "2026-12-14"},
+        {"today only", QDateTime(kMonday, QTime(16, 0)), kMonday, 1, "2026-12-14", "2026-12-14"},
+        {"the picked date after today", QDateTime(kFriday, QTime(16, 0)), kMonday, 0, {}, {}},
+        // 23 weekdays counted back from today, however far back the picker is.
+        {"a year back", QDateTime(kMonday, QTime(16, 0)), QDate(2025, 12, 15), 23, "2026-11-12", "2026-12-14"},
+        {"exactly the span", QDateTime(kMonday, QTime(16, 0)), QDate(2026, 11, 12), 23, "2026-11-12", "2026-12-14"},
+        {"one day more than the span", QDateTime(kMonday, QTime(16, 0)), QDate(2026, 11, 11), 23, "2026-11-12",
+         "2026-12-14"},
+        {"today on a weekend", QDateTime(kSaturday, QTime(10, 0)), QDate(2025, 12, 15), 23, "2026-11-11",
+         "2026-12-11"},
+    };
+    for (const Case& c : cases) {
+        transport.envelopes.clear();
+        transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
+        clock.set(c.now);
+        window->setDate(c.picked);
+        test::Control<QPushButton>(window.get(), "btn_querybs")->click();
+        QStringList dates;
+        for (const protocol::RequestEnvelope& e : transport.envelopes) {
+            EXPECT_EQ(e.code(), RequestCode::FifteenMinuteChart) << c.name;
+            dates << e.value(field::date);
+        }
+        ASSERT_EQ(dates.size(), c.requests) << c.name;
+        if (c.requests == 0)
+            continue;
+        EXPECT_EQ(dates.first(), c.first) << c.name;
+        EXPECT_EQ(dates.last(), c.last) << c.name;
+        for (const QString& date : dates)
+            EXPECT_LE(QDate::fromString(date, Qt::ISODate).dayOfWeek(), 5) << c.name << " " << date.toStdString();
+    }
+}
+
+TEST_F(ChartWindowTest, NothingElseQueriesWhileTheBatchRuns)
+{
+    transport.answer(RequestCode::TwentyThreeDayChart, ChartReplyBody(RequestCode::TwentyThreeDayChart));
     transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
     clock.set(QDateTime(kMonday, QTime(16, 0)));
     window->setDate(kThursday);
-    test::Control<QPushButton>(window.get(), "btn_querybs")->click();
+    QPushButton* batch = test::Control<QPushButton>(window.get(), "btn_querybs");
+    QPushButton* query = QueryButton(window.get());
+    // The batch lets events through between its days: the user clicks both buttons meanwhile.
+    bool clicked = false;
+    transport.onPost = [&](const protocol::RequestEnvelope&) {
+        if (clicked)
+            return;
+        clicked = true;
+        batch->click();
+        query->click();
+    };
+    batch->click();
+    ASSERT_TRUE(clicked);
     QStringList dates;
     for (const protocol::RequestEnvelope& e : transport.envelopes) {
         EXPECT_EQ(e.code(), RequestCode::FifteenMinuteChart);
         dates << e.value(field::date);
     }
     EXPECT_EQ(dates, (QStringList{"2026-12-10", "2026-12-11", "2026-12-14"}));
+    EXPECT_TRUE(query->isEnabled());
+    EXPECT_FALSE(TimerNamed(window.get(), "tmr_btn_jg")->isActive());
+
+    // Once the batch is over, both work again.
+    transport.envelopes.clear();
+    query->click();
+    EXPECT_EQ(transport.codes(), kBothCharts);
+    transport.envelopes.clear();
+    batch->click();
+    EXPECT_EQ(transport.envelopes.size(), 3);
 }
 
 TEST_F(ChartWindowTest, WheelScrollsTheWindow)
@@ -495,6 +591,114 @@ TEST_F(ChartWindowTest, WheelScrollsTheWindow)
     EXPECT_EQ(bar->value(), 120);
     QCoreApplication::sendEvent(scroll->viewport(), &down);
     EXPECT_EQ(bar->value(), 240);
+}
+
+TEST_F(ChartWindowTest, WheelOverTheDatePickerChangesTheDateOnlyWhileItHasTheFocus)
+{
+    window->resize(1086, 400);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QDateEdit* picker = DatePicker(window.get());
+    QWidget* dateText = picker->childAt(picker->rect().center());
+    ASSERT_NE(dateText, nullptr);
+    QScrollBar* bar = scroller()->verticalScrollBar();
+    QueryButton(window.get())->setFocus();
+    ASSERT_FALSE(picker->hasFocus());
+
+    // Passing over the picker, the wheel scrolls the window and leaves the date (and the focus) alone.
+    WheelNotch(dateText, -120);
+    EXPECT_EQ(picker->date(), kThursday);
+    EXPECT_EQ(bar->value(), 120);
+    EXPECT_FALSE(picker->hasFocus());
+    WheelNotch(picker, -120); // over the drop-down arrow
+    EXPECT_EQ(picker->date(), kThursday);
+    EXPECT_EQ(bar->value(), 240);
+
+    // Clicked into the day, the picker steps that day and the window stays where it is.
+    QTest::mouseClick(dateText, Qt::LeftButton, {}, QPoint(dateText->width() - 4, dateText->height() / 2));
+    ASSERT_TRUE(picker->hasFocus());
+    WheelNotch(dateText, -120);
+    EXPECT_EQ(picker->date(), kThursday.addDays(-1));
+    WheelNotch(dateText, 120);
+    WheelNotch(dateText, 120);
+    EXPECT_EQ(picker->date(), kFriday);
+    EXPECT_EQ(bar->value(), 240);
+}
+
+TEST_F(ChartWindowTest, ContentFitsTheViewportAndTheLegendKeepsToTheRight)
+{
+    // In the main window's frame, as the program opens it: the frame draws the window's border.
+    QMdiArea frame;
+    frame.resize(1284, 981);
+    frame.addSubWindow(window.get());
+    const auto giveBack = qScopeGuard([&] { frame.removeSubWindow(window.get()); });
+    frame.show();
+    window->show();
+    EXPECT_EQ(window->size(), QSize(ChartWindow::kDesignedWidth, ChartWindow::kDesignedHeight));
+    QScrollArea* scroll = scroller();
+    ASSERT_NE(scroll, nullptr);
+    QWidget* content = scroll->widget();
+    QWidget* bar = test::Control<QWidget>(window.get(), "pnl_top");
+    QWidget* legend = test::Control<QWidget>(window.get(), "pnl1");
+    const QSize legendSize = legend->size();
+    const struct {
+        const char* name;
+        int width;
+    } cases[] = {
+        {"designed", ChartWindow::kDesignedWidth},
+        {"widened", ChartWindow::kDesignedWidth + 150},
+        {"narrowed back", ChartWindow::kDesignedWidth},
+    };
+    for (const auto& c : cases) {
+        window->resize(c.width, ChartWindow::kDesignedHeight);
+        QCoreApplication::processEvents();
+        const int visible = scroll->viewport()->width();
+        EXPECT_GT(visible, c.width - 40) << c.name;
+        EXPECT_EQ(content->width(), visible) << c.name;
+        EXPECT_EQ(bar->geometry(), QRect(0, 0, visible, ChartWindow::kTopBarHeight)) << c.name;
+        EXPECT_EQ(legend->geometry(), QRect(QPoint(visible - legendSize.width(), 0), legendSize)) << c.name;
+        for (ChartSection* section : {fifteen(), day()}) {
+            EXPECT_EQ(section->width(), visible) << c.name;
+            // The frames of the groups close inside the visible part, around the tables.
+            for (QObject* child : section->children()) {
+                auto* group = qobject_cast<QWidget*>(child);
+                if (!group || group->isHidden())
+                    continue;
+                EXPECT_LE(group->geometry().right(), visible - 1) << c.name << " " << group->objectName().toStdString();
+            }
+            const QRect table(section->mainTable()->mapTo(section, QPoint()), section->mainTable()->size());
+            EXPECT_LT(table.right(), visible - 1) << c.name;
+        }
+        // Everything else stays where it was designed.
+        EXPECT_EQ(fifteen()->pos(), QPoint(0, 41)) << c.name;
+        EXPECT_EQ(day()->pos(), QPoint(0, 41 + 442)) << c.name;
+        EXPECT_EQ(DatePicker(window.get())->geometry(), QRect(19, 7, 113, 27)) << c.name;
+        EXPECT_EQ(QueryButton(window.get())->geometry(), QRect(142, 4, 83, 34)) << c.name;
+        EXPECT_EQ(fifteen()->image()->geometry(), QRect(12, 14, engine::kChartWidth, engine::kChartHeight)) << c.name;
+        EXPECT_EQ(fifteen()->hoverText()->x(), 988) << c.name;
+        EXPECT_EQ(fifteen()->mainTable()->size(), QSize(1050, 71)) << c.name;
+    }
+    EXPECT_EQ(window->size(), QSize(ChartWindow::kDesignedWidth, ChartWindow::kDesignedHeight));
+}
+
+TEST_F(ChartWindowTest, HoverLineRunsAcrossTheWholeChart)
+{
+    window->show();
+    for (ChartSection* section : {fifteen(), day()}) {
+        section->hoverAt(500, 100);
+        QLabel* line = section->hoverLine();
+        ASSERT_TRUE(line->isVisible());
+        EXPECT_EQ(line->geometry(), QRect(ChartSection::kImageLeft, ChartSection::kImageTop + 99, 1010, 4));
+        EXPECT_TRUE(line->testAttribute(Qt::WA_TransparentForMouseEvents));
+        const QImage picture = line->grab().toImage();
+        ASSERT_EQ(picture.width(), 1010);
+        EXPECT_GT(DarkPixels(picture, 0, 20), 3) << section->objectName().toStdString();
+        EXPECT_GT(DarkPixels(picture, 990, 1010), 3) << section->objectName().toStdString();
+        EXPECT_GT(DarkPixels(picture, 500, 520), 3) << section->objectName().toStdString();
+        // Dashes, not a solid bar: the chart shows between them.
+        EXPECT_LT(DarkPixels(picture, 0, 1010), 1010 * 4 / 2) << section->objectName().toStdString();
+    }
 }
 
 TEST(ChartWindows, OpenFindsOrCreatesAndSetsTheDate)
