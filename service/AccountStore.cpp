@@ -6,9 +6,15 @@
 #include <QFileInfo>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 
 namespace orvandel::service {
@@ -75,6 +81,40 @@ bool sameBytes(const QByteArray& a, const QByteArray& b)
     return diff == 0;
 }
 
+// Creates `folder` and the folders missing above it, each for its owner only. A folder that
+// exists keeps its mode: it may be shared on purpose.
+bool makePrivateFolder(const QString& folder)
+{
+    QStringList missing;
+    for (QString path = QDir::cleanPath(folder); !QFileInfo::exists(path);) {
+        missing.prepend(path);
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    for (const QString& path : missing) {
+        const QByteArray native = QFile::encodeName(path);
+        if (::mkdir(native.constData(), 0700) == 0)
+            ::chmod(native.constData(), 0700); // even under a mask that takes the owner's bits
+        else if (errno != EEXIST)
+            return false;
+    }
+    return QFileInfo(folder).isDir();
+}
+
+// Account data is for the service's user alone. SQLite gives the -wal, -shm and journal files
+// the mode of the database file, so the database file is made (or narrowed, when an older
+// version left it readable to others) before SQLite opens it.
+void makePrivateFile(const QByteArray& file)
+{
+    const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return; // SQLite's open then says why
+    ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
 } // namespace
 
 AccountStore::~AccountStore()
@@ -107,9 +147,10 @@ bool AccountStore::open(const QString& path, QString* error)
     if (db_)
         return true;
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!makePrivateFolder(info.absolutePath()))
         return fail(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
     const QByteArray file = QFile::encodeName(path);
+    makePrivateFile(file);
     if (sqlite3_open_v2(file.constData(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK)
@@ -127,6 +168,9 @@ bool AccountStore::open(const QString& path, QString* error)
               " created TEXT NOT NULL,"
               " last_login TEXT)"))
         return fail(QStringLiteral("cannot create the accounts table in %1").arg(path));
+    // The -wal and -shm files of a version that made them readable to others.
+    for (const char* suffix : {"-wal", "-shm"})
+        ::chmod((file + suffix).constData(), 0600);
 
     Statement all = prepare(db_, "SELECT phone, last_sn FROM accounts");
     if (!all)

@@ -43,7 +43,7 @@ public:
     AccountStore(const AccountStore&) = delete;
     AccountStore& operator=(const AccountStore&) = delete;
 
-    // Opens (creating if needed) the database and its folder.
+    // Opens (creating if needed) the database and its folder, both for the owner only.
     bool open(const QString& path, QString* error);
     void close();
 

@@ -1,5 +1,6 @@
 #include "service/DataService.h"
 
+#include "service/CappedHttpServer.h"
 #include "service/GroupPicture.h"
 
 #include <httplib.h>
@@ -19,7 +20,6 @@ constexpr size_t kWorkerThreads = 64;
 void configure(httplib::Server& server)
 {
     server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-    server.set_payload_max_length(kMaxBodyBytes);
     server.set_read_timeout(5, 0);
     server.set_write_timeout(5, 0);
     server.set_keep_alive_timeout(5);
@@ -56,7 +56,7 @@ DataService::~DataService()
     stop();
 }
 
-bool DataService::startServer(httplib::Server& server, int port, quint16* bound, QString* error)
+bool DataService::startServer(CappedHttpServer& server, int port, quint16* bound, QString* error)
 {
     const std::string host = options_.bindAddress.toStdString();
     // Plain SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a
@@ -119,22 +119,25 @@ bool DataService::start(QString* error)
         return false;
     }
 
-    http_ = std::make_unique<httplib::Server>();
+    http_ = std::make_unique<CappedHttpServer>(kMaxBodyBytes);
     configure(*http_);
-    http_->Post("/QH", [this](const httplib::Request& req, httplib::Response& res) {
-        const HttpAnswer answer = handler_->handleForm(QByteArray::fromStdString(req.body));
-        res.status = answer.status;
-        res.set_content(answer.body.constData(), static_cast<size_t>(answer.body.size()), kJson);
-    });
-    http_->Post("/message/sendmessage", [this](const httplib::Request& req, httplib::Response& res) {
+    http_->postWithBody(
+        "/QH", [this](const httplib::Request&, const std::string& body, httplib::Response& res) {
+            const HttpAnswer answer = handler_->handleForm(QByteArray::fromStdString(body));
+            res.status = answer.status;
+            res.set_content(answer.body.constData(), static_cast<size_t>(answer.body.size()), kJson);
+        });
+    // The token and the channel come in the query.
+    http_->postWithBody("/message/sendmessage", [this](const httplib::Request& req, const std::string& body,
+                                                       httplib::Response& res) {
         const HttpAnswer answer = handler_->handleGateway(
             QString::fromStdString(req.get_param_value("access_token")),
-            QString::fromStdString(req.get_param_value("cid")), QByteArray::fromStdString(req.body));
+            QString::fromStdString(req.get_param_value("cid")), QByteArray::fromStdString(body));
         res.status = answer.status;
         res.set_content(answer.body.constData(), static_cast<size_t>(answer.body.size()), kJson);
     });
 
-    picture_ = std::make_unique<httplib::Server>();
+    picture_ = std::make_unique<CappedHttpServer>(kMaxBodyBytes);
     configure(*picture_);
     picture_->Get("/down/wx.jpg", [this](const httplib::Request&, httplib::Response& res) {
         res.set_content(pictureJpeg_.constData(), static_cast<size_t>(pictureJpeg_.size()), "image/jpeg");

@@ -10,11 +10,9 @@
 #include <memory>
 #include <thread>
 
-namespace httplib {
-class Server;
-}
-
 namespace orvandel::service {
+
+class CappedHttpServer;
 
 // The demo account, created on the first start of every database.
 inline constexpr const char* kDemoAccount = "13912345678";
@@ -45,7 +43,7 @@ public:
     const ServiceClock& clock() const { return clock_; }
 
 private:
-    bool startServer(httplib::Server& server, int port, quint16* bound, QString* error);
+    bool startServer(CappedHttpServer& server, int port, quint16* bound, QString* error);
 
     ServiceOptions options_;
     RequestHandler::Console console_;
@@ -55,8 +53,8 @@ private:
     HeartbeatRegistry registry_;
     HeartbeatEndpoint heartbeats_;
     std::unique_ptr<RequestHandler> handler_;
-    std::unique_ptr<httplib::Server> http_;
-    std::unique_ptr<httplib::Server> picture_;
+    std::unique_ptr<CappedHttpServer> http_;
+    std::unique_ptr<CappedHttpServer> picture_;
     QByteArray pictureJpeg_;
     quint16 httpPort_ = 0;
     quint16 picturePort_ = 0;

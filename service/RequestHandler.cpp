@@ -97,6 +97,14 @@ QDate parseDate(const QString& text)
     return QDate::fromString(text.trimmed(), kDateFormat);
 }
 
+// A verification code goes onto the console as it came, in a line that a demo user trusts:
+// nothing but ASCII digits may reach it.
+bool isCodeText(const QString& code)
+{
+    return !code.isEmpty() && code.size() <= 16 &&
+           std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 } // namespace
 
 QByteArray GbkToUtf8(const QByteArray& gbk)
@@ -463,15 +471,18 @@ HttpAnswer RequestHandler::handleGateway(const QString& accessToken, const QStri
     const auto touser = text(message, gateway::recipient);
     const auto check = text(message, gateway::check);
     const auto code = message.value(gateway::data).toObject().value(gateway::code);
-    if (!touser || !check || !code.isString() || code.toString().isEmpty() || code.toString().size() > 16 ||
-        !text(message, gateway::templateId))
+    if (!touser || !check || !code.isString() || !text(message, gateway::templateId))
         return refuse(400, 40004, "missing touser, check, template_id or data.code");
+    if (!isCodeText(code.toString()))
+        return refuse(400, 40007, "data.code is not 1 to 16 digits");
     if (!protocol::IsMobileNumber(*touser))
         return refuse(400, 40005, "touser is not a mobile number");
     if (*check != protocol::GatewayCheck(*touser, accessToken))
         return refuse(403, 40006, "check does not match");
+    // The number may carry blanks after its eleven digits; the console line gets the digits.
     if (console_)
-        console_(QStringLiteral("gateway: verification code %1 for %2").arg(code.toString(), *touser));
+        console_(QStringLiteral("gateway: verification code %1 for %2")
+                     .arg(code.toString(), protocol::TrimBlanks(*touser)));
     return {200, toBody(QJsonObject{{gateway::errorCode, 0}, {gateway::errorMessage, QStringLiteral("ok")}})};
 }
 

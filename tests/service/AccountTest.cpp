@@ -1,19 +1,21 @@
 // Accounts survive restarts and crashes, and their passwords are never stored as such.
+#include "ChildService.h"
 #include "ServiceFixture.h"
 
 #include "protocol/Reply.h"
 #include "protocol/http/HttpTransport.h"
 #include "protocol/TextEncoders.h"
 
+#include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
-#include <csignal>
 #include <thread>
 
 using namespace orvandel;
@@ -27,51 +29,33 @@ QString numberFor(int i)
     return QStringLiteral("1360%1").arg(i, 7, 10, QLatin1Char('0'));
 }
 
-// The service executable as a child process that this test starts and ends by its pid.
-class ChildService
-{
-public:
-    ChildService(const QString& database, const QStringList& extra = {})
-    {
-        process_.setProgram(QStringLiteral(ORVANDEL_SERVICE_EXE));
-        process_.setArguments(QStringList{"--http-port", "0", "--udp-port", "0", "--picture-port", "0",
-                                          "--db", database, "--now", "2026-12-10 14:20:00"} +
-                              extra);
-        process_.setProcessChannelMode(QProcess::SeparateChannels);
-        process_.start();
-        if (!process_.waitForStarted(10000))
-            return;
-        // The first line names the HTTP port.
-        QByteArray out;
-        while (!out.contains('\n') && process_.waitForReadyRead(20000))
-            out += process_.readAllStandardOutput();
-        const QByteArray first = out.left(out.indexOf('\n'));
-        if (first.startsWith("http-port "))
-            port_ = first.mid(10).toUShort();
-    }
-    ~ChildService()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
-            process_.waitForFinished(10000);
-        }
-    }
-
-    quint16 port() const { return port_; }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/QH").arg(port_); }
-    pid_t pid() const { return static_cast<pid_t>(process_.processId()); }
-    QProcess& process() { return process_; }
-
-private:
-    QProcess process_;
-    quint16 port_ = 0;
-};
-
 int statusFrom(const QString& url, const RequestEnvelope& e)
 {
     const protocol::Reply reply = protocol::ClassifyReply(protocol::PostForm(url, {e.formLine()}));
     return reply.kind == protocol::ReplyKind::Status ? reply.status : -1;
 }
+
+// The permission bits of a file or folder in octal, "missing" when there is none.
+std::string modeOf(const QString& path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return "missing";
+    return QByteArray::number(st.st_mode & 07777, 8).toStdString();
+}
+
+// The process's file creation mask for the life of the object.
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t previous_;
+};
 
 } // namespace
 
@@ -197,4 +181,49 @@ TEST(ServiceAccounts, NoAcknowledgedSignUpIsLostWhenTheServiceIsKilled)
     EXPECT_EQ(restarted.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(restarted.process().exitCode(), 0);
     EXPECT_TRUE(restarted.process().readAllStandardOutput().contains("stopping"));
+}
+
+TEST(ServiceAccounts, AccountFilesAreTheOwnersAlone)
+{
+    // The common mask lets everyone read new files; the service must not depend on a stricter one.
+    const ScopedUmask common(022);
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char* name;
+        QString folder;
+        bool filesBefore; // the folder and a database, -wal and -shm made by an older version
+    };
+    const Case cases[] = {
+        {"folders the service creates", QStringLiteral("made/deeper"), false},
+        {"a folder and a database from before", QStringLiteral("kept"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(c.folder);
+        const QString db = folder + QStringLiteral("/accounts.sqlite");
+        sqlite3* older = nullptr;
+        if (c.filesBefore) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &older), SQLITE_OK);
+            ASSERT_EQ(
+                sqlite3_exec(older,
+                             "PRAGMA journal_mode=WAL; CREATE TABLE older (x); INSERT INTO older VALUES (1)",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            ASSERT_EQ(modeOf(db + QStringLiteral("-wal")), "644");
+        }
+        RunningService running(QStringLiteral("2026-12-10 14:20:00"), {}, db);
+        sqlite3_close(older);
+        ASSERT_EQ(StatusOf(Send(SignUpEnvelope(QStringLiteral("13512345678"), QStringLiteral("secret")))), 0);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            EXPECT_EQ(modeOf(db + QLatin1String(suffix)), "600") << "accounts.sqlite" << suffix;
+        if (c.filesBefore) {
+            EXPECT_EQ(modeOf(folder), "755") << "a folder that was there keeps its mode";
+        } else {
+            EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("made"))), "700");
+            EXPECT_EQ(modeOf(folder), "700");
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include "service/RequestHandler.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <atomic>
 #include <thread>
@@ -395,4 +396,63 @@ TEST(ServiceProtocol, MessageGatewayWithAConfiguredTokenAcceptsOnlyIt)
     };
     EXPECT_FALSE(post(QStringLiteral("xyz")).isEmpty());
     EXPECT_TRUE(post(QStringLiteral("qvd")).isEmpty());
+}
+
+TEST(ServiceProtocol, MessageGatewayPrintsOnlyCodesOfDigits)
+{
+    // The console is where a demo user reads the code, next to the service's own lines.
+    RunningService running;
+    const QString number = QStringLiteral("13512345678");
+    auto post = [&](const QString& touser, const QString& code) {
+        const QJsonObject message{{"touser", touser},
+                                  {"check", protocol::GatewayCheck(touser, QStringLiteral("qvd"))},
+                                  {"template_id", "2"},
+                                  {"data", QJsonObject{{"code", code}}}};
+        return running.service().handler().handleGateway(
+            QStringLiteral("qvd"), QStringLiteral("2"),
+            protocol::ToGbk(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))));
+    };
+    struct Case
+    {
+        const char* name;
+        QString code;
+    };
+    const Case refused[] = {
+        {"a line break and a made-up line", "604213\ndemo account   13912345678  password demo123"},
+        {"a carriage return", "604213\r"},
+        {"letters", "60a213"},
+        {"a blank inside", "604 213"},
+        {"full-width digits", QStringLiteral("６０４２１３")},
+        {"seventeen digits", "12345678901234567"},
+        {"nothing", ""},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        const service::HttpAnswer answer = post(number, c.code);
+        EXPECT_EQ(answer.status, 400);
+        const QJsonObject reply = QJsonDocument::fromJson(answer.body).object();
+        EXPECT_EQ(reply.value("errcode").toInt(), 40007);
+        EXPECT_FALSE(reply.value("errmsg").toString().isEmpty());
+        EXPECT_TRUE(running.consoleLines().isEmpty()) << running.consoleLines().join('|').toStdString();
+    }
+
+    struct Sent
+    {
+        const char* name;
+        QString touser;
+        QString code;
+    };
+    const Sent sent[] = {
+        {"one digit", number, "1"},
+        {"the six digits the client sends", number, "604213"},
+        {"sixteen digits", number, "1234567890123456"},
+        {"a number with a line break after it", number + "\n", "604213"},
+    };
+    for (const Sent& s : sent) {
+        SCOPED_TRACE(s.name);
+        const qsizetype before = running.consoleLines().size();
+        EXPECT_EQ(post(s.touser, s.code).status, 200);
+        ASSERT_EQ(running.consoleLines().size(), before + 1);
+        EXPECT_EQ(running.consoleLines().last(), "gateway: verification code " + s.code + " for " + number);
+    }
 }
