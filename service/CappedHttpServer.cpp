@@ -12,7 +12,13 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 namespace orvandel::service {
 namespace {
@@ -28,6 +34,13 @@ constexpr std::size_t kLingerBytes = 1024 * 1024;
 constexpr milliseconds kLingerTime{500};
 // How often a connection that waits for its next request looks whether the server stops.
 constexpr int kStopCheckMs = 100;
+// From its first byte, a request must have arrived whole within this time. A per-read
+// time-out alone lets a client that sends a byte now and then hold its connection for good.
+constexpr milliseconds kRequestTime{10'000};
+// A worker with nothing to do for this long ends; the next busy spell starts new ones.
+constexpr std::chrono::seconds kIdleWorkerTime{30};
+// More than the connections the server keeps open at once, so that none waits for a thread.
+constexpr std::size_t kMaxWorkerThreads = 2100;
 
 int toMilliseconds(time_t sec, time_t usec)
 {
@@ -76,7 +89,9 @@ void describeAddress(int fd, bool peer, std::string& ip, int& port)
 struct RequestState
 {
     std::size_t budget = 0;
+    Clock::time_point deadline = Clock::time_point::max();
     bool overBudget = false;
+    bool overTime = false;
     bool closeAfterReply = false;
 };
 
@@ -102,7 +117,7 @@ public:
 
     using httplib::Stream::write;
 
-    bool is_readable() const override { return begin_ < end_ || waitFor(fd_, POLLIN, readTimeoutMs_); }
+    bool is_readable() const override { return begin_ < end_ || waitFor(fd_, POLLIN, readWaitMs()); }
     bool is_writable() const override { return waitFor(fd_, POLLOUT, writeTimeoutMs_); }
 
     ssize_t read(char* ptr, size_t size) override
@@ -186,9 +201,22 @@ public:
     RequestState request;
 
 private:
+    // How long the next read may wait: the read time-out, or less when the request's time is
+    // nearly up.
+    int readWaitMs() const
+    {
+        if (request.deadline == Clock::time_point::max())
+            return readTimeoutMs_;
+        return std::min(readTimeoutMs_, millisecondsUntil(request.deadline));
+    }
+
     ssize_t fill()
     {
         for (;;) {
+            if (Clock::now() >= request.deadline) {
+                request.overTime = true;
+                return -1;
+            }
             const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
             if (n >= 0) {
                 begin_ = 0;
@@ -197,8 +225,14 @@ private:
             }
             if (errno == EINTR)
                 continue;
-            if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitFor(fd_, POLLIN, readTimeoutMs_))
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
                 return -1;
+            const int wait = readWaitMs();
+            if (!waitFor(fd_, POLLIN, wait)) {
+                // Cut short by the request's deadline rather than the read time-out.
+                request.overTime = wait < readTimeoutMs_;
+                return -1;
+            }
         }
     }
 
@@ -208,6 +242,94 @@ private:
     std::array<char, 16 * 1024> buffer_{};
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
+};
+
+// Runs each connection on a thread of its own as soon as it is accepted: a thread that waits
+// on a slow client costs little, a connection that waits for a thread costs everyone behind
+// it. Threads are made as they are needed, up to `maxThreads`, and end after a while idle.
+class GrowingThreadPool final : public httplib::TaskQueue
+{
+public:
+    explicit GrowingThreadPool(std::size_t maxThreads) : maxThreads_(maxThreads) {}
+    ~GrowingThreadPool() override { shutdown(); }
+
+    void enqueue(std::function<void()> fn) override
+    {
+        std::vector<std::thread> ended;
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(fn));
+            if (idle_ > 0) {
+                wake_.notify_one();
+            } else if (threads_.size() < maxThreads_) {
+                std::thread t([this] { work(); });
+                threads_.emplace(t.get_id(), std::move(t));
+            }
+            ended = takeEnded();
+        }
+        for (std::thread& t : ended)
+            t.join();
+    }
+
+    void shutdown() override
+    {
+        std::unordered_map<std::thread::id, std::thread> threads;
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            wake_.notify_all();
+            threads.swap(threads_);
+            ended_.clear();
+        }
+        for (auto& [id, t] : threads)
+            t.join();
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++idle_;
+            const bool got = wake_.wait_for(lock, kIdleWorkerTime, [this] { return stopping_ || !jobs_.empty(); });
+            --idle_;
+            if (jobs_.empty() && (stopping_ || !got)) {
+                // Joined by the next enqueue, or by shutdown, which has taken the thread.
+                if (!stopping_)
+                    ended_.push_back(std::this_thread::get_id());
+                return;
+            }
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    // Threads that have ended, to be joined outside the lock.
+    std::vector<std::thread> takeEnded()
+    {
+        std::vector<std::thread> ended;
+        for (const std::thread::id id : ended_) {
+            auto it = threads_.find(id);
+            if (it != threads_.end()) {
+                ended.push_back(std::move(it->second));
+                threads_.erase(it);
+            }
+        }
+        ended_.clear();
+        return ended;
+    }
+
+    const std::size_t maxThreads_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    std::unordered_map<std::thread::id, std::thread> threads_;
+    std::vector<std::thread::id> ended_;
+    std::size_t idle_ = 0;
+    bool stopping_ = false;
 };
 
 bool carriesBody(const httplib::Request& req)
@@ -221,6 +343,7 @@ bool carriesBody(const httplib::Request& req)
 CappedHttpServer::CappedHttpServer(std::size_t maxBodyBytes) : maxBodyBytes_(maxBodyBytes)
 {
     set_payload_max_length(maxBodyBytes);
+    new_task_queue = [] { return new GrowingThreadPool(kMaxWorkerThreads); };
     set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (!carriesBody(req) || takesBody(req))
             return HandlerResponse::Unhandled;
@@ -257,6 +380,9 @@ void CappedHttpServer::postWithBody(const std::string& pattern, BodyHandler hand
             break;
         case Body::Unsupported:
             res.status = 415;
+            break;
+        case Body::TooSlow:
+            res.status = 408;
             break;
         case Body::Broken:
             // The library has set the reason when it knew one (an unknown content coding).
@@ -298,6 +424,8 @@ CappedHttpServer::Body CappedHttpServer::readBody(const httplib::Request& req,
         return Body::Complete;
     if (tooLarge || (tRequest && tRequest->overBudget))
         return Body::TooLarge;
+    if (tRequest && tRequest->overTime)
+        return Body::TooSlow;
     return Body::Broken;
 }
 
@@ -311,10 +439,11 @@ bool CappedHttpServer::process_and_close_socket(socket_t sock)
         for (std::size_t left = keep_alive_max_count_; left > 0; --left) {
             if (!connection.awaitRequest(keep_alive_timeout_sec_, svr_sock_))
                 break;
-            connection.request = RequestState{maxRequestBytes()};
+            connection.request = RequestState{maxRequestBytes(), Clock::now() + kRequestTime};
             bool closed = false;
             ok = process_request(connection, left == 1, closed, nullptr);
-            if (!ok || closed || connection.request.closeAfterReply || connection.request.overBudget)
+            if (!ok || closed || connection.request.closeAfterReply || connection.request.overBudget ||
+                connection.request.overTime)
                 break;
         }
         if (connection.request.closeAfterReply)

@@ -21,6 +21,11 @@ namespace orvandel::service {
 // Every connection is also read through a stream of this class, which allows each request a
 // fixed number of bytes for its request line, headers, chunk framing and body together: the
 // library reads those lines whole, so without it one endless line would be held in memory.
+// The same stream gives each request 10 seconds from its first byte to arrive whole, and a
+// connection waits at most the keep-alive time for its next request.
+//
+// Each connection gets a thread of its own as soon as it is accepted, so that connections
+// which are slow to send, or send nothing, keep no other from being answered.
 class CappedHttpServer : public httplib::Server
 {
 public:
@@ -42,6 +47,7 @@ private:
         Complete,
         TooLarge,
         Unsupported,
+        TooSlow,
         Broken
     };
     Body readBody(const httplib::Request& req, const httplib::ContentReader& reader, std::string* body) const;

@@ -14,12 +14,8 @@ namespace orvandel::service {
 namespace {
 
 constexpr const char* kJson = "application/json; charset=utf-8";
-// Enough workers for every connection of a busy benchmark to be served at once.
-constexpr size_t kWorkerThreads = 64;
-
 void configure(httplib::Server& server)
 {
-    server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     server.set_read_timeout(5, 0);
     server.set_write_timeout(5, 0);
     server.set_keep_alive_timeout(5);

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -12,7 +13,7 @@
 
 namespace orvandel::test {
 
-RawConnection::RawConnection(std::uint16_t port)
+RawConnection::RawConnection(std::uint16_t port, const char* from)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
@@ -20,6 +21,15 @@ RawConnection::RawConnection(std::uint16_t port)
     timeval timeout{30, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    if (from) {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &source.sin_addr);
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0) {
+            ::close(fd);
+            return;
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -108,6 +118,18 @@ bool RawConnection::closedByServer()
             return errno == ECONNRESET || errno == EPIPE;
         // More bytes than one reply: keep reading until the end.
     }
+}
+
+bool RawConnection::closedByServerWithin(int milliseconds)
+{
+    if (fd_ < 0)
+        return true;
+    pollfd p{fd_, POLLIN, 0};
+    int r = 0;
+    do
+        r = ::poll(&p, 1, milliseconds);
+    while (r < 0 && errno == EINTR);
+    return r > 0 && closedByServer();
 }
 
 QByteArray FormRequestHead(const char* path, bool chunked, qsizetype contentLength)

@@ -12,7 +12,8 @@ namespace orvandel::test {
 class RawConnection
 {
 public:
-    explicit RawConnection(std::uint16_t port);
+    // `from`: the loopback address to connect from (127.0.0.1 when empty).
+    explicit RawConnection(std::uint16_t port, const char* from = nullptr);
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
@@ -31,6 +32,8 @@ public:
     Reply readReply();
     // True when the server ends the connection (closed or reset) instead of waiting for more.
     bool closedByServer();
+    // The same, waiting at most `milliseconds` for the end; false when the connection is still open.
+    bool closedByServerWithin(int milliseconds);
 
 private:
     int fd_ = -1;
