@@ -39,8 +39,9 @@ constexpr int kStopCheckMs = 100;
 constexpr milliseconds kRequestTime{10'000};
 // A worker with nothing to do for this long ends; the next busy spell starts new ones.
 constexpr std::chrono::seconds kIdleWorkerTime{30};
-// More than the connections the server keeps open at once, so that none waits for a thread.
-constexpr std::size_t kMaxWorkerThreads = 2100;
+// More than the connections the server keeps open at once, so that none waits for a thread,
+// not even one that is only to be refused.
+constexpr std::size_t kMaxWorkerThreads = CappedHttpServer::kMaxConnections + 100;
 
 int toMilliseconds(time_t sec, time_t usec)
 {
@@ -429,8 +430,39 @@ CappedHttpServer::Body CappedHttpServer::readBody(const httplib::Request& req,
     return Body::Broken;
 }
 
+bool CappedHttpServer::admit(const std::string& address)
+{
+    std::lock_guard lock(connectionsMutex_);
+    std::size_t& fromAddress = connectionsFrom_[address];
+    if (connections_ >= kMaxConnections || fromAddress >= kMaxConnectionsPerAddress) {
+        if (fromAddress == 0)
+            connectionsFrom_.erase(address);
+        return false;
+    }
+    ++connections_;
+    ++fromAddress;
+    return true;
+}
+
+void CappedHttpServer::release(const std::string& address)
+{
+    std::lock_guard lock(connectionsMutex_);
+    --connections_;
+    auto it = connectionsFrom_.find(address);
+    if (--it->second == 0)
+        connectionsFrom_.erase(it);
+}
+
 bool CappedHttpServer::process_and_close_socket(socket_t sock)
 {
+    // Counted as soon as the connection has its thread, which is as soon as it is accepted.
+    std::string address;
+    int port = 0;
+    describeAddress(sock, true, address, port);
+    if (!admit(address)) {
+        ::close(sock);
+        return false;
+    }
     bool ok = false;
     {
         Connection connection(sock, toMilliseconds(read_timeout_sec_, read_timeout_usec_),
@@ -452,6 +484,7 @@ bool CappedHttpServer::process_and_close_socket(socket_t sock)
     }
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
+    release(address);
     return ok;
 }
 

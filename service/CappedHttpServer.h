@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <regex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace orvandel::service {
@@ -25,12 +27,18 @@ namespace orvandel::service {
 // connection waits at most the keep-alive time for its next request.
 //
 // Each connection gets a thread of its own as soon as it is accepted, so that connections
-// which are slow to send, or send nothing, keep no other from being answered.
+// which are slow to send, or send nothing, keep no other from being answered. No more than
+// kMaxConnections are held open at once, nor kMaxConnectionsPerAddress from one address;
+// a connection beyond either is closed unread.
 class CappedHttpServer : public httplib::Server
 {
 public:
     using BodyHandler =
         std::function<void(const httplib::Request&, const std::string& body, httplib::Response&)>;
+
+    // Connections held open at once, in all and from one address; one more is closed at once.
+    static constexpr std::size_t kMaxConnections = 2000;
+    static constexpr std::size_t kMaxConnectionsPerAddress = 500;
 
     explicit CappedHttpServer(std::size_t maxBodyBytes);
 
@@ -54,8 +62,13 @@ private:
     bool takesBody(const httplib::Request& req) const;
 
     bool process_and_close_socket(socket_t sock) override;
+    bool admit(const std::string& address);
+    void release(const std::string& address);
 
     std::size_t maxBodyBytes_;
+    std::mutex connectionsMutex_;
+    std::size_t connections_ = 0;
+    std::unordered_map<std::string, std::size_t> connectionsFrom_;
     std::vector<std::regex> bodyRoutes_;
 };
 

@@ -3,12 +3,15 @@
 #include "RawConnection.h"
 #include "ServiceFixture.h"
 
+#include "service/CappedHttpServer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -108,4 +111,40 @@ TEST(ServiceSlowClients, IdleAndTricklingConnectionsAreClosed)
     // A request that never ends is dropped at its deadline however steadily it arrives.
     EXPECT_EQ(stillOpenAt(trickling, start + std::chrono::seconds(16)), 0);
     EXPECT_LT(secondsSince(start), 20.0);
+}
+
+TEST(ServiceSlowClients, ConnectionsAreLimitedInAllAndPerAddress)
+{
+    RunningService running;
+    const std::uint16_t port = running.service().httpPort();
+    const int perAddress = static_cast<int>(service::CappedHttpServer::kMaxConnectionsPerAddress);
+    const int total = static_cast<int>(service::CappedHttpServer::kMaxConnections);
+    ASSERT_EQ(total % perAddress, 0);
+    // Idle connections live for seconds; everything here is over well before.
+    auto openWithin = [](Connections& connections, int milliseconds) {
+        return stillOpenAt(connections, Clock::now() + std::chrono::milliseconds(milliseconds));
+    };
+
+    Connections first = openConnections(port, perAddress + 1, "127.0.0.2");
+    EXPECT_EQ(openWithin(first, 1500), perAddress) << "one address beyond its limit";
+    Connections other = openConnections(port, 1, "127.0.0.3");
+    EXPECT_EQ(openWithin(other, 300), 1) << "another address is still let in";
+
+    std::vector<Connections> more;
+    for (int i = 1; i < total / perAddress; ++i) {
+        const std::string from = "127.0.1." + std::to_string(i);
+        more.push_back(openConnections(port, i == 1 ? perAddress - 1 : perAddress, from.c_str()));
+    }
+    Connections beyond = openConnections(port, 1, "127.0.0.9");
+    EXPECT_EQ(openWithin(beyond, 1500), 0) << "a connection beyond the limit in all";
+    first.clear();
+    other.clear();
+    more.clear();
+    // Closed connections no longer count.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Connections again = openConnections(port, 1, "127.0.0.9");
+    EXPECT_EQ(openWithin(again, 300), 1);
+    const auto start = Clock::now();
+    EXPECT_TRUE(LoginDemo());
+    EXPECT_LT(secondsSince(start), 2.0);
 }
