@@ -260,9 +260,11 @@ public:
         {
             std::lock_guard lock(mutex_);
             jobs_.push_back(std::move(fn));
-            if (idle_ > 0) {
+            // An idle thread counts until it has woken and taken a job; more jobs than idle
+            // threads would otherwise wait behind connections that take seconds.
+            if (idle_ > 0)
                 wake_.notify_one();
-            } else if (threads_.size() < maxThreads_) {
+            if (jobs_.size() > idle_ && threads_.size() < maxThreads_) {
                 std::thread t([this] { work(); });
                 threads_.emplace(t.get_id(), std::move(t));
             }

@@ -97,6 +97,26 @@ TEST(ServiceSlowClients, RequestsAreAnsweredWhileSlowConnectionsAreOpen)
     }
 }
 
+TEST(ServiceSlowClients, RequestsAreAnsweredWhileSlowConnectionsReturn)
+{
+    RunningService running;
+    const std::uint16_t port = running.service().httpPort();
+    // The server has threads left over from connections that are gone when a bigger wave
+    // of slow connections comes in at once.
+    for (int wave = 0; wave < 2; ++wave) {
+        Connections trickling = openConnections(port, wave == 0 ? 100 : 300);
+        Trickle trickle(trickling, std::chrono::milliseconds(1000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (int i = 0; i < 3; ++i) {
+            const auto start = Clock::now();
+            const bool loggedIn = LoginDemo();
+            const double seconds = secondsSince(start);
+            EXPECT_TRUE(loggedIn);
+            EXPECT_LT(seconds, 2.0) << "wave " << wave << ", request " << i;
+        }
+    }
+}
+
 TEST(ServiceSlowClients, IdleAndTricklingConnectionsAreClosed)
 {
     RunningService running;
