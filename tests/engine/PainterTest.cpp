@@ -193,6 +193,24 @@ QImage Painted(const Primitive& p)
 
 } // namespace
 
+TEST(Painter, FarOffValuesStayInsideTheImages)
+{
+    // A reply the fuzzer found: a band seed with stray bytes parses to a huge value, so marks and
+    // lines sit billions of pixels away. Drawing must neither overflow nor paint garbage.
+    QFile file(QStringLiteral(ORVANDEL_ENGINE_FIXTURES "/extreme_prices.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject reply = QJsonDocument::fromJson(file.readAll()).object();
+    ASSERT_FALSE(reply.isEmpty());
+    for (const auto kind : {ChartKind::FifteenMinute, ChartKind::TwentyThreeDay})
+        for (const bool longShort : {true, false}) {
+            const ChartResult r = RunChart(reply, kind, AnalysisSettings::ForFrequency(3, longShort));
+            EXPECT_EQ(r.stoppedAtFault, !r.fault.isEmpty());
+            const ChartImages images = PaintChart(r.displayList);
+            EXPECT_EQ(images.chart.size(), QSize(1032, 200));
+            EXPECT_EQ(images.volume.size(), QSize(1020, 30));
+        }
+}
+
 TEST(Painter, OutlinedBoxesOfEverySizeAsQtStrokesThem)
 {
     for (const Primitive::Kind kind : {Primitive::Kind::Rectangle, Primitive::Kind::Dot}) {

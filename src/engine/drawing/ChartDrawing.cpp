@@ -10,6 +10,13 @@
 namespace orvandel::engine {
 namespace {
 
+// y + d as 32-bit arithmetic leaves it: a hostile reply can put a price at the far end of the
+// 32-bit range, and the offsets of the marks around it must not overflow.
+int Offset(int y, int d)
+{
+    return Wrap32(std::int64_t{y} + d);
+}
+
 QRgb DirectionColour(int direction)
 {
     return direction > 0 ? colour::red : (direction < 0 ? colour::green : colour::black);
@@ -118,7 +125,7 @@ void Drawer::mainNetSlot(int n, LinePoint& remembered)
         if (s.divergence())
             fill(Canvas::Volume, n, x - 4, top, x + 4, VolumeBarBase, pen);
         if (s.mainVolume == a_.references.largestVolume)
-            markText(Canvas::Volume, n, colour::black, QString::number(s.mainVolume), x + 6, top - 2);
+            markText(Canvas::Volume, n, colour::black, QString::number(s.mainVolume), x + 6, Offset(top, -2));
         if (s.volumeRatio >= 2.0)
             markText(Canvas::Volume, n, colour::black, FormatShortest(RoundTo1(s.volumeRatio)), x + 6, 18);
     }
@@ -190,7 +197,7 @@ void Drawer::candleSegment(int n, int x1, int y1, int x2, int y2, int direction)
     const std::int64_t gap = s.gap();
     if (s.divergence()) {
         fill(Canvas::Chart, n, x1, y1, x2 + 1, y2, pen);
-        const int half = y1 + (y2 - y1) / 2;
+        const int half = Wrap32(std::int64_t{y1} + (std::int64_t{y2} - y1) / 2);
         if (gap < 0 && s.open <= s.close)
             fill(Canvas::Chart, n, x1 - 1, half, x2 + 1, y2, colour::green);
         if (gap > 0 && s.open >= s.close)
@@ -198,13 +205,14 @@ void Drawer::candleSegment(int n, int x1, int y1, int x2, int y2, int direction)
         if (analysis.eye != 0) {
             // The chart's widest gap gets the larger eye.
             const int r = gap == a_.references.extremeGap ? 9 : 7;
-            ellipse(Canvas::Chart, n, cx - r - 4, cy - r + 3, cx + r + 4, cy + r - 3, pen,
+            ellipse(Canvas::Chart, n, cx - r - 4, Offset(cy, -r + 3), cx + r + 4, Offset(cy, r - 3), pen,
                     analysis.eye < 0 ? colour::lime : colour::yellow, ShapeRole::LongShortEye, analysis.eye);
         }
     }
     if (analysis.marks.has(Mark::HeavyVolume)) {
         const int r = s.mainCountSum() == a_.references.extremeVolume ? 5 : 4;
-        ellipse(Canvas::Chart, n, cx - r, cy - r, cx + r, cy + r, colour::white, colour::black, ShapeRole::VolumeDot,
+        ellipse(Canvas::Chart, n, cx - r, Offset(cy, -r), cx + r, Offset(cy, r), colour::white, colour::black,
+                ShapeRole::VolumeDot,
                 0);
     }
 }
@@ -216,10 +224,10 @@ void Drawer::longShortMarks(int n)
     const int X = ChartGeometry::slotX(n);
     if (marks.has(Mark::Long))
         markText(Canvas::Chart, n, colour::red, kLongGlyph + QString::number(s.low), X - 5,
-                 geometry_.priceY(s.low) + 1);
+                 Offset(geometry_.priceY(s.low), 1));
     if (marks.has(Mark::Short))
         markText(Canvas::Chart, n, colour::green, kShortGlyph + QString::number(s.high), X - 5,
-                 geometry_.priceY(s.high) - 16);
+                 Offset(geometry_.priceY(s.high), -16));
 }
 
 // The chart's highest high and lowest low are labelled where they are, unless a long/short mark
@@ -233,16 +241,17 @@ void Drawer::slotLabels(int n)
     bool labelled = marked;
     if (s.high == a_.references.highestHigh) {
         if (!marked)
-            markText(Canvas::Chart, n, colour::black, QString::number(s.high), X, geometry_.priceY(s.high) - 14);
+            markText(Canvas::Chart, n, colour::black, QString::number(s.high), X,
+                     Offset(geometry_.priceY(s.high), -14));
         labelled = true;
     }
     if (s.low == a_.references.lowestLow) {
         if (!marked)
-            markText(Canvas::Chart, n, colour::black, QString::number(s.low), X, geometry_.priceY(s.low) + 1);
+            markText(Canvas::Chart, n, colour::black, QString::number(s.low), X, Offset(geometry_.priceY(s.low), 1));
         labelled = true;
     }
     if (!labelled && (n == kSlotCount || record(n + 1).mainVolume <= 0)) {
-        const int y = geometry_.priceY(s.close) - (s.close <= s.open ? 8 : 9);
+        const int y = Offset(geometry_.priceY(s.close), s.close <= s.open ? -8 : -9);
         markText(Canvas::Chart, n, colour::black, kCloseArrow + QString::number(s.close), X + 7, y);
     }
 }
@@ -254,28 +263,28 @@ void Drawer::patternMarks(int n)
     const int X = ChartGeometry::slotX(n);
     const int yMid = Wrap32((std::int64_t{geometry_.priceY(s.low)} + geometry_.priceY(s.high)) / 2);
     if (marks.has(Mark::NeedleTop))
-        markText(Canvas::Chart, n, colour::green, kNeedleGlyph, X - 15, yMid - 14);
+        markText(Canvas::Chart, n, colour::green, kNeedleGlyph, X - 15, Offset(yMid, -14));
     if (marks.has(Mark::NeedleBottom))
-        markText(Canvas::Chart, n, colour::red, kNeedleGlyph, X - 15, yMid + 14);
+        markText(Canvas::Chart, n, colour::red, kNeedleGlyph, X - 15, Offset(yMid, 14));
     if (marks.has(Mark::BreakoutUp))
         markText(Canvas::Chart, n, colour::red, kBreakoutGlyph, X + 9, yMid);
     if (marks.has(Mark::BreakoutDown))
-        markText(Canvas::Chart, n, colour::green, kBreakoutGlyph, X + 9, yMid - 3);
+        markText(Canvas::Chart, n, colour::green, kBreakoutGlyph, X + 9, Offset(yMid, -3));
     if (marks.has(Mark::TurningBottom)) {
         const int cy = geometry_.priceY(s.low);
-        halfEllipse(n, X - 9, cy - 5, X + 9, cy + 5, colour::red, colour::yellow, 1);
+        halfEllipse(n, X - 9, Offset(cy, -5), X + 9, Offset(cy, 5), colour::red, colour::yellow, 1);
     }
     if (marks.has(Mark::TurningTop)) {
         const int cy = geometry_.priceY(s.high);
-        halfEllipse(n, X - 9, cy - 5, X + 9, cy + 5, colour::green, colour::lime, -1);
+        halfEllipse(n, X - 9, Offset(cy, -5), X + 9, Offset(cy, 5), colour::green, colour::lime, -1);
     }
     if (marks.has(Mark::StarLong))
-        markText(Canvas::Chart, n, colour::red, kStarGlyph, X + 8, yMid - 3);
+        markText(Canvas::Chart, n, colour::red, kStarGlyph, X + 8, Offset(yMid, -3));
     if (marks.has(Mark::StarShort))
-        markText(Canvas::Chart, n, colour::green, kStarGlyph, X - 17, yMid - 3);
+        markText(Canvas::Chart, n, colour::green, kStarGlyph, X - 17, Offset(yMid, -3));
     // The balance glyph takes the colour of the slot's last text.
     if (marks.has(Mark::Balance))
-        plainText(Canvas::Chart, n, kBalanceGlyph, X + 7, geometry_.priceY(std::max(s.open, s.close)) - 2);
+        plainText(Canvas::Chart, n, kBalanceGlyph, X + 7, Offset(geometry_.priceY(std::max(s.open, s.close)), -2));
 }
 
 // Extends the upper band, lower band and average line to slot n.
