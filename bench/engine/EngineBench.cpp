@@ -43,14 +43,15 @@ void Analyse(benchmark::State& state, const char* fixture, ChartKind kind)
     }
 }
 
-void ParseComputePaint(benchmark::State& state, const char* fixture, ChartKind kind)
+// From reply text to both images, painted at a device pixel ratio (2: a high-density screen).
+void ParseComputePaint(benchmark::State& state, const char* fixture, ChartKind kind, qreal ratio)
 {
     const QByteArray text = ReadFixture(fixture);
     const AnalysisSettings settings;
     for (auto _ : state) {
         const QJsonObject reply = QJsonDocument::fromJson(text).object();
         const ChartResult result = RunChart(reply, kind, settings);
-        ChartImages images = PaintChart(result.displayList);
+        ChartImages images = PaintChart(result.displayList, ratio);
         benchmark::DoNotOptimize(images);
     }
 }
@@ -67,11 +68,19 @@ BENCHMARK_CAPTURE(Analyse, fifteen_minute, "sample_15min.json", ChartKind::Fifte
 BENCHMARK_CAPTURE(Analyse, twenty_three_day, "sample_23day.json", ChartKind::TwentyThreeDay)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(ParseComputePaint, fifteen_minute, "sample_15min.json", ChartKind::FifteenMinute)
+BENCHMARK_CAPTURE(ParseComputePaint, fifteen_minute, "sample_15min.json", ChartKind::FifteenMinute, 1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ParseComputePaint, twenty_three_day, "sample_23day.json", ChartKind::TwentyThreeDay)
+BENCHMARK_CAPTURE(ParseComputePaint, twenty_three_day, "sample_23day.json", ChartKind::TwentyThreeDay, 1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ParseComputePaint, fifteen_minute_ratio_2, "sample_15min.json", ChartKind::FifteenMinute, 2)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ParseComputePaint, twenty_three_day_ratio_2, "sample_23day.json", ChartKind::TwentyThreeDay, 2)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);

@@ -174,6 +174,7 @@ void ChartSection::reset()
 {
     clearForBatch();
     volume_->clear();
+    pictures_.clear();
     state_.scale = 1.0;
     state_.kind = kind_;
     for (int slot = 1; slot <= engine::kSlotCount; ++slot)
@@ -201,11 +202,34 @@ void ChartSection::apply(const engine::ChartResult& result)
         edit->setPalette(p);
     }
     if (!result.displayList.empty()) {
-        const engine::ChartImages images = engine::PaintChart(result.displayList);
-        image_->setPixmap(QPixmap::fromImage(images.chart));
-        volume_->setPixmap(QPixmap::fromImage(images.volume));
+        pictures_ = result.displayList;
+        paintPictures(true, true);
     }
     state_ = result.state;
+}
+
+void ChartSection::paintPictures(bool chart, bool volume)
+{
+    // On a high-density screen the pictures get as many pixels as the screen shows for them; the
+    // pixmaps carry the ratio, so the labels still show them at their logical size.
+    const engine::ChartImages images = engine::PaintChart(pictures_, image_->devicePixelRatioF());
+    if (chart)
+        image_->setPixmap(QPixmap::fromImage(images.chart));
+    if (volume)
+        volume_->setPixmap(QPixmap::fromImage(images.volume));
+}
+
+bool ChartSection::event(QEvent* event)
+{
+    // Moved to a screen of another density: the pictures on show are painted again for it.
+    if (event->type() == QEvent::ScreenChangeInternal && !pictures_.empty()) {
+        const qreal ratio = image_->devicePixelRatioF();
+        const bool chart = !image_->pixmap().isNull() && image_->pixmap().devicePixelRatio() != ratio;
+        const bool volume = !volume_->pixmap().isNull() && volume_->pixmap().devicePixelRatio() != ratio;
+        if (chart || volume)
+            paintPictures(chart, volume);
+    }
+    return QWidget::event(event);
 }
 
 void ChartSection::hideHover()

@@ -59,11 +59,14 @@ public:
     void hoverAt(int x, int y);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QString defaultCaption(int slot) const;
+    // Paints the shown pictures from the last display list at the screen's device pixel ratio.
+    void paintPictures(bool chart, bool volume);
 
     engine::ChartKind kind_;
     engine::ChartState state_;
@@ -82,6 +85,9 @@ private:
     SubItemTableModel* retailCounts_ = nullptr;
     SubItemTableView* mainTable_ = nullptr;
     SubItemTableView* retailTable_ = nullptr;
+    // What the pictures were painted from, kept to paint them again for a screen of another
+    // pixel density.
+    engine::DisplayList pictures_;
 };
 
 } // namespace orvandel::chart

@@ -34,11 +34,13 @@ std::int64_t rowTotal(const SubItemTableView* table, int row)
     return sum;
 }
 
-// What the window should show for a chart reply drawn with these settings.
-QImage expectedChart(const QJsonObject& reply, engine::ChartKind kind, const engine::AnalysisSettings& analysis)
+// What the section should show for a chart reply drawn with these settings, at its screen's ratio.
+QImage expectedChart(const ChartSection* section, const QJsonObject& reply, engine::ChartKind kind,
+                     const engine::AnalysisSettings& analysis)
 {
-    return engine::PaintChart(engine::RunChart(reply, kind, analysis).displayList).chart.convertToFormat(
-        QImage::Format_RGB32);
+    return engine::PaintChart(engine::RunChart(reply, kind, analysis).displayList,
+                              section->image()->devicePixelRatioF())
+        .chart.convertToFormat(QImage::Format_RGB32);
 }
 
 QImage shownChart(const ChartSection* section)
@@ -79,8 +81,8 @@ TEST_F(ChartWindowAgainstService, QueryOfATradingDay)
     ASSERT_TRUE(fifteen && day);
     for (ChartSection* section : {fifteen, day}) {
         const QImage chart = section->image()->pixmap().toImage();
-        ASSERT_EQ(chart.size(), QSize(1032, 200));
-        EXPECT_EQ(section->volumeImage()->pixmap().size(), QSize(1020, 30));
+        ASSERT_EQ(chart.deviceIndependentSize().toSize(), QSize(1032, 200));
+        EXPECT_EQ(section->volumeImage()->pixmap().deviceIndependentSize().toSize(), QSize(1020, 30));
         EXPECT_GT(section->state().base, 0);
         EXPECT_GT(section->state().scale, 0.0);
         // Every total is the sum of its row.
@@ -147,7 +149,7 @@ TEST_F(ChartWindowAgainstService, MarksFollowTheSessionsAlertSettings)
     for (const Case& c : cases) {
         alerts.setFrequency(c.frequency);
         alerts.setLongShortAlertsOn(c.longShortOn);
-        expected << expectedChart(reply.members, engine::ChartKind::FifteenMinute,
+        expected << expectedChart(fifteen, reply.members, engine::ChartKind::FifteenMinute,
                                   engine::AnalysisSettings::ForFrequency(c.frequency, c.longShortOn));
         window.query();
         EXPECT_TRUE(boxes.entries.isEmpty()) << c.name;

@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace orvandel;
@@ -756,4 +757,71 @@ TEST(ChartWindows, OpenFindsOrCreatesAndSetsTheDate)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(FindChartWindow(&frame, "甲醇"), nullptr);
     }
+}
+
+namespace {
+
+// A chart result whose display list fills a box on each picture.
+engine::ChartResult PicturedResult()
+{
+    engine::ChartResult result;
+    engine::Primitive box;
+    box.kind = engine::Primitive::Kind::Fill;
+    box.x1 = 10;
+    box.y1 = 10;
+    box.x2 = 20;
+    box.y2 = 20;
+    box.brush = 0xffff0000;
+    result.displayList.push_back(box);
+    box.canvas = engine::Canvas::Volume;
+    result.displayList.push_back(box);
+    return result;
+}
+
+// A picture painted at the label's ratio, shown at the label's logical size.
+void ExpectPaintedForScreen(const QLabel* label, QSize logical)
+{
+    const qreal ratio = label->devicePixelRatioF();
+    const QPixmap pixmap = label->pixmap();
+    ASSERT_FALSE(pixmap.isNull()) << label->objectName().toStdString();
+    EXPECT_EQ(pixmap.devicePixelRatio(), ratio);
+    EXPECT_EQ(pixmap.size(), QSize(static_cast<int>(std::ceil(logical.width() * ratio)),
+                                   static_cast<int>(std::ceil(logical.height() * ratio))));
+    EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), logical);
+}
+
+} // namespace
+
+TEST(ChartSectionPictures, PaintedAtTheScreensPixelRatio)
+{
+    ChartSection section(engine::ChartKind::FifteenMinute, nullptr);
+    section.apply(PicturedResult());
+    ExpectPaintedForScreen(section.image(), QSize(engine::kChartWidth, engine::kChartHeight));
+    ExpectPaintedForScreen(section.volumeImage(), QSize(engine::kVolumeWidth, engine::kVolumeHeight));
+}
+
+TEST(ChartSectionPictures, PaintedAgainForAScreenOfAnotherRatio)
+{
+    // Pictures shown at a ratio that is not the screen's, as after a move to another screen.
+    ChartSection section(engine::ChartKind::FifteenMinute, nullptr);
+    section.apply(PicturedResult());
+    const auto stale = [](QLabel* label) {
+        QPixmap pixmap(label->pixmap().size() * 3);
+        pixmap.setDevicePixelRatio(label->devicePixelRatioF() * 3);
+        label->setPixmap(pixmap);
+    };
+    stale(section.image());
+    stale(section.volumeImage());
+    QEvent moved(QEvent::ScreenChangeInternal);
+    QCoreApplication::sendEvent(&section, &moved);
+    ExpectPaintedForScreen(section.image(), QSize(engine::kChartWidth, engine::kChartHeight));
+    ExpectPaintedForScreen(section.volumeImage(), QSize(engine::kVolumeWidth, engine::kVolumeHeight));
+    EXPECT_EQ(section.image()->pixmap().toImage().pixel(15 * section.image()->devicePixelRatioF(), 15 * section.image()->devicePixelRatioF()) & 0xffffff, 0xff0000u);
+
+    // A picture the batch query removed stays removed.
+    section.clearForBatch();
+    stale(section.volumeImage());
+    QCoreApplication::sendEvent(&section, &moved);
+    EXPECT_TRUE(section.image()->pixmap().isNull());
+    ExpectPaintedForScreen(section.volumeImage(), QSize(engine::kVolumeWidth, engine::kVolumeHeight));
 }

@@ -5,6 +5,7 @@
 #include "engine/drawing/Painter.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QJsonDocument>
 #include <QPainter>
 
@@ -254,4 +255,76 @@ TEST(Painter, StraightLinesAsQtStrokesThem)
             }
         }
     }
+}
+
+namespace {
+
+bool Inked(const QImage& image, int x, int y, QRgb colour)
+{
+    return (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
+}
+
+} // namespace
+
+TEST(Painter, StraightLinesAtRatioTwoCoverTwiceThePixelsAcross)
+{
+    // At a device pixel ratio of 2 a line of pen width w covers 2w device pixels across, on the
+    // device rows (or columns) of the logical pixels it covers at ratio 1.
+    struct Case
+    {
+        bool vertical;
+        int penWidth;
+    } cases[] = {{false, 1}, {false, 2}, {false, 3}, {true, 1}, {true, 2}, {true, 3}};
+    for (const Case& c : cases) {
+        Primitive line;
+        line.kind = Primitive::Kind::Line;
+        line.penWidth = c.penWidth;
+        line.pen = colour::blue;
+        line.x1 = line.x2 = c.vertical ? 40 : 10;
+        line.y1 = line.y2 = c.vertical ? 10 : 40;
+        (c.vertical ? line.y2 : line.x2) = 90;
+        QImage image = BlankChartImage(2);
+        ASSERT_EQ(image.size(), QSize(2064, 400));
+        PaintDisplayList({line}, Canvas::Chart, image);
+        const int first = 2 * (40 - (c.penWidth > 1 ? 1 : 0)); // the first device row or column inked
+        const int along = 2 * 50;                              // halfway along, in device pixels
+        const auto at = [&](int across) {
+            return c.vertical ? Inked(image, across, along, colour::blue) : Inked(image, along, across, colour::blue);
+        };
+        for (int across = first; across < first + 2 * c.penWidth; ++across)
+            EXPECT_TRUE(at(across)) << "vertical " << c.vertical << " pen " << c.penWidth << " at " << across;
+        EXPECT_FALSE(at(first - 1)) << "vertical " << c.vertical << " pen " << c.penWidth;
+        EXPECT_FALSE(at(first + 2 * c.penWidth)) << "vertical " << c.vertical << " pen " << c.penWidth;
+    }
+}
+
+TEST(Painter, TextAtRatioTwoStaysInItsBoxWithFinerGlyphs)
+{
+    Primitive text;
+    text.kind = Primitive::Kind::Text;
+    text.x1 = 100;
+    text.y1 = 50;
+    text.pen = colour::red;
+    text.text = QStringLiteral("多★空1535");
+    const QFontMetrics metrics(ChartFont());
+    const QRect deviceBox(2 * text.x1, 2 * text.y1, 2 * metrics.horizontalAdvance(text.text), 2 * metrics.height());
+    QImage image = BlankChartImage(2);
+    PaintDisplayList({text}, Canvas::Chart, image);
+
+    int inside = 0;
+    int outside = 0;
+    bool finerThanDoubled = false; // some 2 × 2 block of device pixels is part ink, part ground
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (Inked(image, x, y, colour::red))
+                ++(deviceBox.contains(x, y) ? inside : outside);
+    for (int y = deviceBox.top(); y < deviceBox.bottom(); y += 2)
+        for (int x = deviceBox.left(); x < deviceBox.right(); x += 2) {
+            const int ink = Inked(image, x, y, colour::red) + Inked(image, x + 1, y, colour::red) +
+                            Inked(image, x, y + 1, colour::red) + Inked(image, x + 1, y + 1, colour::red);
+            finerThanDoubled = finerThanDoubled || (ink != 0 && ink != 4);
+        }
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(outside, 0);
+    EXPECT_TRUE(finerThanDoubled);
 }

@@ -149,6 +149,20 @@ TEST(RenderTool, OptionsAndImages)
     EXPECT_TRUE(f1.out.contains("空1531"));
 }
 
+TEST(RenderTool, ScaleTwoPaintsTwiceThePixelsWithTheSameJson)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ToolRun plain = Render({QStringLiteral("--kind"), QStringLiteral("1"), EngineFixture("sample_15min.json")});
+    const ToolRun scaled = Render({QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral("--png-dir"),
+                                   dir.path(), QStringLiteral("--scale"), QStringLiteral("2"),
+                                   EngineFixture("sample_15min.json")});
+    ASSERT_EQ(scaled.exitCode, 0) << scaled.err.toStdString();
+    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("chart.png"))).size(), QSize(2064, 400));
+    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("volume.png"))).size(), QSize(2040, 60));
+    EXPECT_EQ(scaled.out, plain.out);
+}
+
 TEST(RenderTool, UsageAndInputErrors)
 {
     struct Case
@@ -160,6 +174,12 @@ TEST(RenderTool, UsageAndInputErrors)
         {{QStringLiteral("--kind"), QStringLiteral("3"), ToolFixture("worked_15min.json")}, 2},
         {{QStringLiteral("--kind"), QStringLiteral("1")}, 2},
         {{QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral("--frequency"), QStringLiteral("4"),
+          ToolFixture("worked_15min.json")},
+         2},
+        {{QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral("--scale"), QStringLiteral("4"),
+          ToolFixture("worked_15min.json")},
+         2},
+        {{QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral("--scale"), QStringLiteral("1.5"),
           ToolFixture("worked_15min.json")},
          2},
         {{QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral("--bogus"),

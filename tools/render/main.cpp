@@ -1,4 +1,4 @@
-// orvandel-render --kind 1|2 [--frequency 1|2|3] [--no-longshort] [--png-dir DIR] REPLY.json
+// orvandel-render --kind 1|2 [--frequency 1|2|3] [--no-longshort] [--png-dir DIR [--scale 1|2|3]] REPLY.json
 //
 // Runs the chart engine on a saved chart reply and prints the computed chart as one JSON
 // object; with --png-dir it also writes chart.png and volume.png.
@@ -24,12 +24,15 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: orvandel-render --kind 1|2 [--frequency 1|2|3] [--no-longshort] [--png-dir DIR] REPLY.json\n"
+    "usage: orvandel-render --kind 1|2 [--frequency 1|2|3] [--no-longshort] [--png-dir DIR [--scale N]]\n"
+    "                       REPLY.json\n"
     "  --kind 1        REPLY.json is a fifteen-minute chart reply (f 4)\n"
     "  --kind 2        REPLY.json is a 23-day chart reply (f 6)\n"
     "  --frequency N   signal frequency 1, 2 or 3 (default 3): the fifteen-minute thresholds\n"
     "  --no-longshort  draw long/short marks without the 多 and 空 characters\n"
-    "  --png-dir DIR   also write DIR/chart.png (1032x200) and DIR/volume.png (1020x30)\n";
+    "  --png-dir DIR   also write DIR/chart.png (1032x200) and DIR/volume.png (1020x30)\n"
+    "  --scale N       paint the images at N device pixels per pixel, 1, 2 or 3 (default 1),\n"
+    "                  as on a screen of that density: --scale 2 writes 2064x400 and 2040x60\n";
 
 int UsageError(const char* message)
 {
@@ -51,6 +54,7 @@ int main(int argc, char** argv)
 {
     int kind = 0;
     int frequency = 3;
+    int scale = 1;
     bool longShort = true;
     QString pngDir;
     QString replyPath;
@@ -64,6 +68,10 @@ int main(int argc, char** argv)
         } else if (arg == "--frequency") {
             if (!ParseChoice(next, 1, 3, &frequency))
                 return UsageError("--frequency takes 1, 2 or 3");
+            ++i;
+        } else if (arg == "--scale") {
+            if (!ParseChoice(next, 1, 3, &scale))
+                return UsageError("--scale takes 1, 2 or 3");
             ++i;
         } else if (arg == "--no-longshort") {
             longShort = false;
@@ -123,7 +131,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "orvandel-render: cannot create %s\n", qPrintable(pngDir));
             return 1;
         }
-        const orvandel::engine::ChartImages images = orvandel::engine::PaintChart(result.displayList);
+        const orvandel::engine::ChartImages images = orvandel::engine::PaintChart(result.displayList, scale);
         if (!images.chart.save(QDir(pngDir).filePath(QStringLiteral("chart.png"))) ||
             !images.volume.save(QDir(pngDir).filePath(QStringLiteral("volume.png")))) {
             std::fprintf(stderr, "orvandel-render: cannot write the images to %s\n", qPrintable(pngDir));

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <cmath>
+
 namespace orvandel::engine {
 
 QFont ChartFont()
@@ -19,18 +21,28 @@ QFont ChartFont()
     return font;
 }
 
-QImage BlankChartImage()
+namespace {
+
+QImage BlankImage(int width, int height, qreal ratio)
 {
-    QImage image(kChartWidth, kChartHeight, QImage::Format_RGB32);
+    // A fractional ratio rounds up, so that the image covers the whole logical area.
+    QImage image(static_cast<int>(std::ceil(width * ratio)), static_cast<int>(std::ceil(height * ratio)),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
     return image;
 }
 
-QImage BlankVolumeImage()
+} // namespace
+
+QImage BlankChartImage(qreal ratio)
 {
-    QImage image(kVolumeWidth, kVolumeHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    return image;
+    return BlankImage(kChartWidth, kChartHeight, ratio);
+}
+
+QImage BlankVolumeImage(qreal ratio)
+{
+    return BlankImage(kVolumeWidth, kVolumeHeight, ratio);
 }
 
 namespace {
@@ -177,9 +189,9 @@ void PaintDisplayList(const DisplayList& list, Canvas canvas, QImage& image)
     }
 }
 
-ChartImages PaintChart(const DisplayList& list)
+ChartImages PaintChart(const DisplayList& list, qreal ratio)
 {
-    ChartImages images{BlankChartImage(), BlankVolumeImage()};
+    ChartImages images{BlankChartImage(ratio), BlankVolumeImage(ratio)};
     PaintDisplayList(list, Canvas::Chart, images.chart);
     PaintDisplayList(list, Canvas::Volume, images.volume);
     return images;
