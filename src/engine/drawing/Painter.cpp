@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvandel::engine {
@@ -56,13 +57,22 @@ QPen MakePen(QRgb colour, int width)
     return pen;
 }
 
+// A hostile reply can put a coordinate anywhere in the 32-bit range, where the sizes and edges
+// below would overflow. Far beyond the image a coordinate can be pulled in without changing a
+// pixel of a box, an axis-aligned line or a text.
+int Near(int coordinate)
+{
+    constexpr int far = 1 << 24;
+    return std::clamp(coordinate, -far, far);
+}
+
 // The box of a primitive as Qt's outline rectangle: right and bottom edges exclusive.
 QRect OutlineBox(const Primitive& p)
 {
-    const int left = std::min(p.x1, p.x2);
-    const int right = std::max(p.x1, p.x2);
-    const int top = std::min(p.y1, p.y2);
-    const int bottom = std::max(p.y1, p.y2);
+    const int left = Near(std::min(p.x1, p.x2));
+    const int right = Near(std::max(p.x1, p.x2));
+    const int top = Near(std::min(p.y1, p.y2));
+    const int bottom = Near(std::max(p.y1, p.y2));
     return QRect(left, top, right - left, bottom - top);
 }
 
@@ -93,12 +103,12 @@ bool FillStraightLine(QPainter& painter, const Primitive& p)
     const bool horizontal = p.y1 == p.y2;
     if (vertical == horizontal || p.penWidth < 1 || p.penWidth > 3)
         return false;
-    const int from = vertical ? std::min(p.y1, p.y2) : std::min(p.x1, p.x2);
-    const int to = vertical ? std::max(p.y1, p.y2) : std::max(p.x1, p.x2); // the end is not drawn
+    const int from = Near(vertical ? std::min(p.y1, p.y2) : std::min(p.x1, p.x2));
+    const int to = Near(vertical ? std::max(p.y1, p.y2) : std::max(p.x1, p.x2)); // the end is not drawn
     // A one-pixel pen draws a line of length 0 as a dot.
     if (p.penWidth == 1 && from == to)
         return false;
-    const int across = (vertical ? p.x1 : p.y1) - (p.penWidth > 1 ? 1 : 0);
+    const int across = Near(vertical ? p.x1 : p.y1) - (p.penWidth > 1 ? 1 : 0);
     const QRect band = vertical ? QRect(across, from, p.penWidth, to - from) : QRect(from, across, to - from, p.penWidth);
     if (!band.isEmpty())
         painter.fillRect(band, QColor(p.pen));
@@ -120,9 +130,11 @@ public:
         auto width = widths_.constFind(p.text);
         if (width == widths_.constEnd())
             width = widths_.insert(p.text, metrics_.horizontalAdvance(p.text));
-        painter_.fillRect(QRect(p.x1, p.y1, *width, height_), QColor(colour::white));
+        const int x = Near(p.x1);
+        const int y = Near(p.y1);
+        painter_.fillRect(QRect(x, y, *width, height_), QColor(colour::white));
         painter_.setPen(QColor(p.pen));
-        painter_.drawText(QPoint(p.x1, p.y1 + ascent_), p.text);
+        painter_.drawText(QPoint(x, y + ascent_), p.text);
     }
 
 private:
