@@ -692,7 +692,10 @@ TEST_F(ChartWindowTest, HoverLineRunsAcrossTheWholeChart)
         ASSERT_TRUE(line->isVisible());
         EXPECT_EQ(line->geometry(), QRect(ChartSection::kImageLeft, ChartSection::kImageTop + 99, 1010, 4));
         EXPECT_TRUE(line->testAttribute(Qt::WA_TransparentForMouseEvents));
-        const QImage picture = line->grab().toImage();
+        // Looked at in logical pixels, whatever the screen's density.
+        QImage picture = line->grab().toImage();
+        picture.setDevicePixelRatio(1);
+        picture = picture.scaled(line->size());
         ASSERT_EQ(picture.width(), 1010);
         EXPECT_GT(DarkPixels(picture, 0, 20), 3) << section->objectName().toStdString();
         EXPECT_GT(DarkPixels(picture, 990, 1010), 3) << section->objectName().toStdString();
