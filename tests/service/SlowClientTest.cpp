@@ -140,13 +140,13 @@ TEST(ServiceSlowClients, ConnectionsAreLimitedInAllAndPerAddress)
     const int perAddress = static_cast<int>(service::CappedHttpServer::kMaxConnectionsPerAddress);
     const int total = static_cast<int>(service::CappedHttpServer::kMaxConnections);
     ASSERT_EQ(total % perAddress, 0);
-    // Idle connections live for seconds; everything here is over well before.
+    // Idle connections are dropped after 5 s; every count below is taken well before.
     auto openWithin = [](Connections& connections, int milliseconds) {
         return stillOpenAt(connections, Clock::now() + std::chrono::milliseconds(milliseconds));
     };
 
     Connections first = openConnections(port, perAddress + 1, "127.0.0.2");
-    EXPECT_EQ(openWithin(first, 1500), perAddress) << "one address beyond its limit";
+    EXPECT_EQ(openWithin(first, 800), perAddress) << "one address beyond its limit";
     Connections other = openConnections(port, 1, "127.0.0.3");
     EXPECT_EQ(openWithin(other, 300), 1) << "another address is still let in";
 
@@ -156,7 +156,13 @@ TEST(ServiceSlowClients, ConnectionsAreLimitedInAllAndPerAddress)
         more.push_back(openConnections(port, i == 1 ? perAddress - 1 : perAddress, from.c_str()));
     }
     Connections beyond = openConnections(port, 1, "127.0.0.9");
-    EXPECT_EQ(openWithin(beyond, 1500), 0) << "a connection beyond the limit in all";
+    // Each connection is admitted on its own thread, so which of the last ones is refused
+    // depends on which thread runs first; how many are let in does not.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(1000);
+    int open = stillOpenAt(first, deadline) + stillOpenAt(other, deadline) + stillOpenAt(beyond, deadline);
+    for (Connections& connections : more)
+        open += stillOpenAt(connections, deadline);
+    EXPECT_EQ(open, total) << "connections beyond the limit in all";
     first.clear();
     other.clear();
     more.clear();
