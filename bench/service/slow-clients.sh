@@ -13,28 +13,8 @@ modes=${1:-both}
 [ "$modes" = both ] && modes="trickle idle"
 seconds=${2:-30}
 
-bin=${ORVANDEL_SERVICE_BIN:-}
-if [ -z "$bin" ]; then
-  build=${ORVANDEL_BENCH_BUILD_DIR:-build-service-bench}
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANDEL_BUILD_TESTS=OFF \
-    -DORVANDEL_BUILD_BENCHMARKS=OFF >/dev/null
-  cmake --build "$build" --target orvandel-service -j"$(nproc)" >/dev/null
-  bin="$build/service/orvandel-service"
-fi
 ulimit -n 8192 2>/dev/null || true
-
-work=$(mktemp -d)
-"$bin" --http-port 0 --udp-port 0 --picture-port 0 --db "$work/bench.sqlite" \
-  --now "2026-12-10 14:20:00" >"$work/out" 2>"$work/err" &
-pid=$!
-trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-
-for _ in $(seq 100); do
-  grep -q '^http-port ' "$work/out" 2>/dev/null && break
-  sleep 0.1
-done
-port=$(awk '/^http-port /{print $2; exit}' "$work/out")
-[ -n "$port" ] || { echo "bench: the service did not start" >&2; cat "$work/err" >&2; exit 1; }
+source bench/service/start-service.sh
 
 echo "load before     $(cut -d' ' -f1-3 /proc/loadavg)"
 for mode in $modes; do
