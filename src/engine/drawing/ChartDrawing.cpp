@@ -55,6 +55,7 @@ public:
 private:
     const SlotRecord& record(int n) const { return a_.table[n]; }
 
+    void netSegment(int n, std::int32_t net, std::int32_t shortClose, int penWidth, QRgb pen, LinePoint& remembered);
     void mainNetSlot(int n, LinePoint& remembered);
     void retailNetSlot(int n, LinePoint& remembered);
     void slot(int n);
@@ -109,15 +110,25 @@ DisplayList Drawer::draw()
 }
 
 // The main-force net line to slot n, and the slot's volume bar with its labels.
+// One slot's step of a net line. A slot with nothing in it draws nothing, but the next step
+// still starts from its point.
+void Drawer::netSegment(int n, std::int32_t net, std::int32_t shortClose, int penWidth, QRgb pen,
+                        LinePoint& remembered)
+{
+    const int x = ChartGeometry::slotX(n);
+    const int y = geometry_.netY(net);
+    if (shortClose > 0 || net != 0) {
+        line(Canvas::Chart, n, remembered.x, remembered.y, x, y, penWidth, pen);
+        dot(Canvas::Chart, n, x, y, 3, pen);
+    }
+    remembered = {x, y};
+}
+
 void Drawer::mainNetSlot(int n, LinePoint& remembered)
 {
     const SlotRecord& s = record(n);
+    netSegment(n, s.mainNet, s.mainShortClose, 2, colour::pink, remembered);
     const int x = ChartGeometry::slotX(n);
-    const int y = geometry_.netY(s.mainNet);
-    if (s.mainShortClose > 0 || s.mainNet != 0) {
-        line(Canvas::Chart, n, remembered.x, remembered.y, x, y, 2, colour::pink);
-        dot(Canvas::Chart, n, x, y, 3, colour::pink);
-    }
     if (s.mainVolume > 0) {
         const int top = geometry_.volumeTop(s.mainVolume);
         const QRgb pen = DirectionColour(s.direction());
@@ -129,19 +140,12 @@ void Drawer::mainNetSlot(int n, LinePoint& remembered)
         if (s.volumeRatio >= 2.0)
             markText(Canvas::Volume, n, colour::black, FormatShortest(RoundTo1(s.volumeRatio)), x + 6, 18);
     }
-    remembered = {x, y};
 }
 
 void Drawer::retailNetSlot(int n, LinePoint& remembered)
 {
     const SlotRecord& s = record(n);
-    const int x = ChartGeometry::slotX(n);
-    const int y = geometry_.netY(s.retailNet);
-    if (s.retailShortClose > 0 || s.retailNet != 0) {
-        line(Canvas::Chart, n, remembered.x, remembered.y, x, y, 1, colour::blue);
-        dot(Canvas::Chart, n, x, y, 3, colour::blue);
-    }
-    remembered = {x, y};
+    netSegment(n, s.retailNet, s.retailShortClose, 1, colour::blue, remembered);
 }
 
 // Everything of a slot with prices: the base label, the candle with its eye and volume dot, the
