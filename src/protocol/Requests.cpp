@@ -71,4 +71,13 @@ RequestEnvelope VarietyDaysRequest(const QString& account, const QString& variet
     return envelope;
 }
 
+RequestEnvelope SignalRecordsRequest(RequestCode kind, const QString& account, const QString& date,
+                                     const QString& deviceId)
+{
+    RequestEnvelope envelope(kind, account);
+    envelope.set(field::date, date);
+    envelope.set(field::deviceId, deviceId);
+    return envelope;
+}
+
 } // namespace orvandel::protocol

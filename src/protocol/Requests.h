@@ -26,4 +26,9 @@ RequestEnvelope TwentyThreeDayChartRequest(const QString& account, const QString
 RequestEnvelope DailyRankingRequest(const QString& account, const QDate& date, const QString& deviceId);
 RequestEnvelope VarietyDaysRequest(const QString& account, const QString& varietyCode, const QString& deviceId);
 
+// The signal records of one kind (LongShortSignals to BreakoutSignals) and the merged lists
+// (MergedSignals). An empty `date` asks for the latest records; the member is sent all the same.
+RequestEnvelope SignalRecordsRequest(RequestCode kind, const QString& account, const QString& date,
+                                     const QString& deviceId);
+
 } // namespace orvandel::protocol

@@ -27,6 +27,13 @@ TEST(Requests, EachBuilderSendsItsMembersInTheirOrder)
          R"({"f":7,"phone":"13912345678","date":"2026-12-10","sn":"dd4b21e9"})"},
         {"variety days", VarietyDaysRequest(phone, "qh_pta", sn),
          R"({"f":8,"phone":"13912345678","tname":"qh_pta","sn":"dd4b21e9"})"},
+        {"long/short records of a date", SignalRecordsRequest(RequestCode::LongShortSignals, phone, "2026-12-10", sn),
+         R"({"f":9,"phone":"13912345678","date":"2026-12-10","sn":"dd4b21e9"})"},
+        {"latest breakouts: the date member stays, empty",
+         SignalRecordsRequest(RequestCode::BreakoutSignals, phone, QString(), sn),
+         R"({"f":12,"phone":"13912345678","date":"","sn":"dd4b21e9"})"},
+        {"merged signals", SignalRecordsRequest(RequestCode::MergedSignals, phone, "2026-12-11", sn),
+         R"({"f":13,"phone":"13912345678","date":"2026-12-11","sn":"dd4b21e9"})"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.envelope.serialize(), QString::fromUtf8(c.json)) << c.name;
