@@ -1,7 +1,12 @@
 #include "app/MainWindow.h"
 
+#include "alerts/DesktopNotifier.h"
+#include "alerts/SignalAlerts.h"
+#include "alerts/SignalChannel.h"
 #include "app/GroupPicture.h"
 #include "chart/ChartWindows.h"
+#include "platform/Clock.h"
+#include "platform/Endpoints.h"
 #include "platform/ProcessExit.h"
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/Fonts.h"
@@ -246,6 +251,7 @@ MainWindow::MainWindow(session::Session& session, QWidget* parent) : QMainWindow
     buildTexts();
     fillVarietyMenus();
     session_.alertSettings().load();
+    startSignalAlerts();
     const QImage picture = LoadGroupPicture(session_.transport());
     if (!picture.isNull())
         groupPicture_->setPixmap(QPixmap::fromImage(picture));
@@ -396,6 +402,39 @@ void MainWindow::openVarietyChart(QAction* item)
     const QString name = item->text();
     const QString code = protocol::VarietyCatalogue::instance().codeOfName(name);
     chart::OpenChartWindow(frame_, session_, name, code);
+}
+
+// The channel is opened once, for the life of the window. Only the first copy of the program
+// announces itself; a second one finds the port taken and stays silent.
+void MainWindow::startSignalAlerts()
+{
+    signalAlerts_ = new alerts::SignalAlerts(
+        session_.alertSettings(),
+        [this](const QString& name, const QString& code, const QString& time) { viewSignal(name, code, time); },
+        this);
+    signalAlerts_->setNotifications(new alerts::DesktopNotifier(QDBusConnection::sessionBus(), this),
+                                    [this] { return !isVisible() || isMinimized(); });
+
+    signalChannel_ = new alerts::SignalChannel(this);
+    const platform::Endpoints endpoints = platform::endpoints();
+    if (!signalChannel_->open(endpoints.signalPort))
+        return;
+    connect(signalChannel_, &alerts::SignalChannel::datagramsArrived, signalAlerts_,
+            qOverload<const QList<QByteArray>&>(&alerts::SignalAlerts::handle));
+    signalChannel_->setService(endpoints.serviceHost, endpoints.heartbeatPort);
+    if (session_.isFirstInstance())
+        signalChannel_->startHeartbeats(session_.account().phone);
+}
+
+void MainWindow::viewSignal(const QString& name, const QString& code, const QString& time)
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    const QDate today = platform::Clock::current().now().date();
+    chart::OpenChartWindow(frame_, session_, name, code, chart::ChartDateMode::signal(today, time));
 }
 
 void MainWindow::openChangePassword()

@@ -17,6 +17,11 @@ namespace orvandel::session {
 class Session;
 }
 
+namespace orvandel::alerts {
+class SignalAlerts;
+class SignalChannel;
+}
+
 
 namespace orvandel::app {
 
@@ -72,6 +77,10 @@ public:
     // on the tray icon does.
     void toggleVisibility();
 
+    // The pushed-signal side: the channel (closed when its port was taken) and the alerts.
+    alerts::SignalChannel* signalChannel() const { return signalChannel_; }
+    alerts::SignalAlerts* signalAlerts() const { return signalAlerts_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -81,6 +90,8 @@ private:
     void buildMenuBar();
     void buildTexts();
     void fillVarietyMenus();
+    void startSignalAlerts();
+    void viewSignal(const QString& name, const QString& code, const QString& time);
 
     void openVarietyChart(QAction* item);
     void openChangePassword();
@@ -96,6 +107,8 @@ private:
     QTimer* loginAgeTimer_ = nullptr;
     QSystemTrayIcon* trayIcon_ = nullptr; // absent where the desktop has no tray
     QLabel* groupPicture_ = nullptr;
+    alerts::SignalChannel* signalChannel_ = nullptr;
+    alerts::SignalAlerts* signalAlerts_ = nullptr;
     int loginAgeTicks_ = 0;
     bool terminating_ = false;
     QPointer<settings::AlertSettingsDialog> settingsDialog_;

@@ -1,3 +1,6 @@
+#include "alerts/AlertPopup.h"
+#include "alerts/SignalAlerts.h"
+#include "alerts/SignalChannel.h"
 #include "app/MainWindow.h"
 #include "chart/ChartWindow.h"
 #include "platform/widgets/Desktop.h"
@@ -15,6 +18,8 @@
 #include "testing/MessageRecorder.h"
 #include "testing/ScriptedHttpServer.h"
 #include "testing/TestEnvironment.h"
+#include "testing/ToneRecorder.h"
+#include "testing/UdpPeer.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -24,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -480,4 +486,94 @@ TEST_F(MainWindowTest, WheelStaysPutWhileTheFrameHasNothingToScroll)
     EXPECT_EQ(bar->value(), 120);
     QCoreApplication::sendEvent(area->viewport(), &down);
     EXPECT_EQ(bar->value(), 200);
+}
+
+namespace {
+
+// A main window whose signal channel and heartbeats talk to a stand-in service socket.
+struct MainWindowSignalsTest : MainWindowTest {
+    test::UdpPeer service;
+    test::ScopedEnv host{"ORVANDEL_SERVICE_HOST", "127.0.0.1"};
+    test::ScopedEnv heartbeatPort{"ORVANDEL_HEARTBEAT_PORT", QByteArray::number(service.port())};
+    test::ScopedEnv signalPort{"ORVANDEL_SIGNAL_PORT", QByteArray::number(test::FreeUdpPort())};
+    test::ToneRecorder tone;
+
+    static quint16 listening(const MainWindow& window) { return window.signalChannel()->localPort(); }
+};
+
+} // namespace
+
+TEST_F(MainWindowSignalsTest, TheFirstCopyAnnouncesItselfFromItsSignalPort)
+{
+    MainWindow window(session);
+    ASSERT_TRUE(window.signalChannel()->isOpen());
+    EXPECT_EQ(listening(window), qEnvironmentVariable("ORVANDEL_SIGNAL_PORT").toUShort());
+    const QList<QNetworkDatagram> heartbeats = service.receive(1);
+    ASSERT_EQ(heartbeats.size(), 1);
+    EXPECT_EQ(heartbeats[0].data(), R"({"f":0,"phone":"13912345678"})");
+    EXPECT_EQ(heartbeats[0].senderPort(), listening(window));
+}
+
+TEST_F(MainWindowSignalsTest, ASecondCopyNeitherAnnouncesNorListens)
+{
+    MainWindow first(session);
+    ASSERT_EQ(service.receive(1).size(), 1);
+
+    session::Session secondSession{transport, alerts, /*firstInstance=*/false};
+    secondSession.setPhone(QStringLiteral("13912345678"));
+    MainWindow second(secondSession);
+    EXPECT_FALSE(second.signalChannel()->isOpen()) << "the first copy holds the port";
+    EXPECT_TRUE(service.receive(1, 500).isEmpty());
+}
+
+TEST_F(MainWindowSignalsTest, ASecondCopyOnAFreePortListensButStaysSilent)
+{
+    session::Session secondSession{transport, alerts, /*firstInstance=*/false};
+    secondSession.setPhone(QStringLiteral("13912345678"));
+    MainWindow second(secondSession);
+    EXPECT_TRUE(second.signalChannel()->isOpen());
+    EXPECT_TRUE(service.receive(1, 500).isEmpty());
+}
+
+TEST_F(MainWindowSignalsTest, ASignalFromTheServiceOpensAPopUpWhoseViewOpensTheChart)
+{
+    clock.set(QDateTime(QDate(2026, 12, 11), QTime(21, 30))); // a Friday evening
+    MainWindow window(session);
+    window.show();
+    service.send(R"({"pcode":"qh_boli","s":1,"dv":72,"time":"21:05"})", listening(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.signalAlerts()->popupCount() == 1; }, 3000));
+    EXPECT_EQ(tone.played.size(), 1u);
+
+    alerts::AlertPopup* popup = window.signalAlerts()->popups().first();
+    QTest::mouseClick(Control<QPushButton>(popup, "btn_view"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame(&window)->subWindowList().isEmpty(); }, 3000));
+    auto* chart = qobject_cast<chart::ChartWindow*>(frame(&window)->subWindowList().first());
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->varietyCode(), "qh_boli");
+    EXPECT_EQ(chart->date(), QDate(2026, 12, 14)) << "a signal of 21:05 on a Friday belongs to Monday";
+    EXPECT_EQ(window.signalAlerts()->popupCount(), 0);
+
+    // A second signal of the same variety only brings the open window forward, untouched.
+    chart->setDate(QDate(2026, 12, 1));
+    service.send(R"({"pcode":"qh_boli","s":0,"dv":-1,"time":"09:21"})", listening(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.signalAlerts()->popupCount() == 1; }, 3000));
+    window.signalAlerts()->popups().first()->viewNow();
+    EXPECT_EQ(frame(&window)->subWindowList().size(), 1);
+    EXPECT_EQ(chart->date(), QDate(2026, 12, 1));
+    EXPECT_EQ(frame(&window)->activeSubWindow(), chart);
+}
+
+TEST_F(MainWindowSignalsTest, ViewingFromTheTrayBringsTheMainWindowBack)
+{
+    MainWindow window(session);
+    window.show();
+    window.toggleVisibility();
+    ASSERT_FALSE(window.isVisible());
+    service.send(R"({"pcode":"qh_pta","s":0,"dv":30,"time":"14:50"})", listening(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.signalAlerts()->popupCount() == 1; }, 3000));
+    window.signalAlerts()->popups().first()->viewNow();
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_EQ(frame(&window)->subWindowList().size(), 1);
+    EXPECT_EQ(qobject_cast<chart::ChartWindow*>(frame(&window)->subWindowList().first())->date(), kNow.date())
+        << "a signal of 14:50 belongs to the day it is viewed on";
 }

@@ -235,6 +235,8 @@ TEST(Endpoints, DefaultsAndOverrides)
     test::ScopedEnv host("ORVANDEL_SERVICE_HOST", "");
     test::ScopedEnv port("ORVANDEL_SERVICE_PORT", "");
     test::ScopedEnv gateway("ORVANDEL_GATEWAY_URL", "");
+    test::ScopedEnv picture0("ORVANDEL_PICTURE_PORT", "");
+    test::ScopedEnv heartbeat0("ORVANDEL_HEARTBEAT_PORT", "");
     test::ScopedEnv signal("ORVANDEL_SIGNAL_PORT", "not-a-port");
     Endpoints e = endpoints();
     EXPECT_EQ(e.serviceHost, kDefaultServiceHost);

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "alerts/BeepGate.h"
+#include "alerts/Signal.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace orvandel::settings {
+class AlertSettings;
+}
+
+namespace orvandel::alerts {
+
+class AlertPopup;
+class DesktopNotifier;
+
+// What becomes of a pushed signal: the user's settings filter it, a beep sounds (at most one
+// every three seconds), and a pop-up opens at the lower right of the screen, each further one
+// a little higher. At most twenty pop-ups are open: a new one past that closes the oldest, so
+// that a flood of signals can neither bury the desktop nor use up the program's memory.
+class SignalAlerts : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxOpenPopups = 20;
+    // Pop-ups never climb above this distance from the top of the work area.
+    static constexpr int kHighestTop = 102;
+
+    // Opens the variety's chart window for the signal's time; the pop-up is gone by then.
+    using ViewHandler = std::function<void(const QString& name, const QString& code, const QString& time)>;
+    // True while the main window is hidden or minimised: signals then also go to the desktop's
+    // notifications.
+    using OutOfSight = std::function<bool()>;
+
+    SignalAlerts(const settings::AlertSettings& settings, ViewHandler view, QObject* parent = nullptr);
+    ~SignalAlerts() override;
+
+    void setNotifications(DesktopNotifier* notifier, OutOfSight outOfSight);
+
+    // Datagrams that arrived together, oldest first. Each is filtered and may beep; of those
+    // that pass, only the newest twenty open pop-ups (the older ones would be closed at once).
+    void handle(const QList<QByteArray>& datagrams);
+    void handle(const QByteArray& datagram) { handle(QList<QByteArray>{datagram}); }
+
+    // The open pop-ups, oldest first.
+    QList<AlertPopup*> popups() const;
+    int popupCount() const { return static_cast<int>(popups_.size()); }
+
+private:
+    void open(const Signal& signal, const QString& name);
+    void place(AlertPopup* popup) const;
+    void onPopupEnded(AlertPopup* popup, bool viewed);
+
+    const settings::AlertSettings& settings_;
+    ViewHandler view_;
+    DesktopNotifier* notifier_ = nullptr;
+    OutOfSight outOfSight_;
+    BeepGate beep_;
+    QList<QPointer<AlertPopup>> popups_; // open ones, oldest first
+};
+
+} // namespace orvandel::alerts
