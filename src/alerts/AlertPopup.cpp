@@ -37,8 +37,12 @@ AlertPopup::AlertPopup(const Signal& signal, const QString& varietyName)
     setWindowTitle(text("Orvandel信号"));
     // A signal must not take the keyboard away from what the trader is typing.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The face colour of buttons as the background, set as the window colour so that the labels
+    // keep drawing their text in the window's text colour.
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
     setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Button);
     setFont(platform::WindowsFont(text(platform::kTahoma), 11));
     setFixedSize(kClientWidth, kClientHeight);
 
@@ -79,7 +83,7 @@ QString AlertPopup::markText() const
 
 QColor AlertPopup::markColour() const
 {
-    return mark_->palette().color(QPalette::WindowText);
+    return mark_->palette().color(mark_->foregroundRole());
 }
 
 void AlertPopup::viewNow()

@@ -4,8 +4,9 @@
 #include "alerts/DesktopNotifier.h"
 #include "protocol/VarietyCatalogue.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -74,9 +75,13 @@ void SignalAlerts::open(const Signal& signal, const QString& name)
 
     auto* popup = new AlertPopup(signal, name);
     connect(popup, &AlertPopup::ended, this, [this, popup](bool viewed) { onPopupEnded(popup, viewed); });
+    const int below = static_cast<int>(popups_.size());
+    place(popup, below);
     popup->show();
-    place(popup);
     popups_.append(popup);
+    // Once the window manager has framed the pop-up, its real frame may differ from the estimate.
+    place(popup, below);
+    QTimer::singleShot(kFramingDelayMs, popup, [this, popup, below] { place(popup, below); });
 
     if (notifier_ && outOfSight_ && outOfSight_()) {
         const SignalMark mark = MarkOf(signal.direction, signal.value);
@@ -91,17 +96,39 @@ void SignalAlerts::open(const Signal& signal, const QString& name)
     }
 }
 
+namespace {
+
+// The window manager's frame around a new window is known only once it is on the screen, so the
+// frame of a window that is already there stands in for it (offscreen there is none).
+QMargins FrameOfShownWindows()
+{
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->isMinimized())
+            continue;
+        const QRect frame = window->frameGeometry();
+        const QRect inner = window->geometry();
+        if (frame != inner)
+            return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                    frame.bottom() - inner.bottom()};
+    }
+    return {};
+}
+
+} // namespace
+
 // The first pop-up sits at the lower right of the work area, each further one its height less
 // five pixels higher, so that neighbours overlap by five pixels; from the top limit on they pile
-// up there. The number of open pop-ups decides the place, so a closed one's place is taken again.
-void SignalAlerts::place(AlertPopup* popup) const
+// up there. The number of pop-ups open below it decides the place, so a closed one's place is
+// taken again.
+void SignalAlerts::place(AlertPopup* popup, int below) const
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QSize outer = popup->frameGeometry().size();
-    const int above = static_cast<int>(popups_.size() + 1) * (outer.height() - 5);
+    const QRect own = popup->frameGeometry();
+    const QSize outer = own != popup->geometry() ? own.size() : popup->size().grownBy(FrameOfShownWindows());
+    const int above = (below + 1) * (outer.height() - 5);
     const int top = std::max(area.height() - above, kHighestTop);
     popup->move(area.x() + area.width() - outer.width(), area.y() + top);
 }

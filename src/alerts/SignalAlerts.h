@@ -29,6 +29,7 @@ public:
     static constexpr int kMaxOpenPopups = 20;
     // Pop-ups never climb above this distance from the top of the work area.
     static constexpr int kHighestTop = 102;
+    static constexpr int kFramingDelayMs = 250;
 
     // Opens the variety's chart window for the signal's time; the pop-up is gone by then.
     using ViewHandler = std::function<void(const QString& name, const QString& code, const QString& time)>;
@@ -52,7 +53,8 @@ public:
 
 private:
     void open(const Signal& signal, const QString& name);
-    void place(AlertPopup* popup) const;
+    // Places a pop-up above `below` open ones.
+    void place(AlertPopup* popup, int below) const;
     void onPopupEnded(AlertPopup* popup, bool viewed);
 
     const settings::AlertSettings& settings_;

@@ -19,6 +19,19 @@ using orvandel::test::Control;
 
 namespace {
 
+// Whether the label's drawn text holds pixels of exactly this colour (the cores of the strokes).
+bool DrawnIn(QWidget* label, const QColor& colour)
+{
+    const QImage image = label->grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == colour)
+                return true;
+        }
+    }
+    return false;
+}
+
 QByteArray Datagram(const char* code, int direction, const char* value, const char* time = "09:21")
 {
     return QStringLiteral(R"({"pcode":"%1","s":%2,"dv":%3,"time":"%4"})")
@@ -60,11 +73,20 @@ TEST_F(SignalAlertsTest, APassingSignalBeepsAndOpensItsPopUp)
     EXPECT_EQ(popup->size(), QSize(326, 63));
     EXPECT_EQ(popup->markText(), QString::fromUtf8("多"));
     EXPECT_EQ(popup->markColour(), QColor(255, 0, 0));
+    EXPECT_TRUE(DrawnIn(Control<QLabel>(popup, "lbl_dk"), QColor(255, 0, 0)));
     EXPECT_EQ(Control<QLabel>(popup, "lbl_name")->text(), QString::fromUtf8("品种：玻璃"));
     EXPECT_EQ(Control<QLabel>(popup, "lbl_time")->text(), QString::fromUtf8("时间：21:05"));
     EXPECT_EQ(Control<QLabel>(popup, "lbl_code")->text(), "qh_boli");
     EXPECT_FALSE(Control<QLabel>(popup, "lbl_code")->isVisible());
     EXPECT_EQ(Control<QPushButton>(popup, "btn_view")->text(), QString::fromUtf8("查 看"));
+}
+
+TEST_F(SignalAlertsTest, AShortMarkIsDrawnGreen)
+{
+    alerts.handle(Datagram("qh_boli", 0, "-1"));
+    ASSERT_EQ(alerts.popupCount(), 1);
+    EXPECT_EQ(alerts.popups().first()->markText(), QString::fromUtf8("针"));
+    EXPECT_TRUE(DrawnIn(Control<QLabel>(alerts.popups().first(), "lbl_dk"), QColor(0, 128, 0)));
 }
 
 TEST_F(SignalAlertsTest, FilteredOutSignalsNeitherBeepNorOpen)

@@ -14,6 +14,9 @@ namespace {
 
 constexpr unsigned kSampleRate = 44100;
 
+// ALSA reports every failure on stderr as well; a computer without a sound card is no fault here.
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
 // Plays one tone on the default ALSA device. The device is opened without waiting: a device
 // that is busy or missing means silence at once, never a wait.
 void PlayOnSoundCard(int hertz, int milliseconds)
@@ -49,6 +52,8 @@ void PlayOnSoundCard(int hertz, int milliseconds)
 // the callers ring far less often than a tone lasts.
 class SoundCardTone : public Tone {
 public:
+    SoundCardTone() { snd_lib_error_set_handler(&IgnoreAlsaMessage); }
+
     ~SoundCardTone() override
     {
         if (thread_.joinable())
