@@ -92,6 +92,18 @@ QDate FirstOfLastWeekdays(const QDate& last, int count)
     return first;
 }
 
+// `palette` with the face of a button in `colour`, shaded around it as the style shades a button face.
+QPalette buttonFace(QPalette palette, const QColor& colour)
+{
+    palette.setColor(QPalette::Button, colour);
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::Light, colour.lighter(115));
+    palette.setColor(QPalette::Midlight, colour.lighter(107));
+    palette.setColor(QPalette::Dark, colour.darker(150));
+    palette.setColor(QPalette::Shadow, colour.darker(300));
+    return palette;
+}
+
 // A small magnifying glass for the query button.
 QIcon queryIcon()
 {
@@ -187,7 +199,10 @@ QWidget* ChartWindow::buildTopBar(QWidget* parent)
     queryButton_->setAutoDefault(true);
     queryButton_->setIcon(queryIcon());
     queryButton_->setFont(windowsFont(platform::kYaHei, 14));
-    queryButton_->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(222,222,222); }"));
+    // A light grey face through the palette, as a style sheet would draw it, but without one: a style
+    // sheet hands the style a new palette for every paint, so each repaint of the count-down would
+    // add another picture of the button to the application's pixmap cache.
+    queryButton_->setPalette(buttonFace(queryButton_->palette(), QColor(222, 222, 222)));
     queryButton_->setToolTip(kDateHint);
     connect(queryButton_, &QPushButton::clicked, this, &ChartWindow::query);
 

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -271,6 +272,40 @@ TEST_F(ChartWindowTest, CoolDownCountsFiveToOneAndEnablesOnTheSixthTick)
     // Usable again: the next click queries.
     button->click();
     EXPECT_EQ(transport.envelopes.size(), 4);
+}
+
+TEST_F(ChartWindowTest, RepaintingTheQueryButtonThroughItsCoolDownsKeepsThePixmapCache)
+{
+    // The style keeps pictures of button faces in the application's pixmap cache. A button that
+    // handed the style a new palette for every paint would add a picture each time it is drawn,
+    // and, over a trading day of refreshes, push everything else out of the cache: here, a
+    // picture put in before the queries, in a cache much smaller than those paints would need.
+    const int limit = QPixmapCache::cacheLimit();
+    const auto restore = qScopeGuard([limit] {
+        QPixmapCache::clear();
+        QPixmapCache::setCacheLimit(limit);
+    });
+    QPixmapCache::clear();
+    QPixmapCache::setCacheLimit(256); // KB; the query button's face is about 11 KB
+    QPixmap earlier(32, 32);
+    earlier.fill(Qt::red);
+    const QString earlierKey = QStringLiteral("put in before the queries");
+    ASSERT_TRUE(QPixmapCache::insert(earlierKey, earlier));
+
+    answerBoth();
+    QPushButton* button = QueryButton(window.get());
+    for (int query = 0; query < 40; ++query) {
+        button->click();
+        button->grab();
+        for (int tick = 1; tick <= 6; ++tick) {
+            Tick(window.get(), "tmr_btn_jg");
+            button->grab();
+        }
+        ASSERT_TRUE(button->isEnabled()) << query;
+    }
+    EXPECT_EQ(transport.envelopes.size(), 80);
+    QPixmap found;
+    EXPECT_TRUE(QPixmapCache::find(earlierKey, &found));
 }
 
 TEST_F(ChartWindowTest, FailuresOfTheDayChartSkipTheSlotChart)
