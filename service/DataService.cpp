@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 namespace orvandel::service {
@@ -104,11 +105,16 @@ bool DataService::start(QString* error)
             console_(QStringLiteral("warning: no account %1 to freeze").arg(phone));
     }
 
+    if (!signals_.open(options_.databasePath, &why))
+        return false;
+
     HandlerSettings settings;
     settings.minVersion = options_.minVersion;
     settings.downloadUrl = options_.downloadUrl;
     settings.gatewayToken = options_.gatewayToken;
     handler_ = std::make_unique<RequestHandler>(accounts_, market_, clock_, settings, console_);
+    publisher_ = std::make_unique<SignalPublisher>(*handler_, signals_, &heartbeats_, clock_, console_);
+    handler_->setSignals(&signals_, publisher_.get());
     pictureJpeg_ = MakeGroupPictureJpeg();
     if (pictureJpeg_.isEmpty()) {
         why = QStringLiteral("cannot make the group picture (no JPEG writer)");
@@ -146,6 +152,8 @@ bool DataService::start(QString* error)
         stop();
         return false;
     }
+    if (options_.signalsOn)
+        publisher_->start(std::chrono::milliseconds(std::llround(options_.demoSignalSeconds * 1000)));
     return true;
 }
 
@@ -154,6 +162,8 @@ void DataService::stop()
     if (!started_)
         return;
     started_ = false;
+    if (publisher_)
+        publisher_->stop();
     if (http_)
         http_->stop();
     if (picture_)
@@ -164,6 +174,7 @@ void DataService::stop()
     }
     threads_.clear();
     heartbeats_.stop();
+    signals_.close();
     accounts_.close();
 }
 

@@ -6,6 +6,8 @@
 #include "service/RequestHandler.h"
 #include "service/ServiceClock.h"
 #include "service/ServiceOptions.h"
+#include "service/SignalPublisher.h"
+#include "service/SignalStore.h"
 
 #include <memory>
 #include <thread>
@@ -40,6 +42,8 @@ public:
     HeartbeatRegistry& registry() { return registry_; }
     HeartbeatEndpoint& heartbeats() { return heartbeats_; }
     RequestHandler& handler() { return *handler_; }
+    SignalStore& signalStore() { return signals_; }
+    SignalPublisher& publisher() { return *publisher_; }
     const ServiceClock& clock() const { return clock_; }
 
 private:
@@ -52,7 +56,9 @@ private:
     MarketData market_;
     HeartbeatRegistry registry_;
     HeartbeatEndpoint heartbeats_;
+    SignalStore signals_;
     std::unique_ptr<RequestHandler> handler_;
+    std::unique_ptr<SignalPublisher> publisher_;
     std::unique_ptr<CappedHttpServer> http_;
     std::unique_ptr<CappedHttpServer> picture_;
     QByteArray pictureJpeg_;

@@ -193,6 +193,57 @@ int HeartbeatEndpoint::sendToAll(const QByteArray& datagram)
     return sent;
 }
 
+HeartbeatEndpoint::Sent HeartbeatEndpoint::sendToAll(const std::vector<QByteArray>& datagrams)
+{
+    Sent sent;
+    const std::vector<HeartbeatRegistry::Client> clients = registry_.active(HeartbeatRegistry::Clock::now());
+    sent.clients = static_cast<int>(clients.size());
+    if (fd_ < 0 || datagrams.empty() || clients.empty())
+        return sent;
+
+    // Up to a batch of (client, datagram) pairs per sendmmsg call.
+    constexpr std::size_t kBatch = 1024;
+    std::vector<sockaddr_in> to(kBatch);
+    std::vector<iovec> parts(kBatch);
+    std::vector<mmsghdr> messages(kBatch);
+    std::size_t filled = 0;
+    auto flush = [&] {
+        std::size_t done = 0;
+        while (done < filled) {
+            const int n = ::sendmmsg(fd_, messages.data() + done, static_cast<unsigned>(filled - done), 0);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                ++done; // this destination refused it; go on with the next
+                continue;
+            }
+            done += static_cast<std::size_t>(n);
+            sent.datagrams += n;
+        }
+        filled = 0;
+    };
+    for (const QByteArray& datagram : datagrams) {
+        for (const HeartbeatRegistry::Client& client : clients) {
+            sockaddr_in& address = to[filled];
+            address = {};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(client.address);
+            address.sin_port = htons(client.port);
+            parts[filled] = {const_cast<char*>(datagram.constData()), static_cast<size_t>(datagram.size())};
+            mmsghdr& m = messages[filled];
+            m = {};
+            m.msg_hdr.msg_name = &address;
+            m.msg_hdr.msg_namelen = sizeof address;
+            m.msg_hdr.msg_iov = &parts[filled];
+            m.msg_hdr.msg_iovlen = 1;
+            if (++filled == kBatch)
+                flush();
+        }
+    }
+    flush();
+    return sent;
+}
+
 bool HeartbeatEndpoint::sendTo(const QString& phone, const QByteArray& datagram)
 {
     const auto client = registry_.find(phone, HeartbeatRegistry::Clock::now());

@@ -69,6 +69,14 @@ public:
 
     // Sends the datagram to every client with a live heartbeat; returns how many were sent.
     int sendToAll(const QByteArray& datagram);
+    struct Sent
+    {
+        int clients = 0;   // live clients at the time of sending
+        int datagrams = 0; // datagrams the socket took
+    };
+    // Sends every datagram to every client with a live heartbeat, in as few system calls as the
+    // kernel allows.
+    Sent sendToAll(const std::vector<QByteArray>& datagrams);
     // Sends to one account's client; false when it has no live heartbeat or sending failed.
     bool sendTo(const QString& phone, const QByteArray& datagram);
     // Datagrams received so far that were dropped (malformed, oversized, unknown account).

@@ -8,6 +8,8 @@
 #include "protocol/VarietyCatalogue.h"
 #include "protocol/Wire.h"
 #include "service/ServiceOptions.h"
+#include "service/SignalPublisher.h"
+#include "service/SignalStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -173,6 +175,14 @@ QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus
     case RequestCode::DailyRanking:
     case RequestCode::VarietyDays:
         break;
+    case RequestCode::LongShortSignals:
+    case RequestCode::TurningPointSignals:
+    case RequestCode::NeedleSignals:
+    case RequestCode::BreakoutSignals:
+    case RequestCode::MergedSignals:
+        if (signalStore_ && signalPublisher_)
+            break;
+        return status(kStatusUnknownRequest);
     default:
         return status(kStatusUnknownRequest);
     }
@@ -180,8 +190,10 @@ QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus
     const auto sn = text(request, field::deviceId);
     const auto tname = text(request, field::variety);
     const auto date = text(request, field::date);
-    const bool needsVariety = requested != RequestCode::DailyRanking;
-    const bool needsDate = requested == RequestCode::FifteenMinuteChart || requested == RequestCode::DailyRanking;
+    const bool signalRequest = static_cast<int>(requested) >= static_cast<int>(RequestCode::LongShortSignals);
+    const bool needsVariety = requested != RequestCode::DailyRanking && !signalRequest;
+    const bool needsDate = requested == RequestCode::FifteenMinuteChart ||
+                           requested == RequestCode::DailyRanking || signalRequest;
     const bool needsTime =
         requested == RequestCode::FifteenMinuteChart || requested == RequestCode::TwentyThreeDayChart;
     if (!sn || (needsVariety && !tname) || (needsDate && !date) || (needsTime && !text(request, field::localTime)))
@@ -191,7 +203,10 @@ QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus
 
     const int variety = needsVariety ? VarietyCatalogue::instance().indexOfCode(*tname) : 0;
     const QDate day = needsDate ? parseDate(*date) : QDate();
-    if (variety < 0 || (needsDate && !day.isValid()))
+    // The record requests send an empty date to ask for the latest records; the merged
+    // signals always name a date.
+    const bool latestRecords = signalRequest && requested != RequestCode::MergedSignals && date->trimmed().isEmpty();
+    if (variety < 0 || (needsDate && !day.isValid() && !latestRecords))
         return status(kStatusBadMember);
 
     const QDateTime now = clock_.now();
@@ -202,8 +217,12 @@ QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus
         return twentyThreeDayChart(variety, now);
     case RequestCode::DailyRanking:
         return dailyRanking(day, now);
-    default:
+    case RequestCode::VarietyDays:
         return varietyDays(variety, now);
+    case RequestCode::MergedSignals:
+        return mergedSignals(day, now);
+    default:
+        return signalRecords(static_cast<int>(requested), day, now);
     }
 }
 
@@ -448,6 +467,78 @@ QJsonObject RequestHandler::varietyDays(int variety, const QDateTime& now)
     }
     QJsonObject reply = status(protocol::kStatusSuccess);
     reply.insert(field::data, data);
+    return reply;
+}
+
+void RequestHandler::setSignals(SignalStore* store, SignalPublisher* publisher)
+{
+    signalStore_ = store;
+    signalPublisher_ = publisher;
+}
+
+namespace {
+
+QJsonObject recordObject(const Signal& signal)
+{
+    return QJsonObject{
+        {QStringLiteral("t"), signal.time.toString(protocol::kDateTimeFormat)},
+        {field::varietyName, VarietyCatalogue::instance().nameAt(signal.variety)},
+        {QStringLiteral("dk"), QString::number(signal.direction)},
+    };
+}
+
+} // namespace
+
+QJsonObject RequestHandler::signalRecords(int code, const QDate& date, const QDateTime& now)
+{
+    const auto kind = static_cast<SignalKind>(code - static_cast<int>(RequestCode::LongShortSignals));
+    std::vector<Signal> records;
+    if (!date.isValid()) {
+        signalPublisher_->ensureRecent(now);
+        records = signalStore_->latest(kind, kLatestRecords);
+    } else {
+        if (!MarketData::hasData(date, now) || MarketData::tradedSlotCount(date, now) == 0)
+            return status(protocol::kStatusNoData);
+        bool recorded = true;
+        signalPublisher_->ensureRecorded(date, now, &recorded);
+        if (!recorded)
+            return status(protocol::kStatusNoData);
+        records = signalStore_->ofDate(date, kind);
+    }
+    QJsonArray data;
+    for (const Signal& signal : records) {
+        QJsonObject record = recordObject(signal);
+        if (kind == SignalKind::LongShort) {
+            record.insert(QStringLiteral("score"), QString::number(signal.value));
+            record.insert(QStringLiteral("type"), QString::number(static_cast<int>(signal.level)));
+        }
+        data.append(record);
+    }
+    QJsonObject reply = status(protocol::kStatusSuccess);
+    reply.insert(field::data, data);
+    return reply;
+}
+
+QJsonObject RequestHandler::mergedSignals(const QDate& date, const QDateTime& now)
+{
+    if (!MarketData::hasData(date, now) || MarketData::tradedSlotCount(date, now) == 0)
+        return status(protocol::kStatusNoData);
+    bool recorded = true;
+    signalPublisher_->ensureRecorded(date, now, &recorded);
+    if (!recorded)
+        return status(protocol::kStatusNoData);
+    QJsonArray longs;
+    QJsonArray shorts;
+    for (const Signal& signal : signalStore_->ofDate(date)) {
+        QJsonObject record{
+            {QStringLiteral("t"), signal.time.toString(protocol::kDateTimeFormat)},
+            {field::varietyName, VarietyCatalogue::instance().nameAt(signal.variety)},
+            {QStringLiteral("hint"), signal.hint()},
+        };
+        (signal.direction != 0 ? longs : shorts).append(record);
+    }
+    QJsonObject reply = status(protocol::kStatusSuccess);
+    reply.insert(field::data, QJsonObject{{QStringLiteral("d_duo"), longs}, {QStringLiteral("d_kong"), shorts}});
     return reply;
 }
 

@@ -14,6 +14,9 @@
 
 namespace orvandel::service {
 
+class SignalPublisher;
+class SignalStore;
+
 // Status codes of requests the service cannot act on. Every request family of the client
 // passes them by without a word (data requests ignore any status but 0, 3 and 5; the login
 // ignores any status but 0 to 3).
@@ -58,6 +61,9 @@ public:
     // POST /message/sendmessage?access_token=..&cid=..: the verification-message gateway.
     HttpAnswer handleGateway(const QString& accessToken, const QString& cid, const QByteArray& body);
 
+    // Where requests 9 to 13 find the signal records; without them those requests are unknown.
+    void setSignals(SignalStore* store, SignalPublisher* publisher);
+
     // The replies of the data requests, also used by tests and the benchmark.
     QJsonObject fifteenMinuteChart(int variety, const QDate& date, const QDateTime& now);
     // The same reply as sent: kept per (variety, date, slots traded so far), since the
@@ -66,6 +72,13 @@ public:
     QJsonObject twentyThreeDayChart(int variety, const QDateTime& now);
     QJsonObject dailyRanking(const QDate& date, const QDateTime& now);
     QJsonObject varietyDays(int variety, const QDateTime& now);
+    // Requests 9 to 12: the records of one kind of a trading date, or the latest 30 when the
+    // date is invalid (the request sent it empty).
+    QJsonObject signalRecords(int code, const QDate& date, const QDateTime& now);
+    // Request 13: the date's long and short signals of every kind in two lists.
+    QJsonObject mergedSignals(const QDate& date, const QDateTime& now);
+
+    static constexpr int kLatestRecords = 30;
 
 private:
     // The reply object, or an empty object for a valid fifteen-minute chart request.
@@ -82,6 +95,8 @@ private:
     const ServiceClock& clock_;
     HandlerSettings settings_;
     Console console_;
+    SignalStore* signalStore_ = nullptr;
+    SignalPublisher* signalPublisher_ = nullptr;
     std::shared_mutex chartCacheMutex_;
     std::unordered_map<qint64, QByteArray> chartCache_;
 };

@@ -71,6 +71,10 @@ QString ServiceUsage()
         "  --download-url URL         where older clients download the current version\n"
         "  --gateway-token TOKEN      the only access token the message gateway accepts\n"
         "  --freeze NUMBER            mark an account as frozen (repeatable)\n"
+        "  --demo-signals SECONDS     replay the latest recorded trading day's signals, one every SECONDS,\n"
+        "                             to every client with a live heartbeat, at any hour\n"
+        "  --no-signals               neither record nor push signals on the clock (requests 9 to 13\n"
+        "                             still record the dates they ask for)\n"
         "  --help                     this text\n");
 }
 
@@ -82,6 +86,10 @@ ParsedOptions ParseServiceOptions(const QStringList& arguments)
         const QString& name = arguments[i];
         if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
             o.help = true;
+            continue;
+        }
+        if (name == QLatin1String("--no-signals")) {
+            o.signalsOn = false;
             continue;
         }
         if (i + 1 >= arguments.size()) {
@@ -118,6 +126,9 @@ ParsedOptions ParseServiceOptions(const QStringList& arguments)
             ok = value.startsWith(QLatin1String("http://")) || value.startsWith(QLatin1String("https://"));
         } else if (name == QLatin1String("--gateway-token")) {
             o.gatewayToken = value;
+        } else if (name == QLatin1String("--demo-signals")) {
+            o.demoSignalSeconds = value.toDouble(&ok);
+            ok = ok && o.demoSignalSeconds >= 0.1 && o.demoSignalSeconds <= 86400;
         } else if (name == QLatin1String("--freeze")) {
             o.frozenAccounts << value;
         } else {

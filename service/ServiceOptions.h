@@ -23,6 +23,10 @@ struct ServiceOptions
     QString downloadUrl = QStringLiteral("http://www.orvandel.net/download/orvandel-setup.exe");
     QString gatewayToken; // empty: any token, as long as `check` matches it
     QStringList frozenAccounts;
+    // Signals: derived, recorded and pushed as the clock passes each slot's end; off only for
+    // tests that drive the publisher themselves.
+    bool signalsOn = true;
+    double demoSignalSeconds = 0; // > 0: replay the latest recorded day's signals at this interval
     bool help = false;
 };
 

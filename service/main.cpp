@@ -73,6 +73,9 @@ int main(int argc, char** argv)
     printLine(QStringLiteral("database       %1").arg(options.databasePath));
     printLine(QStringLiteral("service time   %1")
                   .arg(service.clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    if (options.demoSignalSeconds > 0)
+        printLine(QStringLiteral("demo signals   one every %1 s from the latest recorded trading day")
+                      .arg(options.demoSignalSeconds));
     printLine(QStringLiteral("demo account   %1  password %2")
                   .arg(QLatin1String(kDemoAccount), QLatin1String(kDemoPassword)));
 

@@ -1,4 +1,5 @@
 // Heartbeats register the sender per account; the send path reaches registered clients.
+#include "LoopbackSocket.h"
 #include "ServiceFixture.h"
 
 #include "service/HeartbeatRegistry.h"
@@ -18,52 +19,6 @@ using namespace orvandel::test;
 using service::HeartbeatRegistry;
 
 namespace {
-
-// A UDP socket on 127.0.0.1 and a free port, standing in for a client's signal socket.
-class LoopbackSocket
-{
-public:
-    LoopbackSocket()
-    {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t length = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length);
-        port_ = ntohs(a.sin_port);
-    }
-    ~LoopbackSocket() { ::close(fd_); }
-    quint16 port() const { return port_; }
-
-    void sendTo(quint16 port, const QByteArray& datagram) const
-    {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(port);
-        ::sendto(fd_, datagram.constData(), static_cast<size_t>(datagram.size()), 0,
-                 reinterpret_cast<sockaddr*>(&to), sizeof to);
-    }
-    // The next datagram, or nothing within ten seconds.
-    std::optional<QByteArray> receive() const
-    {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 10000) <= 0)
-            return std::nullopt;
-        QByteArray buffer(65536, Qt::Uninitialized);
-        const ssize_t n = ::recv(fd_, buffer.data(), static_cast<size_t>(buffer.size()), 0);
-        if (n < 0)
-            return std::nullopt;
-        buffer.truncate(n);
-        return buffer;
-    }
-
-private:
-    int fd_ = -1;
-    quint16 port_ = 0;
-};
 
 // Polls until the service's receiving thread has done what the condition looks for (at most
 // ten seconds, for slow sanitizer builds on a busy machine).

@@ -1,0 +1,236 @@
+#include "service/SignalPublisher.h"
+
+#include "protocol/VarietyCatalogue.h"
+#include "service/HeartbeatRegistry.h"
+#include "service/MarketData.h"
+#include "service/RequestHandler.h"
+#include "service/ServiceClock.h"
+
+#include <algorithm>
+
+namespace orvandel::service {
+namespace {
+
+using protocol::VarietyCatalogue;
+
+QString describe(const Signal& signal)
+{
+    return QStringLiteral("%1 %2 %3")
+        .arg(signal.time.toString(QStringLiteral("yyyy-MM-dd HH:mm")), VarietyCatalogue::instance().nameAt(signal.variety),
+             signal.hint());
+}
+
+} // namespace
+
+SignalPublisher::SignalPublisher(RequestHandler& charts, SignalStore& store, HeartbeatEndpoint* endpoint,
+                                 const ServiceClock& clock, Console console)
+    : charts_(charts), store_(store), endpoint_(endpoint), clock_(clock), console_(std::move(console))
+{
+}
+
+SignalPublisher::~SignalPublisher()
+{
+    stop();
+}
+
+void SignalPublisher::start(std::chrono::milliseconds demoInterval)
+{
+    if (thread_.joinable())
+        return;
+    {
+        std::lock_guard lock(wakeMutex_);
+        stopping_ = false;
+    }
+    liveFrom_ = clock_.now();
+    thread_ = std::thread([this, demoInterval] { run(demoInterval); });
+}
+
+void SignalPublisher::stop()
+{
+    {
+        std::lock_guard lock(wakeMutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+std::vector<Signal> SignalPublisher::deriveFifteenMinute(int variety, const QDate& tradingDate, const QDateTime& now,
+                                                         int firstSlot, int lastSlot)
+{
+    std::vector<Signal> out;
+    const engine::ChartAnalysis analysis =
+        engine::AnalyseChart(charts_.fifteenMinuteChart(variety, tradingDate, now), engine::ChartKind::FifteenMinute,
+                             SignalAnalysisSettings(), engine::ChartState{});
+    for (int slot = std::max(firstSlot, 1); slot <= std::min(lastSlot, kSlotCount); ++slot) {
+        const std::vector<Signal> of = SignalsOfSlot(analysis, variety, tradingDate, slot);
+        out.insert(out.end(), of.begin(), of.end());
+    }
+    return out;
+}
+
+std::vector<Signal> SignalPublisher::deriveDaily(int variety, const QDate& tradingDate)
+{
+    // The 23-day reply as the day's end saw it: that day is its last slot.
+    const QDateTime dayEnd = MarketData::slotEnd(tradingDate, kSlotCount);
+    const engine::ChartAnalysis analysis =
+        engine::AnalyseChart(charts_.twentyThreeDayChart(variety, dayEnd), engine::ChartKind::TwentyThreeDay,
+                             SignalAnalysisSettings(), engine::ChartState{});
+    if (analysis.slotLabels[kSlotCount - 1] != tradingDate.toString(QStringLiteral("MM-dd")))
+        return {};
+    return SignalsOfSlot(analysis, variety, tradingDate, kSlotCount);
+}
+
+std::vector<Signal> SignalPublisher::ensureRecorded(const QDate& tradingDate, const QDateTime& now, bool* ok)
+{
+    if (ok)
+        *ok = true;
+    if (!MarketData::hasData(tradingDate, now))
+        return {};
+    const int ended = MarketData::tradedSlotCount(tradingDate, now);
+    const bool dayEnded = ended == kSlotCount;
+
+    std::lock_guard lock(recordMutex_);
+    const qint64 key = tradingDate.toJulianDay();
+    auto known = progress_.find(key);
+    if (known == progress_.end())
+        known = progress_.insert(key, store_.progress(tradingDate));
+    const SignalStore::Progress done = *known;
+    if (done.slotCount >= ended && (done.daily || !dayEnded))
+        return {};
+
+    std::vector<Signal> added;
+    const int varieties = VarietyCatalogue::instance().size();
+    for (int v = 0; v < varieties; ++v) {
+        if (done.slotCount < ended) {
+            const std::vector<Signal> of = deriveFifteenMinute(v, tradingDate, now, done.slotCount + 1, ended);
+            added.insert(added.end(), of.begin(), of.end());
+        }
+        if (dayEnded && !done.daily) {
+            const std::vector<Signal> of = deriveDaily(v, tradingDate);
+            added.insert(added.end(), of.begin(), of.end());
+        }
+    }
+    std::stable_sort(added.begin(), added.end(), [](const Signal& a, const Signal& b) {
+        return a.time < b.time;
+    });
+    const SignalStore::Progress reached{std::max(done.slotCount, ended), done.daily || dayEnded};
+    if (!store_.record(tradingDate, added, reached)) {
+        if (ok)
+            *ok = false;
+        if (console_)
+            console_(QStringLiteral("warning: cannot record the signals of %1")
+                         .arg(tradingDate.toString(QStringLiteral("yyyy-MM-dd"))));
+        return {};
+    }
+    *known = reached;
+    return added;
+}
+
+void SignalPublisher::ensureRecent(const QDateTime& now)
+{
+    QList<QDate> days;
+    QDate date = MarketData::currentTradingDate(now);
+    for (int i = 0; i < kRecentDays; ++i) {
+        days.prepend(date);
+        date = MarketData::previousTradingDate(date);
+    }
+    for (const QDate& day : days)
+        ensureRecorded(day, now);
+}
+
+std::vector<Signal> SignalPublisher::step(const QDateTime& now)
+{
+    const QDate date = MarketData::currentTradingDate(now);
+    // The day before first: its last slot and its daily signals may have been left when the
+    // clock passed into the next trading date between two steps.
+    std::vector<Signal> added = ensureRecorded(MarketData::previousTradingDate(date), now);
+    const std::vector<Signal> today = ensureRecorded(date, now);
+    added.insert(added.end(), today.begin(), today.end());
+
+    std::vector<Signal> live;
+    for (const Signal& signal : added) {
+        if (signal.level == SignalLevel::FifteenMinute && signal.time > liveFrom_)
+            live.push_back(signal);
+    }
+    if (!live.empty()) {
+        const int clients = push(live);
+        if (console_)
+            console_(QStringLiteral("signals: %1 of the slot ending %2 pushed to %3 client(s)")
+                         .arg(live.size())
+                         .arg(live.back().time.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                         .arg(clients));
+    }
+    return live;
+}
+
+int SignalPublisher::push(const std::vector<Signal>& batch)
+{
+    if (!endpoint_)
+        return 0;
+    std::vector<QByteArray> datagrams;
+    datagrams.reserve(batch.size());
+    for (const Signal& signal : batch)
+        datagrams.push_back(SignalDatagram(signal));
+    const HeartbeatEndpoint::Sent sent = endpoint_->sendToAll(datagrams);
+    pushed_ += sent.datagrams;
+    return sent.clients;
+}
+
+std::optional<Signal> SignalPublisher::nextDemoSignal()
+{
+    if (demoNext_ >= demoDay_.size()) {
+        demoDay_.clear();
+        demoNext_ = 0;
+        if (const auto day = store_.latestFifteenMinuteDate()) {
+            for (const Signal& signal : store_.ofDate(*day)) {
+                if (signal.level == SignalLevel::FifteenMinute)
+                    demoDay_.push_back(signal);
+            }
+        }
+        if (demoDay_.empty())
+            return std::nullopt;
+    }
+    return demoDay_[demoNext_++];
+}
+
+void SignalPublisher::run(std::chrono::milliseconds demoInterval)
+{
+    auto stopped = [this] {
+        std::lock_guard lock(wakeMutex_);
+        return stopping_;
+    };
+    // The recent days first, oldest first, so that the latest records can be listed.
+    QDate date = MarketData::currentTradingDate(clock_.now());
+    QList<QDate> days;
+    for (int i = 0; i < kRecentDays; ++i) {
+        days.prepend(date);
+        date = MarketData::previousTradingDate(date);
+    }
+    for (const QDate& day : days) {
+        if (stopped())
+            return;
+        ensureRecorded(day, clock_.now());
+    }
+
+    using Steady = std::chrono::steady_clock;
+    auto nextDemo = Steady::now() + demoInterval;
+    std::unique_lock lock(wakeMutex_);
+    while (!stopping_) {
+        lock.unlock();
+        step(clock_.now());
+        if (demoInterval.count() > 0 && Steady::now() >= nextDemo) {
+            nextDemo = Steady::now() + demoInterval;
+            if (const auto signal = nextDemoSignal()) {
+                const int clients = push({*signal});
+                if (console_)
+                    console_(QStringLiteral("demo signal: %1 to %2 client(s)").arg(describe(*signal)).arg(clients));
+            }
+        }
+        lock.lock();
+        wake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stopping_; });
+    }
+}
+
+} // namespace orvandel::service

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "service/SignalStore.h"
+#include "service/Signals.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace orvandel::service {
+
+class HeartbeatEndpoint;
+class MarketData;
+class RequestHandler;
+class ServiceClock;
+
+// Derives, records and pushes the signals. A slot's signals are read from the engine's analysis
+// of the very reply the service sends for the fifteen-minute chart, so a chart and the records
+// agree; a day's daily-level signals from the analysis of the 23-day reply as of the day's end.
+//
+// A thread watches the service clock: as each slot ends it records the slot's signals of all
+// varieties and pushes them to every client with a live heartbeat. Dates before the start are
+// recorded without pushing: the last trading days at start, any other date when it is asked for.
+// With a demo interval it also replays the latest recorded trading day's signals, one per
+// interval, at any hour.
+class SignalPublisher
+{
+public:
+    using Console = std::function<void(const QString&)>;
+    // Trading days recorded at start (the current one included), so that the latest records
+    // can be listed right away.
+    static constexpr int kRecentDays = 10;
+
+    SignalPublisher(RequestHandler& charts, SignalStore& store, HeartbeatEndpoint* endpoint,
+                    const ServiceClock& clock, Console console);
+    ~SignalPublisher();
+    SignalPublisher(const SignalPublisher&) = delete;
+    SignalPublisher& operator=(const SignalPublisher&) = delete;
+
+    // Starts the watching thread; `demoInterval` > 0 turns the replay on.
+    void start(std::chrono::milliseconds demoInterval = std::chrono::milliseconds(0));
+    void stop();
+
+    // Records what the date has ended at `now` and is not recorded yet; returns the signals
+    // it added. Safe from any thread.
+    std::vector<Signal> ensureRecorded(const QDate& tradingDate, const QDateTime& now, bool* ok = nullptr);
+    // Records the recent trading days up to `now`.
+    void ensureRecent(const QDateTime& now);
+    // One step of the watch: records the slots ended since the last step, and pushes those that
+    // ended after the publisher started. Returns the signals pushed.
+    std::vector<Signal> step(const QDateTime& now);
+    // Sets the moment from which ended slots count as live (pushed); the start sets it to now.
+    void setLiveFrom(const QDateTime& moment) { liveFrom_ = moment; }
+
+    // The signals of one variety's slots 1..`slots` of a date, straight from the analysis.
+    std::vector<Signal> deriveFifteenMinute(int variety, const QDate& tradingDate, const QDateTime& now,
+                                            int firstSlot, int lastSlot);
+    // The daily-level signals of a date, from the 23-day reply as of the date's end.
+    std::vector<Signal> deriveDaily(int variety, const QDate& tradingDate);
+
+    // The next signal of the demo replay, or nothing when no day is recorded.
+    std::optional<Signal> nextDemoSignal();
+
+    int pushedDatagrams() const { return pushed_; }
+
+private:
+    void run(std::chrono::milliseconds demoInterval);
+    int push(const std::vector<Signal>& batch);
+
+    RequestHandler& charts_;
+    SignalStore& store_;
+    HeartbeatEndpoint* endpoint_;
+    const ServiceClock& clock_;
+    Console console_;
+
+    std::mutex recordMutex_; // one recorder at a time, so a date is derived once
+    QHash<qint64, SignalStore::Progress> progress_; // by Julian day
+
+    QDateTime liveFrom_;
+    std::vector<Signal> demoDay_;
+    std::size_t demoNext_ = 0;
+    std::atomic<int> pushed_{0};
+
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+} // namespace orvandel::service

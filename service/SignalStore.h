@@ -1,0 +1,58 @@
+#pragma once
+
+#include "service/Signals.h"
+
+#include <QDate>
+#include <QString>
+
+#include <mutex>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+namespace orvandel::service {
+
+// The recorded signals, in the service's SQLite database beside the accounts. A signal is
+// recorded once: recording the same (trading date, variety, level, slot, kind, direction) again
+// changes nothing, so a restart that derives a day anew adds no duplicates. Each trading date
+// also keeps how far it has been recorded.
+class SignalStore
+{
+public:
+    // How much of a trading date is recorded: its first `slotCount` fifteen-minute slots, and its
+    // daily-level signals once `daily` is set.
+    struct Progress
+    {
+        int slotCount = 0;
+        bool daily = false;
+        bool operator==(const Progress&) const = default;
+    };
+
+    SignalStore() = default;
+    ~SignalStore();
+    SignalStore(const SignalStore&) = delete;
+    SignalStore& operator=(const SignalStore&) = delete;
+
+    // Opens the database that the account store has created (it sets the file's mode and WAL).
+    bool open(const QString& path, QString* error);
+    void close();
+
+    Progress progress(const QDate& tradingDate);
+    // Records the signals and the date's new progress in one transaction.
+    bool record(const QDate& tradingDate, const std::vector<Signal>& batch, Progress progress);
+
+    // The date's signals of one kind (every kind when `kind` is empty), oldest first.
+    std::vector<Signal> ofDate(const QDate& tradingDate, std::optional<SignalKind> kind = std::nullopt);
+    // The `count` most recent signals of a kind, newest first.
+    std::vector<Signal> latest(SignalKind kind, int count);
+    // The latest trading date with recorded fifteen-minute signals.
+    std::optional<QDate> latestFifteenMinuteDate();
+    int count();
+
+private:
+    std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace orvandel::service

@@ -1,0 +1,527 @@
+// The signals: derived from the engine's analysis of the service's own chart replies, pushed to
+// live heartbeat addresses as each slot ends, recorded once, and answered by requests 9 to 13.
+#include "LoopbackSocket.h"
+#include "ServiceFixture.h"
+
+#include "engine/drawing/ChartEngine.h"
+#include "engine/drawing/Colours.h"
+#include "protocol/Requests.h"
+#include "protocol/TradingCalendar.h"
+#include "protocol/VarietyCatalogue.h"
+#include "service/AccountStore.h"
+#include "service/HeartbeatRegistry.h"
+#include "service/MarketData.h"
+#include "service/RequestHandler.h"
+#include "service/SignalPublisher.h"
+#include "service/SignalStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <thread>
+#include <tuple>
+
+using namespace orvandel;
+using namespace orvandel::service;
+using namespace orvandel::test;
+using protocol::RequestCode;
+using protocol::VarietyCatalogue;
+
+namespace {
+
+const QString kDemo = QLatin1String(kDemoAccount);
+const QString kSn = QLatin1String(kDemoSn);
+
+// (slot, kind, direction): one signal as a chart shows it.
+using Shown = std::tuple<int, SignalKind, int>;
+
+// What a drawn chart shows, read from its display list: the 多/空 texts, the red and green 针
+// and 突, and the turning-point bowls (under the low, red) and domes (over the high, green).
+std::set<Shown> ShownOnChart(const engine::ChartResult& chart)
+{
+    std::set<Shown> shown;
+    for (const engine::Primitive& p : chart.displayList) {
+        if (p.canvas != engine::Canvas::Chart || p.slot == 0)
+            continue;
+        const int bullish = p.pen == engine::colour::red ? 1 : 0;
+        if (p.kind == engine::Primitive::Kind::Text) {
+            if (p.text.startsWith(QStringLiteral("多")))
+                shown.emplace(p.slot, SignalKind::LongShort, 1);
+            else if (p.text.startsWith(QStringLiteral("空")))
+                shown.emplace(p.slot, SignalKind::LongShort, 0);
+            else if (p.text == QStringLiteral("针"))
+                shown.emplace(p.slot, SignalKind::Needle, bullish);
+            else if (p.text == QStringLiteral("突"))
+                shown.emplace(p.slot, SignalKind::Breakout, bullish);
+        } else if (p.role == engine::ShapeRole::TurningPoint && p.kind == engine::Primitive::Kind::HalfEllipse) {
+            shown.emplace(p.slot, SignalKind::TurningPoint, p.direction > 0 ? 1 : 0);
+        }
+    }
+    return shown;
+}
+
+int SlotOfTime(const QString& hhmm)
+{
+    for (int n = 1; n <= engine::kSlotCount; ++n) {
+        if (engine::TimeSlot[static_cast<size_t>(n - 1)] == hhmm)
+            return n;
+    }
+    return 0;
+}
+
+SignalKind KindOfValue(int dv)
+{
+    switch (dv) {
+    case 0:
+        return SignalKind::TurningPoint;
+    case -1:
+        return SignalKind::Needle;
+    case -2:
+        return SignalKind::Breakout;
+    default:
+        return SignalKind::LongShort;
+    }
+}
+
+QJsonObject Ask(RequestHandler& handler, const protocol::RequestEnvelope& envelope)
+{
+    const QJsonObject request = QJsonDocument::fromJson(envelope.serialize().toUtf8()).object();
+    return QJsonDocument::fromJson(handler.handleRequest(request).body).object();
+}
+
+// The service's pieces in this process, with the clock fixed and the publisher driven by the
+// test instead of its thread.
+class SignalParts
+{
+public:
+    explicit SignalParts(const QDateTime& now, const QString& databasePath = {})
+        : path_(databasePath.isEmpty() ? dir_.filePath(QStringLiteral("service.sqlite")) : databasePath),
+          clock_(now, 0), handler_(accounts_, market_, clock_, HandlerSettings{}, {}),
+          endpoint_(registry_, [this](const QString& phone) { return accounts_.exists(phone); }),
+          publisher_(handler_, store_, &endpoint_, clock_, {})
+    {
+        QString error;
+        EXPECT_TRUE(accounts_.open(path_, &error)) << error.toStdString();
+        EXPECT_TRUE(accounts_.ensure(kDemo, QByteArray(kDemoPassword)));
+        EXPECT_TRUE(store_.open(path_, &error)) << error.toStdString();
+        EXPECT_TRUE(endpoint_.start(QStringLiteral("127.0.0.1"), 0, &error)) << error.toStdString();
+        handler_.setSignals(&store_, &publisher_);
+        EXPECT_EQ(accounts_.login(kDemo, QByteArray(kDemoPassword), kSn), AccountStore::LoginResult::Ok);
+    }
+
+    QString path() const { return path_; }
+    RequestHandler& handler() { return handler_; }
+    SignalStore& store() { return store_; }
+    SignalPublisher& publisher() { return publisher_; }
+    HeartbeatRegistry& registry() { return registry_; }
+    HeartbeatEndpoint& endpoint() { return endpoint_; }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+    AccountStore accounts_;
+    MarketData market_;
+    ServiceClock clock_;
+    RequestHandler handler_;
+    SignalStore store_;
+    HeartbeatRegistry registry_;
+    HeartbeatEndpoint endpoint_;
+    SignalPublisher publisher_;
+};
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+const QDate kDay(2026, 12, 10);                        // a Thursday; its night slots are Wednesday evening's
+const QDateTime kAfterClose(QDate(2026, 12, 11), QTime(16, 0)); // the day after, once trading is over
+
+} // namespace
+
+TEST(ServiceSignals, TheChartAndThePushedAndRecordedSignalsAreTheSameSet)
+{
+    SignalParts parts(kAfterClose);
+    LoopbackSocket live;
+    LoopbackSocket expired;
+    live.sendTo(parts.endpoint().port(), R"({"f":0,"phone":"13912345678"})");
+    ASSERT_TRUE(WaitFor([&] { return parts.registry().size() == 1; }));
+    // Its last heartbeat is 91 seconds old.
+    ASSERT_TRUE(parts.registry().record(QStringLiteral("13900000002"), INADDR_LOOPBACK, expired.port(),
+                                        HeartbeatRegistry::Clock::now() - std::chrono::seconds(91)));
+
+    // The clock passes each slot end of the day.
+    parts.publisher().setLiveFrom(MarketData::slotEnd(kDay, 1).addSecs(-1));
+    std::map<QString, std::set<Shown>> pushed;
+    std::map<QString, std::map<int, int>> pushedValue; // variety code → slot → dv of a long/short
+    int datagrams = 0;
+    for (int n = 1; n <= engine::kSlotCount; ++n) {
+        const std::vector<Signal> sent = parts.publisher().step(MarketData::slotEnd(kDay, n));
+        for (const Signal& s : sent) {
+            EXPECT_EQ(s.slot, n);
+            EXPECT_EQ(s.tradingDate, kDay);
+        }
+        for (size_t i = 0; i < sent.size(); ++i) {
+            const auto datagram = live.receive();
+            ASSERT_TRUE(datagram) << "slot " << n;
+            ++datagrams;
+            QJsonParseError error{};
+            const QJsonObject o = QJsonDocument::fromJson(*datagram, &error).object();
+            ASSERT_EQ(error.error, QJsonParseError::NoError);
+            ASSERT_TRUE(o.value("s").isDouble() && o.value("dv").isDouble() && o.value("pcode").isString());
+            const QString time = o.value("time").toString();
+            EXPECT_EQ(SlotOfTime(time), n) << time.toStdString();
+            // The client's rule takes the slot's calendar day and time back to the trading date.
+            EXPECT_EQ(protocol::SignalTradingDate(MarketData::slotEnd(kDay, n).date(), time), kDay);
+            const int dv = o.value("dv").toInt();
+            pushed[o.value("pcode").toString()].emplace(n, KindOfValue(dv), o.value("s").toInt());
+            if (dv > 0)
+                pushedValue[o.value("pcode").toString()][n] = dv;
+        }
+    }
+    EXPECT_FALSE(live.receive(100)) << "nothing beyond what step() reported";
+    EXPECT_FALSE(expired.receive(100)) << "an expired heartbeat gets nothing";
+    EXPECT_GT(datagrams, 20);
+
+    const VarietyCatalogue& catalogue = VarietyCatalogue::instance();
+    std::map<QString, std::set<Shown>> recorded; // by display name
+    for (const RequestCode code : {RequestCode::LongShortSignals, RequestCode::TurningPointSignals,
+                                   RequestCode::NeedleSignals, RequestCode::BreakoutSignals}) {
+        const QJsonObject reply = Ask(parts.handler(), protocol::SignalRecordsRequest(code, kDemo, "2026-12-10", kSn));
+        ASSERT_EQ(reply.value("zt").toInt(-1), 0);
+        for (const QJsonValue record : reply.value("data").toArray()) {
+            const QJsonObject r = record.toObject();
+            if (code == RequestCode::LongShortSignals && r.value("type").toString() != "0")
+                continue; // daily level, compared below
+            const QDateTime t = QDateTime::fromString(r.value("t").toString(), "yyyy-MM-dd HH:mm:ss");
+            ASSERT_TRUE(t.isValid());
+            const int slot = SlotOfTime(t.toString("HH:mm"));
+            const auto kind = static_cast<SignalKind>(static_cast<int>(code) - 9);
+            recorded[r.value("pname").toString()].emplace(slot, kind, r.value("dk").toString().toInt());
+        }
+    }
+    // The daily-level turning points share 15:00 with slot 23: take them out by their level.
+    for (const Signal& s : parts.store().ofDate(kDay)) {
+        if (s.level == SignalLevel::Daily && s.kind != SignalKind::LongShort) {
+            auto& of = recorded[catalogue.nameAt(s.variety)];
+            const bool alsoFifteenMinute = std::any_of(
+                parts.store().ofDate(kDay, s.kind).begin(), parts.store().ofDate(kDay, s.kind).end(),
+                [&](const Signal& o) {
+                    return o.level == SignalLevel::FifteenMinute && o.variety == s.variety && o.slot == s.slot &&
+                           o.direction == s.direction;
+                });
+            if (!alsoFifteenMinute)
+                of.erase(Shown{engine::kSlotCount, s.kind, s.direction});
+        }
+    }
+
+    int shownInAll = 0;
+    for (int v = 0; v < catalogue.size(); ++v) {
+        const QString code = catalogue.codeAt(v);
+        const QString name = catalogue.nameAt(v);
+        // The chart as a client draws it after the day: the same reply the service answers.
+        const engine::ChartResult chart = engine::RunChart(
+            parts.handler().fifteenMinuteChart(v, kDay, kAfterClose), engine::ChartKind::FifteenMinute);
+        ASSERT_TRUE(chart.complete()) << name.toStdString();
+        const std::set<Shown> shown = ShownOnChart(chart);
+        shownInAll += static_cast<int>(shown.size());
+        EXPECT_EQ(pushed[code], shown) << name.toStdString();
+        EXPECT_EQ(recorded[name], shown) << name.toStdString();
+        for (const auto& [slot, dv] : pushedValue[code])
+            EXPECT_NEAR(dv, chart.slot(slot).blendedValue, 0.5) << name.toStdString() << " slot " << slot;
+
+        // The daily level: the 23-day chart as it read at the day's end, its last day.
+        const engine::ChartResult days = engine::RunChart(
+            parts.handler().twentyThreeDayChart(v, MarketData::slotEnd(kDay, 23)), engine::ChartKind::TwentyThreeDay);
+        ASSERT_EQ(days.slotLabels[22], "12-10");
+        std::set<Shown> shownDaily;
+        for (const Shown& s : ShownOnChart(days)) {
+            if (std::get<0>(s) == engine::kSlotCount)
+                shownDaily.insert(s);
+        }
+        std::set<Shown> recordedDaily;
+        for (const Signal& s : parts.store().ofDate(kDay)) {
+            if (s.variety == v && s.level == SignalLevel::Daily)
+                recordedDaily.emplace(s.slot, s.kind, s.direction);
+        }
+        EXPECT_EQ(recordedDaily, shownDaily) << name.toStdString();
+    }
+    EXPECT_EQ(shownInAll, datagrams);
+}
+
+TEST(ServiceSignals, RecordingIsIdempotentAcrossRestarts)
+{
+    QTemporaryDir dir;
+    const QString twice = dir.filePath("twice.sqlite");
+    const QString once = dir.filePath("once.sqlite");
+    const QDateTime midday(kDay, QTime(11, 5));
+    int afterMidday = 0;
+    {
+        SignalParts first(midday, twice);
+        first.publisher().ensureRecorded(kDay, midday);
+        // Eight night slots and seven morning slots (up to 11:00) have ended.
+        EXPECT_EQ(first.store().progress(kDay), (SignalStore::Progress{15, false}));
+        afterMidday = first.store().count();
+        EXPECT_GT(afterMidday, 0);
+        // Recording the same again adds nothing.
+        EXPECT_TRUE(first.publisher().ensureRecorded(kDay, midday).empty());
+        const std::vector<Signal> again = first.store().ofDate(kDay);
+        EXPECT_TRUE(first.store().record(kDay, again, SignalStore::Progress{1, false}));
+        EXPECT_EQ(first.store().count(), afterMidday);
+        EXPECT_EQ(first.store().progress(kDay), (SignalStore::Progress{15, false})) << "progress never moves back";
+    }
+    {
+        // A restart after the close: the rest of the day and the daily level, nothing twice.
+        SignalParts second(kAfterClose, twice);
+        const std::vector<Signal> added = second.publisher().ensureRecorded(kDay, kAfterClose);
+        for (const Signal& s : added)
+            EXPECT_TRUE(s.slot > 15 || s.level == SignalLevel::Daily) << s.slot;
+        EXPECT_EQ(second.store().count(), afterMidday + static_cast<int>(added.size()));
+        SignalParts third(kAfterClose, twice);
+        EXPECT_TRUE(third.publisher().ensureRecorded(kDay, kAfterClose).empty());
+        EXPECT_EQ(third.store().progress(kDay), (SignalStore::Progress{23, true}));
+    }
+    SignalParts twiceParts(kAfterClose, twice);
+    SignalParts onceParts(kAfterClose, once);
+    onceParts.publisher().ensureRecorded(kDay, kAfterClose);
+    EXPECT_EQ(twiceParts.store().ofDate(kDay), onceParts.store().ofDate(kDay));
+}
+
+TEST(ServiceSignals, TheDatagramIsCompactAsciiJson)
+{
+    Signal s;
+    s.tradingDate = QDate(2026, 12, 14); // a Monday
+    s.time = MarketData::slotEnd(s.tradingDate, 2); // Friday 21:30
+    s.variety = VarietyCatalogue::instance().indexOfCode("qh_boli");
+    s.kind = SignalKind::LongShort;
+    s.direction = 1;
+    s.value = 72;
+    EXPECT_EQ(SignalDatagram(s), QByteArray(R"({"dv":72,"pcode":"qh_boli","s":1,"time":"21:30"})"));
+    EXPECT_EQ(protocol::SignalTradingDate(s.time.date(), "21:30"), s.tradingDate);
+    s.kind = SignalKind::Needle;
+    s.direction = 0;
+    s.value = -1;
+    s.time = MarketData::slotEnd(s.tradingDate, 9);
+    EXPECT_EQ(SignalDatagram(s), QByteArray(R"({"dv":-1,"pcode":"qh_boli","s":0,"time":"09:15"})"));
+}
+
+TEST(ServiceSignals, TheDemoReplaysTheLatestRecordedDayInTimeOrder)
+{
+    SignalParts parts(kAfterClose);
+    EXPECT_FALSE(parts.publisher().nextDemoSignal()) << "nothing recorded yet";
+    parts.publisher().ensureRecorded(kDay, kAfterClose);
+    parts.publisher().ensureRecorded(MarketData::previousTradingDate(kDay), kAfterClose);
+    std::vector<Signal> day;
+    for (const Signal& s : parts.store().ofDate(kDay)) {
+        if (s.level == SignalLevel::FifteenMinute)
+            day.push_back(s);
+    }
+    ASSERT_GT(day.size(), 2u);
+    for (int round = 0; round < 2; ++round) {
+        for (const Signal& expected : day) {
+            const auto next = parts.publisher().nextDemoSignal();
+            ASSERT_TRUE(next);
+            EXPECT_EQ(*next, expected);
+        }
+    }
+}
+
+// Requests 9 to 13 through the running service, its clock at 14:20 on Thursday 2026-12-10.
+class ServiceSignalRequests : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(LoginDemo()); }
+    static QJsonObject send(RequestCode code, const QString& date, const QString& sn = kSn)
+    {
+        const auto reply = Send(protocol::SignalRecordsRequest(code, kDemo, date, sn));
+        return reply.value_or(QJsonObject{});
+    }
+    RunningService running_;
+};
+
+TEST_F(ServiceSignalRequests, RecordsOfADateHaveTheirFields)
+{
+    const QStringList names = [] {
+        QStringList out;
+        for (int v = 0; v < VarietyCatalogue::instance().size(); ++v)
+            out << VarietyCatalogue::instance().nameAt(v);
+        return out;
+    }();
+    for (const QString date : {"2026-12-09", "2026-12-10"}) {
+        for (const RequestCode code : {RequestCode::LongShortSignals, RequestCode::TurningPointSignals,
+                                       RequestCode::NeedleSignals, RequestCode::BreakoutSignals}) {
+            SCOPED_TRACE(date.toStdString() + " f " + std::to_string(static_cast<int>(code)));
+            const QJsonObject reply = send(code, date);
+            ASSERT_EQ(reply.value("zt").toInt(-1), 0);
+            const QJsonArray data = reply.value("data").toArray();
+            EXPECT_FALSE(data.isEmpty());
+            QString previous;
+            for (const QJsonValue v : data) {
+                const QJsonObject r = v.toObject();
+                const QString t = r.value("t").toString();
+                const QDateTime time = QDateTime::fromString(t, "yyyy-MM-dd HH:mm:ss");
+                ASSERT_TRUE(time.isValid()) << t.toStdString();
+                EXPECT_EQ(protocol::SignalTradingDate(time.date(), time.toString("HH:mm")).toString("yyyy-MM-dd"), date);
+                EXPECT_LE(previous, t) << "oldest first";
+                previous = t;
+                EXPECT_TRUE(names.contains(r.value("pname").toString()));
+                EXPECT_TRUE(r.value("dk") == QJsonValue("0") || r.value("dk") == QJsonValue("1"));
+                if (code == RequestCode::LongShortSignals) {
+                    bool ok = false;
+                    const int score = r.value("score").toString().toInt(&ok);
+                    EXPECT_TRUE(ok && score >= 1 && score <= 100);
+                    EXPECT_TRUE(r.value("type") == QJsonValue("0") || r.value("type") == QJsonValue("1"));
+                    // A long signal scores high, a short one low.
+                    EXPECT_EQ(r.value("dk").toString() == "1", score > 50) << score;
+                } else {
+                    EXPECT_FALSE(r.contains("score"));
+                }
+            }
+            if (date == "2026-12-10") {
+                EXPECT_LT(previous, "2026-12-10 14:20:00") << "only slots that have ended";
+            }
+        }
+    }
+}
+
+TEST_F(ServiceSignalRequests, AnEmptyDateAnswersTheLatestThirtyNewestFirst)
+{
+    for (const RequestCode code : {RequestCode::LongShortSignals, RequestCode::TurningPointSignals,
+                                   RequestCode::NeedleSignals, RequestCode::BreakoutSignals}) {
+        const QJsonObject reply = send(code, "");
+        ASSERT_EQ(reply.value("zt").toInt(-1), 0);
+        const QJsonArray data = reply.value("data").toArray();
+        EXPECT_EQ(data.size(), 30);
+        for (qsizetype i = 1; i < data.size(); ++i)
+            EXPECT_GE(data[i - 1].toObject().value("t").toString(), data[i].toObject().value("t").toString());
+        EXPECT_LE(data[0].toObject().value("t").toString(), "2026-12-10 14:20:00");
+    }
+}
+
+TEST_F(ServiceSignalRequests, TheMergedListsSplitTheDaysSignalsByDirection)
+{
+    const QJsonObject reply = send(RequestCode::MergedSignals, "2026-12-09");
+    ASSERT_EQ(reply.value("zt").toInt(-1), 0);
+    const QJsonArray longs = reply.value("data").toObject().value("d_duo").toArray();
+    const QJsonArray shorts = reply.value("data").toObject().value("d_kong").toArray();
+    int total = 0;
+    int bullish = 0;
+    for (const RequestCode code : {RequestCode::LongShortSignals, RequestCode::TurningPointSignals,
+                                   RequestCode::NeedleSignals, RequestCode::BreakoutSignals}) {
+        for (const QJsonValue v : send(code, "2026-12-09").value("data").toArray()) {
+            ++total;
+            bullish += v.toObject().value("dk").toString() == "1" ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(longs.size(), bullish);
+    EXPECT_EQ(shorts.size(), total - bullish);
+    const QStringList longWords{"多", "上拐", "探底针", "向上突破"};
+    const QStringList shortWords{"空", "下拐", "避雷针", "向下突破"};
+    auto startsWithOneOf = [](QString hint, const QStringList& words) {
+        if (hint.startsWith("日线"))
+            hint = hint.mid(2);
+        return std::any_of(words.begin(), words.end(), [&](const QString& w) { return hint.startsWith(w); });
+    };
+    for (const QJsonValue v : longs) {
+        const QJsonObject r = v.toObject();
+        EXPECT_TRUE(r.contains("t") && r.contains("pname"));
+        EXPECT_TRUE(startsWithOneOf(r.value("hint").toString(), longWords)) << r.value("hint").toString().toStdString();
+    }
+    for (const QJsonValue v : shorts)
+        EXPECT_TRUE(startsWithOneOf(v.toObject().value("hint").toString(), shortWords));
+}
+
+TEST_F(ServiceSignalRequests, StatusesLikeTheOtherDataRequests)
+{
+    struct Case
+    {
+        const char* name;
+        RequestCode code;
+        QString date;
+        QString sn;
+        int status;
+    };
+    const Case cases[] = {
+        {"a Saturday", RequestCode::LongShortSignals, "2026-12-12", kSn, 5},
+        {"a Sunday, merged", RequestCode::MergedSignals, "2026-12-13", kSn, 5},
+        {"after the current trading date", RequestCode::NeedleSignals, "2026-12-11", kSn, 5},
+        {"before 2000", RequestCode::BreakoutSignals, "1999-12-31", kSn, 5},
+        {"another device", RequestCode::LongShortSignals, "2026-12-09", QLatin1String(kOtherSn), 3},
+        {"another device, latest", RequestCode::TurningPointSignals, "", QLatin1String(kOtherSn), 3},
+        {"another device, merged", RequestCode::MergedSignals, "2026-12-09", QLatin1String(kOtherSn), 3},
+        {"a date that is no date", RequestCode::NeedleSignals, "2026-02-30", kSn, 7},
+        {"merged without a date", RequestCode::MergedSignals, "", kSn, 7},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(send(c.code, c.date, c.sn).value("zt").toInt(-1), c.status) << c.name;
+}
+
+TEST_F(ServiceSignalRequests, AnEarlierDateIsRecordedWhenAskedFor)
+{
+    // Far before the days recorded at start.
+    const QJsonObject reply = send(RequestCode::LongShortSignals, "2026-06-01");
+    ASSERT_EQ(reply.value("zt").toInt(-1), 0);
+    EXPECT_FALSE(reply.value("data").toArray().isEmpty());
+    EXPECT_EQ(running_.service().signalStore().progress(QDate(2026, 6, 1)), (SignalStore::Progress{23, true}));
+}
+
+// The rankings and the 23-day chart read the same days: each variety's row of request 7 for a
+// day, and its row of request 8, hold the prices and counts of that day in the chart reply.
+TEST(ServiceRankings, AgreeWithTheTwentyThreeDayChartForEveryVariety)
+{
+    RunningService running;
+    ASSERT_TRUE(LoginDemo());
+    const VarietyCatalogue& catalogue = VarietyCatalogue::instance();
+    std::map<QString, QJsonArray> dailyBoards; // by date
+    for (int v = 0; v < catalogue.size(); ++v) {
+        const QString name = catalogue.nameAt(v);
+        SCOPED_TRACE(name.toStdString());
+        const auto chart = Send(DataEnvelope(6, kDemo, kSn, catalogue.codeAt(v)));
+        ASSERT_EQ(StatusOf(chart), 0);
+        const auto days = Send(DataEnvelope(8, kDemo, kSn, catalogue.codeAt(v)));
+        ASSERT_EQ(StatusOf(days), 0);
+        const QJsonArray dayRows = days->value("data").toArray();
+        ASSERT_EQ(dayRows.size(), 23);
+        for (int i = 1; i <= 23; ++i) {
+            const QString key = QStringLiteral("t%1").arg(i);
+            QList<qint64> counts;
+            QList<qint64> prices;
+            const QString d = chart->value("d").toObject().value(key).toString();
+            ASSERT_TRUE(SplitInts(d.section(',', 0, 7), &counts));
+            ASSERT_TRUE(SplitInts(chart->value("k").toObject().value(key).toString(), &prices));
+            const QString monthDay = d.section(',', 8);
+            const QString openClose = QStringLiteral("%1,%2").arg(prices[0]).arg(prices[1]);
+            const QString main = QStringLiteral("%1,%2,%3,%4").arg(counts[0]).arg(counts[1]).arg(counts[2]).arg(counts[3]);
+            const QString retail = QStringLiteral("%1,%2,%3,%4").arg(counts[4]).arg(counts[5]).arg(counts[6]).arg(counts[7]);
+
+            const QJsonObject dayRow = dayRows[i - 1].toObject();
+            const QString date = dayRow.value("date").toString();
+            ASSERT_EQ(date.mid(5), monthDay);
+            EXPECT_EQ(dayRow.value("p").toString(), openClose) << date.toStdString();
+            EXPECT_EQ(dayRow.value("z").toString(), main) << date.toStdString();
+            EXPECT_EQ(dayRow.value("s").toString(), retail) << date.toStdString();
+
+            if (!dailyBoards.count(date)) {
+                const auto board = Send(DataEnvelope(7, kDemo, kSn, "", date));
+                ASSERT_EQ(StatusOf(board), 0) << date.toStdString();
+                dailyBoards[date] = board->value("data").toArray();
+            }
+            const auto row = std::find_if(dailyBoards[date].begin(), dailyBoards[date].end(),
+                                          [&](const QJsonValue& r) { return r.toObject().value("pname") == name; });
+            ASSERT_NE(row, dailyBoards[date].end()) << date.toStdString();
+            EXPECT_EQ(row->toObject().value("p").toString(), openClose) << date.toStdString();
+            EXPECT_EQ(row->toObject().value("z").toString(), main) << date.toStdString();
+            EXPECT_EQ(row->toObject().value("s").toString(), retail) << date.toStdString();
+        }
+    }
+}
