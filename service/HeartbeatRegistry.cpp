@@ -193,42 +193,37 @@ int HeartbeatEndpoint::sendToAll(const QByteArray& datagram)
     return sent;
 }
 
-HeartbeatEndpoint::Sent HeartbeatEndpoint::sendToAll(const std::vector<QByteArray>& datagrams)
+int HeartbeatEndpoint::sendBatch(const std::vector<QByteArray>& datagrams,
+                                 const HeartbeatRegistry::Client* clients, std::size_t count)
 {
-    Sent sent;
-    const std::vector<HeartbeatRegistry::Client> clients = registry_.active(HeartbeatRegistry::Clock::now());
-    sent.clients = static_cast<int>(clients.size());
-    if (fd_ < 0 || datagrams.empty() || clients.empty())
-        return sent;
-
     // Up to a batch of (client, datagram) pairs per sendmmsg call.
     constexpr std::size_t kBatch = 1024;
     std::vector<sockaddr_in> to(kBatch);
     std::vector<iovec> parts(kBatch);
     std::vector<mmsghdr> messages(kBatch);
     std::size_t filled = 0;
+    int sent = 0;
     auto flush = [&] {
         std::size_t done = 0;
         while (done < filled) {
             const int n = ::sendmmsg(fd_, messages.data() + done, static_cast<unsigned>(filled - done), 0);
             if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                ++done; // this destination refused it; go on with the next
+                if (errno != EINTR)
+                    ++done; // this destination refused it; go on with the next
                 continue;
             }
             done += static_cast<std::size_t>(n);
-            sent.datagrams += n;
+            sent += n;
         }
         filled = 0;
     };
     for (const QByteArray& datagram : datagrams) {
-        for (const HeartbeatRegistry::Client& client : clients) {
+        for (std::size_t i = 0; i < count; ++i) {
             sockaddr_in& address = to[filled];
             address = {};
             address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(client.address);
-            address.sin_port = htons(client.port);
+            address.sin_addr.s_addr = htonl(clients[i].address);
+            address.sin_port = htons(clients[i].port);
             parts[filled] = {const_cast<char*>(datagram.constData()), static_cast<size_t>(datagram.size())};
             mmsghdr& m = messages[filled];
             m = {};
@@ -241,6 +236,29 @@ HeartbeatEndpoint::Sent HeartbeatEndpoint::sendToAll(const std::vector<QByteArra
         }
     }
     flush();
+    return sent;
+}
+
+HeartbeatEndpoint::Sent HeartbeatEndpoint::sendToAll(const std::vector<QByteArray>& datagrams)
+{
+    Sent sent;
+    const std::vector<HeartbeatRegistry::Client> clients = registry_.active(HeartbeatRegistry::Clock::now());
+    sent.clients = static_cast<int>(clients.size());
+    if (fd_ < 0 || datagrams.empty() || clients.empty())
+        return sent;
+    // A large push is shared between two threads: the kernel's send path for unconnected UDP
+    // runs in parallel, and most of a push's time is spent there.
+    constexpr std::size_t kShareFrom = 20000;
+    if (clients.size() * datagrams.size() < kShareFrom || clients.size() < 2) {
+        sent.datagrams = sendBatch(datagrams, clients.data(), clients.size());
+        return sent;
+    }
+    const std::size_t half = clients.size() / 2;
+    int other = 0;
+    std::thread helper([&] { other = sendBatch(datagrams, clients.data() + half, clients.size() - half); });
+    sent.datagrams = sendBatch(datagrams, clients.data(), half);
+    helper.join();
+    sent.datagrams += other;
     return sent;
 }
 

@@ -85,6 +85,8 @@ public:
 private:
     void run();
     bool sendDatagram(const HeartbeatRegistry::Client& client, const QByteArray& datagram);
+    int sendBatch(const std::vector<QByteArray>& datagrams, const HeartbeatRegistry::Client* clients,
+                  std::size_t count);
 
     HeartbeatRegistry& registry_;
     AccountCheck isAccount_;

@@ -41,7 +41,7 @@ void SignalPublisher::start(std::chrono::milliseconds demoInterval)
         std::lock_guard lock(wakeMutex_);
         stopping_ = false;
     }
-    liveFrom_ = clock_.now();
+    setLiveFrom(clock_.now());
     thread_ = std::thread([this, demoInterval] { run(demoInterval); });
 }
 
@@ -143,23 +143,35 @@ void SignalPublisher::ensureRecent(const QDateTime& now)
 std::vector<Signal> SignalPublisher::step(const QDateTime& now)
 {
     const QDate date = MarketData::currentTradingDate(now);
+    const QDate previous = MarketData::previousTradingDate(date);
     // The day before first: its last slot and its daily signals may have been left when the
     // clock passed into the next trading date between two steps.
-    std::vector<Signal> added = ensureRecorded(MarketData::previousTradingDate(date), now);
-    const std::vector<Signal> today = ensureRecorded(date, now);
-    added.insert(added.end(), today.begin(), today.end());
+    ensureRecorded(previous, now);
+    ensureRecorded(date, now);
+    const qint64 reached = date.toJulianDay() * 32 + MarketData::tradedSlotCount(date, now);
+    if (reached == lastReached_)
+        return {};
+    lastReached_ = reached;
 
+    // What the store holds rather than what this step recorded: a request for today's records
+    // may have recorded a slot a moment before this step, and its signals still go out.
     std::vector<Signal> live;
-    for (const Signal& signal : added) {
-        if (signal.level == SignalLevel::FifteenMinute && signal.time > liveFrom_)
-            live.push_back(signal);
+    QDateTime latest = pushedThrough_;
+    for (const QDate& day : {previous, date}) {
+        for (const Signal& signal : store_.ofDate(day)) {
+            if (signal.level == SignalLevel::FifteenMinute && signal.time > pushedThrough_ && signal.time <= now) {
+                live.push_back(signal);
+                latest = std::max(latest, signal.time);
+            }
+        }
     }
+    pushedThrough_ = latest;
     if (!live.empty()) {
         const int clients = push(live);
         if (console_)
             console_(QStringLiteral("signals: %1 of the slot ending %2 pushed to %3 client(s)")
                          .arg(live.size())
-                         .arg(live.back().time.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                         .arg(latest.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
                          .arg(clients));
     }
     return live;
@@ -183,7 +195,7 @@ std::optional<Signal> SignalPublisher::nextDemoSignal()
     if (demoNext_ >= demoDay_.size()) {
         demoDay_.clear();
         demoNext_ = 0;
-        if (const auto day = store_.latestFifteenMinuteDate()) {
+        if (const auto day = store_.latestCompleteDate()) {
             for (const Signal& signal : store_.ofDate(*day)) {
                 if (signal.level == SignalLevel::FifteenMinute)
                     demoDay_.push_back(signal);

@@ -30,8 +30,8 @@ class ServiceClock;
 // A thread watches the service clock: as each slot ends it records the slot's signals of all
 // varieties and pushes them to every client with a live heartbeat. Dates before the start are
 // recorded without pushing: the last trading days at start, any other date when it is asked for.
-// With a demo interval it also replays the latest recorded trading day's signals, one per
-// interval, at any hour.
+// With a demo interval it also replays the fifteen-minute signals of the latest trading day
+// recorded to its end, one per interval and in time order, at any hour.
 class SignalPublisher
 {
 public:
@@ -55,11 +55,16 @@ public:
     std::vector<Signal> ensureRecorded(const QDate& tradingDate, const QDateTime& now, bool* ok = nullptr);
     // Records the recent trading days up to `now`.
     void ensureRecent(const QDateTime& now);
-    // One step of the watch: records the slots ended since the last step, and pushes those that
-    // ended after the publisher started. Returns the signals pushed.
+    // One step of the watch: records the slots ended since the last step, and pushes the
+    // recorded signals of slots that ended since the last push (and after the start). Returns
+    // the signals pushed.
     std::vector<Signal> step(const QDateTime& now);
-    // Sets the moment from which ended slots count as live (pushed); the start sets it to now.
-    void setLiveFrom(const QDateTime& moment) { liveFrom_ = moment; }
+    // Sets the moment after which ended slots count as live (pushed); the start sets it to now.
+    void setLiveFrom(const QDateTime& moment)
+    {
+        pushedThrough_ = moment;
+        lastReached_ = -1;
+    }
 
     // The signals of one variety's slots 1..`slots` of a date, straight from the analysis.
     std::vector<Signal> deriveFifteenMinute(int variety, const QDate& tradingDate, const QDateTime& now,
@@ -85,7 +90,8 @@ private:
     std::mutex recordMutex_; // one recorder at a time, so a date is derived once
     QHash<qint64, SignalStore::Progress> progress_; // by Julian day
 
-    QDateTime liveFrom_;
+    QDateTime pushedThrough_; // signals up to this time have been pushed, or were before the start
+    qint64 lastReached_ = -1; // trading date and ended slots at the last step
     std::vector<Signal> demoDay_;
     std::size_t demoNext_ = 0;
     std::atomic<int> pushed_{0};

@@ -208,10 +208,10 @@ std::vector<Signal> SignalStore::latest(SignalKind kind, int count)
     return readAll(s.get());
 }
 
-std::optional<QDate> SignalStore::latestFifteenMinuteDate()
+std::optional<QDate> SignalStore::latestCompleteDate()
 {
     std::lock_guard lock(mutex_);
-    Statement s = prepare(db_, "SELECT max(trading_date) FROM signals WHERE level = 0");
+    Statement s = prepare(db_, "SELECT max(trading_date) FROM signal_days WHERE slots >= 23");
     if (!s || sqlite3_step(s.get()) != SQLITE_ROW || sqlite3_column_type(s.get(), 0) == SQLITE_NULL)
         return std::nullopt;
     const QDate date = QDate::fromString(columnText(s.get(), 0), kDate);

@@ -46,8 +46,8 @@ public:
     std::vector<Signal> ofDate(const QDate& tradingDate, std::optional<SignalKind> kind = std::nullopt);
     // The `count` most recent signals of a kind, newest first.
     std::vector<Signal> latest(SignalKind kind, int count);
-    // The latest trading date with recorded fifteen-minute signals.
-    std::optional<QDate> latestFifteenMinuteDate();
+    // The latest trading date recorded to its last slot.
+    std::optional<QDate> latestCompleteDate();
     int count();
 
 private:

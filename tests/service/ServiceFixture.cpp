@@ -20,6 +20,10 @@ RunningService::RunningService(const QString& now, const QStringList& extraArgum
                           QStringLiteral("--db"),           databasePath_};
     if (!now.isEmpty())
         arguments << QStringLiteral("--now") << now;
+    // The signal clock's thread records the recent days in the background; tests that do not
+    // look at pushed signals leave it off (requests 9 to 13 record what they ask for anyway).
+    if (!extraArguments.contains(QStringLiteral("--demo-signals")))
+        arguments << QStringLiteral("--no-signals");
     arguments << extraArguments;
     const service::ParsedOptions parsed = service::ParseServiceOptions(arguments);
     EXPECT_TRUE(parsed.error.isEmpty()) << parsed.error.toStdString();

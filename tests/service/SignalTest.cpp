@@ -190,6 +190,7 @@ TEST(ServiceSignals, TheChartAndThePushedAndRecordedSignalsAreTheSameSet)
         }
     }
     EXPECT_FALSE(live.receive(100)) << "nothing beyond what step() reported";
+    EXPECT_TRUE(parts.publisher().step(MarketData::slotEnd(kDay, 23).addSecs(30)).empty()) << "nothing twice";
     EXPECT_FALSE(expired.receive(100)) << "an expired heartbeat gets nothing";
     EXPECT_GT(datagrams, 20);
 
@@ -259,6 +260,27 @@ TEST(ServiceSignals, TheChartAndThePushedAndRecordedSignalsAreTheSameSet)
     EXPECT_EQ(shownInAll, datagrams);
 }
 
+TEST(ServiceSignals, ASlotRecordedByARequestIsStillPushed)
+{
+    SignalParts parts(kAfterClose);
+    LoopbackSocket client;
+    ASSERT_TRUE(parts.registry().record(kDemo, INADDR_LOOPBACK, client.port(), HeartbeatRegistry::Clock::now()));
+    // Find a slot with signals, and let a records request record it just before the watch's step.
+    int slot = 9;
+    while (slot < 23 && parts.publisher().deriveFifteenMinute(1, kDay, kAfterClose, slot, slot).empty() &&
+           parts.publisher().deriveFifteenMinute(0, kDay, kAfterClose, slot, slot).empty())
+        ++slot;
+    parts.publisher().setLiveFrom(MarketData::slotEnd(kDay, slot - 1));
+    parts.publisher().step(MarketData::slotEnd(kDay, slot - 1));
+    const QDateTime end = MarketData::slotEnd(kDay, slot);
+    const std::vector<Signal> recorded = parts.publisher().ensureRecorded(kDay, end);
+    ASSERT_FALSE(recorded.empty());
+    const std::vector<Signal> pushed = parts.publisher().step(end);
+    EXPECT_EQ(pushed.size(), recorded.size());
+    for (size_t i = 0; i < recorded.size(); ++i)
+        EXPECT_TRUE(client.receive());
+}
+
 TEST(ServiceSignals, RecordingIsIdempotentAcrossRestarts)
 {
     QTemporaryDir dir;
@@ -313,6 +335,52 @@ TEST(ServiceSignals, TheDatagramIsCompactAsciiJson)
     s.value = -1;
     s.time = MarketData::slotEnd(s.tradingDate, 9);
     EXPECT_EQ(SignalDatagram(s), QByteArray(R"({"dv":-1,"pcode":"qh_boli","s":0,"time":"09:15"})"));
+}
+
+TEST(ServiceSignals, ALargePushIsSharedOutWithoutLoss)
+{
+    SignalParts parts(kAfterClose);
+    LoopbackSocket watched;
+    LoopbackSocket crowd; // takes what it can; nobody reads it
+    const auto now = HeartbeatRegistry::Clock::now();
+    ASSERT_TRUE(parts.registry().record(kDemo, INADDR_LOOPBACK, watched.port(), now));
+    for (int i = 1; i < 2500; ++i)
+        ASSERT_TRUE(parts.registry().record(QString::number(13900000000LL + i), INADDR_LOOPBACK, crowd.port(), now));
+    std::vector<QByteArray> datagrams;
+    for (int i = 0; i < 10; ++i)
+        datagrams.push_back(QByteArray::number(i));
+    const HeartbeatEndpoint::Sent sent = parts.endpoint().sendToAll(datagrams);
+    EXPECT_EQ(sent.clients, 2500);
+    EXPECT_EQ(sent.datagrams, 25000);
+    for (const QByteArray& expected : datagrams)
+        EXPECT_EQ(watched.receive(), expected);
+    EXPECT_FALSE(watched.receive(100));
+}
+
+TEST(ServiceSignals, TheDemoOptionPushesRecordedSignalsToARegisteredClient)
+{
+    RunningService running(QStringLiteral("2026-12-12 10:00:00"), {"--demo-signals", "0.2"}); // a Saturday
+    LoopbackSocket client;
+    client.sendTo(running.service().udpPort(), R"({"f":0,"phone":"13912345678"})");
+    std::set<QByteArray> seen;
+    for (int i = 0; i < 3; ++i) {
+        const auto datagram = client.receive(60000);
+        ASSERT_TRUE(datagram);
+        seen.insert(*datagram);
+        const QJsonObject o = QJsonDocument::fromJson(*datagram).object();
+        EXPECT_GE(VarietyCatalogue::instance().indexOfCode(o.value("pcode").toString()), 0);
+        EXPECT_EQ(SlotOfTime(o.value("time").toString()) > 0, true) << datagram->toStdString();
+    }
+    EXPECT_EQ(seen.size(), 3u) << "one after the other, not the same again";
+    // Friday's signals: the latest trading day that has ended (Monday's night session has begun).
+    EXPECT_EQ(running.service().signalStore().latestCompleteDate(), QDate(2026, 12, 11));
+    std::set<QByteArray> friday;
+    for (const Signal& s : running.service().signalStore().ofDate(QDate(2026, 12, 11))) {
+        if (s.level == SignalLevel::FifteenMinute)
+            friday.insert(SignalDatagram(s));
+    }
+    for (const QByteArray& datagram : seen)
+        EXPECT_TRUE(friday.count(datagram)) << datagram.toStdString();
 }
 
 TEST(ServiceSignals, TheDemoReplaysTheLatestRecordedDayInTimeOrder)
