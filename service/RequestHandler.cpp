@@ -144,13 +144,30 @@ HttpAnswer RequestHandler::handleForm(const QByteArray& body)
 HttpAnswer RequestHandler::handleRequest(const QJsonObject& request)
 {
     int httpStatus = 200;
-    const QJsonObject reply = dispatch(request, &httpStatus);
+    QByteArray body;
+    const QJsonObject reply = dispatch(request, &httpStatus, &body);
     if (reply.isEmpty())
-        return {200, fifteenMinuteChartBody(chartVariety(request), chartDate(request), clock_.now())};
+        return {200, body};
     return {httpStatus, toBody(reply)};
 }
 
-QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus)
+QByteArray RequestHandler::cachedBody(qint64 key, qint64 version, const std::function<QJsonObject()>& compute)
+{
+    {
+        std::shared_lock lock(statisticsCacheMutex_);
+        const auto it = statisticsCache_.find(key);
+        if (it != statisticsCache_.end() && it->second.first == version)
+            return it->second.second;
+    }
+    QByteArray body = toBody(compute());
+    std::unique_lock lock(statisticsCacheMutex_);
+    if (statisticsCache_.size() >= 4096)
+        statisticsCache_.clear();
+    statisticsCache_[key] = {version, body};
+    return body;
+}
+
+QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus, QByteArray* body)
 {
     const QJsonValue f = request.value(field::code);
     const double code = f.toDouble(-1);
@@ -210,19 +227,35 @@ QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus
         return status(kStatusBadMember);
 
     const QDateTime now = clock_.now();
+    // Cache keys: the request code in the low bits, the day above (0 for the latest records).
+    const qint64 key = (day.isValid() ? day.toJulianDay() : 0) * 16 + static_cast<int>(requested);
     switch (requested) {
     case RequestCode::FifteenMinuteChart:
-        return {}; // answered from the reply cache by handleRequest
+        *body = fifteenMinuteChartBody(variety, day, now);
+        return {};
     case RequestCode::TwentyThreeDayChart:
         return twentyThreeDayChart(variety, now);
     case RequestCode::DailyRanking:
-        return dailyRanking(day, now);
+        // The board changes only as the day's slots end.
+        *body = cachedBody(key, MarketData::hasData(day, now) ? MarketData::tradedSlotCount(day, now) : -1,
+                           [&] { return dailyRanking(day, now); });
+        return {};
     case RequestCode::VarietyDays:
         return varietyDays(variety, now);
     case RequestCode::MergedSignals:
-        return mergedSignals(day, now);
+        if (MarketData::hasData(day, now))
+            signalPublisher_->ensureRecorded(day, now);
+        *body = cachedBody(key, signalStore_->version(), [&] { return mergedSignals(day, now); });
+        return {};
     default:
-        return signalRecords(static_cast<int>(requested), day, now);
+        // Recorded first, so that the store's version says whether the cached reply still holds.
+        if (!day.isValid())
+            signalPublisher_->ensureRecent(now);
+        else if (MarketData::hasData(day, now))
+            signalPublisher_->ensureRecorded(day, now);
+        *body = cachedBody(key, signalStore_->version(),
+                           [&] { return signalRecords(static_cast<int>(requested), day, now); });
+        return {};
     }
 }
 

@@ -81,8 +81,11 @@ public:
     static constexpr int kLatestRecords = 30;
 
 private:
-    // The reply object, or an empty object for a valid fifteen-minute chart request.
-    QJsonObject dispatch(const QJsonObject& request, int* httpStatus);
+    // The reply object, or an empty object when the reply body is ready in `body` (the
+    // fifteen-minute chart, and the statistics replies from their cache).
+    QJsonObject dispatch(const QJsonObject& request, int* httpStatus, QByteArray* body);
+    // A statistics reply body, kept while `version` (what it was computed from) stays the same.
+    QByteArray cachedBody(qint64 key, qint64 version, const std::function<QJsonObject()>& compute);
     static int chartVariety(const QJsonObject& request);
     static QDate chartDate(const QJsonObject& request);
     QJsonObject login(const QJsonObject& request, const QString& phone, int* httpStatus);
@@ -97,6 +100,8 @@ private:
     Console console_;
     SignalStore* signalStore_ = nullptr;
     SignalPublisher* signalPublisher_ = nullptr;
+    std::shared_mutex statisticsCacheMutex_;
+    std::unordered_map<qint64, std::pair<qint64, QByteArray>> statisticsCache_; // key → (version, body)
     std::shared_mutex chartCacheMutex_;
     std::unordered_map<qint64, QByteArray> chartCache_;
 };

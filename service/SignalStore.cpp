@@ -177,7 +177,10 @@ bool SignalStore::record(const QDate& tradingDate, const std::vector<Signal>& ba
     sqlite3_bind_int(day.get(), 3, progress.daily ? 1 : 0);
     if (sqlite3_step(day.get()) != SQLITE_DONE)
         return rollback();
-    return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK || rollback();
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return rollback();
+    ++version_;
+    return true;
 }
 
 std::vector<Signal> SignalStore::ofDate(const QDate& tradingDate, std::optional<SignalKind> kind)

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -49,10 +50,13 @@ public:
     // The latest trading date recorded to its last slot.
     std::optional<QDate> latestCompleteDate();
     int count();
+    // Goes up with every change of the recorded signals or progress.
+    qint64 version() const { return version_.load(); }
 
 private:
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    std::atomic<qint64> version_{0};
 };
 
 } // namespace orvandel::service

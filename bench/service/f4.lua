@@ -1,5 +1,5 @@
--- wrk script: every request posts the same fifteen-minute chart request (f 4) as the client
--- does. The form body comes from ORVANDEL_BENCH_BODY (see run.sh).
+-- wrk script: every request posts the same request (a fifteen-minute chart request, f 4, in run.sh)
+-- as the client does. The form body comes from ORVANDEL_BENCH_BODY (see run.sh, statistics.sh).
 wrk.method = "POST"
 wrk.body = os.getenv("ORVANDEL_BENCH_BODY")
 wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"

@@ -281,6 +281,33 @@ TEST(ServiceSignals, ASlotRecordedByARequestIsStillPushed)
         EXPECT_TRUE(client.receive());
 }
 
+TEST(ServiceSignals, AnsweredRecordsFollowTheStore)
+{
+    SignalParts parts(kAfterClose);
+    const auto latest = [&] {
+        return Ask(parts.handler(), protocol::SignalRecordsRequest(RequestCode::NeedleSignals, kDemo, "", kSn))
+            .value("data")
+            .toArray();
+    };
+    const QJsonArray before = latest();
+    ASSERT_EQ(before.size(), 30);
+    EXPECT_EQ(latest(), before);
+    // One more needle, recorded later than all: it heads the next answer.
+    Signal later;
+    later.tradingDate = QDate(2026, 12, 11);
+    later.time = QDateTime(later.tradingDate, QTime(15, 0, 1));
+    later.slot = 23;
+    later.kind = SignalKind::Needle;
+    later.variety = 5;
+    later.direction = 1;
+    later.value = -1;
+    ASSERT_TRUE(parts.store().record(later.tradingDate, {later}, parts.store().progress(later.tradingDate)));
+    const QJsonArray after = latest();
+    ASSERT_EQ(after.size(), 30);
+    EXPECT_EQ(after[0].toObject().value("t"), "2026-12-11 15:00:01");
+    EXPECT_EQ(after[1], before[0]);
+}
+
 TEST(ServiceSignals, RecordingIsIdempotentAcrossRestarts)
 {
     QTemporaryDir dir;
