@@ -25,9 +25,11 @@ mkdir -p "$data_dir"
 service_log="$data_dir/service.log"
 : >"$service_log"
 # The service's console goes to the terminal as well: it shows the demo account and the
-# verification codes that the sign-up dialog asks for.
+# verification codes that the sign-up dialog asks for. --demo-signals replays a finished
+# trading day's signals every eight seconds, so that alerts show at any hour, weekends too.
 "$build/service/orvandel-service" --host 127.0.0.1 --http-port "$http_port" \
   --picture-port "$picture_port" --udp-port "$udp_port" --database "$data_dir/service.sqlite" \
+  --demo-signals 8 \
   > >(tee "$service_log") 2>&1 &
 service_pid=$!
 trap 'kill "$service_pid" 2>/dev/null; wait "$service_pid" 2>/dev/null || true' EXIT
