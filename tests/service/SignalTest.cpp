@@ -572,9 +572,15 @@ TEST_F(ServiceSignalRequests, AnEarlierDateIsRecordedWhenAskedFor)
 
 // The rankings and the 23-day chart read the same days: each variety's row of request 7 for a
 // day, and its row of request 8, hold the prices and counts of that day in the chart reply.
-TEST(ServiceRankings, AgreeWithTheTwentyThreeDayChartForEveryVariety)
+// At a trading afternoon, and in a night session, when the varieties without night trading have
+// not traded on the current trading date yet.
+class ServiceRankings : public ::testing::TestWithParam<const char*>
 {
-    RunningService running;
+};
+
+TEST_P(ServiceRankings, AgreeWithTheTwentyThreeDayChartForEveryVariety)
+{
+    RunningService running(QString::fromLatin1(GetParam()));
     ASSERT_TRUE(LoginDemo());
     const VarietyCatalogue& catalogue = VarietyCatalogue::instance();
     std::map<QString, QJsonArray> dailyBoards; // by date
@@ -620,3 +626,5 @@ TEST(ServiceRankings, AgreeWithTheTwentyThreeDayChartForEveryVariety)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Clock, ServiceRankings, ::testing::Values("2026-12-10 14:20:00", "2026-12-10 22:05:00"));
