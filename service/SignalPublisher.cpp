@@ -16,8 +16,8 @@ using protocol::VarietyCatalogue;
 QString describe(const Signal& signal)
 {
     return QStringLiteral("%1 %2 %3")
-        .arg(signal.time.toString(QStringLiteral("yyyy-MM-dd HH:mm")), VarietyCatalogue::instance().nameAt(signal.variety),
-             signal.hint());
+        .arg(signal.time.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+             VarietyCatalogue::instance().nameAt(signal.variety), signal.hint());
 }
 
 } // namespace
@@ -56,13 +56,13 @@ void SignalPublisher::stop()
         thread_.join();
 }
 
-std::vector<Signal> SignalPublisher::deriveFifteenMinute(int variety, const QDate& tradingDate, const QDateTime& now,
-                                                         int firstSlot, int lastSlot)
+std::vector<Signal> SignalPublisher::deriveFifteenMinute(int variety, const QDate& tradingDate,
+                                                         const QDateTime& now, int firstSlot, int lastSlot)
 {
     std::vector<Signal> out;
-    const engine::ChartAnalysis analysis =
-        engine::AnalyseChart(charts_.fifteenMinuteChart(variety, tradingDate, now), engine::ChartKind::FifteenMinute,
-                             SignalAnalysisSettings(), engine::ChartState{});
+    const engine::ChartAnalysis analysis = engine::AnalyseChart(
+        charts_.fifteenMinuteChart(variety, tradingDate, now), engine::ChartKind::FifteenMinute,
+        SignalAnalysisSettings(), engine::ChartState{});
     for (int slot = std::max(firstSlot, 1); slot <= std::min(lastSlot, kSlotCount); ++slot) {
         const std::vector<Signal> of = SignalsOfSlot(analysis, variety, tradingDate, slot);
         out.insert(out.end(), of.begin(), of.end());
@@ -104,7 +104,8 @@ std::vector<Signal> SignalPublisher::ensureRecorded(const QDate& tradingDate, co
     const int varieties = VarietyCatalogue::instance().size();
     for (int v = 0; v < varieties; ++v) {
         if (done.slotCount < ended) {
-            const std::vector<Signal> of = deriveFifteenMinute(v, tradingDate, now, done.slotCount + 1, ended);
+            const std::vector<Signal> of =
+                deriveFifteenMinute(v, tradingDate, now, done.slotCount + 1, ended);
             added.insert(added.end(), of.begin(), of.end());
         }
         if (dayEnded && !done.daily) {
@@ -112,9 +113,8 @@ std::vector<Signal> SignalPublisher::ensureRecorded(const QDate& tradingDate, co
             added.insert(added.end(), of.begin(), of.end());
         }
     }
-    std::stable_sort(added.begin(), added.end(), [](const Signal& a, const Signal& b) {
-        return a.time < b.time;
-    });
+    std::stable_sort(added.begin(), added.end(),
+                     [](const Signal& a, const Signal& b) { return a.time < b.time; });
     const SignalStore::Progress reached{std::max(done.slotCount, ended), done.daily || dayEnded};
     if (!store_.record(tradingDate, added, reached)) {
         if (ok)
@@ -159,7 +159,8 @@ std::vector<Signal> SignalPublisher::step(const QDateTime& now)
     QDateTime latest = pushedThrough_;
     for (const QDate& day : {previous, date}) {
         for (const Signal& signal : store_.ofDate(day)) {
-            if (signal.level == SignalLevel::FifteenMinute && signal.time > pushedThrough_ && signal.time <= now) {
+            if (signal.level == SignalLevel::FifteenMinute && signal.time > pushedThrough_ &&
+                signal.time <= now) {
                 live.push_back(signal);
                 latest = std::max(latest, signal.time);
             }
@@ -237,7 +238,9 @@ void SignalPublisher::run(std::chrono::milliseconds demoInterval)
             if (const auto signal = nextDemoSignal()) {
                 const int clients = push({*signal});
                 if (console_)
-                    console_(QStringLiteral("demo signal: %1 to %2 client(s)").arg(describe(*signal)).arg(clients));
+                    console_(QStringLiteral("demo signal: %1 to %2 client(s)")
+                                 .arg(describe(*signal))
+                                 .arg(clients));
             }
         }
         lock.lock();

@@ -87,7 +87,7 @@ private:
     const ServiceClock& clock_;
     Console console_;
 
-    std::mutex recordMutex_; // one recorder at a time, so a date is derived once
+    std::mutex recordMutex_;                        // one recorder at a time, so a date is derived once
     QHash<qint64, SignalStore::Progress> progress_; // by Julian day
 
     QDateTime pushedThrough_; // signals up to this time have been pushed, or were before the start

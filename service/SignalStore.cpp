@@ -147,8 +147,9 @@ bool SignalStore::record(const QDate& tradingDate, const std::vector<Signal>& ba
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     };
-    Statement insert = prepare(db_, "INSERT OR IGNORE INTO signals (trading_date, time, variety, slot, level, kind,"
-                                    " direction, value, hint) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement insert =
+        prepare(db_, "INSERT OR IGNORE INTO signals (trading_date, time, variety, slot, level, kind,"
+                     " direction, value, hint) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     if (!insert)
         return rollback();
     const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
@@ -167,9 +168,10 @@ bool SignalStore::record(const QDate& tradingDate, const std::vector<Signal>& ba
             return rollback();
     }
     // Progress only moves forward, whoever records the date.
-    Statement day = prepare(db_, "INSERT INTO signal_days (trading_date, slots, daily) VALUES (?, ?, ?)"
-                                 " ON CONFLICT (trading_date) DO UPDATE SET slots = max(slots, excluded.slots),"
-                                 " daily = max(daily, excluded.daily)");
+    Statement day =
+        prepare(db_, "INSERT INTO signal_days (trading_date, slots, daily) VALUES (?, ?, ?)"
+                     " ON CONFLICT (trading_date) DO UPDATE SET slots = max(slots, excluded.slots),"
+                     " daily = max(daily, excluded.daily)");
     if (!day)
         return rollback();
     bindText(day.get(), 1, tradingDate.toString(kDate));

@@ -37,8 +37,8 @@ QString Signal::hint() const
     return level == SignalLevel::Daily ? QStringLiteral("日线") + text : text;
 }
 
-std::vector<Signal> SignalsOfSlot(const engine::ChartAnalysis& analysis, int variety, const QDate& tradingDate,
-                                  int slot)
+std::vector<Signal> SignalsOfSlot(const engine::ChartAnalysis& analysis, int variety,
+                                  const QDate& tradingDate, int slot)
 {
     std::vector<Signal> out;
     if (slot < 1 || slot > engine::kSlotCount || !analysis.complete())

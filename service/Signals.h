@@ -31,7 +31,7 @@ enum class SignalKind : int
 struct Signal
 {
     QDate tradingDate;
-    QDateTime time; // when its slot ended (night slots: the evening before the trading date)
+    QDateTime time;  // when its slot ended (night slots: the evening before the trading date)
     int variety = 0; // catalogue index
     int slot = 0;    // 1..23 of the fifteen-minute chart; 23 for the daily level
     SignalLevel level = SignalLevel::FifteenMinute;
@@ -53,8 +53,8 @@ engine::AnalysisSettings SignalAnalysisSettings();
 
 // The signals that slot `slot` of an analysed chart shows: its 多/空 marks, needles, breakouts and
 // turning points. The chart's kind decides the level.
-std::vector<Signal> SignalsOfSlot(const engine::ChartAnalysis& analysis, int variety, const QDate& tradingDate,
-                                  int slot);
+std::vector<Signal> SignalsOfSlot(const engine::ChartAnalysis& analysis, int variety,
+                                  const QDate& tradingDate, int slot);
 
 // The datagram pushed to clients: {"pcode":…,"s":…,"dv":…,"time":"HH:mm"}, ASCII JSON. The time is
 // the slot's end, which the client's trading-date rule (from 21:00 the next day) maps back to the

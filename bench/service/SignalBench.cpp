@@ -159,7 +159,8 @@ void BM_HeartbeatsFromTenThousandAddresses(benchmark::State& state)
 {
     std::vector<QByteArray> heartbeats;
     for (int i = 0; i < kAddresses; ++i)
-        heartbeats.push_back(QByteArray(R"({"f":0,"phone":")") + QByteArray::number(13900000000LL + i) + "\"}");
+        heartbeats.push_back(QByteArray(R"({"f":0,"phone":")") + QByteArray::number(13900000000LL + i) +
+                             "\"}");
     const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     double registered = 0;
     double lost = 0;

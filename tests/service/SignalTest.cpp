@@ -58,7 +58,8 @@ std::set<Shown> ShownOnChart(const engine::ChartResult& chart)
                 shown.emplace(p.slot, SignalKind::Needle, bullish);
             else if (p.text == QStringLiteral("突"))
                 shown.emplace(p.slot, SignalKind::Breakout, bullish);
-        } else if (p.role == engine::ShapeRole::TurningPoint && p.kind == engine::Primitive::Kind::HalfEllipse) {
+        } else if (p.role == engine::ShapeRole::TurningPoint &&
+                   p.kind == engine::Primitive::Kind::HalfEllipse) {
             shown.emplace(p.slot, SignalKind::TurningPoint, p.direction > 0 ? 1 : 0);
         }
     }
@@ -144,7 +145,7 @@ bool WaitFor(const std::function<bool()>& condition)
     return false;
 }
 
-const QDate kDay(2026, 12, 10);                        // a Thursday; its night slots are Wednesday evening's
+const QDate kDay(2026, 12, 10); // a Thursday; its night slots are Wednesday evening's
 const QDateTime kAfterClose(QDate(2026, 12, 11), QTime(16, 0)); // the day after, once trading is over
 
 } // namespace
@@ -198,7 +199,8 @@ TEST(ServiceSignals, TheChartAndThePushedAndRecordedSignalsAreTheSameSet)
     std::map<QString, std::set<Shown>> recorded; // by display name
     for (const RequestCode code : {RequestCode::LongShortSignals, RequestCode::TurningPointSignals,
                                    RequestCode::NeedleSignals, RequestCode::BreakoutSignals}) {
-        const QJsonObject reply = Ask(parts.handler(), protocol::SignalRecordsRequest(code, kDemo, "2026-12-10", kSn));
+        const QJsonObject reply =
+            Ask(parts.handler(), protocol::SignalRecordsRequest(code, kDemo, "2026-12-10", kSn));
         ASSERT_EQ(reply.value("zt").toInt(-1), 0);
         for (const QJsonValue record : reply.value("data").toArray()) {
             const QJsonObject r = record.toObject();
@@ -215,12 +217,12 @@ TEST(ServiceSignals, TheChartAndThePushedAndRecordedSignalsAreTheSameSet)
     for (const Signal& s : parts.store().ofDate(kDay)) {
         if (s.level == SignalLevel::Daily && s.kind != SignalKind::LongShort) {
             auto& of = recorded[catalogue.nameAt(s.variety)];
-            const bool alsoFifteenMinute = std::any_of(
-                parts.store().ofDate(kDay, s.kind).begin(), parts.store().ofDate(kDay, s.kind).end(),
-                [&](const Signal& o) {
-                    return o.level == SignalLevel::FifteenMinute && o.variety == s.variety && o.slot == s.slot &&
-                           o.direction == s.direction;
-                });
+            const bool alsoFifteenMinute =
+                std::any_of(parts.store().ofDate(kDay, s.kind).begin(),
+                            parts.store().ofDate(kDay, s.kind).end(), [&](const Signal& o) {
+                                return o.level == SignalLevel::FifteenMinute && o.variety == s.variety &&
+                                       o.slot == s.slot && o.direction == s.direction;
+                            });
             if (!alsoFifteenMinute)
                 of.erase(Shown{engine::kSlotCount, s.kind, s.direction});
         }
@@ -242,8 +244,9 @@ TEST(ServiceSignals, TheChartAndThePushedAndRecordedSignalsAreTheSameSet)
             EXPECT_NEAR(dv, chart.slot(slot).blendedValue, 0.5) << name.toStdString() << " slot " << slot;
 
         // The daily level: the 23-day chart as it read at the day's end, its last day.
-        const engine::ChartResult days = engine::RunChart(
-            parts.handler().twentyThreeDayChart(v, MarketData::slotEnd(kDay, 23)), engine::ChartKind::TwentyThreeDay);
+        const engine::ChartResult days =
+            engine::RunChart(parts.handler().twentyThreeDayChart(v, MarketData::slotEnd(kDay, 23)),
+                             engine::ChartKind::TwentyThreeDay);
         ASSERT_EQ(days.slotLabels[22], "12-10");
         std::set<Shown> shownDaily;
         for (const Shown& s : ShownOnChart(days)) {
@@ -264,7 +267,8 @@ TEST(ServiceSignals, ASlotRecordedByARequestIsStillPushed)
 {
     SignalParts parts(kAfterClose);
     LoopbackSocket client;
-    ASSERT_TRUE(parts.registry().record(kDemo, INADDR_LOOPBACK, client.port(), HeartbeatRegistry::Clock::now()));
+    ASSERT_TRUE(
+        parts.registry().record(kDemo, INADDR_LOOPBACK, client.port(), HeartbeatRegistry::Clock::now()));
     // Find a slot with signals, and let a records request record it just before the watch's step.
     int slot = 9;
     while (slot < 23 && parts.publisher().deriveFifteenMinute(1, kDay, kAfterClose, slot, slot).empty() &&
@@ -285,7 +289,8 @@ TEST(ServiceSignals, AnsweredRecordsFollowTheStore)
 {
     SignalParts parts(kAfterClose);
     const auto latest = [&] {
-        return Ask(parts.handler(), protocol::SignalRecordsRequest(RequestCode::NeedleSignals, kDemo, "", kSn))
+        return Ask(parts.handler(),
+                   protocol::SignalRecordsRequest(RequestCode::NeedleSignals, kDemo, "", kSn))
             .value("data")
             .toArray();
     };
@@ -327,7 +332,8 @@ TEST(ServiceSignals, RecordingIsIdempotentAcrossRestarts)
         const std::vector<Signal> again = first.store().ofDate(kDay);
         EXPECT_TRUE(first.store().record(kDay, again, SignalStore::Progress{1, false}));
         EXPECT_EQ(first.store().count(), afterMidday);
-        EXPECT_EQ(first.store().progress(kDay), (SignalStore::Progress{15, false})) << "progress never moves back";
+        EXPECT_EQ(first.store().progress(kDay), (SignalStore::Progress{15, false}))
+            << "progress never moves back";
     }
     {
         // A restart after the close: the rest of the day and the daily level, nothing twice.
@@ -349,7 +355,7 @@ TEST(ServiceSignals, RecordingIsIdempotentAcrossRestarts)
 TEST(ServiceSignals, TheDatagramIsCompactAsciiJson)
 {
     Signal s;
-    s.tradingDate = QDate(2026, 12, 14); // a Monday
+    s.tradingDate = QDate(2026, 12, 14);            // a Monday
     s.time = MarketData::slotEnd(s.tradingDate, 2); // Friday 21:30
     s.variety = VarietyCatalogue::instance().indexOfCode("qh_boli");
     s.kind = SignalKind::LongShort;
@@ -372,7 +378,8 @@ TEST(ServiceSignals, ALargePushIsSharedOutWithoutLoss)
     const auto now = HeartbeatRegistry::Clock::now();
     ASSERT_TRUE(parts.registry().record(kDemo, INADDR_LOOPBACK, watched.port(), now));
     for (int i = 1; i < 2500; ++i)
-        ASSERT_TRUE(parts.registry().record(QString::number(13900000000LL + i), INADDR_LOOPBACK, crowd.port(), now));
+        ASSERT_TRUE(
+            parts.registry().record(QString::number(13900000000LL + i), INADDR_LOOPBACK, crowd.port(), now));
     std::vector<QByteArray> datagrams;
     for (int i = 0; i < 10; ++i)
         datagrams.push_back(QByteArray::number(i));
@@ -466,7 +473,9 @@ TEST_F(ServiceSignalRequests, RecordsOfADateHaveTheirFields)
                 const QString t = r.value("t").toString();
                 const QDateTime time = QDateTime::fromString(t, "yyyy-MM-dd HH:mm:ss");
                 ASSERT_TRUE(time.isValid()) << t.toStdString();
-                EXPECT_EQ(protocol::SignalTradingDate(time.date(), time.toString("HH:mm")).toString("yyyy-MM-dd"), date);
+                EXPECT_EQ(
+                    protocol::SignalTradingDate(time.date(), time.toString("HH:mm")).toString("yyyy-MM-dd"),
+                    date);
                 EXPECT_LE(previous, t) << "oldest first";
                 previous = t;
                 EXPECT_TRUE(names.contains(r.value("pname").toString()));
@@ -530,7 +539,8 @@ TEST_F(ServiceSignalRequests, TheMergedListsSplitTheDaysSignalsByDirection)
     for (const QJsonValue v : longs) {
         const QJsonObject r = v.toObject();
         EXPECT_TRUE(r.contains("t") && r.contains("pname"));
-        EXPECT_TRUE(startsWithOneOf(r.value("hint").toString(), longWords)) << r.value("hint").toString().toStdString();
+        EXPECT_TRUE(startsWithOneOf(r.value("hint").toString(), longWords))
+            << r.value("hint").toString().toStdString();
     }
     for (const QJsonValue v : shorts)
         EXPECT_TRUE(startsWithOneOf(v.toObject().value("hint").toString(), shortWords));
@@ -567,7 +577,8 @@ TEST_F(ServiceSignalRequests, AnEarlierDateIsRecordedWhenAskedFor)
     const QJsonObject reply = send(RequestCode::LongShortSignals, "2026-06-01");
     ASSERT_EQ(reply.value("zt").toInt(-1), 0);
     EXPECT_FALSE(reply.value("data").toArray().isEmpty());
-    EXPECT_EQ(running_.service().signalStore().progress(QDate(2026, 6, 1)), (SignalStore::Progress{23, true}));
+    EXPECT_EQ(running_.service().signalStore().progress(QDate(2026, 6, 1)),
+              (SignalStore::Progress{23, true}));
 }
 
 // The rankings and the 23-day chart read the same days: each variety's row of request 7 for a
@@ -602,8 +613,10 @@ TEST_P(ServiceRankings, AgreeWithTheTwentyThreeDayChartForEveryVariety)
             ASSERT_TRUE(SplitInts(chart->value("k").toObject().value(key).toString(), &prices));
             const QString monthDay = d.section(',', 8);
             const QString openClose = QStringLiteral("%1,%2").arg(prices[0]).arg(prices[1]);
-            const QString main = QStringLiteral("%1,%2,%3,%4").arg(counts[0]).arg(counts[1]).arg(counts[2]).arg(counts[3]);
-            const QString retail = QStringLiteral("%1,%2,%3,%4").arg(counts[4]).arg(counts[5]).arg(counts[6]).arg(counts[7]);
+            const QString main =
+                QStringLiteral("%1,%2,%3,%4").arg(counts[0]).arg(counts[1]).arg(counts[2]).arg(counts[3]);
+            const QString retail =
+                QStringLiteral("%1,%2,%3,%4").arg(counts[4]).arg(counts[5]).arg(counts[6]).arg(counts[7]);
 
             const QJsonObject dayRow = dayRows[i - 1].toObject();
             const QString date = dayRow.value("date").toString();
@@ -617,8 +630,9 @@ TEST_P(ServiceRankings, AgreeWithTheTwentyThreeDayChartForEveryVariety)
                 ASSERT_EQ(StatusOf(board), 0) << date.toStdString();
                 dailyBoards[date] = board->value("data").toArray();
             }
-            const auto row = std::find_if(dailyBoards[date].begin(), dailyBoards[date].end(),
-                                          [&](const QJsonValue& r) { return r.toObject().value("pname") == name; });
+            const auto row =
+                std::find_if(dailyBoards[date].begin(), dailyBoards[date].end(),
+                             [&](const QJsonValue& r) { return r.toObject().value("pname") == name; });
             ASSERT_NE(row, dailyBoards[date].end()) << date.toStdString();
             EXPECT_EQ(row->toObject().value("p").toString(), openClose) << date.toStdString();
             EXPECT_EQ(row->toObject().value("z").toString(), main) << date.toStdString();
@@ -627,4 +641,5 @@ TEST_P(ServiceRankings, AgreeWithTheTwentyThreeDayChartForEveryVariety)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Clock, ServiceRankings, ::testing::Values("2026-12-10 14:20:00", "2026-12-10 22:05:00"));
+INSTANTIATE_TEST_SUITE_P(Clock, ServiceRankings,
+                         ::testing::Values("2026-12-10 14:20:00", "2026-12-10 22:05:00"));
