@@ -1,5 +1,7 @@
 #include "service/SignalPublisher.h"
 
+#include "protocol/TradingCalendar.h"
+
 #include "protocol/VarietyCatalogue.h"
 #include "service/HeartbeatRegistry.h"
 #include "service/MarketData.h"
@@ -194,18 +196,42 @@ int SignalPublisher::push(const std::vector<Signal>& batch)
 std::optional<Signal> SignalPublisher::nextDemoSignal()
 {
     if (demoNext_ >= demoDay_.size()) {
-        demoDay_.clear();
+        demoDay_ = demoSignals(clock_.now());
         demoNext_ = 0;
-        if (const auto day = store_.latestCompleteDate()) {
-            for (const Signal& signal : store_.ofDate(*day)) {
-                if (signal.level == SignalLevel::FifteenMinute)
-                    demoDay_.push_back(signal);
-            }
-        }
         if (demoDay_.empty())
             return std::nullopt;
     }
     return demoDay_[demoNext_++];
+}
+
+// A client that views a pushed signal opens the chart on the trading date its time of day gives
+// today, so the replay prefers the recorded signals for which that is their own date: the ended
+// slots of the current trading date, and today's day slots. Only when there are none (before the
+// first slot of a day has ended) does it fall back to the latest trading day recorded to its end.
+std::vector<Signal> SignalPublisher::demoSignals(const QDateTime& now)
+{
+    std::vector<Signal> landing;
+    QList<QDate> dates{now.date()};
+    if (const QDate current = MarketData::currentTradingDate(now); current != now.date())
+        dates.prepend(current);
+    for (const QDate& date : dates) {
+        for (const Signal& signal : store_.ofDate(date)) {
+            const QString timeOfDay = signal.time.toString(QStringLiteral("HH:mm"));
+            if (signal.level == SignalLevel::FifteenMinute &&
+                protocol::SignalTradingDate(now.date(), timeOfDay) == signal.tradingDate)
+                landing.push_back(signal);
+        }
+    }
+    if (!landing.empty())
+        return landing;
+    std::vector<Signal> latest;
+    if (const auto day = store_.latestCompleteDate()) {
+        for (const Signal& signal : store_.ofDate(*day)) {
+            if (signal.level == SignalLevel::FifteenMinute)
+                latest.push_back(signal);
+        }
+    }
+    return latest;
 }
 
 void SignalPublisher::run(std::chrono::milliseconds demoInterval)

@@ -30,8 +30,9 @@ class ServiceClock;
 // A thread watches the service clock: as each slot ends it records the slot's signals of all
 // varieties and pushes them to every client with a live heartbeat. Dates before the start are
 // recorded without pushing: the last trading days at start, any other date when it is asked for.
-// With a demo interval it also replays the fifteen-minute signals of the latest trading day
-// recorded to its end, one per interval and in time order, at any hour.
+// With a demo interval it also replays recorded fifteen-minute signals, one per interval and in
+// time order, at any hour: those whose chart a client opens on their own trading date when it
+// views them now, or else those of the latest trading day recorded to its end.
 class SignalPublisher
 {
 public:
@@ -74,6 +75,8 @@ public:
 
     // The next signal of the demo replay, or nothing when no day is recorded.
     std::optional<Signal> nextDemoSignal();
+    // What the replay goes through at `now`, in time order.
+    std::vector<Signal> demoSignals(const QDateTime& now);
 
     int pushedDatagrams() const { return pushed_; }
 

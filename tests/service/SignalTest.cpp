@@ -406,15 +406,14 @@ TEST(ServiceSignals, TheDemoOptionPushesRecordedSignalsToARegisteredClient)
         EXPECT_EQ(SlotOfTime(o.value("time").toString()) > 0, true) << datagram->toStdString();
     }
     EXPECT_EQ(seen.size(), 3u) << "one after the other, not the same again";
-    // Friday's signals: the latest trading day that has ended (Monday's night session has begun).
-    EXPECT_EQ(running.service().signalStore().latestCompleteDate(), QDate(2026, 12, 11));
-    std::set<QByteArray> friday;
-    for (const Signal& s : running.service().signalStore().ofDate(QDate(2026, 12, 11))) {
+    // Monday's night slots of Friday evening: viewed on a Saturday, their times open Monday's chart.
+    std::set<QByteArray> monday;
+    for (const Signal& s : running.service().signalStore().ofDate(QDate(2026, 12, 14))) {
         if (s.level == SignalLevel::FifteenMinute)
-            friday.insert(SignalDatagram(s));
+            monday.insert(SignalDatagram(s));
     }
     for (const QByteArray& datagram : seen)
-        EXPECT_TRUE(friday.count(datagram)) << datagram.toStdString();
+        EXPECT_TRUE(monday.count(datagram)) << datagram.toStdString();
 }
 
 TEST(ServiceSignals, TheDemoReplaysTheLatestRecordedDayInTimeOrder)
@@ -434,6 +433,42 @@ TEST(ServiceSignals, TheDemoReplaysTheLatestRecordedDayInTimeOrder)
             const auto next = parts.publisher().nextDemoSignal();
             ASSERT_TRUE(next);
             EXPECT_EQ(*next, expected);
+        }
+    }
+}
+
+// The replay prefers signals that a client viewing them now sees on their own chart: pushed with
+// only a time of day, a signal opens the chart at the trading date that time gives today.
+TEST(ServiceSignals, TheDemoReplaysSignalsWhoseChartOpensOnTheirOwnDate)
+{
+    const struct {
+        const char* name;
+        QDateTime now;
+        QDate replayed;
+        int firstSlot, lastSlot;
+        bool landsOnItsOwnDate;
+    } cases[] = {
+        {"a Friday afternoon: the day's own slots, not the night before", QDateTime(QDate(2026, 12, 11), QTime(16, 0)),
+         QDate(2026, 12, 11), 9, 23, true},
+        {"a Saturday: Monday's night slots of Friday evening", QDateTime(QDate(2026, 12, 12), QTime(10, 0)),
+         QDate(2026, 12, 14), 1, 8, true},
+        {"a Monday before the open: nothing lands, so the latest whole day", QDateTime(QDate(2026, 12, 14), QTime(8, 0)),
+         QDate(2026, 12, 11), 1, 23, false},
+    };
+    for (const auto& c : cases) {
+        SignalParts parts(c.now);
+        parts.publisher().ensureRecent(c.now);
+        std::vector<Signal> expected;
+        for (const Signal& s : parts.store().ofDate(c.replayed)) {
+            if (s.level == SignalLevel::FifteenMinute && s.slot >= c.firstSlot && s.slot <= c.lastSlot)
+                expected.push_back(s);
+        }
+        ASSERT_FALSE(expected.empty()) << c.name;
+        EXPECT_EQ(parts.publisher().demoSignals(c.now), expected) << c.name;
+        for (const Signal& s : expected) {
+            EXPECT_EQ(protocol::SignalTradingDate(c.now.date(), s.time.toString("HH:mm")) == s.tradingDate,
+                      c.landsOnItsOwnDate)
+                << c.name;
         }
     }
 }
