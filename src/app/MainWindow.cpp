@@ -14,6 +14,7 @@
 #include "protocol/VarietyCatalogue.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
+#include "stats/StatisticsWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -296,10 +297,8 @@ void MainWindow::buildMenuBar()
 
     QMenu* settings = bar->addMenu(text("设置及统计"));
     settings->setObjectName(QStringLiteral("menu_gl"));
-    // The statistics window comes with its own module; the item waits, disabled, until then.
-    QAction* statistics = settings->addAction(text("数据统计"));
-    statistics->setObjectName(QStringLiteral("menu_tongji"));
-    statistics->setEnabled(false);
+    settings->addAction(text("数据统计"), this, &MainWindow::openStatistics)
+        ->setObjectName(QStringLiteral("menu_tongji"));
     settings->addAction(text("参数设置"), this, &MainWindow::openSettings)->setObjectName(QStringLiteral("menu_set"));
 
     QMenu* webSites = bar->addMenu(text("期货网站"));
@@ -449,6 +448,18 @@ void MainWindow::openSettings()
     if (!settingsDialog_)
         settingsDialog_ = new settings::AlertSettingsDialog(session_.alertSettings(), this);
     bringForward(settingsDialog_);
+}
+
+void MainWindow::openStatistics()
+{
+    if (!statisticsWindow_) {
+        statisticsWindow_ = new stats::StatisticsWindow(session_);
+        frame_->addSubWindow(statisticsWindow_);
+    }
+    statisticsWindow_->setWindowTitle(stats::StatisticsWindow::Caption());
+    statisticsWindow_->showNormal();
+    frame_->setActiveSubWindow(statisticsWindow_);
+    statisticsWindow_->raise();
 }
 
 void MainWindow::openWebSite(QAction* item)

@@ -16,6 +16,9 @@ class QTimer;
 namespace orvandel::session {
 class Session;
 }
+namespace orvandel::stats {
+class StatisticsWindow;
+}
 
 namespace orvandel::alerts {
 class SignalAlerts;
@@ -96,6 +99,7 @@ private:
     void openVarietyChart(QAction* item);
     void openChangePassword();
     void openSettings();
+    void openStatistics();
     void openWebSite(QAction* item);
     void onLoginAgeTick();
 
@@ -113,6 +117,7 @@ private:
     bool terminating_ = false;
     QPointer<settings::AlertSettingsDialog> settingsDialog_;
     QPointer<account::ChangePasswordDialog> passwordDialog_;
+    QPointer<stats::StatisticsWindow> statisticsWindow_; // at most one; it frees itself when closed
 };
 
 // Home page, usage instructions, and the web-site menu's pages.

@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, OtherMenusInOrder)
     MainWindow window(session);
     EXPECT_EQ(captions(menu(&window, "Mn3")), (QStringList{"修改密码", "退出"}));
     EXPECT_EQ(captions(menu(&window, "menu_gl")), (QStringList{"数据统计", "参数设置"}));
-    EXPECT_FALSE(action(&window, "menu_tongji")->isEnabled());
+    EXPECT_TRUE(action(&window, "menu_tongji")->isEnabled());
     EXPECT_TRUE(action(&window, "menu_set")->isEnabled());
     QMenu* webSites = menu(&window, "N3");
     EXPECT_EQ(captions(webSites),
@@ -576,4 +576,40 @@ TEST_F(MainWindowSignalsTest, ViewingFromTheTrayBringsTheMainWindowBack)
     ASSERT_EQ(frame(&window)->subWindowList().size(), 1);
     EXPECT_EQ(qobject_cast<chart::ChartWindow*>(frame(&window)->subWindowList().first())->date(), kNow.date())
         << "a signal of 14:50 belongs to the day it is viewed on";
+}
+
+TEST_F(MainWindowTest, StatisticsCommandKeepsOneWindowAndBringsItBack)
+{
+    MainWindow window(session);
+    window.show();
+    QAction* command = action(&window, "menu_tongji");
+    command->trigger();
+    auto statisticsWindows = [&] {
+        QList<QMdiSubWindow*> found;
+        for (QMdiSubWindow* w : frame(&window)->subWindowList())
+            if (w->objectName() == QLatin1String("Tf_tongji"))
+                found << w;
+        return found;
+    };
+    ASSERT_EQ(statisticsWindows().size(), 1);
+    QPointer<QMdiSubWindow> first = statisticsWindows().first();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("期货主连 主力与散户净量统计 数据由-Orvandel http://www.orvandel.net-提供"));
+
+    first->setWindowTitle(QStringLiteral("changed"));
+    first->showMinimized();
+    command->trigger();
+    ASSERT_EQ(statisticsWindows().size(), 1);
+    EXPECT_EQ(statisticsWindows().first(), first.data());
+    EXPECT_FALSE(first->isMinimized());
+    EXPECT_TRUE(first->windowTitle().startsWith(QStringLiteral("期货主连")));
+    EXPECT_EQ(frame(&window)->activeSubWindow(), first.data());
+
+    // Closing frees the window; the next command builds a fresh one.
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(statisticsWindows().isEmpty());
+    command->trigger();
+    EXPECT_EQ(statisticsWindows().size(), 1);
 }

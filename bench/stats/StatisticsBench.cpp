@@ -1,0 +1,139 @@
+// Filling the statistics window's grids from a reply, driven offscreen: the press of the query
+// button (request routine, reply classification, clearing, filling) and the drawing of the grid.
+// The reply comes from memory, so the figure is the window's own share of a query.
+#include "protocol/VarietyCatalogue.h"
+#include "session/Session.h"
+#include "settings/AlertSettings.h"
+#include "stats/StatisticsWindow.h"
+#include "testing/FakeClock.h"
+#include "testing/FakeTransport.h"
+#include "testing/MessageRecorder.h"
+#include "testing/TestEnvironment.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <benchmark/benchmark.h>
+
+using namespace orvandel;
+
+namespace {
+
+QByteArray DailyBoardReply()
+{
+    const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
+    QByteArray rows;
+    for (int i = 0; i < catalogue.size(); ++i) {
+        if (i)
+            rows += ',';
+        rows += QStringLiteral(R"({"pname":"%1","p":"%2,%3","z":"%4,1203,988,%5","s":"%6,2210,2301,%7"})")
+                    .arg(catalogue.nameAt(i))
+                    .arg(3000 + 17 * i)
+                    .arg(3000 + 23 * i - 200)
+                    .arg(1500 + i)
+                    .arg(700 + 3 * i)
+                    .arg(2400 - i)
+                    .arg(1900 + 5 * i)
+                    .toUtf8();
+    }
+    return R"({"zt":0,"data":[)" + rows + "]}";
+}
+
+QByteArray LongShortReply()
+{
+    const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
+    QByteArray rows;
+    for (int i = 0; i < 30; ++i) {
+        if (i)
+            rows += ',';
+        rows +=
+            QStringLiteral(R"({"t":"2026-12-10 %1:%2:00","pname":"%3","dk":"%4","score":"%5","type":"%6"})")
+                .arg(9 + i / 4, 2, 10, QLatin1Char('0'))
+                .arg(15 * (i % 4), 2, 10, QLatin1Char('0'))
+                .arg(catalogue.nameAt(i))
+                .arg(i % 2)
+                .arg(20 + 2 * i)
+                .arg(i % 3 == 0 ? 1 : 0)
+                .toUtf8();
+    }
+    return R"({"zt":0,"data":[)" + rows + "]}";
+}
+
+struct Window
+{
+    test::TemporarySettings store;
+    test::MessageRecorder boxes;
+    test::FakeClock clock{QDateTime(QDate(2026, 12, 10), QTime(16, 0))};
+    test::FakeTransport transport;
+    settings::AlertSettings alerts;
+    session::Session session{transport, alerts};
+    QMdiArea frame;
+    stats::StatisticsWindow* window = nullptr;
+    QImage image;
+
+    Window()
+    {
+        session.setPhone(QStringLiteral("13912345678"));
+        transport.answer(protocol::RequestCode::DailyRanking, DailyBoardReply());
+        transport.answer(protocol::RequestCode::LongShortSignals, LongShortReply());
+        frame.resize(1200, 1000);
+        window = new stats::StatisticsWindow(session);
+        frame.addSubWindow(window);
+        frame.show();
+        window->show();
+        QApplication::processEvents();
+    }
+
+    // Presses the button on its tab, then draws the grid as the screen would get it (into an
+    // image, so that the offscreen platform's flush of the whole window is not counted).
+    void query(int tab, const char* button, const char* grid)
+    {
+        window->findChild<QTabWidget*>(QStringLiteral("page_ctr"))->setCurrentIndex(tab);
+        window->findChild<QPushButton*>(QLatin1String(button))->click();
+        QWidget* view = window->findChild<QWidget*>(QLatin1String(grid));
+        if (image.size() != view->size())
+            image = QImage(view->size(), QImage::Format_ARGB32_Premultiplied);
+        view->render(&image);
+    }
+};
+
+Window& window()
+{
+    static Window w;
+    return w;
+}
+
+void BM_FillDailyBoard(benchmark::State& state)
+{
+    Window& w = window();
+    for (auto _ : state)
+        w.query(0, "btn_tongji", "grid");
+    if (w.window->findChild<stats::GridView*>(QStringLiteral("grid"))->gridRowCount() != 41)
+        state.SkipWithError("the daily board did not get its forty rows");
+}
+
+void BM_FillLongShortRecords(benchmark::State& state)
+{
+    Window& w = window();
+    for (auto _ : state)
+        w.query(2, "btn_yjrecord", "grid3");
+    if (w.window->findChild<stats::GridView*>(QStringLiteral("grid3"))->gridRowCount() != 31)
+        state.SkipWithError("the long/short grid did not get its thirty rows");
+}
+
+} // namespace
+
+BENCHMARK(BM_FillDailyBoard)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FillLongShortRecords)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

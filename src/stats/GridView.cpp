@@ -1,0 +1,217 @@
+#include "stats/GridView.h"
+
+#include "platform/widgets/Fonts.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace orvandel::stats {
+namespace {
+
+// The words that each record grid writes for a bullish and a bearish signal.
+struct DirectionWords
+{
+    const char* bullish;
+    const char* bearish;
+};
+
+const DirectionWords* WordsOf(GridKind kind)
+{
+    static const DirectionWords longShort{"多", "空"};
+    static const DirectionWords turns{"上拐", "下拐"};
+    static const DirectionWords needles{"探底针", "避雷针"};
+    static const DirectionWords breakouts{"向上突破", "向下突破"};
+    switch (kind) {
+    case GridKind::LongShort:
+        return &longShort;
+    case GridKind::TurningPoints:
+        return &turns;
+    case GridKind::Needles:
+        return &needles;
+    case GridKind::Breakouts:
+        return &breakouts;
+    default:
+        return nullptr;
+    }
+}
+
+constexpr int kChangeColumn = 6;
+constexpr int kSignalColumn = 2;
+
+} // namespace
+
+int LinkColumn(GridKind kind)
+{
+    switch (kind) {
+    case GridKind::DailyBoard:
+        return 0;
+    case GridKind::VarietyDays:
+        return -1;
+    default:
+        return 1;
+    }
+}
+
+CellLook LookOfCell(GridKind kind, int row, int column, const QString& text)
+{
+    if (row < 1)
+        return {};
+    if (column == LinkColumn(kind))
+        return {kInkLink, true};
+    switch (kind) {
+    case GridKind::DailyBoard:
+    case GridKind::VarietyDays:
+        if (column == kChangeColumn) {
+            const double change = NumericReading(text);
+            if (change > 0)
+                return {kInkBullish, false};
+            if (change < 0)
+                return {kInkBearish, false};
+        }
+        return {};
+    case GridKind::MergedLong:
+        return column == kSignalColumn ? CellLook{kInkBullish, false} : CellLook{};
+    case GridKind::MergedShort:
+        return column == kSignalColumn ? CellLook{kInkBearish, false} : CellLook{};
+    default:
+        break;
+    }
+    const DirectionWords* words = WordsOf(kind);
+    if (text == QString::fromUtf8(words->bullish))
+        return {kInkBullish, false};
+    if (text == QString::fromUtf8(words->bearish))
+        return {kInkBearish, false};
+    return {};
+}
+
+QFont CellFont(const QFont& gridFont, bool underlined)
+{
+    QFont font = gridFont;
+    font.setPointSize(12);
+    font.setUnderline(underlined);
+    return font;
+}
+
+void PaintCell(QPainter& painter, const QRect& rect, const QFont& cellFont, const QColor& background,
+               const CellLook& look, const QString& text)
+{
+    painter.fillRect(rect, background);
+    if (text.isEmpty())
+        return;
+    painter.setFont(cellFont);
+    painter.setPen(QColor::fromRgb(look.ink));
+    // One line from the cell's top left; the painter's clip stops a long text at the cell's edge.
+    // Drawn at a point, the text skips the layout of a formatted box, which a full grid feels.
+    painter.drawText(QPoint(rect.left() + 2, rect.top() + painter.fontMetrics().ascent()), text);
+}
+
+void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const
+{
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QWidget* view = option.widget;
+    const QColor background = view ? view->palette().color(QPalette::Base) : QColor(Qt::white);
+    const CellLook look = LookOfCell(kind_, index.row() + 1, index.column(), text);
+    if (!fontsOf_ || !(*fontsOf_ == option.font)) {
+        fontsOf_ = option.font;
+        plainFont_ = CellFont(option.font, false);
+        linkFont_ = CellFont(option.font, true);
+    }
+    painter->save();
+    painter->setClipRect(option.rect);
+    PaintCell(*painter, option.rect, look.underlined ? linkFont_ : plainFont_, background, look, text);
+    painter->restore();
+}
+
+GridHeader::GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(false);
+    setHighlightSections(false);
+    setSectionsMovable(false);
+    setSectionResizeMode(QHeaderView::Fixed);
+    setMinimumSectionSize(8);
+}
+
+void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+    painter->save();
+    painter->setClipRect(rect);
+    PaintCell(*painter, rect, CellFont(font(), false), palette().color(QPalette::Base), CellLook{}, text);
+    // The black grid lines under and to the right of every header cell, as between data cells.
+    painter->setPen(Qt::black);
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->restore();
+}
+
+void GridHeader::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    // A button pressed on the header and released lower down is no click on a caption.
+    if (at.y() >= 0 && at.y() < height()) {
+        const int column = logicalIndexAt(at.x());
+        if (column >= 0)
+            emit captionReleased(column);
+    }
+    QHeaderView::mouseReleaseEvent(event);
+}
+
+GridView::GridView(const QString& objectName, GridKind kind, const std::vector<int>& columnWidths,
+                   int rowHeight, int fontPixels, QWidget* parent)
+    : QTableView(parent), kind_(kind), model_(new GridModel(static_cast<int>(columnWidths.size()), this)),
+      header_(new GridHeader(this))
+{
+    setObjectName(objectName);
+    setFont(platform::WindowsFont(QString::fromUtf8(platform::kNewSongTi), fontPixels));
+    setHorizontalHeader(header_);
+    setModel(model_);
+    setItemDelegate(new CellDelegate(kind, this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setTabKeyNavigation(false);
+    setFocusPolicy(Qt::ClickFocus); // not reachable by the Tab key
+    setWordWrap(false);
+    setShowGrid(true);
+    setCornerButtonEnabled(false);
+    setStyleSheet(QStringLiteral("QTableView { gridline-color: black; }"));
+
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(8);
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    header_->setFont(font());
+    header_->setFixedHeight(rowHeight);
+    for (int column = 0; column < static_cast<int>(columnWidths.size()); ++column)
+        setColumnWidth(column, columnWidths[static_cast<std::size_t>(column)]);
+}
+
+QRect GridView::cellRect(int row, int column) const
+{
+    if (row == 0) {
+        const int x = header_->sectionViewportPosition(column);
+        return QRect(x, 0, header_->sectionSize(column), header_->height()).translated(header_->pos());
+    }
+    return visualRect(model_->index(row - 1, column)).translated(viewport()->pos());
+}
+
+void GridView::mousePressEvent(QMouseEvent* event)
+{
+    QTableView::mousePressEvent(event);
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && at.isValid())
+        emit cellSelected(at.row() + 1, at.column());
+}
+
+void GridView::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex before = currentIndex();
+    QTableView::keyPressEvent(event);
+    const QModelIndex after = currentIndex();
+    if (after.isValid() && after != before)
+        emit cellSelected(after.row() + 1, after.column());
+}
+
+} // namespace orvandel::stats

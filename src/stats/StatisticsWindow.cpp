@@ -1,0 +1,404 @@
+#include "stats/StatisticsWindow.h"
+
+#include "chart/ChartWindows.h"
+#include "platform/Clock.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/MessageBoxes.h"
+#include "protocol/Requests.h"
+#include "protocol/TextEncoders.h"
+#include "protocol/VarietyCatalogue.h"
+#include "session/Session.h"
+#include "stats/Fillers.h"
+#include "stats/StatisticsRequest.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace orvandel::stats {
+namespace {
+
+constexpr int kTopBarHeight = 41;
+constexpr int kBottomBarHeight = 42;
+constexpr int kMergedTab = 6;
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QFont yaHei(int pixels)
+{
+    return platform::WindowsFont(text(platform::kYaHei), pixels);
+}
+
+// A date picker that the wheel changes only while the user works in it: passing over it on the
+// way down the window, a notch would change the date unnoticed.
+class DatePicker : public QDateEdit
+{
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (hasFocus())
+            QDateEdit::wheelEvent(event);
+        else
+            event->ignore();
+    }
+};
+
+QPushButton* newButton(QWidget* bar, const char* objectName, const char* caption, int x, int width)
+{
+    auto* button = new QPushButton(text(caption), bar);
+    button->setObjectName(QLatin1String(objectName));
+    button->setGeometry(x, 3, width, 34);
+    return button;
+}
+
+QWidget* newTopBar(QWidget* page)
+{
+    auto* bar = new QWidget(page);
+    bar->setFixedHeight(kTopBarHeight);
+    return bar;
+}
+
+QLabel* newHint(const char* objectName, const QString& hint, QWidget* parent)
+{
+    auto* label = new QLabel(hint, parent);
+    label->setObjectName(QLatin1String(objectName));
+    label->setFont(yaHei(12));
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, Qt::blue);
+    label->setPalette(p);
+    return label;
+}
+
+QWidget* newBottomBar(QWidget* page, const char* labelName, const QString& hint)
+{
+    auto* bar = new QWidget(page);
+    bar->setFixedHeight(kBottomBarHeight);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(16, 2, 8, 2);
+    layout->addWidget(newHint(labelName, hint, bar));
+    return bar;
+}
+
+QWidget* newPage(QWidget* top, QWidget* middle, QWidget* bottom)
+{
+    QWidget* page = top->parentWidget();
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(top);
+    layout->addWidget(middle, 1);
+    layout->addWidget(bottom);
+    return page;
+}
+
+// The hint under both ranking grids.
+QString RankingHint()
+{
+    return text(
+        "正数代表北上看多量，负数代表南下看空量；多数情况涨跌与主力量方向呈正相关，与散户量呈负相关；\n"
+        "本软件涨跌是相对开盘价计算，非昨日结算价；");
+}
+
+} // namespace
+
+QStringList CaptionsOf(GridKind kind)
+{
+    switch (kind) {
+    case GridKind::DailyBoard:
+    case GridKind::VarietyDays:
+        return {text(kind == GridKind::DailyBoard ? "品  种" : "日  期"),
+                text("开盘价"),
+                text("收盘价"),
+                text("主力净量"),
+                text("散户净量"),
+                text("量  差"),
+                text("涨幅 %")};
+    case GridKind::LongShort:
+        return {text("发生时间"), text("品  种"), text("信  号"),
+                text("评  分"),   text("类  型"), text("建  议")};
+    default:
+        return {text("发生时间"), text("品  种"), text("信  号")};
+    }
+}
+
+QString StatisticsWindow::Caption()
+{
+    return text("期货主连 主力与散户净量统计 数据由-Orvandel") + QLatin1Char(' ') +
+           QLatin1String(session::kHomePage) + text("-提供");
+}
+
+StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
+    : QMdiSubWindow(parent), session_(session)
+{
+    setObjectName(QStringLiteral("Tf_tongji"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(Caption());
+    setFont(yaHei(16));
+
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("page_ctr"));
+    pages_->setStyleSheet(
+        QStringLiteral("QTabBar::tab { height: 25px; padding: 0 10px; background: #e4e8f0; }"
+                       "QTabBar::tab:selected { background: #b8d0f0; }"));
+    setWidget(pages_);
+
+    dailyDate_ = newDatePicker("dtp1");
+    dailyGrid_ =
+        new GridView(QStringLiteral("grid"), GridKind::DailyBoard, std::vector<int>(7, 100), 23, 20, nullptr);
+    pages_->addTab(buildRankingTab(dailyGrid_, dailyDate_, "btn_tongji"), text(" 日总榜"));
+
+    varieties_ = new QComboBox;
+    varieties_->setObjectName(QStringLiteral("cbb_kindlist"));
+    varieties_->setEditable(true);
+    varieties_->setInsertPolicy(QComboBox::NoInsert);
+    const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
+    for (int i = 0; i < catalogue.size(); ++i)
+        varieties_->addItem(catalogue.nameAt(i));
+    varieties_->setCurrentIndex(-1);
+    varieties_->clearEditText();
+    varietyGrid_ = new GridView(QStringLiteral("grid2"), GridKind::VarietyDays,
+                                {116, 91, 87, 100, 100, 100, 100}, 25, 19, nullptr);
+    pages_->addTab(buildRankingTab(varietyGrid_, varieties_, "btn_tongji_s"), text(" 单品种"));
+
+    const std::vector<int> recordWidths{193, 74, 70};
+    pages_->addTab(
+        buildRecordTab(
+            newDatePicker("dtp2"),
+            new GridView(QStringLiteral("grid3"), GridKind::LongShort, {193, 74, 70, 68, 69, 244}, 25, 19,
+                         nullptr),
+            "btn_yjrecord", "btn_getyj30", protocol::RequestCode::LongShortSignals, &FillSignalRecords,
+            "多空记录包含15分钟和日线级别信号（评分越高，一般越值得多，反之分越低，越值得空）\n"
+            "日线不会主动推送提醒（因为大多数情况下日线出现信号后，会在第二个交易日存在回调的可能）"),
+        text("多空信号"));
+    pages_->addTab(buildRecordTab(newDatePicker("dtp3"),
+                                  new GridView(QStringLiteral("grid4"), GridKind::TurningPoints, recordWidths,
+                                               25, 19, nullptr),
+                                  "btn_gdrecord", "btn_getgd30", protocol::RequestCode::TurningPointSignals,
+                                  &FillTurningPoints,
+                                  "连续的超买或超卖后，若主力出现掉头，则将形成拐点；\n"
+                                  "综合其它技术面一起分析可提高准确性。"),
+                   text("拐点信号"));
+    pages_->addTab(buildRecordTab(newDatePicker("dtp4"),
+                                  new GridView(QStringLiteral("grid5"), GridKind::Needles, recordWidths, 25,
+                                               19, nullptr),
+                                  "btn_zhenrecord", "btn_getzhen30", protocol::RequestCode::NeedleSignals,
+                                  &FillNeedles, "上轨的针是避雷针，下轨的针是探底针"),
+                   text("避雷针与探底针"));
+    pages_->addTab(
+        buildRecordTab(
+            newDatePicker("dtp5"),
+            new GridView(QStringLiteral("grid6"), GridKind::Breakouts, recordWidths, 25, 19, nullptr),
+            "btn_tuporecord", "btn_gettupo30", protocol::RequestCode::BreakoutSignals, &FillBreakouts,
+            "放量突破代表主力集中力量往一个方向看，一般是市场有突发消息，或者市场情绪发生改变"),
+        text("放量突破"));
+    pages_->addTab(buildMergedTab(), text("合并信号统计"));
+    pages_->setCurrentIndex(kMergedTab);
+
+    resize(kWidth, kHeight);
+}
+
+QDateEdit* StatisticsWindow::newDatePicker(const char* objectName)
+{
+    auto* picker = new DatePicker;
+    picker->setObjectName(QLatin1String(objectName));
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker->setCalendarPopup(true);
+    picker->setFocusPolicy(Qt::StrongFocus); // the wheel does not focus it
+    picker->setDate(platform::Clock::current().now().date());
+    return picker;
+}
+
+QWidget* StatisticsWindow::buildRankingTab(GridView* grid, QWidget* choice, const char* queryName)
+{
+    auto* page = new QWidget;
+    QWidget* top = newTopBar(page);
+    choice->setParent(top);
+    const bool daily = grid == dailyGrid_;
+    choice->setGeometry(daily ? 16 : 32, 6, daily ? 129 : 105, 29);
+    QPushButton* query = newButton(top, queryName, "查询", 162, 97);
+    if (daily) {
+        connect(query, &QPushButton::clicked, this, &StatisticsWindow::queryDailyRanking);
+        connect(grid->header(), &GridHeader::captionReleased, this, &StatisticsWindow::sortDailyRanking);
+        connect(grid, &GridView::cellSelected, this, &StatisticsWindow::openFromDailyRanking);
+    } else {
+        connect(query, &QPushButton::clicked, this, &StatisticsWindow::queryVarietyDays);
+    }
+    grid->setParent(page);
+    grid->cells().setHeader(CaptionsOf(grid->kind()));
+    return newPage(top, grid, newBottomBar(page, daily ? "lbl1" : "lbl3", RankingHint()));
+}
+
+QWidget* StatisticsWindow::buildRecordTab(QDateEdit* picker, GridView* grid, const char* dateButtonName,
+                                          const char* latestButtonName, protocol::RequestCode code,
+                                          bool (*fill)(GridModel&, const QJsonValue&), const char* hint)
+{
+    auto* page = new QWidget;
+    QWidget* top = newTopBar(page);
+    picker->setParent(top);
+    picker->setGeometry(16, 6, 129, 29);
+    QPushButton* byDate = newButton(top, dateButtonName, "查指定日期", 162, 119);
+    QPushButton* latest = newButton(top, latestButtonName, "查最近30条", 312, 105);
+    connect(byDate, &QPushButton::clicked, this,
+            [=, this] { queryRecords(grid, code, picker->date().toString(protocol::kDateFormat), fill); });
+    // The empty date asks the service for its latest records.
+    connect(latest, &QPushButton::clicked, this, [=, this] { queryRecords(grid, code, QString(), fill); });
+    if (grid->kind() == GridKind::LongShort) {
+        QLabel* allSignals = newHint("lbl_record_hint", text("记录为全部信号（高、中、低频）\n"), top);
+        allSignals->setGeometry(448, 2, 300, 37);
+    }
+    grid->setParent(page);
+    grid->cells().setHeader(CaptionsOf(grid->kind()));
+    connect(grid, &GridView::cellSelected, this,
+            [this, grid](int row, int column) { openFromRecord(grid, row, column); });
+
+    static const char* const kLabelNames[] = {"lbl6", "lbl7", "lbl2", "lbl4"};
+    const int index = static_cast<int>(grid->kind()) - static_cast<int>(GridKind::LongShort);
+    return newPage(top, grid, newBottomBar(page, kLabelNames[index], text(hint)));
+}
+
+QWidget* StatisticsWindow::buildMergedTab()
+{
+    auto* page = new QWidget;
+    QWidget* top = newTopBar(page);
+    mergedDate_ = newDatePicker("dtp6");
+    mergedDate_->setParent(top);
+    mergedDate_->setGeometry(16, 6, 129, 29);
+    QPushButton* query = newButton(top, "btn_hebing", "查指定日期", 162, 119);
+    connect(query, &QPushButton::clicked, this, &StatisticsWindow::queryMergedSignals);
+
+    auto* middle = new QWidget(page);
+    auto* sideBySide = new QHBoxLayout(middle);
+    sideBySide->setContentsMargins(0, 0, 0, 0);
+    sideBySide->setSpacing(0);
+    auto addList = [&](const char* boxName, const char* caption, GridView*& grid, const char* gridName,
+                       GridKind kind) {
+        auto* box = new QGroupBox(text(caption), middle);
+        box->setObjectName(QLatin1String(boxName));
+        grid = new GridView(QLatin1String(gridName), kind, {193, 74, 70}, 25, 19, box);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        grid->cells().setHeader(CaptionsOf(kind));
+        auto* inside = new QVBoxLayout(box);
+        inside->setContentsMargins(2, 2, 2, 2);
+        inside->addWidget(grid);
+        sideBySide->addWidget(box, 1);
+        connect(grid, &GridView::cellSelected, this,
+                [this, grid](int row, int column) { openFromRecord(grid, row, column); });
+    };
+    addList("grp1", "多信号", longGrid_, "gd_duo", GridKind::MergedLong);
+    addList("grp2", "空信号", shortGrid_, "gd_kong", GridKind::MergedShort);
+
+    return newPage(
+        top, middle,
+        newBottomBar(page, "lbl5", text("对多空数量进行对比，若差异很大，一定程度反应了多空情绪的变化")));
+}
+
+void StatisticsWindow::queryDailyRanking()
+{
+    GridModel& grid = dailyGrid_->cells();
+    grid.clearCells();
+    grid.setHeader(CaptionsOf(GridKind::DailyBoard));
+    StatisticsRequest(
+        session_,
+        protocol::DailyRankingRequest(session_.account().phone, dailyDate_->date(), protocol::DeviceId()),
+        [&grid](const QJsonObject& reply) { FillDailyRanking(grid, reply.value(protocol::field::data)); });
+}
+
+void StatisticsWindow::queryVarietyDays()
+{
+    const QString code =
+        protocol::VarietyCatalogue::instance().codeOfName(varieties_->currentText().trimmed());
+    if (code.isEmpty())
+        return;
+    GridModel& grid = varietyGrid_->cells();
+    grid.clearCells();
+    grid.setHeader(CaptionsOf(GridKind::VarietyDays));
+    StatisticsRequest(
+        session_, protocol::VarietyDaysRequest(session_.account().phone, code, protocol::DeviceId()),
+        [&grid](const QJsonObject& reply) { FillVarietyDays(grid, reply.value(protocol::field::data)); });
+}
+
+void StatisticsWindow::queryRecords(GridView* view, protocol::RequestCode code, const QString& date,
+                                    bool (*fill)(GridModel&, const QJsonValue&))
+{
+    GridModel& grid = view->cells();
+    grid.clearCells();
+    grid.setHeader(CaptionsOf(view->kind()));
+    StatisticsRequest(
+        session_, protocol::SignalRecordsRequest(code, session_.account().phone, date, protocol::DeviceId()),
+        [&grid, fill](const QJsonObject& reply) { fill(grid, reply.value(protocol::field::data)); });
+}
+
+void StatisticsWindow::queryMergedSignals()
+{
+    for (GridView* view : {longGrid_, shortGrid_}) {
+        view->cells().clearCells();
+        view->cells().setHeader(CaptionsOf(view->kind()));
+    }
+    StatisticsRequest(
+        session_,
+        protocol::SignalRecordsRequest(protocol::RequestCode::MergedSignals, session_.account().phone,
+                                       mergedDate_->date().toString(protocol::kDateFormat),
+                                       protocol::DeviceId()),
+        [this](const QJsonObject& reply) {
+            FillMergedSignals(longGrid_->cells(), shortGrid_->cells(), reply.value(protocol::field::data));
+        });
+}
+
+void StatisticsWindow::sortDailyRanking(int column)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    dailyGrid_->cells().sortRowsByNumber(column);
+    QApplication::restoreOverrideCursor();
+    if (dailyGrid_->cells().gridRowCount() > 1) {
+        const QModelIndex first =
+            dailyGrid_->model()->index(0, std::max(0, dailyGrid_->currentIndex().column()));
+        dailyGrid_->setCurrentIndex(first);
+        dailyGrid_->scrollTo(first);
+    }
+}
+
+void StatisticsWindow::openFromDailyRanking(int row, int column)
+{
+    const QString name = dailyGrid_->cellText(row, column);
+    if (row < 1 || column != LinkColumn(GridKind::DailyBoard) || name.isEmpty())
+        return;
+    const QString code = protocol::VarietyCatalogue::instance().codeOfName(name);
+    // The picker's date as it is now, not the date of the last query.
+    chart::OpenChartWindow(mdiArea(), session_, name, code, chart::ChartDateMode::given(dailyDate_->date()));
+}
+
+void StatisticsWindow::openFromRecord(const GridView* grid, int row, int column)
+{
+    const QString name = grid->cellText(row, column);
+    if (row < 1 || column != LinkColumn(grid->kind()) || name.isEmpty())
+        return;
+    const QString time = grid->cellText(row, 0);
+    QDateTime signalTime;
+    if (!session::ServerDateFormat().parse(time, &signalTime)) {
+        platform::ShowInfoMessage(text("无法识别该记录的时间“%1”，不能打开%2的图表").arg(time, name));
+        return;
+    }
+    const QString code = protocol::VarietyCatalogue::instance().codeOfName(name);
+    chart::OpenChartWindow(
+        mdiArea(), session_, name, code,
+        chart::ChartDateMode::signal(signalTime.date(), signalTime.time().toString(QStringLiteral("hh:mm"))));
+}
+
+} // namespace orvandel::stats

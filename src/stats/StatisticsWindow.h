@@ -1,0 +1,68 @@
+#pragma once
+
+#include "protocol/Wire.h"
+#include "stats/GridView.h"
+
+#include <QMdiSubWindow>
+
+class QComboBox;
+class QDateEdit;
+class QTabWidget;
+
+namespace orvandel::session {
+class Session;
+}
+
+namespace orvandel::stats {
+
+// The statistics window: net-volume rankings of all varieties for a day and of one variety over
+// its last trading days, the service's long/short, turning-point, needle and breakout records,
+// and the day's long and short signals side by side. Each tab queries the service by its
+// buttons and fills its grid; a variety name in a grid opens that variety's chart window.
+// At most one lives in the main window's frame; closing it frees it.
+class StatisticsWindow : public QMdiSubWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 765;
+    static constexpr int kHeight = 941;
+
+    explicit StatisticsWindow(session::Session& session, QWidget* parent = nullptr);
+
+    // "期货主连 主力与散户净量统计 数据由-Orvandel <home page>-提供".
+    static QString Caption();
+
+private:
+    QWidget* buildRankingTab(GridView* grid, QWidget* choice, const char* queryName);
+    QWidget* buildRecordTab(QDateEdit* picker, GridView* grid, const char* dateButtonName,
+                            const char* latestButtonName, protocol::RequestCode code,
+                            bool (*fill)(GridModel&, const QJsonValue&), const char* hint);
+    QWidget* buildMergedTab();
+    QDateEdit* newDatePicker(const char* objectName);
+
+    void queryDailyRanking();
+    void queryVarietyDays();
+    void queryRecords(GridView* grid, protocol::RequestCode code, const QString& date,
+                      bool (*fill)(GridModel&, const QJsonValue&));
+    void queryMergedSignals();
+
+    void sortDailyRanking(int column);
+    void openFromDailyRanking(int row, int column);
+    void openFromRecord(const GridView* grid, int row, int column);
+
+    session::Session& session_;
+    QTabWidget* pages_ = nullptr;
+    QDateEdit* dailyDate_ = nullptr;  // dtp1
+    QComboBox* varieties_ = nullptr;  // cbb_kindlist
+    QDateEdit* mergedDate_ = nullptr; // dtp6
+    GridView* dailyGrid_ = nullptr;
+    GridView* varietyGrid_ = nullptr;
+    GridView* longGrid_ = nullptr;
+    GridView* shortGrid_ = nullptr;
+};
+
+// The header captions of each grid.
+QStringList CaptionsOf(GridKind kind);
+
+} // namespace orvandel::stats

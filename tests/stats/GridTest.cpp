@@ -1,0 +1,244 @@
+#include "stats/GridView.h"
+
+#include "testing/Controls.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvandel::stats;
+
+namespace {
+
+QStringList Column(const GridModel& grid, int column)
+{
+    QStringList out;
+    for (int row = 1; row < grid.gridRowCount(); ++row)
+        out << grid.cell(row, column);
+    return out;
+}
+
+// A grid whose column 6 holds `changes`, column 0 a name per row.
+void FillChanges(GridModel& grid, const QStringList& changes)
+{
+    grid.setGridRowCount(static_cast<int>(changes.size()) + 1);
+    for (int i = 0; i < changes.size(); ++i) {
+        grid.setCell(i + 1, 0, QStringLiteral("v%1").arg(i));
+        grid.setCell(i + 1, 6, changes[i]);
+    }
+}
+
+// The colours of the pixels inside `rect` of `image` that are neither the background nor a grid line.
+QSet<QRgb> InkIn(const QImage& image, const QRect& rect)
+{
+    QSet<QRgb> inks;
+    for (int y = rect.top() + 1; y < rect.bottom(); ++y)
+        for (int x = rect.left() + 1; x < rect.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y) & 0xFFFFFF;
+            if (pixel != 0xFFFFFF)
+                inks.insert(pixel);
+        }
+    return inks;
+}
+
+// The ink a cell is drawn in: its most saturated, darkest pixel colour (anti-aliasing blends the
+// edges of glyphs with the background).
+QRgb StrongestInk(const QImage& image, const QRect& rect)
+{
+    QRgb strongest = 0xFFFFFF;
+    int best = 3 * 255 + 1;
+    for (QRgb ink : InkIn(image, rect)) {
+        const int sum = qRed(ink) + qGreen(ink) + qBlue(ink);
+        if (sum < best) {
+            best = sum;
+            strongest = ink;
+        }
+    }
+    return strongest;
+}
+
+} // namespace
+
+TEST(GridModel, StartsWithHeaderAndOneEmptyRow)
+{
+    GridModel grid(7);
+    EXPECT_EQ(grid.gridRowCount(), 2);
+    EXPECT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(grid.columnCount(), 7);
+    grid.setGridRowCount(1);
+    EXPECT_EQ(grid.rowCount(), 0);
+    grid.setGridRowCount(0); // the header row always stays
+    EXPECT_EQ(grid.gridRowCount(), 1);
+}
+
+TEST(GridModel, HeaderRowIsTheViewsHeader)
+{
+    GridModel grid(3);
+    grid.setHeader({"发生时间", "品  种", "信  号"});
+    grid.setCell(1, 1, QStringLiteral("纯碱"));
+    EXPECT_EQ(grid.headerData(1, Qt::Horizontal).toString(), QStringLiteral("品  种"));
+    EXPECT_EQ(grid.data(grid.index(0, 1)).toString(), QStringLiteral("纯碱"));
+    EXPECT_FALSE(grid.flags(grid.index(0, 1)) & Qt::ItemIsEditable);
+
+    grid.clearCells();
+    EXPECT_EQ(grid.headerData(1, Qt::Horizontal).toString(), QString());
+    EXPECT_EQ(grid.cell(1, 1), QString());
+    EXPECT_EQ(grid.gridRowCount(), 2);
+}
+
+TEST(GridModel, SortsAscendingByNumberWholeRowsMoving)
+{
+    GridModel grid(7);
+    FillChanges(grid, {"1.50", "-1.48", "", "0.25", "-3.00", "abc", "12"});
+    grid.sortRowsByNumber(6);
+    EXPECT_EQ(Column(grid, 6), (QStringList{"-3.00", "-1.48", "", "abc", "0.25", "1.50", "12"}));
+    EXPECT_EQ(Column(grid, 0), (QStringList{"v4", "v1", "v2", "v5", "v3", "v0", "v6"}));
+    // Every sort is ascending again.
+    grid.sortRowsByNumber(6);
+    EXPECT_EQ(Column(grid, 6), (QStringList{"-3.00", "-1.48", "", "abc", "0.25", "1.50", "12"}));
+}
+
+TEST(GridModel, NumericReading)
+{
+    EXPECT_EQ(NumericReading(QStringLiteral("-1.48")), -1.48);
+    EXPECT_EQ(NumericReading(QStringLiteral("12")), 12.0);
+    EXPECT_EQ(NumericReading(QString()), 0.0);
+    EXPECT_EQ(NumericReading(QStringLiteral("纯碱")), 0.0);
+    EXPECT_EQ(NumericReading(QStringLiteral("1,5")), 0.0);
+    EXPECT_EQ(NumericReading(QStringLiteral("inf")), 0.0);
+    EXPECT_EQ(NumericReading(QStringLiteral("nan")), 0.0);
+    EXPECT_EQ(NumericReading(QStringLiteral("12abc")), 0.0);
+}
+
+TEST(CellLook, EachGridsRule)
+{
+    const CellLook plain{}, red{kInkBullish, false}, green{kInkBearish, false}, link{kInkLink, true};
+    const struct
+    {
+        const char* name;
+        GridKind kind;
+        int row;
+        int column;
+        const char* text;
+        CellLook look;
+    } cases[] = {
+        {"daily name", GridKind::DailyBoard, 1, 0, "纯碱", link},
+        {"daily header name", GridKind::DailyBoard, 0, 0, "品  种", plain},
+        {"daily rise", GridKind::DailyBoard, 3, 6, "1.50", red},
+        {"daily fall", GridKind::DailyBoard, 3, 6, "-1.48", green},
+        {"daily zero", GridKind::DailyBoard, 3, 6, "0.00", plain},
+        {"daily no number", GridKind::DailyBoard, 3, 6, "", plain},
+        {"daily other column", GridKind::DailyBoard, 3, 5, "-20", plain},
+        {"days date", GridKind::VarietyDays, 1, 0, "2026-12-10", plain},
+        {"days fall", GridKind::VarietyDays, 2, 6, "-0.50", green},
+        {"long/short name", GridKind::LongShort, 1, 1, "纯碱", link},
+        {"long/short time", GridKind::LongShort, 1, 0, "2026-12-10 09:15:00", plain},
+        {"long", GridKind::LongShort, 1, 2, "多", red},
+        {"short", GridKind::LongShort, 1, 2, "空", green},
+        {"short header", GridKind::LongShort, 0, 2, "空", plain},
+        {"turn up", GridKind::TurningPoints, 1, 2, "上拐", red},
+        {"turn down", GridKind::TurningPoints, 1, 2, "下拐", green},
+        {"word of another grid", GridKind::TurningPoints, 1, 2, "多", plain},
+        {"bottom probe", GridKind::Needles, 1, 2, "探底针", red},
+        {"lightning rod", GridKind::Needles, 1, 2, "避雷针", green},
+        {"up breakout", GridKind::Breakouts, 1, 2, "向上突破", red},
+        {"down breakout", GridKind::Breakouts, 1, 2, "向下突破", green},
+        {"merged long signal", GridKind::MergedLong, 4, 2, "任何文字", red},
+        {"merged long time", GridKind::MergedLong, 4, 0, "2026-12-10 09:15:00", plain},
+        {"merged short signal", GridKind::MergedShort, 4, 2, "任何文字", green},
+        {"merged short name", GridKind::MergedShort, 4, 1, "玻璃", link},
+        {"merged header", GridKind::MergedShort, 0, 2, "信  号", plain},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LookOfCell(c.kind, c.row, c.column, QString::fromUtf8(c.text)), c.look) << c.name;
+}
+
+TEST(GridView, ShapeOfTheGrid)
+{
+    GridView view(QStringLiteral("grid2"), GridKind::VarietyDays, {116, 91, 87, 100, 100, 100, 100}, 25, 19,
+                  nullptr);
+    EXPECT_EQ(view.objectName(), QStringLiteral("grid2"));
+    EXPECT_EQ(view.columnWidth(0), 116);
+    EXPECT_EQ(view.columnWidth(2), 87);
+    EXPECT_EQ(view.horizontalHeader()->height(), 25);
+    EXPECT_EQ(view.verticalHeader()->defaultSectionSize(), 25);
+    EXPECT_EQ(view.horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_EQ(view.editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(view.selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(view.selectionBehavior(), QAbstractItemView::SelectItems);
+    EXPECT_FALSE(view.focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(view.font().families().contains(QStringLiteral("新宋体")));
+    EXPECT_EQ(view.font().pixelSize(), 19);
+    EXPECT_EQ(view.gridRowCount(), 2);
+}
+
+TEST(GridView, DrawsTheColoursOfTheRule)
+{
+    GridView view(QStringLiteral("grid"), GridKind::DailyBoard, std::vector<int>(7, 100), 23, 20, nullptr);
+    view.resize(760, 200);
+    view.cells().setHeader({"品  种", "开盘价", "收盘价", "主力净量", "散户净量", "量  差", "涨幅 %"});
+    FillChanges(view.cells(), {"1.50", "-1.48", "0.00"});
+    view.show();
+    QApplication::processEvents();
+    const QImage image = view.grab().toImage();
+
+    EXPECT_EQ(StrongestInk(image, view.cellRect(1, 6)), kInkBullish & 0xFFFFFF);
+    EXPECT_EQ(StrongestInk(image, view.cellRect(2, 6)), kInkBearish & 0xFFFFFF);
+    EXPECT_EQ(StrongestInk(image, view.cellRect(3, 6)), kInkPlain & 0xFFFFFF);
+    EXPECT_EQ(StrongestInk(image, view.cellRect(1, 0)), kInkLink & 0xFFFFFF);
+    EXPECT_EQ(StrongestInk(image, view.cellRect(0, 6)), kInkPlain & 0xFFFFFF);
+    // The text starts 2 pixels from the cell's left edge and at its top: the first column and
+    // row of inked pixels lie close to that corner, not centred.
+    const QRect cell = view.cellRect(1, 0);
+    int left = cell.right(), top = cell.bottom();
+    for (int y = cell.top() + 1; y < cell.bottom(); ++y)
+        for (int x = cell.left() + 1; x < cell.right(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+            }
+    EXPECT_LE(left - cell.left(), 4);
+    EXPECT_LE(top - cell.top(), 6);
+}
+
+TEST(GridView, AnyButtonReleasedOnACaptionReportsItsColumn)
+{
+    GridView view(QStringLiteral("grid"), GridKind::DailyBoard, std::vector<int>(7, 100), 23, 20, nullptr);
+    view.resize(760, 200);
+    view.show();
+    QSignalSpy released(view.header(), &GridHeader::captionReleased);
+    QWidget* header = view.header()->viewport();
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(650, 10));
+    QTest::mouseClick(header, Qt::RightButton, {}, QPoint(150, 10));
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(740, 10)); // right of the last column
+    ASSERT_EQ(released.size(), 2);
+    EXPECT_EQ(released[0][0].toInt(), 6);
+    EXPECT_EQ(released[1][0].toInt(), 1);
+}
+
+TEST(GridView, UserSelectionOfDataCellsOnly)
+{
+    GridView view(QStringLiteral("grid3"), GridKind::LongShort, {193, 74, 70, 68, 69, 244}, 25, 19, nullptr);
+    view.resize(760, 300);
+    view.cells().setGridRowCount(4);
+    view.show();
+    QSignalSpy selected(&view, &GridView::cellSelected);
+    // Set by the program, the current cell is no selection by the user.
+    view.setCurrentIndex(view.model()->index(0, 1));
+    EXPECT_EQ(selected.size(), 0);
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                      view.visualRect(view.model()->index(1, 1)).center());
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0][0].toInt(), 2);
+    EXPECT_EQ(selected[0][1].toInt(), 1);
+    QTest::keyClick(&view, Qt::Key_Down);
+    ASSERT_EQ(selected.size(), 2);
+    EXPECT_EQ(selected[1][0].toInt(), 3);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(10, 290)); // below the rows
+    EXPECT_EQ(selected.size(), 2);
+}
