@@ -9,6 +9,7 @@
 #include "protocol/VarietyCatalogue.h"
 #include "session/Session.h"
 #include "stats/Fillers.h"
+#include "stats/SpreadsheetExport.h"
 #include "stats/StatisticsRequest.h"
 
 #include <QApplication>
@@ -161,7 +162,7 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
     dailyDate_ = newDatePicker("dtp1");
     dailyGrid_ =
         new GridView(QStringLiteral("grid"), GridKind::DailyBoard, std::vector<int>(7, 100), 23, 20, nullptr);
-    pages_->addTab(buildRankingTab(dailyGrid_, dailyDate_, "btn_tongji"), text(" 日总榜"));
+    pages_->addTab(buildRankingTab(dailyGrid_, dailyDate_, "btn_tongji", "day_export"), text(" 日总榜"));
 
     varieties_ = new QComboBox;
     varieties_->setObjectName(QStringLiteral("cbb_kindlist"));
@@ -174,7 +175,8 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
     varieties_->clearEditText();
     varietyGrid_ = new GridView(QStringLiteral("grid2"), GridKind::VarietyDays,
                                 {116, 91, 87, 100, 100, 100, 100}, 25, 19, nullptr);
-    pages_->addTab(buildRankingTab(varietyGrid_, varieties_, "btn_tongji_s"), text(" 单品种"));
+    pages_->addTab(buildRankingTab(varietyGrid_, varieties_, "btn_tongji_s", "day_export_s"),
+                   text(" 单品种"));
 
     const std::vector<int> recordWidths{193, 74, 70};
     pages_->addTab(
@@ -224,7 +226,8 @@ QDateEdit* StatisticsWindow::newDatePicker(const char* objectName)
     return picker;
 }
 
-QWidget* StatisticsWindow::buildRankingTab(GridView* grid, QWidget* choice, const char* queryName)
+QWidget* StatisticsWindow::buildRankingTab(GridView* grid, QWidget* choice, const char* queryName,
+                                           const char* exportName)
 {
     auto* page = new QWidget;
     QWidget* top = newTopBar(page);
@@ -232,12 +235,15 @@ QWidget* StatisticsWindow::buildRankingTab(GridView* grid, QWidget* choice, cons
     const bool daily = grid == dailyGrid_;
     choice->setGeometry(daily ? 16 : 32, 6, daily ? 129 : 105, 29);
     QPushButton* query = newButton(top, queryName, "查询", 162, 97);
+    QPushButton* exportButton = newButton(top, exportName, "Excel查看", 266, 110);
     if (daily) {
         connect(query, &QPushButton::clicked, this, &StatisticsWindow::queryDailyRanking);
+        connect(exportButton, &QPushButton::clicked, this, &StatisticsWindow::exportDailyRanking);
         connect(grid->header(), &GridHeader::captionReleased, this, &StatisticsWindow::sortDailyRanking);
         connect(grid, &GridView::cellSelected, this, &StatisticsWindow::openFromDailyRanking);
     } else {
         connect(query, &QPushButton::clicked, this, &StatisticsWindow::queryVarietyDays);
+        connect(exportButton, &QPushButton::clicked, this, &StatisticsWindow::exportVarietyDays);
     }
     grid->setParent(page);
     grid->cells().setHeader(CaptionsOf(grid->kind()));
@@ -359,6 +365,20 @@ void StatisticsWindow::queryMergedSignals()
         [this](const QJsonObject& reply) {
             FillMergedSignals(longGrid_->cells(), shortGrid_->cells(), reply.value(protocol::field::data));
         });
+}
+
+void StatisticsWindow::exportDailyRanking()
+{
+    // The picker's date at the moment of the export, not that of the last query.
+    ExportGrid(QStringLiteral("Orvandel ") + dailyDate_->date().toString(protocol::kDateFormat) +
+                   text("净单量统计"),
+               *dailyGrid_);
+}
+
+void StatisticsWindow::exportVarietyDays()
+{
+    ExportGrid(QStringLiteral("Orvandel ") + varieties_->currentText() + text("23日净单量统计"),
+               *varietyGrid_);
 }
 
 void StatisticsWindow::sortDailyRanking(int column)

@@ -34,7 +34,7 @@ public:
     static QString Caption();
 
 private:
-    QWidget* buildRankingTab(GridView* grid, QWidget* choice, const char* queryName);
+    QWidget* buildRankingTab(GridView* grid, QWidget* choice, const char* queryName, const char* exportName);
     QWidget* buildRecordTab(QDateEdit* picker, GridView* grid, const char* dateButtonName,
                             const char* latestButtonName, protocol::RequestCode code,
                             bool (*fill)(GridModel&, const QJsonValue&), const char* hint);
@@ -46,6 +46,8 @@ private:
     void queryRecords(GridView* grid, protocol::RequestCode code, const QString& date,
                       bool (*fill)(GridModel&, const QJsonValue&));
     void queryMergedSignals();
+    void exportDailyRanking();
+    void exportVarietyDays();
 
     void sortDailyRanking(int column);
     void openFromDailyRanking(int row, int column);

@@ -1,0 +1,214 @@
+#include "stats/SpreadsheetExport.h"
+
+#include "platform/widgets/Desktop.h"
+#include "platform/widgets/MessageBoxes.h"
+#include "stats/GridView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <xlsxwriter.h>
+
+#include <memory>
+
+namespace orvandel::stats {
+namespace {
+
+constexpr double kTitleRowHeight = 28;
+constexpr double kTableRowHeight = 18;
+constexpr double kTitleFontSize = 20;
+constexpr double kTableFontSize = 12;
+// Digits a spreadsheet keeps of a number; longer integers would come back changed.
+constexpr int kMostDigits = 15;
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// Closes a workbook that was not closed on the way, without writing it.
+struct WorkbookCloser
+{
+    void operator()(lxw_workbook* workbook) const
+    {
+        // workbook_close writes the file; a workbook given up on is freed instead.
+        lxw_workbook_free(workbook);
+    }
+};
+
+lxw_format* TableFormat(lxw_workbook* workbook)
+{
+    lxw_format* format = workbook_add_format(workbook);
+    format_set_border(format, LXW_BORDER_HAIR);
+    format_set_font_size(format, kTableFontSize);
+    format_set_text_wrap(format);
+    return format;
+}
+
+QString WriterError(lxw_error error)
+{
+    return QString::fromUtf8(lxw_strerror(error));
+}
+
+} // namespace
+
+ExportTable TableOfGrid(const QString& title, const GridView& grid)
+{
+    ExportTable table;
+    table.title = title;
+    const GridModel& cells = grid.cells();
+    for (int row = 0; row < cells.gridRowCount(); ++row)
+        table.rows.push_back(cells.gridRow(row));
+    for (int column = 0; column < cells.gridColumnCount(); ++column)
+        table.columnPixels.push_back(grid.columnWidth(column));
+    return table;
+}
+
+bool IsNumberText(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^-?([0-9]+)(\\.[0-9]+)?$"));
+    const QRegularExpressionMatch match = number.match(text);
+    return match.hasMatch() &&
+           match.capturedLength(1) + std::max<qsizetype>(0, match.capturedLength(2) - 1) <= kMostDigits;
+}
+
+bool WriteWorkbook(const QString& path, const ExportTable& table, QString* error)
+{
+    const QByteArray file = QFile::encodeName(path);
+    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new(file.constData()));
+    if (!workbook) {
+        *error = text("无法建立工作簿");
+        return false;
+    }
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), nullptr);
+    if (!sheet) {
+        *error = text("无法建立工作表");
+        return false;
+    }
+    const int columns = static_cast<int>(table.columnPixels.size());
+
+    lxw_format* titleFormat = workbook_add_format(workbook.get());
+    format_set_font_name(titleFormat, "宋体");
+    format_set_bold(titleFormat);
+    format_set_font_size(titleFormat, kTitleFontSize);
+    format_set_align(titleFormat, LXW_ALIGN_CENTER);
+    lxw_format* textFormat = TableFormat(workbook.get());
+    lxw_format* numberFormat = TableFormat(workbook.get());
+    lxw_format* changeFormat = TableFormat(workbook.get());
+    format_set_num_format(changeFormat, "0.00");
+
+    lxw_error result = worksheet_set_row(sheet, 0, kTitleRowHeight, titleFormat);
+    const QByteArray title = table.title.toUtf8();
+    if (result == LXW_NO_ERROR)
+        result = columns > 1 ? worksheet_merge_range(sheet, 0, 0, 0, static_cast<lxw_col_t>(columns - 1),
+                                                     title.constData(), titleFormat)
+                             : worksheet_write_string(sheet, 0, 0, title.constData(), titleFormat);
+
+    for (int column = 0; column < columns && result == LXW_NO_ERROR; ++column)
+        result = worksheet_set_column(
+            sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
+            table.columnPixels[static_cast<std::size_t>(column)] * kPixelsToCharacters, nullptr);
+
+    for (int row = 0; row < table.rows.size() && result == LXW_NO_ERROR; ++row) {
+        const auto sheetRow = static_cast<lxw_row_t>(row + 1);
+        result = worksheet_set_row(sheet, sheetRow, kTableRowHeight, nullptr);
+        for (int column = 0; column < columns && result == LXW_NO_ERROR; ++column) {
+            const QString cell = table.rows[row].value(column).trimmed();
+            const auto sheetColumn = static_cast<lxw_col_t>(column);
+            // The header row's captions are words; below it a number goes in as a number.
+            if (row > 0 && IsNumberText(cell)) {
+                result = worksheet_write_number(sheet, sheetRow, sheetColumn, cell.toDouble(),
+                                                column == kChangeColumn ? changeFormat : numberFormat);
+            } else if (cell.isEmpty()) {
+                result = worksheet_write_blank(sheet, sheetRow, sheetColumn, textFormat);
+            } else {
+                result = worksheet_write_string(sheet, sheetRow, sheetColumn, cell.toUtf8().constData(),
+                                                textFormat);
+            }
+        }
+    }
+    if (result != LXW_NO_ERROR) {
+        *error = WriterError(result);
+        return false;
+    }
+    result = workbook_close(workbook.release()); // writes the file and frees the workbook
+    if (result != LXW_NO_ERROR) {
+        *error = WriterError(result);
+        return false;
+    }
+    return true;
+}
+
+QString ExportFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/orvandel/exports");
+}
+
+QString FreeExportPath(const QString& folder, const QString& title)
+{
+    QString name = title;
+    static const QRegularExpression unfit(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
+    name.replace(unfit, QStringLiteral("_"));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name.prepend(QLatin1Char('_'));
+    const QDir dir(folder);
+    QString path = dir.filePath(name + QStringLiteral(".xlsx"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(QStringLiteral("%1 (%2).xlsx").arg(name).arg(n));
+    return path;
+}
+
+QString ExportGrid(const QString& title, const GridView& grid)
+{
+    const QString caption = QStringLiteral("Orvandel");
+    // A header and an empty first row are no data either.
+    if (grid.gridRowCount() < 3) {
+        platform::ShowPlainMessage(caption, text("表中无数据"));
+        return {};
+    }
+    const ExportTable table = TableOfGrid(title, grid);
+    auto fail = [&](const QString& error) {
+        platform::ShowPlainMessage(caption, text("出现错误") + error);
+        return QString();
+    };
+
+    const QString folder = ExportFolder();
+    if (!QDir().mkpath(folder))
+        return fail(text("无法建立文件夹 ") + folder);
+    // Written under a name of its own first, so that a failure leaves no half-written workbook
+    // under the export's name and no earlier export is ever overwritten.
+    QTemporaryFile partial(QDir(folder).filePath(QStringLiteral(".export-XXXXXX.part")));
+    if (!partial.open())
+        return fail(partial.errorString());
+    partial.close();
+    QString error;
+    if (!WriteWorkbook(partial.fileName(), table, &error))
+        return fail(error); // the temporary file goes with `partial`
+
+    QString path;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = FreeExportPath(folder, title);
+        // A rename never replaces an existing file; another export may have taken the name meanwhile.
+        if (QFile::rename(partial.fileName(), path)) {
+            partial.setAutoRemove(false);
+            break;
+        }
+        if (!QFileInfo::exists(path))
+            return fail(text("无法保存文件 ") + path);
+        path.clear();
+    }
+    if (path.isEmpty())
+        return fail(text("无法保存文件"));
+
+    if (!platform::Desktop::current().open(QUrl::fromLocalFile(path)))
+        platform::ShowPlainMessage(caption, text("可能未安装excel!") + QLatin1Char('\n') + path);
+    return path;
+}
+
+} // namespace orvandel::stats

@@ -1,0 +1,202 @@
+#include "stats/SpreadsheetExport.h"
+#include "stats/StatisticsWindow.h"
+
+#include "session/Session.h"
+#include "settings/AlertSettings.h"
+#include "testing/Controls.h"
+#include "testing/DesktopRecorder.h"
+#include "testing/ExitRecorder.h"
+#include "testing/FakeClock.h"
+#include "testing/FakeTransport.h"
+#include "testing/MessageRecorder.h"
+#include "testing/TestEnvironment.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace orvandel;
+using namespace orvandel::stats;
+using orvandel::protocol::RequestCode;
+using orvandel::test::Control;
+
+namespace {
+
+QByteArray DailyReply(int records)
+{
+    QByteArray rows;
+    for (int i = 0; i < records; ++i)
+        rows += QByteArray(i ? "," : "") + R"({"pname":"纯碱","p":"2000,2030","z":"10,2,3,1","s":"5,1,1,0"})";
+    return R"({"zt":0,"data":[)" + rows + "]}";
+}
+
+// A statistics window whose exports go to a fresh cache folder and whose desktop is recorded.
+struct ExportTest : ::testing::Test
+{
+    ExportTest()
+    {
+        session.setPhone(QStringLiteral("13912345678"));
+        window = new StatisticsWindow(session);
+        frame.addSubWindow(window);
+    }
+
+    QString folder() const { return cache.path() + QStringLiteral("/orvandel/exports"); }
+    QStringList exported() const
+    {
+        return QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    void queryDaily(int records)
+    {
+        transport.answer(RequestCode::DailyRanking, DailyReply(records));
+        Control<QPushButton>(window, "btn_tongji")->click();
+    }
+    void click(const char* button) { Control<QPushButton>(window, button)->click(); }
+
+    QTemporaryDir cache;
+    test::ScopedEnv cacheHome{"XDG_CACHE_HOME", QFile::encodeName(cache.path())};
+    test::TemporarySettings store;
+    test::MessageRecorder boxes;
+    test::ExitRecorder exits;
+    test::DesktopRecorder desktop;
+    test::FakeClock clock{QDateTime(QDate(2026, 12, 10), QTime(16, 0))};
+    test::FakeTransport transport;
+    settings::AlertSettings alerts;
+    session::Session session{transport, alerts};
+    QMdiArea frame;
+    StatisticsWindow* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(ExportTest, FewerThanThreeRowsIsNoData)
+{
+    click("day_export"); // the start state: header and one empty row
+    queryDaily(1);
+    click("day_export");
+    click("day_export_s");
+    ASSERT_EQ(boxes.entries.size(), 3);
+    for (const auto& entry : boxes.entries) {
+        EXPECT_EQ(entry.kind, QStringLiteral("plain"));
+        EXPECT_EQ(entry.caption, QStringLiteral("Orvandel"));
+        EXPECT_EQ(entry.text, QStringLiteral("表中无数据"));
+    }
+    EXPECT_TRUE(exported().isEmpty());
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+TEST_F(ExportTest, WritesANewFileEachTimeAndHandsItToTheDesktop)
+{
+    queryDaily(2);
+    click("day_export");
+    Control<QDateEdit>(window, "dtp1")
+        ->setDate(QDate(2026, 12, 8)); // the title takes the date at export time
+    click("day_export");
+    click("day_export");
+    EXPECT_TRUE(boxes.entries.isEmpty());
+    EXPECT_EQ(exported(),
+              (QStringList{"Orvandel 2026-12-08净单量统计 (2).xlsx", "Orvandel 2026-12-08净单量统计.xlsx",
+                           "Orvandel 2026-12-10净单量统计.xlsx"}));
+    ASSERT_EQ(desktop.opened.size(), 3);
+    EXPECT_EQ(
+        desktop.opened[2],
+        QUrl::fromLocalFile(folder() + QStringLiteral("/Orvandel 2026-12-08净单量统计 (2).xlsx")).toString());
+    const QByteArray start = [&] {
+        QFile file(folder() + QStringLiteral("/Orvandel 2026-12-10净单量统计.xlsx"));
+        return file.open(QIODevice::ReadOnly) ? file.read(2) : QByteArray();
+    }();
+    EXPECT_EQ(start, "PK"); // a zip container, as every .xlsx
+}
+
+TEST_F(ExportTest, SingleVarietyTitleTakesTheComboText)
+{
+    transport.answer(RequestCode::VarietyDays,
+                     R"({"zt":0,"data":[{"date":"2026-12-09","p":"2000,2030","z":"10,2,3,1","s":"5,1,1,0"},)"
+                     R"({"date":"2026-12-10","p":"2030,2000","z":"10,2,3,1","s":"5,1,1,0"}]})");
+    Control<QComboBox>(window, "cbb_kindlist")->setEditText(QStringLiteral("玻璃"));
+    click("btn_tongji_s");
+    Control<QComboBox>(window, "cbb_kindlist")->setEditText(QStringLiteral("纯碱"));
+    click("day_export_s");
+    EXPECT_EQ(exported(), QStringList{"Orvandel 纯碱23日净单量统计.xlsx"});
+}
+
+TEST_F(ExportTest, NoProgramForSpreadsheetsShowsWhereTheFileIs)
+{
+    desktop.accepts = false;
+    queryDaily(3);
+    click("day_export");
+    const QString path = folder() + QStringLiteral("/Orvandel 2026-12-10净单量统计.xlsx");
+    ASSERT_EQ(boxes.entries.size(), 1);
+    EXPECT_EQ(boxes.entries[0].kind, QStringLiteral("plain"));
+    EXPECT_EQ(boxes.entries[0].text, QStringLiteral("可能未安装excel!\n") + path);
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST_F(ExportTest, UnwritableFolderSaysWhyAndLeavesNothing)
+{
+    // The cache folder is a file: no export folder can be made in it.
+    QFile blocker(cache.path() + QStringLiteral("/orvandel"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    queryDaily(3);
+    click("day_export");
+    ASSERT_EQ(boxes.entries.size(), 1);
+    EXPECT_TRUE(boxes.entries[0].text.startsWith(QStringLiteral("出现错误")));
+    EXPECT_GT(boxes.entries[0].text.size(), QStringLiteral("出现错误").size());
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+TEST(SpreadsheetExport, WriterErrorIsReported)
+{
+    QTemporaryDir dir;
+    ExportTable table{QStringLiteral("t"), {{"a", "b"}, {"1", "2"}}, {100, 100}};
+    QString error;
+    EXPECT_FALSE(WriteWorkbook(dir.path() + QStringLiteral("/missing/folder/x.xlsx"), table, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(WriteWorkbook(dir.path() + QStringLiteral("/x.xlsx"), table, &error));
+}
+
+TEST(SpreadsheetExport, NumberTexts)
+{
+    const struct
+    {
+        const char* text;
+        bool number;
+    } cases[] = {
+        {"2000", true},
+        {"-1.48", true},
+        {"0.00", true},
+        {"1.50", true},
+        {"-7", true},
+        {"", false},
+        {"纯碱", false},
+        {"2026-12-09", false},
+        {"1.", false},
+        {".5", false},
+        {"1e5", false},
+        {"+3", false},
+        {"1,000", false},
+        {"123456789012345", true},
+        {"1234567890123456", false},
+        {"仓位:5%", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsNumberText(QString::fromUtf8(c.text)), c.number) << c.text;
+}
+
+TEST(SpreadsheetExport, FreeNames)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(FreeExportPath(dir.path(), QStringLiteral("a/b:c")),
+              dir.path() + QStringLiteral("/a_b_c.xlsx"));
+    EXPECT_EQ(FreeExportPath(dir.path(), QStringLiteral("..")), dir.path() + QStringLiteral("/_...xlsx"));
+    QFile taken(dir.path() + QStringLiteral("/t.xlsx"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    EXPECT_EQ(FreeExportPath(dir.path(), QStringLiteral("t")), dir.path() + QStringLiteral("/t (2).xlsx"));
+}
