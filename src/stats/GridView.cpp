@@ -106,6 +106,13 @@ void PaintCell(QPainter& painter, const QRect& rect, const QFont& cellFont, cons
     painter.drawText(QPoint(rect.left() + 2, rect.top() + painter.fontMetrics().ascent()), text);
 }
 
+void PaintGridLines(QPainter& painter, const QRect& rect)
+{
+    painter.setPen(Qt::black);
+    painter.drawLine(rect.topRight(), rect.bottomRight());
+    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+}
+
 void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const
 {
@@ -121,6 +128,7 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->save();
     painter->setClipRect(option.rect);
     PaintCell(*painter, option.rect, look.underlined ? linkFont_ : plainFont_, background, look, text);
+    PaintGridLines(*painter, option.rect);
     painter->restore();
 }
 
@@ -139,10 +147,7 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     painter->save();
     painter->setClipRect(rect);
     PaintCell(*painter, rect, CellFont(font(), false), palette().color(QPalette::Base), CellLook{}, text);
-    // The black grid lines under and to the right of every header cell, as between data cells.
-    painter->setPen(Qt::black);
-    painter->drawLine(rect.topRight(), rect.bottomRight());
-    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    PaintGridLines(*painter, rect);
     painter->restore();
 }
 
@@ -174,9 +179,8 @@ GridView::GridView(const QString& objectName, GridKind kind, const std::vector<i
     setTabKeyNavigation(false);
     setFocusPolicy(Qt::ClickFocus); // not reachable by the Tab key
     setWordWrap(false);
-    setShowGrid(true);
+    setShowGrid(false); // the delegate draws the black grid lines with the cells
     setCornerButtonEnabled(false);
-    setStyleSheet(QStringLiteral("QTableView { gridline-color: black; }"));
 
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -54,7 +54,10 @@ QFont CellFont(const QFont& gridFont, bool underlined);
 void PaintCell(QPainter& painter, const QRect& rect, const QFont& cellFont, const QColor& background,
                const CellLook& look, const QString& text);
 
-// Draws the data cells of a grid by the rule.
+// The black grid lines on the right and bottom edges of a cell, where the next cells meet it.
+void PaintGridLines(QPainter& painter, const QRect& rect);
+
+// Draws the data cells of a grid by the rule, with their grid lines.
 class CellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

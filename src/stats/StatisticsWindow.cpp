@@ -154,9 +154,6 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
 
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("page_ctr"));
-    pages_->setStyleSheet(
-        QStringLiteral("QTabBar::tab { height: 25px; padding: 0 10px; background: #e4e8f0; }"
-                       "QTabBar::tab:selected { background: #b8d0f0; }"));
     setWidget(pages_);
 
     dailyDate_ = newDatePicker("dtp1");

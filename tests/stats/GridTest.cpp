@@ -191,6 +191,12 @@ TEST(GridView, DrawsTheColoursOfTheRule)
     EXPECT_EQ(StrongestInk(image, view.cellRect(3, 6)), kInkPlain & 0xFFFFFF);
     EXPECT_EQ(StrongestInk(image, view.cellRect(1, 0)), kInkLink & 0xFFFFFF);
     EXPECT_EQ(StrongestInk(image, view.cellRect(0, 6)), kInkPlain & 0xFFFFFF);
+    // Black grid lines between the cells, below the header row as in it.
+    const QRect below = view.cellRect(2, 3);
+    EXPECT_EQ(image.pixel(below.right(), below.center().y()) & 0xFFFFFF, 0u);
+    EXPECT_EQ(image.pixel(below.center().x(), below.bottom()) & 0xFFFFFF, 0u);
+    const QRect caption = view.cellRect(0, 3);
+    EXPECT_EQ(image.pixel(caption.right(), caption.center().y()) & 0xFFFFFF, 0u);
     // The text starts 2 pixels from the cell's left edge and at its top: the first column and
     // row of inked pixels lie close to that corner, not centred.
     const QRect cell = view.cellRect(1, 0);
