@@ -11,7 +11,8 @@
 namespace orvandel::test {
 
 // The service executable as a child process that the test starts and ends by its pid, on
-// free loopback ports with a fixed clock.
+// free loopback ports with a fixed clock. It records no signals: their recording at start
+// would run beside what the test measures.
 class ChildService
 {
 public:
@@ -19,7 +20,7 @@ public:
     {
         process_.setProgram(QStringLiteral(ORVANDEL_SERVICE_EXE));
         process_.setArguments(QStringList{"--http-port", "0", "--udp-port", "0", "--picture-port", "0",
-                                          "--db", database, "--now", "2026-12-10 14:20:00"} +
+                                          "--db", database, "--now", "2026-12-10 14:20:00", "--no-signals"} +
                               extra);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start();
