@@ -1,5 +1,7 @@
 #include "service/AccountStore.h"
 
+#include "service/Sqlite.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -7,8 +9,6 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
-
-#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,44 +19,6 @@
 
 namespace orvandel::service {
 namespace {
-
-struct StatementDeleter
-{
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
-Statement prepare(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
-        return nullptr;
-    return Statement(raw);
-}
-
-void bindText(sqlite3_stmt* s, int index, const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(s, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-}
-
-void bindBlob(sqlite3_stmt* s, int index, const QByteArray& bytes)
-{
-    sqlite3_bind_blob(s, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-}
-
-QByteArray columnBlob(sqlite3_stmt* s, int index)
-{
-    const void* data = sqlite3_column_blob(s, index);
-    const int size = sqlite3_column_bytes(s, index);
-    return data ? QByteArray(static_cast<const char*>(data), size) : QByteArray();
-}
-
-QString columnText(sqlite3_stmt* s, int index)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, index));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(s, index)) : QString();
-}
 
 QByteArray newSalt()
 {
@@ -172,13 +134,13 @@ bool AccountStore::open(const QString& path, QString* error)
     for (const char* suffix : {"-wal", "-shm"})
         ::chmod((file + suffix).constData(), 0600);
 
-    Statement all = prepare(db_, "SELECT phone, last_sn FROM accounts");
+    sqlite::Statement all = sqlite::Prepare(db_, "SELECT phone, last_sn FROM accounts");
     if (!all)
         return fail(QStringLiteral("cannot read %1").arg(path));
     QHash<QString, QString> devices;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(all.get())) == SQLITE_ROW)
-        devices.insert(columnText(all.get(), 0), columnText(all.get(), 1));
+        devices.insert(sqlite::ColumnText(all.get(), 0), sqlite::ColumnText(all.get(), 1));
     if (rc != SQLITE_DONE)
         return fail(QStringLiteral("cannot read %1").arg(path));
     std::unique_lock devicesLock(devicesMutex_);
@@ -202,15 +164,15 @@ AccountStore::CreateResult AccountStore::create(const QString& phone, const QByt
     std::lock_guard lock(dbMutex_);
     if (!db_)
         return CreateResult::Failed;
-    Statement s =
-        prepare(db_, "INSERT INTO accounts (phone, salt, hash, iterations, created) VALUES (?, ?, ?, ?, ?)");
+    sqlite::Statement s =
+        sqlite::Prepare(db_, "INSERT INTO accounts (phone, salt, hash, iterations, created) VALUES (?, ?, ?, ?, ?)");
     if (!s)
         return CreateResult::Failed;
-    bindText(s.get(), 1, phone);
-    bindBlob(s.get(), 2, salt);
-    bindBlob(s.get(), 3, hash);
+    sqlite::BindText(s.get(), 1, phone);
+    sqlite::BindBlob(s.get(), 2, salt);
+    sqlite::BindBlob(s.get(), 3, hash);
     sqlite3_bind_int(s.get(), 4, kIterations);
-    bindText(s.get(), 5, nowText());
+    sqlite::BindText(s.get(), 5, nowText());
     const int rc = sqlite3_step(s.get());
     if (rc == SQLITE_CONSTRAINT)
         return CreateResult::Taken;
@@ -234,13 +196,13 @@ AccountStore::Credentials AccountStore::credentials(const QString& phone)
     std::lock_guard lock(dbMutex_);
     if (!db_)
         return c;
-    Statement s = prepare(db_, "SELECT salt, hash, iterations, frozen FROM accounts WHERE phone = ?");
+    sqlite::Statement s = sqlite::Prepare(db_, "SELECT salt, hash, iterations, frozen FROM accounts WHERE phone = ?");
     if (!s)
         return c;
-    bindText(s.get(), 1, phone);
+    sqlite::BindText(s.get(), 1, phone);
     if (sqlite3_step(s.get()) == SQLITE_ROW) {
-        c.salt = columnBlob(s.get(), 0);
-        c.hash = columnBlob(s.get(), 1);
+        c.salt = sqlite::ColumnBlob(s.get(), 0);
+        c.hash = sqlite::ColumnBlob(s.get(), 1);
         c.iterations = sqlite3_column_int(s.get(), 2);
         c.frozen = sqlite3_column_int(s.get(), 3) != 0;
         c.found = true;
@@ -260,12 +222,12 @@ AccountStore::LoginResult AccountStore::login(const QString& phone, const QByteA
     std::lock_guard lock(dbMutex_);
     if (!db_)
         return LoginResult::Failed;
-    Statement s = prepare(db_, "UPDATE accounts SET last_sn = ?, last_login = ? WHERE phone = ?");
+    sqlite::Statement s = sqlite::Prepare(db_, "UPDATE accounts SET last_sn = ?, last_login = ? WHERE phone = ?");
     if (!s)
         return LoginResult::Failed;
-    bindText(s.get(), 1, sn);
-    bindText(s.get(), 2, nowText());
-    bindText(s.get(), 3, phone);
+    sqlite::BindText(s.get(), 1, sn);
+    sqlite::BindText(s.get(), 2, nowText());
+    sqlite::BindText(s.get(), 3, phone);
     if (sqlite3_step(s.get()) != SQLITE_DONE)
         return LoginResult::Failed;
     std::unique_lock devicesLock(devicesMutex_);
@@ -289,15 +251,15 @@ AccountStore::ChangeResult AccountStore::changePassword(const QString& phone, co
     std::lock_guard lock(dbMutex_);
     if (!db_)
         return ChangeResult::Failed;
-    Statement s = prepare(
+    sqlite::Statement s = sqlite::Prepare(
         db_, "UPDATE accounts SET salt = ?, hash = ?, iterations = ? WHERE phone = ? AND last_sn = ?");
     if (!s)
         return ChangeResult::Failed;
-    bindBlob(s.get(), 1, salt);
-    bindBlob(s.get(), 2, hash);
+    sqlite::BindBlob(s.get(), 1, salt);
+    sqlite::BindBlob(s.get(), 2, hash);
     sqlite3_bind_int(s.get(), 3, kIterations);
-    bindText(s.get(), 4, phone);
-    bindText(s.get(), 5, sn);
+    sqlite::BindText(s.get(), 4, phone);
+    sqlite::BindText(s.get(), 5, sn);
     if (sqlite3_step(s.get()) != SQLITE_DONE)
         return ChangeResult::Failed;
     // A login from another device may have slipped in since the check above.
@@ -309,11 +271,11 @@ bool AccountStore::setFrozen(const QString& phone, bool frozen)
     std::lock_guard lock(dbMutex_);
     if (!db_)
         return false;
-    Statement s = prepare(db_, "UPDATE accounts SET frozen = ? WHERE phone = ?");
+    sqlite::Statement s = sqlite::Prepare(db_, "UPDATE accounts SET frozen = ? WHERE phone = ?");
     if (!s)
         return false;
     sqlite3_bind_int(s.get(), 1, frozen ? 1 : 0);
-    bindText(s.get(), 2, phone);
+    sqlite::BindText(s.get(), 2, phone);
     return sqlite3_step(s.get()) == SQLITE_DONE && sqlite3_changes(db_) == 1;
 }
 

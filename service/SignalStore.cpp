@@ -1,41 +1,14 @@
 #include "service/SignalStore.h"
 
 #include "protocol/VarietyCatalogue.h"
+#include "service/Sqlite.h"
 
 #include <QFile>
-
-#include <sqlite3.h>
 
 #include <memory>
 
 namespace orvandel::service {
 namespace {
-
-struct StatementDeleter
-{
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
-Statement prepare(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* raw = nullptr;
-    if (!db || sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
-        return nullptr;
-    return Statement(raw);
-}
-
-void bindText(sqlite3_stmt* s, int index, const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(s, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-}
-
-QString columnText(sqlite3_stmt* s, int index)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, index));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(s, index)) : QString();
-}
 
 const QString kDate = QStringLiteral("yyyy-MM-dd");
 const QString kTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -46,9 +19,9 @@ constexpr const char* kColumns = "trading_date, time, variety, slot, level, kind
 std::optional<Signal> readRow(sqlite3_stmt* s)
 {
     Signal signal;
-    signal.tradingDate = QDate::fromString(columnText(s, 0), kDate);
-    signal.time = QDateTime::fromString(columnText(s, 1), kTime);
-    signal.variety = protocol::VarietyCatalogue::instance().indexOfCode(columnText(s, 2));
+    signal.tradingDate = QDate::fromString(sqlite::ColumnText(s, 0), kDate);
+    signal.time = QDateTime::fromString(sqlite::ColumnText(s, 1), kTime);
+    signal.variety = protocol::VarietyCatalogue::instance().indexOfCode(sqlite::ColumnText(s, 2));
     signal.slot = sqlite3_column_int(s, 3);
     signal.level = static_cast<SignalLevel>(sqlite3_column_int(s, 4));
     signal.kind = static_cast<SignalKind>(sqlite3_column_int(s, 5));
@@ -129,10 +102,10 @@ void SignalStore::close()
 SignalStore::Progress SignalStore::progress(const QDate& tradingDate)
 {
     std::lock_guard lock(mutex_);
-    Statement s = prepare(db_, "SELECT slots, daily FROM signal_days WHERE trading_date = ?");
+    sqlite::Statement s = sqlite::Prepare(db_, "SELECT slots, daily FROM signal_days WHERE trading_date = ?");
     if (!s)
         return {};
-    bindText(s.get(), 1, tradingDate.toString(kDate));
+    sqlite::BindText(s.get(), 1, tradingDate.toString(kDate));
     if (sqlite3_step(s.get()) != SQLITE_ROW)
         return {};
     return {sqlite3_column_int(s.get(), 0), sqlite3_column_int(s.get(), 1) != 0};
@@ -147,34 +120,34 @@ bool SignalStore::record(const QDate& tradingDate, const std::vector<Signal>& ba
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     };
-    Statement insert =
-        prepare(db_, "INSERT OR IGNORE INTO signals (trading_date, time, variety, slot, level, kind,"
+    sqlite::Statement insert =
+        sqlite::Prepare(db_, "INSERT OR IGNORE INTO signals (trading_date, time, variety, slot, level, kind,"
                      " direction, value, hint) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     if (!insert)
         return rollback();
     const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
     for (const Signal& signal : batch) {
         sqlite3_reset(insert.get());
-        bindText(insert.get(), 1, signal.tradingDate.toString(kDate));
-        bindText(insert.get(), 2, signal.time.toString(kTime));
-        bindText(insert.get(), 3, catalogue.codeAt(signal.variety));
+        sqlite::BindText(insert.get(), 1, signal.tradingDate.toString(kDate));
+        sqlite::BindText(insert.get(), 2, signal.time.toString(kTime));
+        sqlite::BindText(insert.get(), 3, catalogue.codeAt(signal.variety));
         sqlite3_bind_int(insert.get(), 4, signal.slot);
         sqlite3_bind_int(insert.get(), 5, static_cast<int>(signal.level));
         sqlite3_bind_int(insert.get(), 6, static_cast<int>(signal.kind));
         sqlite3_bind_int(insert.get(), 7, signal.direction);
         sqlite3_bind_int(insert.get(), 8, signal.value);
-        bindText(insert.get(), 9, signal.hint());
+        sqlite::BindText(insert.get(), 9, signal.hint());
         if (sqlite3_step(insert.get()) != SQLITE_DONE)
             return rollback();
     }
     // Progress only moves forward, whoever records the date.
-    Statement day =
-        prepare(db_, "INSERT INTO signal_days (trading_date, slots, daily) VALUES (?, ?, ?)"
+    sqlite::Statement day =
+        sqlite::Prepare(db_, "INSERT INTO signal_days (trading_date, slots, daily) VALUES (?, ?, ?)"
                      " ON CONFLICT (trading_date) DO UPDATE SET slots = max(slots, excluded.slots),"
                      " daily = max(daily, excluded.daily)");
     if (!day)
         return rollback();
-    bindText(day.get(), 1, tradingDate.toString(kDate));
+    sqlite::BindText(day.get(), 1, tradingDate.toString(kDate));
     sqlite3_bind_int(day.get(), 2, progress.slotCount);
     sqlite3_bind_int(day.get(), 3, progress.daily ? 1 : 0);
     if (sqlite3_step(day.get()) != SQLITE_DONE)
@@ -191,10 +164,10 @@ std::vector<Signal> SignalStore::ofDate(const QDate& tradingDate, std::optional<
     const QByteArray sql = QByteArray("SELECT ") + kColumns +
                            " FROM signals WHERE trading_date = ?1 AND (?2 < 0 OR kind = ?2)"
                            " ORDER BY time, level, variety, kind, direction";
-    Statement s = prepare(db_, sql.constData());
+    sqlite::Statement s = sqlite::Prepare(db_, sql.constData());
     if (!s)
         return {};
-    bindText(s.get(), 1, tradingDate.toString(kDate));
+    sqlite::BindText(s.get(), 1, tradingDate.toString(kDate));
     sqlite3_bind_int(s.get(), 2, kind ? static_cast<int>(*kind) : -1);
     return readAll(s.get());
 }
@@ -205,7 +178,7 @@ std::vector<Signal> SignalStore::latest(SignalKind kind, int count)
     const QByteArray sql = QByteArray("SELECT ") + kColumns +
                            " FROM signals WHERE kind = ? ORDER BY time DESC, level DESC, variety DESC,"
                            " direction DESC LIMIT ?";
-    Statement s = prepare(db_, sql.constData());
+    sqlite::Statement s = sqlite::Prepare(db_, sql.constData());
     if (!s)
         return {};
     sqlite3_bind_int(s.get(), 1, static_cast<int>(kind));
@@ -216,17 +189,17 @@ std::vector<Signal> SignalStore::latest(SignalKind kind, int count)
 std::optional<QDate> SignalStore::latestCompleteDate()
 {
     std::lock_guard lock(mutex_);
-    Statement s = prepare(db_, "SELECT max(trading_date) FROM signal_days WHERE slots >= 23");
+    sqlite::Statement s = sqlite::Prepare(db_, "SELECT max(trading_date) FROM signal_days WHERE slots >= 23");
     if (!s || sqlite3_step(s.get()) != SQLITE_ROW || sqlite3_column_type(s.get(), 0) == SQLITE_NULL)
         return std::nullopt;
-    const QDate date = QDate::fromString(columnText(s.get(), 0), kDate);
+    const QDate date = QDate::fromString(sqlite::ColumnText(s.get(), 0), kDate);
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
 int SignalStore::count()
 {
     std::lock_guard lock(mutex_);
-    Statement s = prepare(db_, "SELECT count(*) FROM signals");
+    sqlite::Statement s = sqlite::Prepare(db_, "SELECT count(*) FROM signals");
     if (!s || sqlite3_step(s.get()) != SQLITE_ROW)
         return -1;
     return sqlite3_column_int(s.get(), 0);

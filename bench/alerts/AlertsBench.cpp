@@ -4,8 +4,8 @@
 #include "alerts/AlertPopup.h"
 #include "alerts/SignalAlerts.h"
 #include "alerts/SignalChannel.h"
-#include "platform/widgets/Tone.h"
 #include "settings/AlertSettings.h"
+#include "testing/ToneRecorder.h"
 #include "testing/TestEnvironment.h"
 
 #include <QApplication>
@@ -20,15 +20,9 @@ using namespace orvandel;
 
 namespace {
 
-class SilentTone : public platform::Tone {
-public:
-    SilentTone() { replace(this); }
-    void play(int, int) override {}
-};
-
 void DatagramToPopUp(benchmark::State& state)
 {
-    SilentTone silence;
+    test::ToneRecorder silence; // no sound from a benchmark
     settings::AlertSettings settings;
     alerts::SignalAlerts alerts(settings, {});
     alerts::SignalChannel channel;
@@ -62,7 +56,7 @@ BENCHMARK(DatagramToPopUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 // A flood of a thousand valid datagrams arriving together: what the window is busy with.
 void FloodOfAThousand(benchmark::State& state)
 {
-    SilentTone silence;
+    test::ToneRecorder silence; // no sound from a benchmark
     settings::AlertSettings settings;
     alerts::SignalAlerts alerts(settings, {});
     QList<QByteArray> flood;

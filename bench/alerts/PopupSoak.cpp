@@ -4,8 +4,8 @@
 //   popup_soak [thousands]    default 3
 #include "alerts/AlertPopup.h"
 #include "alerts/SignalAlerts.h"
-#include "platform/widgets/Tone.h"
 #include "settings/AlertSettings.h"
+#include "testing/ToneRecorder.h"
 
 #include <QApplication>
 #include <QFile>
@@ -17,12 +17,6 @@
 using namespace orvandel;
 
 namespace {
-
-class SilentTone : public platform::Tone {
-public:
-    SilentTone() { replace(this); }
-    void play(int, int) override {}
-};
 
 double ResidentMegabytes()
 {
@@ -72,7 +66,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const int thousands = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
-    SilentTone silence;
+    test::ToneRecorder silence; // no sound from a benchmark
     settings::AlertSettings settings;
     int viewed = 0;
     alerts::SignalAlerts alerts(settings, [&viewed](const QString&, const QString&, const QString&) { ++viewed; });
