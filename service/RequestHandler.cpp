@@ -522,6 +522,15 @@ QJsonObject recordObject(const Signal& signal)
 
 } // namespace
 
+bool RequestHandler::recordDate(const QDate& date, const QDateTime& now)
+{
+    if (!MarketData::hasData(date, now) || MarketData::tradedSlotCount(date, now) == 0)
+        return false;
+    bool recorded = true;
+    signalPublisher_->ensureRecorded(date, now, &recorded);
+    return recorded;
+}
+
 QJsonObject RequestHandler::signalRecords(int code, const QDate& date, const QDateTime& now)
 {
     const auto kind = static_cast<SignalKind>(code - static_cast<int>(RequestCode::LongShortSignals));
@@ -530,11 +539,7 @@ QJsonObject RequestHandler::signalRecords(int code, const QDate& date, const QDa
         signalPublisher_->ensureRecent(now);
         records = signalStore_->latest(kind, kLatestRecords);
     } else {
-        if (!MarketData::hasData(date, now) || MarketData::tradedSlotCount(date, now) == 0)
-            return status(protocol::kStatusNoData);
-        bool recorded = true;
-        signalPublisher_->ensureRecorded(date, now, &recorded);
-        if (!recorded)
+        if (!recordDate(date, now))
             return status(protocol::kStatusNoData);
         records = signalStore_->ofDate(date, kind);
     }
@@ -554,11 +559,7 @@ QJsonObject RequestHandler::signalRecords(int code, const QDate& date, const QDa
 
 QJsonObject RequestHandler::mergedSignals(const QDate& date, const QDateTime& now)
 {
-    if (!MarketData::hasData(date, now) || MarketData::tradedSlotCount(date, now) == 0)
-        return status(protocol::kStatusNoData);
-    bool recorded = true;
-    signalPublisher_->ensureRecorded(date, now, &recorded);
-    if (!recorded)
+    if (!recordDate(date, now))
         return status(protocol::kStatusNoData);
     QJsonArray longs;
     QJsonArray shorts;

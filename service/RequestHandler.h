@@ -81,6 +81,9 @@ public:
     static constexpr int kLatestRecords = 30;
 
 private:
+    // Records what the date has traded so far; false when it has no signals to list (no
+    // trading day, no slot ended yet, or the recording failed).
+    bool recordDate(const QDate& date, const QDateTime& now);
     // The reply object, or an empty object when the reply body is ready in `body` (the
     // fifteen-minute chart, and the statistics replies from their cache).
     QJsonObject dispatch(const QJsonObject& request, int* httpStatus, QByteArray* body);

@@ -7,20 +7,10 @@ cd "$(dirname "$0")/../.."
 
 command -v wrk >/dev/null || { echo "bench: wrk is missing (scripts/bootstrap.sh installs it)" >&2; exit 1; }
 source bench/service/start-service.sh
-url="http://127.0.0.1:$port/QH"
-
-form() { # form-encodes a JSON text as the client does: data=<percent-encoded>
-  python3 -c 'import sys, urllib.parse; print("data=" + urllib.parse.quote(sys.argv[1], safe=""), end="")' "$1"
-}
-sn=b3nch5n0
-login=$(form '{"f":1,"phone":"13912345678","psw":"ZGVtbzEyMw==","sn":"'$sn'","ver":"1.8.1"}')
-curl -sf -X POST -H 'Content-Type: application/x-www-form-urlencoded' --data "$login" "$url" | grep -q '"zt":0' \
-  || { echo "bench: the demo login failed" >&2; exit 1; }
 
 export ORVANDEL_BENCH_BODY
 ORVANDEL_BENCH_BODY=$(form '{"f":4,"phone":"13912345678","tname":"qh_boli","date":"2026-12-10","mtime":"2026-12-10 14:20:00","sn":"'$sn'"}')
-curl -sf -X POST -H 'Content-Type: application/x-www-form-urlencoded' --data "$ORVANDEL_BENCH_BODY" "$url" \
-  | grep -q '"zt":0' || { echo "bench: the f 4 request failed" >&2; exit 1; }
+post "$ORVANDEL_BENCH_BODY" | grep -q '"zt":0' || { echo "bench: the f 4 request failed" >&2; exit 1; }
 
 # The machine's load matters on a shared 2-core box: print it with the figures.
 echo "== saturating: as many requests as the service answers"

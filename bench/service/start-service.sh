@@ -1,7 +1,8 @@
 # Sourced by the service benchmarks: builds a Release orvandel-service unless ORVANDEL_SERVICE_BIN
 # names one, starts it on free loopback ports with its clock at a trading afternoon, and sets
-# $port (HTTP), $pid and $work (a scratch folder). The service is stopped and the folder removed
-# when the calling script exits.
+# $port (HTTP), $url, $pid and $work (a scratch folder), and logs the demo account in with the
+# device $sn. The service is stopped and the folder removed when the calling script exits.
+# `form` and `post` encode and send a request as the client does.
 
 bin=${ORVANDEL_SERVICE_BIN:-}
 if [ -z "$bin" ]; then
@@ -24,3 +25,13 @@ for _ in $(seq 100); do
 done
 port=$(awk '/^http-port /{print $2; exit}' "$work/out")
 [ -n "$port" ] || { echo "bench: the service did not start" >&2; cat "$work/err" >&2; exit 1; }
+url="http://127.0.0.1:$port/QH"
+
+form() { # form-encodes a JSON text as the client does: data=<percent-encoded>
+  python3 -c 'import sys, urllib.parse; print("data=" + urllib.parse.quote(sys.argv[1], safe=""), end="")' "$1"
+}
+post() { curl -sf -X POST -H 'Content-Type: application/x-www-form-urlencoded' --data "$1" "$url"; }
+
+sn=b3nch5n0
+post "$(form '{"f":1,"phone":"13912345678","psw":"ZGVtbzEyMw==","sn":"'$sn'","ver":"1.8.1"}')" | grep -q '"zt":0' \
+  || { echo "bench: the demo login failed" >&2; exit 1; }

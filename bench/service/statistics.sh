@@ -8,15 +8,6 @@ cd "$(dirname "$0")/../.."
 
 command -v wrk >/dev/null || { echo "bench: wrk is missing (scripts/bootstrap.sh installs it)" >&2; exit 1; }
 source bench/service/start-service.sh
-url="http://127.0.0.1:$port/QH"
-
-form() { # form-encodes a JSON text as the client does: data=<percent-encoded>
-  python3 -c 'import sys, urllib.parse; print("data=" + urllib.parse.quote(sys.argv[1], safe=""), end="")' "$1"
-}
-post() { curl -sf -X POST -H 'Content-Type: application/x-www-form-urlencoded' --data "$1" "$url"; }
-sn=b3nch5n0
-post "$(form '{"f":1,"phone":"13912345678","psw":"ZGVtbzEyMw==","sn":"'$sn'","ver":"1.8.1"}')" | grep -q '"zt":0' \
-  || { echo "bench: the demo login failed" >&2; exit 1; }
 
 export ORVANDEL_BENCH_BODY ORVANDEL_BENCH_PAUSE_MS=9
 for request in \

@@ -1,18 +1,11 @@
 // Filling the statistics window's grids from a reply, driven offscreen: the press of the query
 // button (request routine, reply classification, clearing, filling) and the drawing of the grid.
 // The reply comes from memory, so the figure is the window's own share of a query.
+#include "StatisticsEnvironment.h"
 #include "protocol/VarietyCatalogue.h"
-#include "session/Session.h"
-#include "settings/AlertSettings.h"
-#include "stats/StatisticsWindow.h"
-#include "testing/FakeClock.h"
-#include "testing/FakeTransport.h"
-#include "testing/MessageRecorder.h"
-#include "testing/TestEnvironment.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QMdiArea>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -62,28 +55,15 @@ QByteArray LongShortReply()
     return R"({"zt":0,"data":[)" + rows + "]}";
 }
 
-struct Window
+struct Window : test::StatisticsEnvironment
 {
-    test::TemporarySettings store;
-    test::MessageRecorder boxes;
-    test::FakeClock clock{QDateTime(QDate(2026, 12, 10), QTime(16, 0))};
-    test::FakeTransport transport;
-    settings::AlertSettings alerts;
-    session::Session session{transport, alerts};
-    QMdiArea frame;
-    stats::StatisticsWindow* window = nullptr;
     QImage image;
 
     Window()
     {
-        session.setPhone(QStringLiteral("13912345678"));
         transport.answer(protocol::RequestCode::DailyRanking, DailyBoardReply());
         transport.answer(protocol::RequestCode::LongShortSignals, LongShortReply());
-        frame.resize(1200, 1000);
-        window = new stats::StatisticsWindow(session);
-        frame.addSubWindow(window);
-        frame.show();
-        window->show();
+        show(QSize(1200, 1000));
         QApplication::processEvents();
     }
 

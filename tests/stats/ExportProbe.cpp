@@ -3,15 +3,8 @@
 // the single-variety tab queried and exported. The workbooks land in the user's cache folder
 // and go to the desktop's program as the environment sets them up. Prints one JSON object:
 // the grids as shown at export time and every message the user was shown.
+#include "StatisticsEnvironment.h"
 #include "protocol/VarietyCatalogue.h"
-#include "session/Session.h"
-#include "settings/AlertSettings.h"
-#include "stats/StatisticsWindow.h"
-#include "testing/ExitRecorder.h"
-#include "testing/FakeClock.h"
-#include "testing/FakeTransport.h"
-#include "testing/MessageRecorder.h"
-#include "testing/TestEnvironment.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -76,23 +68,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    test::TemporarySettings store;
-    test::MessageRecorder boxes;
-    test::ExitRecorder exits;
-    test::FakeClock clock{QDateTime(QDate(2026, 12, 10), QTime(16, 0))};
-    test::FakeTransport transport;
-    transport.answer(protocol::RequestCode::DailyRanking, DailyReply());
-    transport.answer(protocol::RequestCode::VarietyDays, VarietyReply());
-    settings::AlertSettings alerts;
-    session::Session session{transport, alerts};
-    session.setPhone(QStringLiteral("13912345678"));
-
-    QMdiArea frame;
-    auto* window = new stats::StatisticsWindow(session);
-    frame.addSubWindow(window);
-    frame.resize(1000, 1000);
-    frame.show();
-    window->show();
+    test::StatisticsEnvironment env;
+    env.transport.answer(protocol::RequestCode::DailyRanking, DailyReply());
+    env.transport.answer(protocol::RequestCode::VarietyDays, VarietyReply());
+    env.show(QSize(1000, 1000));
+    stats::StatisticsWindow* window = env.window;
 
     auto* board = window->findChild<stats::GridView*>(QStringLiteral("grid"));
     window->findChild<QPushButton*>(QStringLiteral("btn_tongji"))->click();
@@ -114,7 +94,7 @@ int main(int argc, char** argv)
     window->findChild<QPushButton*>(QStringLiteral("day_export_s"))->click();
 
     QJsonArray messages;
-    for (const auto& entry : boxes.entries)
+    for (const auto& entry : env.boxes.entries)
         messages.append(QJsonObject{{"kind", entry.kind}, {"caption", entry.caption}, {"text", entry.text}});
     const QJsonObject out{{"daily", Rows(board)},
                           {"variety", Rows(window->findChild<stats::GridView*>(QStringLiteral("grid2")))},

@@ -1,21 +1,14 @@
 #include "stats/SpreadsheetExport.h"
 #include "stats/StatisticsWindow.h"
 
-#include "session/Session.h"
-#include "settings/AlertSettings.h"
+#include "StatisticsEnvironment.h"
 #include "testing/Controls.h"
 #include "testing/DesktopRecorder.h"
-#include "testing/ExitRecorder.h"
-#include "testing/FakeClock.h"
-#include "testing/FakeTransport.h"
-#include "testing/MessageRecorder.h"
-#include "testing/TestEnvironment.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
-#include <QMdiArea>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -37,15 +30,17 @@ QByteArray DailyReply(int records)
     return R"({"zt":0,"data":[)" + rows + "]}";
 }
 
-// A statistics window whose exports go to a fresh cache folder and whose desktop is recorded.
-struct ExportTest : ::testing::Test
+// A fresh cache folder for the exports and a recorded desktop, in place before the window is.
+struct ExportDestination
 {
-    ExportTest()
-    {
-        session.setPhone(QStringLiteral("13912345678"));
-        window = new StatisticsWindow(session);
-        frame.addSubWindow(window);
-    }
+    QTemporaryDir cache;
+    test::ScopedEnv cacheHome{"XDG_CACHE_HOME", QFile::encodeName(cache.path())};
+    test::DesktopRecorder desktop;
+};
+
+// A statistics window whose exports go to a fresh cache folder and whose desktop is recorded.
+struct ExportTest : ::testing::Test, ExportDestination, test::StatisticsEnvironment
+{
 
     QString folder() const { return cache.path() + QStringLiteral("/orvandel/exports"); }
     QStringList exported() const
@@ -58,19 +53,6 @@ struct ExportTest : ::testing::Test
         Control<QPushButton>(window, "btn_tongji")->click();
     }
     void click(const char* button) { Control<QPushButton>(window, button)->click(); }
-
-    QTemporaryDir cache;
-    test::ScopedEnv cacheHome{"XDG_CACHE_HOME", QFile::encodeName(cache.path())};
-    test::TemporarySettings store;
-    test::MessageRecorder boxes;
-    test::ExitRecorder exits;
-    test::DesktopRecorder desktop;
-    test::FakeClock clock{QDateTime(QDate(2026, 12, 10), QTime(16, 0))};
-    test::FakeTransport transport;
-    settings::AlertSettings alerts;
-    session::Session session{transport, alerts};
-    QMdiArea frame;
-    StatisticsWindow* window = nullptr;
 };
 
 } // namespace

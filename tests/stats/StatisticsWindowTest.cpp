@@ -3,14 +3,8 @@
 #include "chart/ChartWindow.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/VarietyCatalogue.h"
-#include "session/Session.h"
-#include "settings/AlertSettings.h"
+#include "StatisticsEnvironment.h"
 #include "testing/Controls.h"
-#include "testing/ExitRecorder.h"
-#include "testing/FakeClock.h"
-#include "testing/FakeTransport.h"
-#include "testing/MessageRecorder.h"
-#include "testing/TestEnvironment.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -59,17 +53,9 @@ QByteArray RecordReply(const QList<QPair<QString, QString>>& timesAndNames)
 }
 
 // A statistics window in a frame, its service scripted in memory.
-struct StatisticsWindowTest : ::testing::Test
+struct StatisticsWindowTest : ::testing::Test, test::StatisticsEnvironment
 {
-    StatisticsWindowTest()
-    {
-        session.setPhone(QStringLiteral("13912345678"));
-        frame.resize(1600, 1100);
-        window = new StatisticsWindow(session);
-        frame.addSubWindow(window);
-        frame.show();
-        window->show();
-    }
+    StatisticsWindowTest() : StatisticsEnvironment(kNow) { show(QSize(1600, 1100)); }
 
     template <typename T> T* control(const char* name) const { return Control<T>(window, name); }
     GridView* grid(const char* name) const { return control<GridView>(name); }
@@ -92,15 +78,6 @@ struct StatisticsWindowTest : ::testing::Test
     }
     QStringList headerOf(const char* gridName) const { return grid(gridName)->cells().gridRow(0); }
 
-    test::TemporarySettings store;
-    test::MessageRecorder boxes;
-    test::ExitRecorder exits;
-    test::FakeClock clock{kNow};
-    test::FakeTransport transport;
-    settings::AlertSettings alerts;
-    session::Session session{transport, alerts};
-    QMdiArea frame;
-    StatisticsWindow* window = nullptr;
 };
 
 } // namespace
