@@ -23,7 +23,7 @@ protected:
 };
 
 // The values as an INI file, readable and writable by its owner only (and so are the folders it
-// creates) because it holds the remembered password. Each write puts a new file in place of the
+// creates) because it may hold the remembered password. Each write puts a new file in place of the
 // old one, so a symlink at the path is replaced, never followed; nor is one read.
 class IniSettingsFile : public SettingsStorage {
 public:

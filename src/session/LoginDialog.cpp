@@ -9,6 +9,7 @@
 #include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/Transport.h"
+#include "session/RememberedLogin.h"
 #include "session/Session.h"
 
 #include <QCheckBox>
@@ -127,14 +128,29 @@ void LoginDialog::buildControls()
     connect(ok, &QPushButton::clicked, this, &LoginDialog::logIn);
     connect(signUp, &QPushButton::clicked, this, &LoginDialog::openSignUp);
     connect(passwordEdit_, &QLineEdit::returnPressed, ok, &QPushButton::click);
+    connect(passwordEdit_, &QLineEdit::textEdited, this, [this] { passwordTyped_ = true; });
 }
 
 void LoginDialog::showRememberedCredentials()
 {
-    const RememberedCredentials remembered = LoadRememberedCredentials();
+    const RememberedCredentials remembered = session_.rememberedLogin().load(
+        this, [this](const QString& password) { fillRememberedPassword(password); });
+    rememberedPhone_ = remembered.phone;
     rememberPassword_->setChecked(!remembered.phone.isEmpty());
     accountEdit_->setText(remembered.phone);
     passwordEdit_->setText(remembered.password);
+    // A remembered login needs only Return, which logs in from the password field.
+    if (!remembered.phone.isEmpty())
+        passwordEdit_->setFocus();
+}
+
+void LoginDialog::fillRememberedPassword(const QString& password)
+{
+    // The keyring may answer after the user has started: what they typed stays, and the
+    // password of the remembered account never goes with another one.
+    if (passwordTyped_ || accountEdit_->text() != rememberedPhone_)
+        return;
+    passwordEdit_->setText(password);
 }
 
 void LoginDialog::keyPressEvent(QKeyEvent* event)
@@ -193,7 +209,7 @@ void LoginDialog::logIn()
 
 void LoginDialog::succeed(const QString& account, const QString& password, const QJsonObject& reply)
 {
-    SaveRememberedCredentials(account, password, rememberPassword_->isChecked());
+    session_.rememberedLogin().save(account, password, rememberPassword_->isChecked());
     session_.setPhone(account);
 
     const QString currtime = reply.value(protocol::field::serverTime).toVariant().toString();

@@ -16,7 +16,8 @@ class Session;
 
 // The login dialog run modally at start-up. It closes with Accepted after a successful login,
 // which has written the account into the session, and with Rejected when the program is to
-// end (the close box, or a retired version).
+// end (the close box, or a retired version). A remembered password kept in the keyring fills
+// its field when the keyring answers, unless the user has typed one by then.
 class LoginDialog : public QDialog {
     Q_OBJECT
 
@@ -38,6 +39,7 @@ protected:
 private:
     void buildControls();
     void showRememberedCredentials();
+    void fillRememberedPassword(const QString& password);
     void logIn();
     void openSignUp();
     void succeed(const QString& account, const QString& password, const QJsonObject& reply);
@@ -50,6 +52,8 @@ private:
     QLabel* hint_ = nullptr;
     QLabel* version_ = nullptr;
     QPointer<QWidget> signUp_;
+    QString rememberedPhone_;
+    bool passwordTyped_ = false;
 };
 
 // The caption of the dialog: the product name and the home page.

@@ -1,6 +1,7 @@
 #include "session/Session.h"
 
 #include "platform/FileVersion.h"
+#include "session/RememberedLogin.h"
 #include "settings/SettingsStore.h"
 
 #include <QRegularExpression>
@@ -9,9 +10,12 @@
 namespace orvandel::session {
 
 Session::Session(protocol::Transport& transport, settings::AlertSettings& alerts, bool firstInstance)
-    : transport_(transport), alerts_(alerts), firstInstance_(firstInstance)
+    : transport_(transport), alerts_(alerts), rememberedLogin_(std::make_unique<RememberedLogin>()),
+      firstInstance_(firstInstance)
 {
 }
+
+Session::~Session() = default;
 
 QString AppVersion()
 {

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 namespace orvandel::protocol {
 class Transport;
 }
@@ -11,6 +13,8 @@ class AlertSettings;
 }
 
 namespace orvandel::session {
+
+class RememberedLogin;
 
 // The logged-in account and its password exactly as typed at login.
 struct Account {
@@ -24,11 +28,15 @@ struct Account {
 class Session {
 public:
     Session(protocol::Transport& transport, settings::AlertSettings& alerts, bool firstInstance = true);
+    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     protocol::Transport& transport() const { return transport_; }
     settings::AlertSettings& alertSettings() const { return alerts_; }
+    // The login remembered between runs. It lives as long as the session, so that the keyring's
+    // answers to the login's last write still reach it after the login dialog has gone.
+    RememberedLogin& rememberedLogin() const { return *rememberedLogin_; }
 
     // Written by a successful login, read by every later request and by the change of password.
     const Account& account() const { return account_; }
@@ -42,6 +50,7 @@ public:
 private:
     protocol::Transport& transport_;
     settings::AlertSettings& alerts_;
+    std::unique_ptr<RememberedLogin> rememberedLogin_;
     Account account_;
     bool firstInstance_;
 };
@@ -66,13 +75,14 @@ struct DateTimeFormat {
 };
 const DateTimeFormat& ServerDateFormat();
 
-// The values kept under "phone" and "psw".
+// The values kept in the settings file under "phone" and "psw" (RememberedLogin decides what
+// goes there).
 struct RememberedCredentials {
     QString phone;
     QString password;
 };
 RememberedCredentials LoadRememberedCredentials();
-// Writes both values when `remember` is set, or empties both when it is not.
+// Writes both values to the file when `remember` is set, or empties both when it is not.
 void SaveRememberedCredentials(const QString& phone, const QString& password, bool remember);
 
 // The service's home page, shown in the captions and the help menu.

@@ -6,7 +6,7 @@ namespace orvandel::settings {
 
 // Names of the values kept in the per-user settings key.
 inline constexpr const char* kPhone = "phone";           // remembered account
-inline constexpr const char* kPassword = "psw";          // remembered password, plain text
+inline constexpr const char* kPassword = "psw";          // remembered password, only where no keyring answers
 inline constexpr const char* kFrequency = "dkfreq";      // SignalFrequency, "1".."3"
 inline constexpr const char* kLongShortShow = "dkshow";  // "0" = long/short alerts off
 inline constexpr const char* kTurningPoint = "guaidian"; // "0" = turning-point alerts off

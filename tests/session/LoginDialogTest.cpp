@@ -8,12 +8,16 @@
 #include "testing/Controls.h"
 #include "testing/DesktopRecorder.h"
 #include "testing/FakeClock.h"
+#include "testing/FakeKeyring.h"
 #include "testing/FakeTransport.h"
+#include "testing/LogCapture.h"
 #include "testing/MessageRecorder.h"
 #include "testing/ScriptedHttpServer.h"
 #include "testing/TestEnvironment.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -55,11 +59,16 @@ void login(LoginDialog& dialog, const QString& account, const QString& password)
 }
 
 // A login dialog against a scripted service, with a fake clock, recorded message boxes and
-// recorded web addresses.
+// recorded web addresses, on a desktop where no keyring answers unless a test says so.
 struct LoginTest : ::testing::Test {
-    LoginTest() { transport.answer(RequestCode::Login, kAccepted); }
+    LoginTest()
+    {
+        transport.answer(RequestCode::Login, kAccepted);
+        keyring.available = false;
+    }
 
     test::TemporarySettings store;
+    test::FakeKeyring keyring;
     test::MessageRecorder boxes;
     test::FakeClock clock{kLocalNow};
     test::DesktopRecorder desktop;
@@ -128,6 +137,8 @@ TEST_F(LoginTest, SuccessfulLoginByEnterSendsTheRequestAndFillsTheSession)
     EXPECT_EQ(session.account().phone, QStringLiteral("13912345678"));
     EXPECT_EQ(session.account().password, QStringLiteral("ab/c?"));
     EXPECT_TRUE(boxes.entries.isEmpty());
+    // Without a keyring, the password goes to the settings file once the keyring has said no.
+    keyring.answer();
     const RememberedCredentials kept = LoadRememberedCredentials();
     EXPECT_EQ(kept.phone, QStringLiteral("13912345678"));
     EXPECT_EQ(kept.password, QStringLiteral("ab/c?"));
@@ -412,6 +423,165 @@ TEST_F(LoginTest, RegisterButtonWithoutAFactoryOpensNothing)
     EXPECT_EQ(dialog.signUpDialog(), nullptr);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(transport.envelopes.isEmpty());
+}
+
+// ---- the remembered password in the desktop's keyring ----
+
+namespace {
+
+const QString kPhone = QStringLiteral("13912345678");
+
+// The settings file as an earlier run left it: the account, and a password or none.
+void rememberInFile(const QString& phone, const QString& password)
+{
+    SaveRememberedCredentials(phone, password, true);
+}
+
+} // namespace
+
+TEST_F(LoginTest, KeyringPasswordFillsTheFieldWhenItAnswersAndReturnAloneLogsIn)
+{
+    keyring.available = true;
+    keyring.secrets.insert(kPhone, QStringLiteral("kept"));
+    rememberInFile(kPhone, QString());
+    LoginDialog dialog(session);
+    dialog.show();
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    // The dialog is up before the keyring has answered.
+    EXPECT_EQ(keyring.calls, QStringList{QStringLiteral("read 13912345678")});
+    EXPECT_EQ(phoneEdit(&dialog)->text(), kPhone);
+    EXPECT_TRUE(passwordEdit(&dialog)->text().isEmpty());
+    EXPECT_TRUE(rememberBox(&dialog)->isChecked());
+
+    keyring.answer();
+    EXPECT_EQ(passwordEdit(&dialog)->text(), QStringLiteral("kept"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(QApplication::focusWidget(), passwordEdit(&dialog));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(transport.envelopes.last().value("psw"), protocol::Base64Encode(QStringLiteral("kept")));
+    EXPECT_EQ(session.account().password, QStringLiteral("kept"));
+
+    keyring.answer();
+    EXPECT_EQ(keyring.secrets.value(kPhone), QStringLiteral("kept"));
+    EXPECT_TRUE(LoadRememberedCredentials().password.isEmpty());
+}
+
+TEST_F(LoginTest, WhatTheUserTypesBeforeTheKeyringAnswersStays)
+{
+    struct Case
+    {
+        const char* name;
+        QString account;  // typed into the account field, when not empty
+        QString password; // typed into the password field, when not empty
+        QString shown;    // in the password field after the keyring's answer
+    } cases[] = {
+        {"password typed", {}, QStringLiteral("mine"), QStringLiteral("mine")},
+        {"password typed and erased", {}, QStringLiteral("\b"), QString()},
+        {"another account typed", QStringLiteral("13800000000"), {}, QString()},
+        {"nothing typed", {}, {}, QStringLiteral("kept")},
+    };
+    keyring.available = true;
+    keyring.secrets.insert(kPhone, QStringLiteral("kept"));
+    rememberInFile(kPhone, QString());
+    for (const Case& c : cases) {
+        LoginDialog dialog(session);
+        if (!c.account.isEmpty()) {
+            phoneEdit(&dialog)->clear();
+            QTest::keyClicks(phoneEdit(&dialog), c.account);
+        }
+        if (c.password == QStringLiteral("\b")) {
+            QTest::keyClicks(passwordEdit(&dialog), QStringLiteral("x"));
+            QTest::keyClick(passwordEdit(&dialog), Qt::Key_Backspace);
+        } else if (!c.password.isEmpty()) {
+            QTest::keyClicks(passwordEdit(&dialog), c.password);
+        }
+        EXPECT_EQ(keyring.answer(), 1) << c.name;
+        EXPECT_EQ(passwordEdit(&dialog)->text(), c.shown) << c.name;
+    }
+}
+
+TEST_F(LoginTest, AnAnswerAfterTheDialogHasGoneIsDropped)
+{
+    keyring.available = true;
+    keyring.secrets.insert(kPhone, QStringLiteral("kept"));
+    rememberInFile(kPhone, QString());
+    {
+        LoginDialog dialog(session);
+    }
+    EXPECT_EQ(keyring.answer(), 1);
+    EXPECT_TRUE(session.account().password.isEmpty());
+}
+
+TEST_F(LoginTest, LoginKeepsThePasswordInTheKeyringAndUntickingRemovesItFromBoth)
+{
+    keyring.available = true;
+    {
+        LoginDialog dialog(session);
+        rememberBox(&dialog)->setChecked(true);
+        login(dialog, kPhone, QStringLiteral("pass"));
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    // The dialog is gone; the keyring's answer still comes to the session.
+    keyring.answer();
+    EXPECT_EQ(keyring.secrets, (QMap<QString, QString>{{kPhone, QStringLiteral("pass")}}));
+    EXPECT_EQ(LoadRememberedCredentials().phone, kPhone);
+    EXPECT_TRUE(LoadRememberedCredentials().password.isEmpty());
+    QFile file(store.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("pass"));
+
+    LoginDialog next(session);
+    keyring.answer();
+    ASSERT_EQ(passwordEdit(&next)->text(), QStringLiteral("pass"));
+    rememberBox(&next)->setChecked(false);
+    login(next, kPhone, QStringLiteral("pass"));
+    ASSERT_EQ(next.result(), QDialog::Accepted);
+    keyring.answer();
+    EXPECT_TRUE(keyring.secrets.isEmpty());
+    EXPECT_EQ(keyring.calls.last(), QStringLiteral("remove 13912345678"));
+    EXPECT_TRUE(LoadRememberedCredentials().phone.isEmpty());
+    EXPECT_TRUE(LoadRememberedCredentials().password.isEmpty());
+}
+
+TEST_F(LoginTest, NoLogLineHoldsThePassword)
+{
+    const QString password = QStringLiteral("Zq7!pw");
+    struct Case
+    {
+        const char* name;
+        bool keyringAnswers;
+        QString inFile; // the password an earlier run left in the settings file
+        bool logIn;
+    } cases[] = {
+        {"login without a keyring", false, {}, true},
+        {"login with a keyring", true, {}, true},
+        {"old file moved into the keyring", true, password, false},
+        {"old file, no keyring to take it", false, password, false},
+    };
+    for (const Case& c : cases) {
+        keyring.available = c.keyringAnswers;
+        keyring.secrets.clear();
+        rememberInFile(kPhone, c.inFile);
+        Session fresh{transport, alerts};
+        test::LogCapture log;
+        {
+            LoginDialog dialog(fresh);
+            if (c.logIn) {
+                rememberBox(&dialog)->setChecked(true);
+                login(dialog, kPhone, password);
+                ASSERT_EQ(dialog.result(), QDialog::Accepted) << c.name;
+            }
+        }
+        keyring.answer();
+        const QStringList lines = log.linesOf("orvandel.session");
+        // Something was said: a keyring that did not answer, or a password that moved.
+        EXPECT_EQ(lines.size(), c.keyringAnswers && c.inFile.isEmpty() ? 0 : 1) << c.name;
+        for (const QString& line : log.lines())
+            EXPECT_FALSE(line.contains(password)) << c.name << ": " << line.toStdString();
+        EXPECT_EQ(LoadRememberedCredentials().password, c.keyringAnswers ? QString() : password) << c.name;
+    }
 }
 
 // ---- through the real transport to a scripted server on loopback ----

@@ -3,6 +3,7 @@
 #include "testing/TestEnvironment.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,17 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The user's own session bus, and with it the user's keyring and notifications, is out of
+    // the tests' reach: a test that needs a bus runs in a private one that the script starting
+    // it provides (tests/support/private-session.sh). Otherwise there is no bus at all: none
+    // named, none in the runtime folder, none started for an X display.
+    QTemporaryDir runtime;
+    if (!qEnvironmentVariableIsSet("ORVANDEL_TEST_PRIVATE_BUS")) {
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+            qunsetenv("DISPLAY");
+    }
     // Windows that reach out on their own (the main window's signal channel and heartbeat)
     // stay on this computer and off the ports of a program running beside the tests.
     if (qEnvironmentVariableIsEmpty("ORVANDEL_SERVICE_HOST"))

@@ -1,0 +1,229 @@
+// The remembered password against the desktop's real keyring service. SecretService.* run in a
+// private D-Bus session with an unlocked GNOME Keyring; NoSecretService.* run where none
+// answers: a private session without one, and no session bus at all (tests/session/CMakeLists.txt).
+#include "platform/keyring/Keyring.h"
+#include "session/LoginDialog.h"
+#include "session/RememberedLogin.h"
+#include "session/Session.h"
+#include "settings/AlertSettings.h"
+#include "testing/Controls.h"
+#include "testing/FakeClock.h"
+#include "testing/FakeTransport.h"
+#include "testing/LogCapture.h"
+#include "testing/MessageRecorder.h"
+#include "testing/TestEnvironment.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace orvandel;
+using namespace orvandel::session;
+using platform::KeyringAnswer;
+using Status = platform::KeyringAnswer::Status;
+
+namespace {
+
+const QString kPhone = QStringLiteral("13912345678");
+const QDateTime kLocalNow(QDate(2026, 12, 11), QTime(10, 0, 0));
+// Long enough for a keyring on a busy machine; the waits end as soon as the answer is in.
+constexpr int kPatienceMs = 30000;
+
+enum class Call
+{
+    Read,
+    Write,
+    Remove
+};
+
+// One call to the keyring in use, and its answer once it has come.
+KeyringAnswer Ask(Call call, const QString& account, const QString& secret = {})
+{
+    QObject receiver;
+    std::optional<KeyringAnswer> answer;
+    auto done = [&answer](const KeyringAnswer& a) { answer = a; };
+    platform::Keyring& keyring = platform::Keyring::current();
+    switch (call) {
+    case Call::Read:
+        keyring.read(account, &receiver, done);
+        break;
+    case Call::Write:
+        keyring.write(account, secret, &receiver, done);
+        break;
+    case Call::Remove:
+        keyring.remove(account, &receiver, done);
+        break;
+    }
+    EXPECT_FALSE(answer) << "answered before the call returned";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, kPatienceMs))
+        << "the keyring never answered";
+    return answer.value_or(KeyringAnswer{Status::Unavailable, {}, QStringLiteral("no answer")});
+}
+
+// What the Secret Service itself holds for the account under the service name "orvandel", as
+// the desktop's own tool reads it.
+QString LookUpWithSecretTool(const QString& account)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("server"),
+                                               QStringLiteral("orvandel"), QStringLiteral("user"), account});
+    EXPECT_TRUE(tool.waitForFinished(kPatienceMs));
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+QByteArray SettingsFileBytes(const test::TemporarySettings& store)
+{
+    QFile file(store.path());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The login dialog against a fake service, with the desktop's real keyring.
+struct RealKeyringLogin : ::testing::Test
+{
+    RealKeyringLogin()
+    {
+        transport.answer(protocol::RequestCode::Login, R"({"zt":0,"currtime":"2026-12-11 10:00:30"})");
+    }
+
+    // Logs in through a fresh dialog with 记住密码 as given, typing both fields.
+    void logIn(const QString& password, bool remember)
+    {
+        LoginDialog dialog(session);
+        dialog.show();
+        auto* account = test::Control<QLineEdit>(&dialog, "ed_phone");
+        auto* secret = test::Control<QLineEdit>(&dialog, "ed_psw");
+        account->clear();
+        secret->clear();
+        QTest::keyClicks(account, kPhone);
+        QTest::keyClicks(secret, password);
+        test::Control<QCheckBox>(&dialog, "chk_pass")->setChecked(remember);
+        QTest::keyClick(secret, Qt::Key_Return);
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    }
+
+    test::TemporarySettings store;
+    test::MessageRecorder boxes;
+    test::FakeClock clock{kLocalNow};
+    test::FakeTransport transport;
+    settings::AlertSettings alerts;
+    Session session{transport, alerts};
+};
+
+} // namespace
+
+// ---- with an unlocked keyring ----
+
+TEST(SecretService, KeepsFindsAndRemovesAPasswordUnderTheAccount)
+{
+    const QString secret = QStringLiteral("pa ss=密码/?");
+    EXPECT_EQ(Ask(Call::Read, kPhone).status, Status::NotFound);
+    ASSERT_EQ(Ask(Call::Write, kPhone, secret).status, Status::Done);
+    EXPECT_EQ(LookUpWithSecretTool(kPhone), secret);
+
+    const KeyringAnswer read = Ask(Call::Read, kPhone);
+    EXPECT_EQ(read.status, Status::Done);
+    EXPECT_EQ(read.secret, secret);
+    EXPECT_EQ(Ask(Call::Read, QStringLiteral("13800000000")).status, Status::NotFound);
+
+    EXPECT_EQ(Ask(Call::Remove, kPhone).status, Status::Done);
+    EXPECT_EQ(Ask(Call::Read, kPhone).status, Status::NotFound);
+    EXPECT_TRUE(LookUpWithSecretTool(kPhone).isEmpty());
+    // Removing what is not there is no failure.
+    EXPECT_EQ(Ask(Call::Remove, kPhone).status, Status::Done);
+}
+
+TEST_F(RealKeyringLogin, SecretServiceKeepsTheLoginAndTheNextStartNeedsOnlyReturn)
+{
+    test::LogCapture log;
+    logIn(QStringLiteral("demo123"), true);
+    // The keyring answers in order: this read comes after the login's write.
+    EXPECT_EQ(Ask(Call::Read, kPhone).secret, QStringLiteral("demo123"));
+    EXPECT_EQ(LookUpWithSecretTool(kPhone), QStringLiteral("demo123"));
+    EXPECT_EQ(LoadRememberedCredentials().phone, kPhone);
+    EXPECT_TRUE(LoadRememberedCredentials().password.isEmpty());
+    EXPECT_FALSE(SettingsFileBytes(store).contains("demo123"));
+
+    // The next start: a new session fills the field when the keyring answers.
+    Session next{transport, alerts};
+    LoginDialog dialog(next);
+    dialog.show();
+    auto* password = test::Control<QLineEdit>(&dialog, "ed_psw");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !password->text().isEmpty(); }, kPatienceMs));
+    EXPECT_EQ(password->text(), QStringLiteral("demo123"));
+    EXPECT_TRUE(test::Control<QCheckBox>(&dialog, "chk_pass")->isChecked());
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(next.account().password, QStringLiteral("demo123"));
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.contains(QStringLiteral("demo123"))) << line.toStdString();
+
+    // Unticked, the next login forgets it in the keyring too.
+    logIn(QStringLiteral("demo123"), false);
+    EXPECT_EQ(Ask(Call::Read, kPhone).status, Status::NotFound);
+    EXPECT_TRUE(LookUpWithSecretTool(kPhone).isEmpty());
+    EXPECT_TRUE(LoadRememberedCredentials().phone.isEmpty());
+}
+
+TEST_F(RealKeyringLogin, SecretServiceTakesOverAnOldSettingsFilesPassword)
+{
+    SaveRememberedCredentials(kPhone, QStringLiteral("old-plain"), true);
+    test::LogCapture log;
+    LoginDialog dialog(session);
+    // The file's password shows at once; it leaves the file once the keyring holds it.
+    EXPECT_EQ(test::Control<QLineEdit>(&dialog, "ed_psw")->text(), QStringLiteral("old-plain"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return LoadRememberedCredentials().password.isEmpty(); }, kPatienceMs));
+    EXPECT_EQ(LookUpWithSecretTool(kPhone), QStringLiteral("old-plain"));
+    EXPECT_EQ(LoadRememberedCredentials().phone, kPhone);
+    EXPECT_FALSE(SettingsFileBytes(store).contains("old-plain"));
+    EXPECT_EQ(log.linesOf("orvandel.session").size(), 1);
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.contains(QStringLiteral("old-plain"))) << line.toStdString();
+    EXPECT_EQ(Ask(Call::Remove, kPhone).status, Status::Done);
+}
+
+// ---- where no keyring answers ----
+
+TEST(NoSecretService, EveryCallAnswersUnavailableWithAReason)
+{
+    for (const Call call : {Call::Read, Call::Write, Call::Remove}) {
+        const KeyringAnswer answer = Ask(call, kPhone, QStringLiteral("Zq7-written"));
+        EXPECT_EQ(answer.status, Status::Unavailable) << int(call);
+        EXPECT_FALSE(answer.reason.isEmpty()) << int(call);
+        EXPECT_FALSE(answer.reason.contains(QStringLiteral("Zq7-written"))) << answer.reason.toStdString();
+    }
+}
+
+TEST_F(RealKeyringLogin, NoSecretServiceLeavesTheLoginInTheSettingsFileAsBefore)
+{
+    test::LogCapture log;
+    logIn(QStringLiteral("demo123"), true);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LoadRememberedCredentials().password.isEmpty(); }, kPatienceMs));
+    EXPECT_EQ(LoadRememberedCredentials().phone, kPhone);
+    EXPECT_EQ(LoadRememberedCredentials().password, QStringLiteral("demo123"));
+
+    // The next start shows both at once; the attempt to move the password changes nothing.
+    Session next{transport, alerts};
+    {
+        LoginDialog dialog(next);
+        EXPECT_EQ(test::Control<QLineEdit>(&dialog, "ed_psw")->text(), QStringLiteral("demo123"));
+        EXPECT_TRUE(test::Control<QCheckBox>(&dialog, "chk_pass")->isChecked());
+    }
+    // Said once per run: the first session when it fell back, the second when it tried to move it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.linesOf("orvandel.session").size() == 2; }, kPatienceMs));
+    EXPECT_EQ(LoadRememberedCredentials().password, QStringLiteral("demo123"));
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.contains(QStringLiteral("demo123"))) << line.toStdString();
+
+    logIn(QStringLiteral("demo123"), false);
+    EXPECT_TRUE(LoadRememberedCredentials().phone.isEmpty());
+    EXPECT_TRUE(LoadRememberedCredentials().password.isEmpty());
+    // The removal that went with it has been answered by the time this read is.
+    EXPECT_EQ(Ask(Call::Read, kPhone).status, Status::Unavailable);
+    EXPECT_EQ(log.linesOf("orvandel.session").size(), 2);
+}
