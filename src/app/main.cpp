@@ -1,4 +1,7 @@
+#include "app/Logging.h"
 #include "app/Startup.h"
+#include "platform/FileVersion.h"
+#include "platform/Logging.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -10,5 +13,15 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Orvandel"));
     QApplication::setDesktopFileName(QStringLiteral("orvandel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/orvandel/orvandel.png")));
-    return orvandel::app::RunProgram();
+
+    using namespace orvandel;
+    // What fails without a word on screen leaves its trace here and on standard error, which the
+    // desktop session's journal keeps.
+    const platform::LogSink log(
+        {.standardError = true, .filePath = platform::LogFolder() + QStringLiteral("/orvandel.log"), .fileLimits = {}});
+    qCInfo(app::lcApp).noquote() << "Orvandel" << platform::FileVersion() << "started, process"
+                                 << QApplication::applicationPid();
+    const int code = app::RunProgram();
+    qCInfo(app::lcApp) << "ended with code" << code;
+    return code;
 }

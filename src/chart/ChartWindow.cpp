@@ -3,6 +3,7 @@
 #include "chart/ChartRequests.h"
 #include "chart/ChartSection.h"
 #include "chart/ChartTexts.h"
+#include "chart/Logging.h"
 #include "platform/Clock.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/JpegDecoder.h"
@@ -168,6 +169,11 @@ ChartWindow::ChartWindow(session::Session& session, QWidget* parent) : QMdiSubWi
 
     // The picker starts on today; the tables stay without cells until the first query.
     datePicker_->setDate(platform::Clock::current().now().date());
+}
+
+ChartWindow::~ChartWindow()
+{
+    qCInfo(lcChart).noquote() << "chart window of" << varietyCode_ << "closed";
 }
 
 QWidget* ChartWindow::buildTopBar(QWidget* parent)
@@ -365,9 +371,14 @@ void ChartWindow::query()
 
     // The settings as they are now: a change in the settings dialog shows from this query on.
     const ChartQuery charts = chartQuery();
+    qCDebug(lcChart).noquote() << (autoRefresh_ ? "refresh of" : "query of") << varietyCode_ << "for"
+                               << date.toString(Qt::ISODate);
     if (FetchTwentyThreeDayChart(charts, *dayChartSection_)) {
         FetchFifteenMinuteChart(charts, date, *fifteenMinuteSection_);
         showDaySummary();
+    } else {
+        qCWarning(lcChart).noquote() << "no 23-day chart of" << varietyCode_ << "for" << date.toString(Qt::ISODate)
+                                     << "(the reason is in the lines before)";
     }
     setUpdatesEnabled(true);
 }

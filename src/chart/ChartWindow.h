@@ -33,6 +33,7 @@ public:
     static constexpr int kBatchDays = 23;
 
     explicit ChartWindow(session::Session& session, QWidget* parent = nullptr);
+    ~ChartWindow() override;
 
     // The variety the window shows; its caption is the name and the product's line.
     void setVariety(const QString& name, const QString& code);

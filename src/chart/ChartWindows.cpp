@@ -1,6 +1,7 @@
 #include "chart/ChartWindows.h"
 
 #include "chart/ChartWindow.h"
+#include "chart/Logging.h"
 #include "protocol/TradingCalendar.h"
 
 #include <QMdiArea>
@@ -35,6 +36,7 @@ ChartWindow* OpenChartWindow(QMdiArea* frame, session::Session& session, const Q
 
     auto* window = new ChartWindow(session);
     window->setVariety(varietyName, varietyCode);
+    qCInfo(lcChart).noquote() << "chart window of" << varietyCode << "opened";
     if (mode.kind == ChartDateMode::Kind::None)
         window->resize(ChartWindow::kDesignedWidth, 800);
     if (frame) {

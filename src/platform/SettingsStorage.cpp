@@ -1,5 +1,7 @@
 #include "platform/SettingsStorage.h"
 
+#include "platform/OwnerOnlyFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,27 +24,9 @@ namespace {
 const QString kGroup = QStringLiteral("Software/orvandel");
 
 constexpr mode_t kOwnerOnlyFile = S_IRUSR | S_IWUSR;
-constexpr mode_t kOwnerOnlyFolder = S_IRWXU;
 constexpr int kLockWaitMs = 5000;
 
 SettingsStorage* replacement = nullptr;
-
-// Creates whatever is missing of `folder`, readable by its owner only; folders that are already
-// there keep their mode.
-bool makeFolders(const QString& folder)
-{
-    const QFileInfo info(folder);
-    if (info.isDir())
-        return true;
-    const QString parent = info.absolutePath();
-    if (parent == info.absoluteFilePath() || !makeFolders(parent))
-        return false;
-    const QByteArray native = QFile::encodeName(info.absoluteFilePath());
-    if (::mkdir(native.constData(), kOwnerOnlyFolder) != 0)
-        return errno == EEXIST && QFileInfo(folder).isDir();
-    // The umask may have taken away some of the owner's own bits.
-    return ::chmod(native.constData(), kOwnerOnlyFolder) == 0;
-}
 
 struct CurrentFile {
     QByteArray contents;
@@ -160,7 +144,7 @@ QString IniSettingsFile::read(const QString& name) const
 // replaced instead of followed.
 void IniSettingsFile::write(const QString& name, const QString& value)
 {
-    if (!makeFolders(QFileInfo(path_).absolutePath()))
+    if (!MakeOwnerOnlyFolders(QFileInfo(path_).absolutePath()))
         return;
     // The same lock QSettings takes, so two writers add their values instead of one losing them.
     QLockFile lock(path_ + QStringLiteral(".lock"));

@@ -1,7 +1,10 @@
 #include "protocol/FormEncoding.h"
 #include "protocol/Gbk.h"
 #include "protocol/RequestEnvelope.h"
+#include "protocol/Requests.h"
+#include "protocol/TextEncoders.h"
 #include "protocol/http/HttpTransport.h"
+#include "testing/LogCapture.h"
 #include "testing/ScriptedHttpServer.h"
 #include "testing/TestEnvironment.h"
 
@@ -149,10 +152,13 @@ TEST(PostForm, FailuresGiveAnEmptyBody)
     }
 }
 
-TEST(PostForm, NoServerGivesAnEmptyBody)
+TEST(PostForm, NoServerGivesAnEmptyBodyAndLogsTheRefusedAddress)
 {
+    orvandel::test::LogCapture log;
     const auto port = orvandel::test::FreeTcpPort();
     EXPECT_EQ(PostForm(QString("http://127.0.0.1:%1/QH").arg(port), {"data={}"}), QByteArray());
+    EXPECT_EQ(log.linesWith(QString("127.0.0.1:%1 failed after").arg(port)).filter("connect failed").size(), 1)
+        << log.lines().join('\n').toStdString();
 }
 
 TEST(PostForm, StallInTheMiddleOfABodyEndsAfterTheStallLimit)
@@ -162,17 +168,22 @@ TEST(PostForm, StallInTheMiddleOfABodyEndsAfterTheStallLimit)
         out.stall(5000);
         out.send("\"x\":1}      ");
     });
+    orvandel::test::LogCapture log;
     // The server would complete the body after 5 s; an empty reply shows the client gave up first.
     EXPECT_EQ(post(server), QByteArray());
+    EXPECT_EQ(log.linesWith("warning orvandel.protocol: form post to 127.0.0.1:").filter(": stalled").size(), 1)
+        << log.lines().join('\n').toStdString();
 }
 
 TEST(PostForm, UnansweredConnectionEndsAtTheConnectLimit)
 {
     FullBacklogListener listener;
     ASSERT_TRUE(listener.full());
+    orvandel::test::LogCapture log;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(PostForm(listener.url(), {"data={}"}), QByteArray());
     EXPECT_LT(std::chrono::steady_clock::now() - start, kReturnedOnItsOwn);
+    EXPECT_EQ(log.linesWith("connect timed out").size(), 1) << log.lines().join('\n').toStdString();
 }
 
 TEST(PostForm, ServerThatTricklesWithoutEndIsCutOffAtTheDeadline)
@@ -187,9 +198,11 @@ TEST(PostForm, ServerThatTricklesWithoutEndIsCutOffAtTheDeadline)
         }
         out.send("\"}");
     });
+    orvandel::test::LogCapture log;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(post(server), QByteArray());
     EXPECT_LT(std::chrono::steady_clock::now() - start, kReturnedOnItsOwn);
+    EXPECT_EQ(log.linesWith("deadline passed").size(), 1) << log.lines().join('\n').toStdString();
 }
 
 TEST(PostForm, ReplyPastTheSizeCapGivesAnEmptyBody)
@@ -316,4 +329,32 @@ TEST(HttpTransport, ReachesEachEndpointAtTheAddressOfTheEnvironment)
     EXPECT_EQ(requests[0].body, "data=%7B%22f%22%3A7%2C%22phone%22%3A%2213800138000%22%7D");
     EXPECT_EQ(requests[1].body, R"({"touser":"13800138000"})");
     EXPECT_EQ(requests[2].method, "GET");
+}
+
+TEST(HttpTransport, LogsEachRequestsKindAddressAndOutcomeButNeverTheFormOrTheAccessToken)
+{
+    ScriptedHttpServer server([](const auto& request, auto& out) {
+        out.send(request.path.startsWith("/QH") ? ScriptedHttpServer::reply(200, R"({"zt":0})")
+                                                : ScriptedHttpServer::reply(500, "no"));
+    });
+    const QByteArray port = QByteArray::number(server.port());
+    orvandel::test::ScopedEnv host("ORVANDEL_SERVICE_HOST", "127.0.0.1");
+    orvandel::test::ScopedEnv servicePort("ORVANDEL_SERVICE_PORT", port);
+    orvandel::test::ScopedEnv gateway("ORVANDEL_GATEWAY_URL", "http://127.0.0.1:" + port + "/message/sendmessage");
+
+    const QString password = QStringLiteral("s3cret密码");
+    orvandel::test::LogCapture log;
+    HttpTransport transport;
+    transport.post(LoginRequest("13800138000", password, "1.8.1.0", "0A1B2C3D"));
+    transport.postToGateway(R"({"touser":"13800138000"})");
+
+    const QString address = "127.0.0.1:" + QString::fromLatin1(port);
+    EXPECT_EQ(log.linesWith("debug orvandel.protocol: request f=1 to " + address + " answered in").size(), 1);
+    EXPECT_EQ(log.linesWith("warning orvandel.protocol: verification message to " + address).filter("status 500").size(),
+              1);
+    const QString all = log.lines().join('\n');
+    for (const QString& secret : {password, Base64Encode(password).trimmed(),
+                                  QString::fromLatin1(password.toUtf8().toBase64()), QStringLiteral("access_token"),
+                                  QStringLiteral("qvd")})
+        EXPECT_FALSE(all.contains(secret)) << secret.toStdString() << " in " << all.toStdString();
 }

@@ -2,8 +2,12 @@
 
 #include "platform/Endpoints.h"
 #include "protocol/FormEncoding.h"
+#include "protocol/Logging.h"
 #include "protocol/MessageGateway.h"
 #include "protocol/RequestEnvelope.h"
+
+#include <QElapsedTimer>
+#include <QUrl>
 
 #include <curl/curl.h>
 
@@ -133,16 +137,6 @@ bool isSuccess(long status)
     return status >= 200 && status <= 299;
 }
 
-// Runs the request; true when it completed with a success status.
-bool performSucceeded(CURL* h)
-{
-    if (curl_easy_perform(h) != CURLE_OK)
-        return false;
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    return isSuccess(status);
-}
-
 // The address a redirect reply leads to, if the reply is one that curl would follow.
 const char* redirectTarget(CURL* h, long status)
 {
@@ -153,9 +147,43 @@ const char* redirectTarget(CURL* h, long status)
     return target;
 }
 
-} // namespace
+// A reply body, or why there is none, in words for the log.
+struct Outcome {
+    QByteArray body;
+    QString failure; // empty: the body is the reply
+};
 
-QByteArray PostForm(const QString& url, const QStringList& lines, const PostFormLimits& limits)
+Outcome failed(QString why)
+{
+    return {{}, std::move(why)};
+}
+
+// Why curl gave up on a transfer, told apart the way a user's complaint needs: no connection,
+// a server that stopped sending, one too slow for the deadline, or one that sent too much.
+QString transferFailure(CURL* h, CURLcode code, bool pastDeadline)
+{
+    curl_off_t connectTime = 0;
+    curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("host name not found");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("connect failed");
+    case CURLE_OPERATION_TIMEDOUT:
+        if (connectTime == 0)
+            return QStringLiteral("connect timed out");
+        return pastDeadline ? QStringLiteral("deadline passed") : QStringLiteral("stalled");
+    case CURLE_ABORTED_BY_CALLBACK:
+        return QStringLiteral("stalled");
+    case CURLE_WRITE_ERROR:
+    case CURLE_FILESIZE_EXCEEDED:
+        return QStringLiteral("reply over the size cap");
+    default:
+        return QString::fromLatin1(curl_easy_strerror(code));
+    }
+}
+
+Outcome postForm(const QString& url, const QStringList& lines, const PostFormLimits& limits)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + limits.deadline;
@@ -165,7 +193,7 @@ QByteArray PostForm(const QString& url, const QStringList& lines, const PostForm
     reply.maxBytes = limits.maxBytes;
     Handle curl = newHandle(address, &reply);
     if (!curl)
-        return {};
+        return failed(QStringLiteral("no transfer handle"));
     std::unique_ptr<curl_slist, HeaderListDeleter> headers(
         curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
 
@@ -198,7 +226,7 @@ QByteArray PostForm(const QString& url, const QStringList& lines, const PostForm
         // holds the whole request, redirects included.
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
-            return {};
+            return failed(QStringLiteral("deadline passed"));
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
         StallWatch watch;
         watch.handle = h;
@@ -206,8 +234,8 @@ QByteArray PostForm(const QString& url, const QStringList& lines, const PostForm
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
         reply.bytes.clear();
 
-        if (curl_easy_perform(h) != CURLE_OK)
-            return {};
+        if (const CURLcode code = curl_easy_perform(h); code != CURLE_OK)
+            return failed(transferFailure(h, code, Clock::now() >= deadline));
         if (redirects == 0) {
             char* effective = nullptr;
             curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
@@ -216,17 +244,55 @@ QByteArray PostForm(const QString& url, const QStringList& lines, const PostForm
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         if (isSuccess(status))
-            return reply.bytes;
+            return {reply.bytes, {}};
 
         const char* target = redirectTarget(h, status);
-        if (!target || redirects >= limits.maxRedirects || !origin || webHostOf(target) != origin)
-            return {};
+        if (!target)
+            return failed(QStringLiteral("status %1").arg(status));
+        if (redirects >= limits.maxRedirects)
+            return failed(QStringLiteral("too many redirects"));
+        if (!origin || webHostOf(target) != origin)
+            return failed(QStringLiteral("redirect to another host refused"));
         address = target;
         curl_easy_setopt(h, CURLOPT_URL, address.constData());
         // As curl does when it follows: these three ask again without the form; 307 and 308 re-post it.
         if (status == 301 || status == 302 || status == 303)
             curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
+}
+
+
+// host:port of an address, for the log: the address itself may carry an access token.
+QString hostAndPort(const QString& url)
+{
+    const QUrl parsed(url);
+    const int defaultPort = parsed.scheme() == QLatin1String("https") ? 443 : 80;
+    return QStringLiteral("%1:%2").arg(parsed.host()).arg(parsed.port(defaultPort));
+}
+
+// Posts and leaves one line in the log: what was asked (never the form, which may carry a
+// password), where, how long it took and what came of it.
+QByteArray postAndLog(const QString& what, const QString& url, const QStringList& lines,
+                      const PostFormLimits& limits = {})
+{
+    QElapsedTimer timer;
+    timer.start();
+    const Outcome outcome = postForm(url, lines, limits);
+    const qint64 ms = timer.elapsed();
+    if (outcome.failure.isEmpty())
+        qCDebug(lcProtocol).noquote() << what << "to" << hostAndPort(url) << "answered in" << ms << "ms,"
+                                      << outcome.body.size() << "bytes";
+    else
+        qCWarning(lcProtocol).noquote() << what << "to" << hostAndPort(url) << "failed after" << ms
+                                        << "ms:" << outcome.failure;
+    return outcome.body;
+}
+
+} // namespace
+
+QByteArray PostForm(const QString& url, const QStringList& lines, const PostFormLimits& limits)
+{
+    return postAndLog(QStringLiteral("form post"), url, lines, limits);
 }
 
 QByteArray HttpGet(const QString& url, const HttpGetLimits& limits)
@@ -242,19 +308,34 @@ QByteArray HttpGet(const QString& url, const HttpGetLimits& limits)
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
-    if (!performSucceeded(h))
+    QElapsedTimer timer;
+    timer.start();
+    const CURLcode code = curl_easy_perform(h);
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    const QString failure = code != CURLE_OK      ? transferFailure(h, code, false)
+                            : !isSuccess(status) ? QStringLiteral("status %1").arg(status)
+                                                 : QString();
+    if (!failure.isEmpty()) {
+        qCWarning(lcProtocol).noquote() << "download from" << hostAndPort(url) << "failed after" << timer.elapsed()
+                                        << "ms:" << failure;
         return {};
+    }
+    qCDebug(lcProtocol).noquote() << "download from" << hostAndPort(url) << "answered in" << timer.elapsed()
+                                  << "ms," << body.bytes.size() << "bytes";
     return body.bytes;
 }
 
 QByteArray HttpTransport::post(const RequestEnvelope& envelope)
 {
-    return PostForm(platform::ServiceBaseUrl(), {envelope.formLine()});
+    return postAndLog(QStringLiteral("request f=%1").arg(static_cast<int>(envelope.code())),
+                      platform::ServiceBaseUrl(), {envelope.formLine()});
 }
 
 QByteArray HttpTransport::postToGateway(const QString& message)
 {
-    return PostForm(GatewayRequestUrl(platform::MessageGatewayUrl()), {message});
+    return postAndLog(QStringLiteral("verification message"), GatewayRequestUrl(platform::MessageGatewayUrl()),
+                      {message});
 }
 
 QByteArray HttpTransport::downloadGroupPicture()

@@ -1,56 +1,25 @@
 #pragma once
 
-#include <QMutex>
 #include <QString>
 #include <QStringList>
-#include <QtGlobal>
 
 namespace orvandel::test {
 
-// Collects every log line (category, a colon, the message) from its creation to its
-// destruction, instead of printing it.
-class LogCapture
-{
+// Collects every log message of the process while it lives, from any thread, as
+// "<level> <category>: <text>" (the levels as in the log file) instead of printing it.
+// One at a time.
+class LogCapture {
 public:
-    LogCapture() : previous_(qInstallMessageHandler(&LogCapture::collect)) { active_ = this; }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(previous_);
-        active_ = nullptr;
-    }
+    LogCapture();
+    ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    QStringList lines() const
-    {
-        QMutexLocker lock(&mutex_);
-        return lines_;
-    }
+    QStringList lines() const;
+    // The lines that contain `text`.
+    QStringList linesWith(const QString& text) const;
     // The lines of one category, e.g. "orvandel.session".
-    QStringList linesOf(const char* category) const
-    {
-        const QString prefix = QString::fromLatin1(category) + QLatin1Char(':');
-        QStringList found;
-        for (const QString& line : lines())
-            if (line.startsWith(prefix))
-                found << line;
-        return found;
-    }
-
-private:
-    static void collect(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        if (!active_)
-            return;
-        QMutexLocker lock(&active_->mutex_);
-        active_->lines_ << QString::fromLatin1(context.category ? context.category : "default") +
-                               QStringLiteral(": ") + message;
-    }
-
-    static inline LogCapture* active_ = nullptr;
-    QtMessageHandler previous_;
-    mutable QMutex mutex_;
-    QStringList lines_;
+    QStringList linesOf(const char* category) const;
 };
 
 } // namespace orvandel::test

@@ -1,0 +1,27 @@
+#include "platform/OwnerOnlyFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+
+namespace orvandel::platform {
+
+bool MakeOwnerOnlyFolders(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    const QString parent = info.absolutePath();
+    if (parent == info.absoluteFilePath() || !MakeOwnerOnlyFolders(parent))
+        return false;
+    const QByteArray native = QFile::encodeName(info.absoluteFilePath());
+    if (::mkdir(native.constData(), S_IRWXU) != 0)
+        return errno == EEXIST && QFileInfo(folder).isDir();
+    // The umask may have taken away some of the owner's own bits.
+    return ::chmod(native.constData(), S_IRWXU) == 0;
+}
+
+} // namespace orvandel::platform
