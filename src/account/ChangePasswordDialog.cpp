@@ -1,5 +1,7 @@
 #include "account/ChangePasswordDialog.h"
 
+#include "account/Logging.h"
+
 #include "account/PasswordFields.h"
 #include "platform/ProcessExit.h"
 #include "platform/widgets/Fonts.h"
@@ -127,15 +129,19 @@ void ChangePasswordDialog::confirm()
     const protocol::Reply reply = protocol::ClassifyReply(session_.transport().post(
         protocol::ChangePasswordRequest(account_->text(), newPassword_->text(), protocol::DeviceId())));
     if (reply.kind != protocol::ReplyKind::Status) {
+        qCWarning(lcAccount).noquote() << "change of password got no usable reply:" << reply.problem;
         platform::ShowInfoMessage(text("超时，请稍后重试"));
         clearPasswords();
         return;
     }
     if (!reply.succeeded()) {
+        qCCritical(lcAccount) << "change of password refused with status" << reply.status
+                              << "(in use elsewhere); ending the program";
         platform::ShowInfoMessage(text("密码修改失败，账号已在其它地点登陆"));
         platform::ExitProcess(0);
         return;
     }
+    qCInfo(lcAccount).noquote() << "password of" << account_->text() << "changed";
     platform::ShowInfoMessage(text("密码修改成功，您可以用新密码登陆了"));
     clearPasswords();
     close();

@@ -1,5 +1,7 @@
 #include "account/SignUpDialog.h"
 
+#include "account/Logging.h"
+
 #include "account/PasswordFields.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/MessageBoxes.h"
@@ -166,8 +168,12 @@ void SignUpDialog::sendCode()
     countdown_->start();
 
     lastCode_ = RandomDigitCode(6);
-    if (!transport_.postToGateway(protocol::GatewayMessage(mobile, lastCode_)).isEmpty())
+    if (!transport_.postToGateway(protocol::GatewayMessage(mobile, lastCode_)).isEmpty()) {
+        qCInfo(lcAccount).noquote() << "verification code for" << mobile << "sent";
         codeSentHint_->show();
+    } else {
+        qCWarning(lcAccount).noquote() << "verification code for" << mobile << "could not be sent";
+    }
 }
 
 void SignUpDialog::onCountdownTick()
@@ -220,10 +226,12 @@ void SignUpDialog::signUp()
     const protocol::Reply reply = protocol::ClassifyReply(
         transport_.post(protocol::SignUpRequest(mobile, password_->text(), protocol::DeviceId())));
     if (reply.kind != protocol::ReplyKind::Status) {
+        qCWarning(lcAccount).noquote() << "sign-up of" << mobile << "got no usable reply:" << reply.problem;
         platform::ShowErrorMessage(text("注册失败，请稍后再试"));
         return;
     }
     const bool taken = reply.status == protocol::kStatusNumberTaken;
+    qCInfo(lcAccount).noquote() << "sign-up of" << mobile << (taken ? "refused: the number is taken" : "done");
     if (taken)
         platform::ShowInfoMessage(text("此手机号已被注册"));
     else

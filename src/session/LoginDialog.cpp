@@ -9,6 +9,7 @@
 #include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/Transport.h"
+#include "session/Logging.h"
 #include "session/RememberedLogin.h"
 #include "session/Session.h"
 
@@ -180,13 +181,16 @@ void LoginDialog::logIn()
         protocol::LoginRequest(account, password, AppVersion(), protocol::DeviceId())));
     // A reply that is not a JSON object is no more use than none at all.
     if (reply.kind != protocol::ReplyKind::Status) {
+        qCWarning(lcSession).noquote() << "login of" << account << "got no usable reply:" << reply.problem;
         hint_->setText(text("登陆异常，请稍后再试."));
         return;
     }
     hint_->clear();
+    qCInfo(lcSession).noquote() << "login of" << account << "answered with status" << reply.status;
     switch (reply.status) {
     case protocol::kStatusRetiredVersion: {
         const QString address = reply.members.value(protocol::field::downloadAddress).toString();
+        qCCritical(lcSession).noquote() << "version" << AppVersion() << "is retired; ending with the download page";
         platform::ShowPlainMessage(QStringLiteral("Orvandel"),
                                    text("发现新版本:当前版本已停用,点击确定开始下载") + QLatin1Char('\r') + address);
         platform::OpenWebAddress(address);

@@ -11,6 +11,7 @@
 #include "testing/Controls.h"
 #include "testing/ExitRecorder.h"
 #include "testing/FakeTransport.h"
+#include "testing/LogCapture.h"
 #include "testing/MessageRecorder.h"
 #include "testing/ScriptedHttpServer.h"
 #include "testing/TestEnvironment.h"
@@ -569,6 +570,13 @@ namespace {
 
 // One scripted server plays the data service on "/QH" and the message gateway on
 // "/message/sendmessage".
+void ExpectNoLineHolds(const test::LogCapture& log, const QStringList& secrets)
+{
+    for (const QString& line : log.lines())
+        for (const QString& secret : secrets)
+            EXPECT_FALSE(line.contains(secret)) << secret.toStdString() << " in " << line.toStdString();
+}
+
 struct AccountOverHttpTest : ::testing::Test {
     AccountOverHttpTest()
     {
@@ -629,6 +637,7 @@ struct AccountOverHttpTest : ::testing::Test {
 
 TEST_F(AccountOverHttpTest, SignUpWithTheCodeFromTheGateway)
 {
+    test::LogCapture log;
     SignUpDialog dialog(transport);
     dialog.show();
     countdown(&dialog)->setInterval(3600 * 1000);
@@ -661,10 +670,16 @@ TEST_F(AccountOverHttpTest, SignUpWithTheCodeFromTheGateway)
     EXPECT_LT(json.indexOf("\"phone\""), json.indexOf("\"psw\""));
     EXPECT_LT(json.indexOf("\"psw\""), json.indexOf("\"sn\""));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("注册成功，您可以登陆了")});
+
+    // Each step leaves its line, and none holds the password or the code in any form.
+    EXPECT_EQ(log.linesWith(QStringLiteral("info orvandel.account: verification code for 13912345678 sent")).size(), 1);
+    EXPECT_EQ(log.linesWith(QStringLiteral("info orvandel.account: sign-up of 13912345678 done")).size(), 1);
+    ExpectNoLineHolds(log, {QStringLiteral("secret"), protocol::Base64Encode(QStringLiteral("secret")).trimmed(), code});
 }
 
 TEST_F(AccountOverHttpTest, ChangeOfPasswordOnTheWireAndAnErrorStatus)
 {
+    test::LogCapture log;
     QPointer<ChangePasswordDialog> accepted = new ChangePasswordDialog(session);
     accepted->show();
     edit(accepted, "ed_oldpsw")->setText(QStringLiteral("old"));
@@ -695,4 +710,10 @@ TEST_F(AccountOverHttpTest, ChangeOfPasswordOnTheWireAndAnErrorStatus)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(edit(&dialog, "ed_psw1")->text().isEmpty());
     EXPECT_TRUE(exits.codes.empty());
+
+    EXPECT_EQ(log.linesWith(QStringLiteral("info orvandel.account: password of 13912345678 changed")).size(), 1);
+    EXPECT_EQ(log.linesWith(QStringLiteral("warning orvandel.account: change of password got no usable reply")).size(),
+              1);
+    ExpectNoLineHolds(log, {QStringLiteral("newpass"), protocol::Base64Encode(QStringLiteral("newpass")).trimmed(),
+                            protocol::Base64Encode(QStringLiteral(" new")).trimmed()});
 }

@@ -575,7 +575,7 @@ TEST_F(LoginTest, NoLogLineHoldsThePassword)
             }
         }
         keyring.answer();
-        const QStringList lines = log.linesOf("orvandel.session");
+        const QStringList lines = log.linesOf("orvandel.session").filter(QStringLiteral("keyring"));
         // Something was said: a keyring that did not answer, or a password that moved.
         EXPECT_EQ(lines.size(), c.keyringAnswers && c.inFile.isEmpty() ? 0 : 1) << c.name;
         for (const QString& line : log.lines())

@@ -215,7 +215,8 @@ TEST_F(RealKeyringLogin, NoSecretServiceLeavesTheLoginInTheSettingsFileAsBefore)
         EXPECT_TRUE(test::Control<QCheckBox>(&dialog, "chk_pass")->isChecked());
     }
     // Said once per run: the first session when it fell back, the second when it tried to move it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.linesOf("orvandel.session").size() == 2; }, kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return log.linesOf("orvandel.session").filter(QStringLiteral("keyring")).size() == 2; }, kPatienceMs));
     EXPECT_EQ(LoadRememberedCredentials().password, QStringLiteral("demo123"));
     for (const QString& line : log.lines())
         EXPECT_FALSE(line.contains(QStringLiteral("demo123"))) << line.toStdString();
@@ -225,5 +226,5 @@ TEST_F(RealKeyringLogin, NoSecretServiceLeavesTheLoginInTheSettingsFileAsBefore)
     EXPECT_TRUE(LoadRememberedCredentials().password.isEmpty());
     // The removal that went with it has been answered by the time this read is.
     EXPECT_EQ(Ask(Call::Read, kPhone).status, Status::Unavailable);
-    EXPECT_EQ(log.linesOf("orvandel.session").size(), 2);
+    EXPECT_EQ(log.linesOf("orvandel.session").filter(QStringLiteral("keyring")).size(), 2);
 }

@@ -160,7 +160,8 @@ Outcome failed(QString why)
 
 // Why curl gave up on a transfer, told apart the way a user's complaint needs: no connection,
 // a server that stopped sending, one too slow for the deadline, or one that sent too much.
-QString transferFailure(CURL* h, CURLcode code, bool pastDeadline)
+// `bytesLately`: bytes moved within the stall limit, so a time-out was the deadline's.
+QString transferFailure(CURL* h, CURLcode code, bool bytesLately)
 {
     curl_off_t connectTime = 0;
     curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
@@ -172,7 +173,7 @@ QString transferFailure(CURL* h, CURLcode code, bool pastDeadline)
     case CURLE_OPERATION_TIMEDOUT:
         if (connectTime == 0)
             return QStringLiteral("connect timed out");
-        return pastDeadline ? QStringLiteral("deadline passed") : QStringLiteral("stalled");
+        return bytesLately ? QStringLiteral("deadline passed") : QStringLiteral("stalled");
     case CURLE_ABORTED_BY_CALLBACK:
         return QStringLiteral("stalled");
     case CURLE_WRITE_ERROR:
@@ -235,7 +236,7 @@ Outcome postForm(const QString& url, const QStringList& lines, const PostFormLim
         reply.bytes.clear();
 
         if (const CURLcode code = curl_easy_perform(h); code != CURLE_OK)
-            return failed(transferFailure(h, code, Clock::now() >= deadline));
+            return failed(transferFailure(h, code, Clock::now() - watch.lastActivity < watch.limit));
         if (redirects == 0) {
             char* effective = nullptr;
             curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
