@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running the demo need.
+# With --packaging, also what scripts/package.sh needs to make and check the Debian packages.
 # Idempotent: silent when everything is present; runs `apt-get update` once only
 # when something is missing. Works as root or through sudo.
 set -euo pipefail
@@ -14,6 +15,12 @@ packages=(
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth imagemagick wrk curl python3 python3-openpyxl dbus-daemon
 )
+
+case "${1:-}" in
+  "") ;;
+  --packaging) packages+=(debhelper dpkg-dev lintian appstream desktop-file-utils) ;;
+  *) echo "usage: scripts/bootstrap.sh [--packaging]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
