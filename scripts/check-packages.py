@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the Debian packages that scripts/package.sh writes.
 
-    check-packages.py [--version V] [--structure-only] CLIENT.deb SERVICE.deb
+    check-packages.py [--version V] [--structure-only] [--shlibdeps-cache DIR] CLIENT.deb SERVICE.deb
 
 What is checked, for both packages: the control fields; the exact list of files; that Depends is
 what dpkg-shlibdeps computes from the package's own programs, so nothing in it is typed by hand;
@@ -13,6 +13,7 @@ the package holds them. Prints every fault found and exits 1 if there is any.
 
 import argparse
 import configparser
+import hashlib
 import os
 import pathlib
 import re
@@ -98,8 +99,17 @@ def normalised_dependencies(value):
     return sorted(" ".join(item.split()) for item in value.split(",") if item.strip())
 
 
-def computed_dependencies(tree, programs):
-    """What dpkg-shlibdeps says the programs need, as the Depends value it would produce."""
+def computed_dependencies(tree, programs, cache):
+    """What dpkg-shlibdeps says the programs need, as the Depends value it would produce.
+
+    With a cache folder, the answer for the same programs and the same debian/control is reused:
+    dpkg-shlibdeps takes seconds, and the test runs the checker on many copies of one build."""
+    digest = hashlib.sha256((ROOT / "debian" / "control").read_bytes())
+    for program in programs:
+        digest.update(program.encode() + b"\0" + (tree / program).read_bytes())
+    cached = cache / digest.hexdigest() if cache else None
+    if cached and cached.is_file():
+        return cached.read_text()
     with tempfile.TemporaryDirectory() as scratch:
         # dpkg-shlibdeps reads the Build-Depends of debian/control: a library's symbols file may
         # raise its minimum version to the one the package was built against.
@@ -109,6 +119,8 @@ def computed_dependencies(tree, programs):
     if result.returncode != 0:
         raise RuntimeError(f"dpkg-shlibdeps failed: {result.stderr.strip()}")
     line = next(l for l in result.stdout.splitlines() if l.startswith("shlibs:Depends="))
+    if cached:
+        cached.write_text(line.split("=", 1)[1])
     return line.split("=", 1)[1]
 
 
@@ -119,7 +131,7 @@ def png_size(path):
     return struct.unpack(">II", data[16:24])
 
 
-def check_package(checker, deb, package, version, architecture, tree):
+def check_package(checker, deb, package, version, architecture, tree, cache):
     fields = control_fields(deb)
     for name in REQUIRED_FIELDS:
         if not fields.get(name):
@@ -154,7 +166,7 @@ def check_package(checker, deb, package, version, architecture, tree):
 
     programs = [f for f in sorted(files) if f.startswith("usr/bin/") and (tree / f).is_file()]
     if programs:
-        computed = computed_dependencies(tree, programs)
+        computed = computed_dependencies(tree, programs, cache)
         declared = fields.get("Depends", "")
         if normalised_dependencies(declared) != normalised_dependencies(computed):
             checker.fault(package, f"Depends is {declared!r} but the programs need {computed!r} "
@@ -222,6 +234,8 @@ def main():
     parser.add_argument("--version", help="the version the packages must carry (default: CMakeLists.txt's)")
     parser.add_argument("--structure-only", action="store_true",
                         help="leave out lintian, desktop-file-validate and appstreamcli")
+    parser.add_argument("--shlibdeps-cache", type=pathlib.Path,
+                        help="a folder in which to keep dpkg-shlibdeps' answers for identical programs")
     parser.add_argument("client", type=pathlib.Path)
     parser.add_argument("service", type=pathlib.Path)
     arguments = parser.parse_args()
@@ -235,7 +249,8 @@ def main():
             tree = pathlib.Path(scratch) / package
             run(["dpkg-deb", "--extract", str(deb), str(tree)], check=True)
             trees[package] = tree
-            fields = check_package(checker, deb, package, version, architecture, tree)
+            fields = check_package(checker, deb, package, version, architecture, tree,
+                                   arguments.shlibdeps_cache)
             if package == "orvandel":
                 needed = dependency_names(fields.get("Depends", "") + "," + fields.get("Pre-Depends", "")
                                           + "," + fields.get("Recommends", ""))

@@ -135,6 +135,8 @@ def main():
     with tempfile.TemporaryDirectory() as scratch_name:
         scratch = pathlib.Path(scratch_name)
         whole = {p: lay_out(build, scratch / "whole", p) for p in ("orvandel", "orvandel-service")}
+        cache = scratch / "shlibdeps"
+        cache.mkdir()
         for index, (name, broken, breaker, expected) in enumerate(CASES):
             case = scratch / f"case{index}"
             debs = []
@@ -148,7 +150,8 @@ def main():
                 build_deb(copy, fields, deb)
                 shutil.rmtree(copy)
                 debs.append(str(deb))
-            result = run([sys.executable, str(CHECKER), "--structure-only", "--version", VERSION, *debs])
+            result = run([sys.executable, str(CHECKER), "--structure-only", "--version", VERSION,
+                          "--shlibdeps-cache", str(cache), *debs])
             said = result.stdout + result.stderr
             if expected is None:
                 ok = result.returncode == 0
