@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running the demo need.
+# With --packaging, also what scripts/package.sh needs to make and check the Debian packages.
 # Idempotent: silent when everything is present; runs `apt-get update` once only
 # when something is missing. Works as root or through sudo.
 set -euo pipefail
@@ -15,6 +16,12 @@ packages=(
   xvfb xauth imagemagick wrk curl python3 python3-openpyxl dbus-daemon dbus-bin
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libsecret-tools
 )
+
+case "${1:-}" in
+  "") ;;
+  --packaging) packages+=(debhelper dpkg-dev lintian appstream desktop-file-utils) ;;
+  *) echo "usage: scripts/bootstrap.sh [--packaging]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -11,7 +11,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvandel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvandel"));
-    QApplication::setDesktopFileName(QStringLiteral("orvandel"));
+    QApplication::setDesktopFileName(QStringLiteral("net.orvandel.Orvandel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/orvandel/orvandel.png")));
 
     using namespace orvandel;
