@@ -1,14 +1,10 @@
 #include "app/Startup.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvandel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Orvandel"));
-    QApplication::setDesktopFileName(QStringLiteral("orvandel"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/orvandel/orvandel.png")));
+    orvandel::app::IdentifyApplication();
     return orvandel::app::RunProgram();
 }
