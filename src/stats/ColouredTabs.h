@@ -53,7 +53,8 @@ class ToolWindowFrameStyle : public QProxyStyle
     Q_OBJECT
 
 public:
-    static constexpr int kTitleBarHeight = 18;
+    // Slimmer than the 24 pixels of the other windows; below 21 the close box loses its cross.
+    static constexpr int kTitleBarHeight = 21;
 
     using QProxyStyle::QProxyStyle;
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,

@@ -38,7 +38,7 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
         xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
         xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 // The window's _NET_WM_NAME as the X server holds it; empty until the platform has set it.
@@ -122,7 +122,7 @@ TEST_F(WindowTitlesTest, EachWindowsCaptionIsItsWholeTitle)
     for (const Case& c : cases) {
         QWidget* window = c.make();
         window->show();
-        EXPECT_EQ(ShownTitle(window), c.title) << c.window;
+        EXPECT_EQ(ShownTitle(window).toStdString(), c.title.toStdString()) << c.window;
         window->hide();
         if (window != &main)
             delete window;
@@ -142,5 +142,5 @@ TEST_F(WindowTitlesTest, AMessageBoxIsTitledNotice)
         box->accept();
     });
     platform::ShowInfoMessage(QStringLiteral("无该日期的数据"));
-    EXPECT_EQ(title, QStringLiteral("提示"));
+    EXPECT_EQ(title.toStdString(), "提示");
 }
