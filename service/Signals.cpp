@@ -19,22 +19,26 @@ engine::AnalysisSettings SignalAnalysisSettings()
 QString Signal::hint() const
 {
     const bool up = direction != 0;
-    QString text;
+    const bool daily = level == SignalLevel::Daily;
+    // The merged lists show a hint in a column 70 pixels wide, four characters of their font:
+    // a daily hint says its level with 日 and uses the short words a trader reads at a glance.
     switch (kind) {
     case SignalKind::LongShort:
-        text = QStringLiteral("%1 %2").arg(up ? QStringLiteral("多") : QStringLiteral("空")).arg(value);
-        break;
+        return QStringLiteral("%1%2 %3")
+            .arg(daily ? QStringLiteral("日") : QString(), up ? QStringLiteral("多") : QStringLiteral("空"))
+            .arg(value);
     case SignalKind::TurningPoint:
-        text = up ? QStringLiteral("上拐") : QStringLiteral("下拐");
-        break;
+        return (daily ? QStringLiteral("日") : QString()) +
+               (up ? QStringLiteral("上拐") : QStringLiteral("下拐"));
     case SignalKind::Needle:
-        text = up ? QStringLiteral("探底针") : QStringLiteral("避雷针");
-        break;
+        return (daily ? QStringLiteral("日") : QString()) +
+               (up ? QStringLiteral("探底针") : QStringLiteral("避雷针"));
     case SignalKind::Breakout:
-        text = up ? QStringLiteral("向上突破") : QStringLiteral("向下突破");
-        break;
+        if (daily)
+            return up ? QStringLiteral("日上破") : QStringLiteral("日下破");
+        return up ? QStringLiteral("向上突破") : QStringLiteral("向下突破");
     }
-    return level == SignalLevel::Daily ? QStringLiteral("日线") + text : text;
+    return {};
 }
 
 std::vector<Signal> SignalsOfSlot(const engine::ChartAnalysis& analysis, int variety,

@@ -5,6 +5,8 @@
 #include <QDBusPendingReply>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace orvandel::alerts {
 namespace {
 
@@ -25,55 +27,168 @@ DesktopNotifier::DesktopNotifier(const QDBusConnection& bus, QObject* parent) : 
                  SLOT(onNotificationClosed(uint, uint)));
 }
 
-void DesktopNotifier::notify(const QString& summary, const QString& body, std::function<void()> onView)
+DesktopNotifier::Key DesktopNotifier::notify(const QString& summary, const QString& body,
+                                             std::function<void()> onView, Key replacing)
 {
     if (!bus_.isConnected())
-        return;
+        return 0;
+    const Text text{summary, body};
+    const auto open = entries_.find(replacing);
+    if (open != entries_.end()) {
+        Entry& entry = open.value();
+        entry.onView = std::move(onView);
+        if (entry.answerPending) {
+            // Sent once the service has said which notification to replace.
+            entry.textPending = true;
+            entry.text = text;
+        } else {
+            entry.answerPending = true;
+            post(replacing, text, entry.id);
+        }
+        return replacing;
+    }
+
+    while (order_.size() >= kMaxOpen)
+        close(order_.first());
+    const Key key = nextKey_++;
+    Entry& entry = entries_[key];
+    entry.onView = std::move(onView);
+    entry.answerPending = true;
+    order_.append(key);
+    post(key, text, 0);
+    return key;
+}
+
+void DesktopNotifier::post(Key key, const Text& text, uint replacesId)
+{
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     const QStringList actions{QLatin1String(kViewAction), QString::fromUtf8("查看")};
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("orvandel"));
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(1));
-    call << QStringLiteral("Orvandel") << uint(0) << QStringLiteral("orvandel") << summary << body << actions
-         << hints << kExpireMs;
+    call << QStringLiteral("Orvandel") << replacesId << QStringLiteral("orvandel") << text.summary
+         << text.body << actions << hints << kExpireMs;
     // Asynchronous: a missing or slow notification service must never hold up the window.
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, onView = std::move(onView)](QDBusPendingCallWatcher* finished) mutable {
+            [this, key](QDBusPendingCallWatcher* finished) {
                 const QDBusPendingReply<uint> reply = *finished;
                 if (reply.isValid())
-                    remember(reply.value(), std::move(onView));
+                    onPosted(key, reply.value());
+                else
+                    onPostFailed(key);
                 finished->deleteLater();
             });
 }
 
-void DesktopNotifier::remember(uint id, std::function<void()> onView)
+void DesktopNotifier::onPosted(Key key, uint id)
 {
-    if (!viewActions_.contains(id))
-        order_.append(id);
-    viewActions_.insert(id, std::move(onView));
-    while (order_.size() > kMaxRemembered)
-        viewActions_.remove(order_.takeFirst());
+    const auto found = entries_.find(key);
+    if (found == entries_.end()) {
+        // Closed while the service was answering: a notification it made meanwhile goes too.
+        if (!keysById_.contains(id))
+            sendClose(id);
+        return;
+    }
+    Entry& entry = found.value();
+    entry.answerPending = false;
+    // A replaced notification that had already gone is shown anew, under another id.
+    if (entry.id != id) {
+        keysById_.remove(entry.id);
+        entry.id = id;
+        keysById_.insert(id, key);
+    }
+    if (entry.closeOnAnswer) {
+        sendClose(id);
+        forget(key);
+        return;
+    }
+    if (entry.textPending) {
+        entry.textPending = false;
+        entry.answerPending = true;
+        post(key, entry.text, id);
+    }
+}
+
+void DesktopNotifier::onPostFailed(Key key)
+{
+    const auto found = entries_.find(key);
+    if (found == entries_.end())
+        return;
+    const bool wasShown = found->id != 0;
+    const bool closing = found->closeOnAnswer;
+    if (wasShown)
+        sendClose(found->id);
+    forget(key);
+    if (!closing)
+        emit closed(key);
+}
+
+void DesktopNotifier::close(Key key)
+{
+    const auto found = entries_.find(key);
+    if (found == entries_.end())
+        return;
+    if (found->answerPending) {
+        found->closeOnAnswer = true;
+        found->textPending = false;
+        found->onView = nullptr;
+        // No longer counted among the open ones, though it lingers until the service answers.
+        order_.removeOne(key);
+        return;
+    }
+    sendClose(found->id);
+    forget(key);
+}
+
+bool DesktopNotifier::isOpen(Key key) const
+{
+    const auto found = entries_.find(key);
+    return found != entries_.end() && !found->closeOnAnswer;
+}
+
+void DesktopNotifier::sendClose(uint id)
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
+    call << id;
+    bus_.asyncCall(call);
+}
+
+void DesktopNotifier::forget(Key key)
+{
+    const auto found = entries_.find(key);
+    if (found == entries_.end())
+        return;
+    if (found->id != 0 && keysById_.value(found->id) == key)
+        keysById_.remove(found->id);
+    entries_.erase(found);
+    order_.removeOne(key);
 }
 
 void DesktopNotifier::onActionInvoked(uint id, const QString& action)
 {
     if (action != QLatin1String(kViewAction) && action != QLatin1String("default"))
         return;
-    const auto found = viewActions_.find(id);
-    if (found == viewActions_.end())
+    const auto key = keysById_.find(id);
+    if (key == keysById_.end())
         return;
-    const std::function<void()> onView = std::move(found.value());
-    viewActions_.erase(found);
-    order_.removeOne(id);
+    const auto found = entries_.find(key.value());
+    if (found == entries_.end())
+        return;
+    const std::function<void()> onView = std::exchange(found->onView, nullptr);
     if (onView)
         onView();
 }
 
 void DesktopNotifier::onNotificationClosed(uint id, uint /*reason*/)
 {
-    if (viewActions_.remove(id) > 0)
-        order_.removeOne(id);
+    const auto key = keysById_.find(id);
+    if (key == keysById_.end())
+        return;
+    const Key closedKey = key.value();
+    forget(closedKey);
+    emit closed(closedKey);
 }
 
 } // namespace orvandel::alerts

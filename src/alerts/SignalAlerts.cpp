@@ -15,27 +15,43 @@ namespace orvandel::alerts {
 SignalAlerts::SignalAlerts(const settings::AlertSettings& settings, ViewHandler view, QObject* parent)
     : QObject(parent), settings_(settings), view_(std::move(view))
 {
+    notificationTimer_ = new QTimer(this);
+    notificationTimer_->setSingleShot(true);
+    notificationTimer_->setInterval(kNotificationIntervalMs);
+    connect(notificationTimer_, &QTimer::timeout, this, [this] {
+        if (!notificationOutdated_)
+            return;
+        postNotification();
+        notificationTimer_->start();
+    });
 }
 
 SignalAlerts::~SignalAlerts()
 {
+    dropNotification();
     for (const QPointer<AlertPopup>& popup : std::as_const(popups_))
         delete popup.data();
 }
 
 void SignalAlerts::setNotifications(DesktopNotifier* notifier, OutOfSight outOfSight)
 {
+    dropNotification();
+    if (notifier_)
+        disconnect(notifier_, nullptr, this, nullptr);
     notifier_ = notifier;
     outOfSight_ = std::move(outOfSight);
+    if (notifier_) {
+        connect(notifier_, &DesktopNotifier::closed, this, [this](DesktopNotifier::Key key) {
+            // Expired or dismissed: the next signal posts a fresh one, counting from there.
+            if (key == notification_)
+                dropNotification();
+        });
+    }
 }
 
 void SignalAlerts::handle(const QList<QByteArray>& datagrams)
 {
-    struct Passed {
-        Signal signal;
-        QString name;
-    };
-    QList<Passed> passed;
+    QList<Named> passed;
     const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
     for (const QByteArray& datagram : datagrams) {
         std::optional<Signal> signal = ParseSignal(datagram);
@@ -51,6 +67,56 @@ void SignalAlerts::handle(const QList<QByteArray>& datagrams)
     const auto newest = passed.size() > kMaxOpenPopups ? passed.end() - kMaxOpenPopups : passed.begin();
     for (auto it = newest; it != passed.end(); ++it)
         open(it->signal, it->name);
+    if (!passed.isEmpty() && notifier_ && outOfSight_ && outOfSight_())
+        tellDesktop(static_cast<int>(passed.size()), passed.last(), popups_.last());
+}
+
+void SignalAlerts::tellDesktop(int count, const Named& newest, AlertPopup* popup)
+{
+    notifiedCount_ += count;
+    notifiedNewest_ = newest;
+    notifiedPopup_ = popup;
+    if (notificationTimer_->isActive()) {
+        notificationOutdated_ = true;
+        return;
+    }
+    postNotification();
+    notificationTimer_->start();
+}
+
+void SignalAlerts::postNotification()
+{
+    notificationOutdated_ = false;
+    if (!notifier_)
+        return;
+    const Signal& signal = notifiedNewest_.signal;
+    const QString& name = notifiedNewest_.name;
+    const SignalMark mark = MarkOf(signal.direction, signal.value);
+    QString body = QString::fromUtf8("%1  品种：%2  时间：%3").arg(mark.text, name, signal.time);
+    if (notifiedCount_ > 1)
+        body = QString::fromUtf8("收到 %1 个信号，最新：").arg(notifiedCount_) + body;
+    const QPointer<AlertPopup> guard = notifiedPopup_;
+    notification_ = notifier_->notify(
+        QString::fromUtf8("Orvandel信号"), body,
+        [this, guard, signal, name] {
+            if (guard)
+                guard->viewNow();
+            else if (view_)
+                view_(name, signal.code, signal.time);
+        },
+        notification_);
+}
+
+void SignalAlerts::dropNotification()
+{
+    if (notifier_ && notification_)
+        notifier_->close(notification_);
+    notification_ = 0;
+    notifiedCount_ = 0;
+    notifiedPopup_.clear();
+    notificationOutdated_ = false;
+    if (notificationTimer_)
+        notificationTimer_->stop();
 }
 
 QList<AlertPopup*> SignalAlerts::popups() const
@@ -66,10 +132,13 @@ QList<AlertPopup*> SignalAlerts::popups() const
 void SignalAlerts::open(const Signal& signal, const QString& name)
 {
     while (popups_.size() >= kMaxOpenPopups) {
-        // Closing ends the pop-up, which takes it off the list.
+        // Closing ends the pop-up, which takes it off the list. The notification stays: it is
+        // about to stand for the newer signal.
         const QPointer<AlertPopup> oldest = popups_.first();
+        evicting_ = true;
         if (oldest)
             oldest->close();
+        evicting_ = false;
         popups_.removeOne(oldest);
     }
 
@@ -82,18 +151,6 @@ void SignalAlerts::open(const Signal& signal, const QString& name)
     // Once the window manager has framed the pop-up, its real frame may differ from the estimate.
     place(popup, below);
     QTimer::singleShot(kFramingDelayMs, popup, [this, popup, below] { place(popup, below); });
-
-    if (notifier_ && outOfSight_ && outOfSight_()) {
-        const SignalMark mark = MarkOf(signal.direction, signal.value);
-        const QString body = QString::fromUtf8("%1  品种：%2  时间：%3").arg(mark.text, name, signal.time);
-        QPointer<AlertPopup> guard(popup);
-        notifier_->notify(QString::fromUtf8("Orvandel信号"), body, [this, guard, signal, name] {
-            if (guard)
-                guard->viewNow();
-            else if (view_)
-                view_(name, signal.code, signal.time);
-        });
-    }
 }
 
 namespace {
@@ -136,6 +193,9 @@ void SignalAlerts::place(AlertPopup* popup, int below) const
 void SignalAlerts::onPopupEnded(AlertPopup* popup, bool viewed)
 {
     popups_.removeOne(popup);
+    // The notification stands for this pop-up: closed or viewed, it has said its piece.
+    if (notification_ && popup == notifiedPopup_ && !evicting_)
+        dropNotification();
     const Signal signal = popup->signal();
     const QString name = popup->varietyName();
     // Deleted once its own event handling has finished.

@@ -382,6 +382,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (terminating_ || platform::AskYesNo(text("您是否要退出程序？"))) {
         event->accept();
+        emit closedForGood();
         return;
     }
     event->ignore();
@@ -476,10 +477,9 @@ void MainWindow::onLoginAgeTick()
         return;
     loginAgeTimer_->stop();
     platform::ShowInfoMessage(text("您登陆时间超过24小时,需要重新登陆！"));
-    // The loop ends without the exit question.
+    // The program ends without the exit question.
     terminating_ = true;
     close();
-    QApplication::quit();
 }
 
 void MainWindow::toggleVisibility()

@@ -84,6 +84,11 @@ public:
     alerts::SignalChannel* signalChannel() const { return signalChannel_; }
     alerts::SignalAlerts* signalAlerts() const { return signalAlerts_; }
 
+signals:
+    // The window closed for good: the exit question was answered yes, or the login's 24 hours
+    // are up. The program ends then, and only then; closing any other window never ends it.
+    void closedForGood();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

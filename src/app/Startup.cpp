@@ -9,13 +9,25 @@
 #include "settings/AlertSettings.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <memory>
 
 namespace orvandel::app {
 
+void IdentifyApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Orvandel"));
+    QApplication::setDesktopFileName(QStringLiteral("net.orvandel.Orvandel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/orvandel/orvandel.png")));
+}
+
 int RunProgram(protocol::Transport* transport)
 {
+    // The main window hides in the tray while pop-ups, message boxes and other windows come and
+    // go; closing the last of them that is visible must not end the program behind the user's
+    // back. It ends by its own exit paths only.
+    QApplication::setQuitOnLastWindowClosed(false);
     // Held until the program ends. A second copy runs as well; it only stays silent towards the
     // signal channel.
     platform::InstanceLock instanceLock;
@@ -33,6 +45,9 @@ int RunProgram(protocol::Transport* transport)
             [&session](QWidget* owner) { return new account::SignUpDialog(session.transport(), owner); });
         if (login.exec() == QDialog::Accepted) {
             mainWindow = std::make_unique<MainWindow>(session);
+            // Queued: the loop ends once the window's close has finished.
+            QObject::connect(mainWindow.get(), &MainWindow::closedForGood, qApp, &QCoreApplication::quit,
+                             Qt::QueuedConnection);
             mainWindow->show();
         }
     }

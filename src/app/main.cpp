@@ -4,17 +4,12 @@
 #include "platform/Logging.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvandel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Orvandel"));
-    QApplication::setDesktopFileName(QStringLiteral("net.orvandel.Orvandel"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/orvandel/orvandel.png")));
-
     using namespace orvandel;
+    app::IdentifyApplication();
     // What fails without a word on screen leaves its trace here and on standard error, which the
     // desktop session's journal keeps.
     const platform::LogSink log(

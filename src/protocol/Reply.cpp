@@ -50,6 +50,8 @@ Reply ClassifyReply(const QByteArray& body)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(body);
     if (utf8.hasError()) {
+        // Something came back, so the network did its part: the text is what is wrong.
+        reply.kind = ReplyKind::Malformed;
         reply.problem = QStringLiteral("the reply is not UTF-8");
         return reply;
     }

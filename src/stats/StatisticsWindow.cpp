@@ -8,6 +8,7 @@
 #include "protocol/TextEncoders.h"
 #include "protocol/VarietyCatalogue.h"
 #include "session/Session.h"
+#include "stats/ColouredTabs.h"
 #include "stats/Fillers.h"
 #include "stats/SpreadsheetExport.h"
 #include "stats/StatisticsRequest.h"
@@ -147,12 +148,17 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
 {
     setObjectName(QStringLiteral("Tf_tongji"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // A tool window's frame: a slim title bar with the system menu, a minimise box and no maximise
+    // box; it stays resizable. The style reaches this window's frame only, not its contents.
     setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    auto* frameStyle = new ToolWindowFrameStyle;
+    frameStyle->setParent(this);
+    setStyle(frameStyle);
     setWindowTitle(Caption());
     setFont(yaHei(16));
 
-    pages_ = new QTabWidget(this);
+    pages_ = new ColouredTabWidget(this);
     pages_->setObjectName(QStringLiteral("page_ctr"));
     setWidget(pages_);
 

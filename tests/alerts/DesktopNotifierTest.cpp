@@ -1,15 +1,25 @@
 #include "alerts/DesktopNotifier.h"
+#include "alerts/AlertPopup.h"
+#include "alerts/SignalAlerts.h"
+#include "settings/AlertSettings.h"
+#include "testing/FakeClock.h"
+#include "testing/ToneRecorder.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QProcess>
+#include <QSet>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+using namespace orvandel;
 using namespace orvandel::alerts;
 
 namespace {
@@ -49,26 +59,143 @@ private:
 
 } // namespace
 
-// A notification service that records what it is asked to show.
+// A notification service that records what it is asked to show and to close, and keeps the ids
+// of the notifications it shows (a replaced one keeps its id while it is open).
 class FakeNotificationService : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
 public:
     struct Shown {
+        uint replacesId = 0;
         QString summary, body;
         QStringList actions;
     };
     QList<Shown> shown;
+    QList<uint> closeCalls;
+    QSet<uint> open;
 
 public slots:
-    uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body,
+    uint Notify(const QString&, uint replacesId, const QString&, const QString& summary, const QString& body,
                 const QStringList& actions, const QVariantMap&, int)
     {
-        shown.append({summary, body, actions});
-        return static_cast<uint>(shown.size()) + 40;
+        shown.append({replacesId, summary, body, actions});
+        const uint id = open.contains(replacesId) ? replacesId : nextId_++;
+        open.insert(id);
+        return id;
     }
+    void CloseNotification(uint id)
+    {
+        closeCalls.append(id);
+        open.remove(id);
+    }
+
+private:
+    uint nextId_ = 41;
 };
+
+namespace {
+
+// The service of a test on its private bus, and a notifier that talks to it.
+struct NotificationsTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        if (bus.address().isEmpty())
+            GTEST_SKIP() << "dbus-daemon is not available";
+        server = QDBusConnection::connectToBus(bus.address(), QStringLiteral("server"));
+        ASSERT_TRUE(server.isConnected());
+        ASSERT_TRUE(server.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
+                                          QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        notifier = std::make_unique<DesktopNotifier>(
+            QDBusConnection::connectToBus(bus.address(), QStringLiteral("notifier")));
+    }
+    void TearDown() override { notifier.reset(); }
+
+    // What the service does when a notification expires or the user dismisses it.
+    void closeFromService(uint id)
+    {
+        service.open.remove(id);
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                         QStringLiteral("org.freedesktop.Notifications"),
+                                                         QStringLiteral("NotificationClosed"));
+        signal << id << uint(1);
+        server.send(signal);
+    }
+    bool shownAtLeast(int calls) const
+    {
+        return QTest::qWaitFor([&] { return service.shown.size() >= calls; }, 5000);
+    }
+    bool closedAtLeast(int calls) const
+    {
+        return QTest::qWaitFor([&] { return service.closeCalls.size() >= calls; }, 5000);
+    }
+
+    PrivateBus bus;
+    QDBusConnection server{QString()};
+    FakeNotificationService service;
+    std::unique_ptr<DesktopNotifier> notifier;
+};
+
+} // namespace
+
+TEST_F(NotificationsTest, ReplacingKeepsOneNotificationAndClosingTakesItAway)
+{
+    const DesktopNotifier::Key key = notifier->notify(QStringLiteral("s"), QStringLiteral("one"), nullptr);
+    ASSERT_NE(key, 0u);
+    // Replaced before the service has answered with the id: sent once the id is known.
+    EXPECT_EQ(notifier->notify(QStringLiteral("s"), QStringLiteral("two"), nullptr, key), key);
+    ASSERT_TRUE(shownAtLeast(2));
+    EXPECT_EQ(service.shown[0].replacesId, 0u);
+    EXPECT_EQ(service.shown[1].replacesId, 41u);
+    EXPECT_EQ(service.shown[1].body, QStringLiteral("two"));
+    EXPECT_EQ(service.open, QSet<uint>{41});
+
+    notifier->close(key);
+    ASSERT_TRUE(closedAtLeast(1));
+    EXPECT_EQ(service.closeCalls, QList<uint>{41});
+    EXPECT_TRUE(service.open.isEmpty());
+    EXPECT_FALSE(notifier->isOpen(key));
+}
+
+TEST_F(NotificationsTest, ClosedBeforeTheServiceAnsweredStillGoes)
+{
+    const DesktopNotifier::Key key = notifier->notify(QStringLiteral("s"), QStringLiteral("b"), nullptr);
+    notifier->close(key);
+    EXPECT_FALSE(notifier->isOpen(key));
+    ASSERT_TRUE(closedAtLeast(1));
+    EXPECT_EQ(service.closeCalls, QList<uint>{41});
+    EXPECT_TRUE(service.open.isEmpty());
+}
+
+TEST_F(NotificationsTest, OneTheServiceClosedIsReportedAndNotReplacedButPostedAnew)
+{
+    QSignalSpy closed(notifier.get(), &DesktopNotifier::closed);
+    const DesktopNotifier::Key key = notifier->notify(QStringLiteral("s"), QStringLiteral("b"), nullptr);
+    ASSERT_TRUE(shownAtLeast(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier->isOpen(key); }, 5000));
+    closeFromService(41);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closed.isEmpty(); }, 5000));
+    EXPECT_EQ(closed[0][0].value<DesktopNotifier::Key>(), key);
+    EXPECT_FALSE(notifier->isOpen(key));
+
+    const DesktopNotifier::Key next =
+        notifier->notify(QStringLiteral("s"), QStringLiteral("c"), nullptr, key);
+    EXPECT_NE(next, key);
+    ASSERT_TRUE(shownAtLeast(2));
+    EXPECT_EQ(service.shown[1].replacesId, 0u);
+}
+
+TEST_F(NotificationsTest, NoMoreThanTheLimitOpen)
+{
+    for (int i = 0; i <= DesktopNotifier::kMaxOpen; ++i)
+        notifier->notify(QStringLiteral("s"), QString::number(i), nullptr);
+    ASSERT_TRUE(shownAtLeast(DesktopNotifier::kMaxOpen + 1));
+    ASSERT_TRUE(closedAtLeast(1)) << "the oldest gives way";
+    EXPECT_EQ(service.closeCalls, QList<uint>{41});
+    EXPECT_EQ(service.open.size(), DesktopNotifier::kMaxOpen);
+}
 
 TEST(DesktopNotifier, PostsANotificationWhoseActionViews)
 {
@@ -89,6 +216,7 @@ TEST(DesktopNotifier, PostsANotificationWhoseActionViews)
     EXPECT_EQ(service.shown[0].summary, QString::fromUtf8("Orvandel信号"));
     EXPECT_EQ(service.shown[0].body, QString::fromUtf8("多  品种：玻璃  时间：21:05"));
     EXPECT_EQ(service.shown[0].actions, QStringList({QStringLiteral("view"), QString::fromUtf8("查看")}));
+    EXPECT_EQ(service.shown[0].replacesId, 0u);
 
     // The service answered with id 41. Another notification's action does nothing; ours views once.
     auto invoke = [&](uint id) {
@@ -117,6 +245,100 @@ TEST(DesktopNotifier, WithoutANotificationServiceNothingHappens)
     notifier.notify(QStringLiteral("a"), QStringLiteral("b"), [&] { viewed = true; });
     QTest::qWait(300);
     EXPECT_FALSE(viewed);
+}
+
+namespace {
+
+QByteArray Datagram(const QString& time)
+{
+    return QStringLiteral(R"({"pcode":"qh_boli","s":1,"dv":72,"time":"%1"})").arg(time).toUtf8();
+}
+
+// Signal alerts whose main window is out of sight, telling the desktop through the test's service.
+struct NotifiedSignalAlertsTest : NotificationsTest
+{
+    void SetUp() override
+    {
+        NotificationsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        alerts = std::make_unique<SignalAlerts>(
+            settings, [this](const QString&, const QString&, const QString& time) { viewed << time; });
+        alerts->setNotifications(notifier.get(), [this] { return outOfSight; });
+    }
+    void TearDown() override
+    {
+        alerts.reset();
+        NotificationsTest::TearDown();
+    }
+
+    test::FakeClock clock{QDateTime(QDate(2026, 12, 9), QTime(9, 30))};
+    test::ToneRecorder tone;
+    settings::AlertSettings settings;
+    bool outOfSight = true;
+    QStringList viewed;
+    std::unique_ptr<SignalAlerts> alerts;
+};
+
+} // namespace
+
+TEST_F(NotifiedSignalAlertsTest, AFloodIsOneNotificationThatSaysHowManyArrived)
+{
+    QList<QByteArray> flood;
+    for (int i = 0; i < 1000; ++i)
+        flood.append(Datagram(QString::number(i)));
+    alerts->handle(flood);
+    // More bursts right after: told in the same notification's place, once, when the interval
+    // is over.
+    for (int burst = 0; burst < 50; ++burst) {
+        QList<QByteArray> more;
+        for (int i = 0; i < 10; ++i)
+            more.append(Datagram(QStringLiteral("b%1").arg(burst)));
+        alerts->handle(more);
+    }
+    ASSERT_TRUE(shownAtLeast(2));
+    EXPECT_EQ(service.shown.size(), 2);
+    EXPECT_EQ(service.shown[0].body, QStringLiteral("收到 1000 个信号，最新：多  品种：玻璃  时间：999"));
+    EXPECT_EQ(service.shown[1].replacesId, 41u);
+    EXPECT_EQ(service.shown[1].body, QStringLiteral("收到 1500 个信号，最新：多  品种：玻璃  时间：b49"));
+    EXPECT_EQ(service.open, QSet<uint>{41});
+    EXPECT_TRUE(service.closeCalls.isEmpty());
+    EXPECT_EQ(alerts->popupCount(), SignalAlerts::kMaxOpenPopups);
+}
+
+TEST_F(NotifiedSignalAlertsTest, ClosingOrViewingItsPopUpTakesTheNotificationAway)
+{
+    alerts->handle(Datagram(QStringLiteral("09:21")));
+    ASSERT_TRUE(shownAtLeast(1));
+    EXPECT_EQ(service.shown[0].body, QStringLiteral("多  品种：玻璃  时间：09:21"));
+    ASSERT_EQ(alerts->popupCount(), 1);
+    alerts->popups().first()->close();
+    ASSERT_TRUE(closedAtLeast(1));
+    EXPECT_EQ(service.closeCalls, QList<uint>{41});
+    EXPECT_TRUE(service.open.isEmpty());
+
+    // The next signal is told afresh, counted from one; viewing its pop-up takes it away too.
+    alerts->handle(Datagram(QStringLiteral("09:36")));
+    ASSERT_TRUE(shownAtLeast(2));
+    EXPECT_EQ(service.shown[1].replacesId, 0u);
+    EXPECT_EQ(service.shown[1].body, QStringLiteral("多  品种：玻璃  时间：09:36"));
+    alerts->popups().first()->viewNow();
+    ASSERT_TRUE(closedAtLeast(2));
+    EXPECT_EQ(service.closeCalls.last(), 42u);
+    EXPECT_TRUE(service.open.isEmpty());
+    EXPECT_EQ(viewed, QStringList{QStringLiteral("09:36")});
+}
+
+TEST_F(NotifiedSignalAlertsTest, InSightNothingGoesToTheDesktop)
+{
+    outOfSight = false;
+    alerts->handle(Datagram(QStringLiteral("09:21")));
+    outOfSight = true;
+    alerts->handle(Datagram(QStringLiteral("09:36")));
+    // Calls reach the service in the order they were made: one before this would be first.
+    ASSERT_TRUE(shownAtLeast(1));
+    EXPECT_EQ(service.shown[0].body, QStringLiteral("多  品种：玻璃  时间：09:36"));
+    EXPECT_EQ(alerts->popupCount(), 2);
 }
 
 #include "DesktopNotifierTest.moc"

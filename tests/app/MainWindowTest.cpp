@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -334,6 +335,7 @@ TEST_F(MainWindowTest, ShowingSetsTitleAndAccountPanel)
 TEST_F(MainWindowTest, CloseBoxAsksAndExitItemDoesNot)
 {
     MainWindow window(session);
+    QSignalSpy closedForGood(&window, &MainWindow::closedForGood);
     window.show();
     boxes.answer = false;
     window.close();
@@ -346,16 +348,19 @@ TEST_F(MainWindowTest, CloseBoxAsksAndExitItemDoesNot)
     action(&window, "menu_exit")->trigger();
     EXPECT_EQ(exits.codes, std::vector<int>{0});
     EXPECT_TRUE(boxes.entries.isEmpty());
+    EXPECT_EQ(closedForGood.count(), 0);
 
     boxes.answer = true;
     window.close();
     EXPECT_EQ(boxes.entries.size(), 1);
     EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(closedForGood.count(), 1);
 }
 
 TEST_F(MainWindowTest, TheLoginEndsAfter1441Ticks)
 {
     MainWindow window(session);
+    QSignalSpy closedForGood(&window, &MainWindow::closedForGood);
     window.show();
     QTimer* timer = Control<QTimer>(&window, "tmr_checklogin");
     ASSERT_NE(timer, nullptr);
@@ -366,14 +371,16 @@ TEST_F(MainWindowTest, TheLoginEndsAfter1441Ticks)
     EXPECT_TRUE(boxes.entries.isEmpty());
     EXPECT_TRUE(timer->isActive());
     EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(closedForGood.count(), 0);
 
     QMetaObject::invokeMethod(timer, "timeout");
     EXPECT_FALSE(timer->isActive());
     ASSERT_EQ(boxes.entries.size(), 1);
     EXPECT_EQ(boxes.entries[0].kind, QStringLiteral("info"));
     EXPECT_EQ(boxes.entries[0].text, QStringLiteral("您登陆时间超过24小时,需要重新登陆！"));
-    // Closed without the exit question.
+    // Closed for good without the exit question.
     EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(closedForGood.count(), 1);
     QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
 }
 

@@ -1,3 +1,4 @@
+#include "alerts/AlertPopup.h"
 #include "app/Startup.h"
 #include "app/MainWindow.h"
 #include "platform/InstanceLock.h"
@@ -11,6 +12,8 @@
 #include "testing/MessageRecorder.h"
 #include "testing/ScriptedHttpServer.h"
 #include "testing/TestEnvironment.h"
+#include "testing/ToneRecorder.h"
+#include "testing/UdpPeer.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -38,13 +41,19 @@ const QByteArray kWrongPassword = R"({"zt":1})";
 const QByteArray kRetired = R"({"zt":2,"newver":"https://www.orvandel.net/down/orvandel.exe"})";
 
 template <typename W>
-W* visibleWindow()
+W* topLevelWindow(bool visible)
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<W*>(w); found && found->isVisible())
+        if (auto* found = qobject_cast<W*>(w); found && found->isVisible() == visible)
             return found;
     }
     return nullptr;
+}
+
+template <typename W>
+W* visibleWindow()
+{
+    return topLevelWindow<W>(true);
 }
 
 // Plays the user: every few milliseconds, tries the next step until it reports it was done.
@@ -250,4 +259,53 @@ TEST_F(StartupTest, WithoutATransportTheServiceIsReachedOverHttp)
     EXPECT_EQ(seen.accountPanel, QStringLiteral("账号：13912345678"));
     EXPECT_TRUE(seen.picture);
     EXPECT_TRUE(transport.envelopes.isEmpty());
+}
+
+// With the main window in the tray, a pop-up that the user closes is the only window shown; the
+// program keeps running all the same, the next signal opens a pop-up again, and only the exit
+// question ends it.
+TEST_F(StartupTest, ClosingAPopUpWhileTheMainWindowIsInTheTrayKeepsTheProgramRunning)
+{
+    test::ToneRecorder tone;
+    test::UdpPeer service;
+    const quint16 signalPort = qEnvironmentVariable("ORVANDEL_SIGNAL_PORT").toUShort();
+    const QByteArray signal = R"({"pcode":"qh_boli","s":1,"dv":72,"time":"21:05"})";
+    int popupsClosed = 0;
+    auto closePopUpThenSignalAgain = [&] {
+        auto* popup = visibleWindow<alerts::AlertPopup>();
+        if (!popup)
+            return false;
+        // What the window manager's close button sends.
+        popup->close();
+        ++popupsClosed;
+        service.send(signal, signalPort);
+        return true;
+    };
+    Script user;
+    MainWindowSeen seen;
+    user.then(logInAsDemo);
+    user.then([&] {
+        auto* main = visibleWindow<app::MainWindow>();
+        if (!main)
+            return false;
+        main->toggleVisibility();
+        service.send(signal, signalPort);
+        return true;
+    });
+    user.then(closePopUpThenSignalAgain);
+    user.then(closePopUpThenSignalAgain);
+    user.then([&] {
+        // The second signal after the close opened its pop-up too; back from the tray.
+        auto* main = topLevelWindow<app::MainWindow>(false);
+        if (!visibleWindow<alerts::AlertPopup>() || !main)
+            return false;
+        main->toggleVisibility();
+        return true;
+    });
+    user.then(closeMainWindow(boxes, seen));
+    user.start();
+    EXPECT_EQ(app::RunProgram(&transport), 0);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(popupsClosed, 2);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您是否要退出程序？")});
 }

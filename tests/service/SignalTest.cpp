@@ -352,6 +352,42 @@ TEST(ServiceSignals, RecordingIsIdempotentAcrossRestarts)
     EXPECT_EQ(twiceParts.store().ofDate(kDay), onceParts.store().ofDate(kDay));
 }
 
+TEST(ServiceSignals, HintsOfTheMergedLists)
+{
+    struct Case
+    {
+        SignalLevel level;
+        SignalKind kind;
+        int direction;
+        int value;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {SignalLevel::FifteenMinute, SignalKind::LongShort, 1, 72, "多 72"},
+        {SignalLevel::FifteenMinute, SignalKind::LongShort, 0, 28, "空 28"},
+        {SignalLevel::FifteenMinute, SignalKind::TurningPoint, 1, 0, "上拐"},
+        {SignalLevel::FifteenMinute, SignalKind::Needle, 0, -1, "避雷针"},
+        {SignalLevel::FifteenMinute, SignalKind::Breakout, 1, -2, "向上突破"},
+        {SignalLevel::FifteenMinute, SignalKind::Breakout, 0, -2, "向下突破"},
+        {SignalLevel::Daily, SignalKind::LongShort, 1, 100, "日多 100"},
+        {SignalLevel::Daily, SignalKind::LongShort, 0, 28, "日空 28"},
+        {SignalLevel::Daily, SignalKind::TurningPoint, 1, 0, "日上拐"},
+        {SignalLevel::Daily, SignalKind::TurningPoint, 0, 0, "日下拐"},
+        {SignalLevel::Daily, SignalKind::Needle, 1, -1, "日探底针"},
+        {SignalLevel::Daily, SignalKind::Needle, 0, -1, "日避雷针"},
+        {SignalLevel::Daily, SignalKind::Breakout, 1, -2, "日上破"},
+        {SignalLevel::Daily, SignalKind::Breakout, 0, -2, "日下破"},
+    };
+    for (const Case& c : cases) {
+        Signal signal;
+        signal.level = c.level;
+        signal.kind = c.kind;
+        signal.direction = c.direction;
+        signal.value = c.value;
+        EXPECT_EQ(signal.hint(), QString::fromUtf8(c.hint)) << c.hint;
+    }
+}
+
 TEST(ServiceSignals, TheDatagramIsCompactAsciiJson)
 {
     Signal s;
@@ -564,11 +600,9 @@ TEST_F(ServiceSignalRequests, TheMergedListsSplitTheDaysSignalsByDirection)
     }
     EXPECT_EQ(longs.size(), bullish);
     EXPECT_EQ(shorts.size(), total - bullish);
-    const QStringList longWords{"多", "上拐", "探底针", "向上突破"};
-    const QStringList shortWords{"空", "下拐", "避雷针", "向下突破"};
-    auto startsWithOneOf = [](QString hint, const QStringList& words) {
-        if (hint.startsWith("日线"))
-            hint = hint.mid(2);
+    const QStringList longWords{"多", "上拐", "探底针", "向上突破", "日多", "日上拐", "日探底针", "日上破"};
+    const QStringList shortWords{"空", "下拐", "避雷针", "向下突破", "日空", "日下拐", "日避雷针", "日下破"};
+    auto startsWithOneOf = [](const QString& hint, const QStringList& words) {
         return std::any_of(words.begin(), words.end(), [&](const QString& w) { return hint.startsWith(w); });
     };
     for (const QJsonValue v : longs) {

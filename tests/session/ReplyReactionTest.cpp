@@ -30,6 +30,8 @@ TEST(ReplyReaction, Reactions)
         {R"({"zt":2.5})", false, ReplyOutcome::Malformed, {}, {}},
         {R"({"zt":4294967296})", false, ReplyOutcome::Malformed, {}, {}},
         {"<html>", false, ReplyOutcome::Malformed, {}, {}},
+        // Something arrived, so the network is fine: unreadable text is malformed, and silent.
+        {"{\"zt\":0,\"data\":\"\xB4\xBF\"}", false, ReplyOutcome::Malformed, {}, {}},
     };
     for (const Case& c : cases) {
         test::MessageRecorder boxes;

@@ -4,14 +4,20 @@
 #include "protocol/TextEncoders.h"
 #include "protocol/VarietyCatalogue.h"
 #include "StatisticsEnvironment.h"
+#include "stats/ColouredTabs.h"
 #include "testing/Controls.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSet>
+#include <QStyleOptionTitleBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
@@ -142,6 +148,80 @@ TEST_F(StatisticsWindowTest, OpensOnTheMergedTabWithEverythingAtToday)
     EXPECT_EQ(headerOf("grid3"), (QStringList{"发生时间", "品  种", "信  号", "评  分", "类  型", "建  议"}));
     EXPECT_EQ(grid("grid3")->columnWidth(5), 244);
     EXPECT_EQ(grid("gd_kong")->columnWidth(0), 193);
+}
+
+// The window's page control: a strip 27 pixels high of tabs that each have their own light
+// colour, the selected one marked by the band along its top, all drawn without a style sheet.
+TEST_F(StatisticsWindowTest, ColouredTabsOnAStrip27PixelsHigh)
+{
+    auto* pages = control<QTabWidget>("page_ctr");
+    QTabBar* strip = pages->tabBar();
+    EXPECT_EQ(strip->height(), 27);
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    for (const QWidget* w : window->findChildren<QWidget*>())
+        EXPECT_TRUE(w->styleSheet().isEmpty()) << w->objectName().toStdString();
+
+    auto checkTabs = [&](int selected) {
+        ASSERT_EQ(pages->currentIndex(), selected);
+        const QImage image = strip->grab().toImage();
+        QSet<QRgb> colours;
+        for (int i = 0; i < pages->count(); ++i) {
+            const QRect tab = strip->tabRect(i);
+            ASSERT_TRUE(strip->rect().contains(tab)) << i;
+            // Beside the caption: the tab's own colour, light and not grey.
+            const QColor fill = image.pixelColor(tab.left() + 4, tab.bottom() - 5);
+            EXPECT_EQ(fill, ColouredTabBar::ColourOf(i)) << i;
+            EXPECT_GT(fill.lightness(), 190) << i;
+            EXPECT_GT(fill.hsvSaturation(), 25) << i;
+            colours.insert(fill.rgb());
+            const bool banded =
+                image.pixel(tab.center().x(), tab.top() + 2) == ColouredTabBar::BandOf(i).rgb();
+            EXPECT_EQ(banded, i == selected) << i;
+        }
+        EXPECT_EQ(colours.size(), pages->count());
+    };
+    checkTabs(6);
+    pages->setCurrentIndex(0);
+    checkTabs(0);
+}
+
+// A tool window's frame in the main window's frame: resizable, with the system menu and a
+// minimise box in its title bar, and no maximise box.
+TEST_F(StatisticsWindowTest, AToolWindowFrameWithoutAMaximiseBox)
+{
+    // The slim title bar of a tool window, slimmer than an ordinary window's in the same frame.
+    auto* ordinary = new QMdiSubWindow;
+    ordinary->setWidget(new QLabel(QStringLiteral("x")));
+    frame.addSubWindow(ordinary);
+    ordinary->show();
+    const int titleBar = window->widget()->geometry().top();
+    EXPECT_EQ(titleBar, ToolWindowFrameStyle::kTitleBarHeight);
+    EXPECT_LT(titleBar, ordinary->widget()->geometry().top());
+    // The contents keep the application's style.
+    EXPECT_EQ(control<QTabWidget>("page_ctr")->style(), QApplication::style());
+
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_LT(window->minimumWidth(), window->width());
+    EXPECT_LT(window->minimumHeight(), window->height());
+    EXPECT_GT(window->maximumWidth(), window->width());
+
+    // The title bar as the style lays it out for this window.
+    QStyleOptionTitleBar bar;
+    bar.initFrom(window);
+    bar.titleBarFlags = window->windowFlags();
+    bar.titleBarState = window->windowState();
+    bar.rect = QRect(0, 0, window->width(), 24);
+    bar.subControls = QStyle::SC_All;
+    const QStyle* style = window->style();
+    EXPECT_TRUE(
+        style->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarMinButton, window).isValid());
+    EXPECT_TRUE(
+        style->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarSysMenu, window).isValid());
+    EXPECT_FALSE(
+        style->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarMaxButton, window).isValid());
 }
 
 TEST_F(StatisticsWindowTest, BlueHints)
