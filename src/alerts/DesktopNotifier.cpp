@@ -1,5 +1,7 @@
 #include "alerts/DesktopNotifier.h"
 
+#include "platform/ApplicationId.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -64,9 +66,10 @@ void DesktopNotifier::post(Key key, const Text& text, uint replacesId)
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     const QStringList actions{QLatin1String(kViewAction), QString::fromUtf8("查看")};
     QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("orvandel"));
+    // So that the desktop shows the program's own name and icon with it.
+    hints.insert(QStringLiteral("desktop-entry"), QString(platform::kApplicationId));
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(1));
-    call << QStringLiteral("Orvandel") << replacesId << QStringLiteral("orvandel") << text.summary
+    call << QStringLiteral("Orvandel") << replacesId << QString(platform::kApplicationId) << text.summary
          << text.body << actions << hints << kExpireMs;
     // Asynchronous: a missing or slow notification service must never hold up the window.
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);

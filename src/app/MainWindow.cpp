@@ -4,6 +4,7 @@
 #include "alerts/SignalAlerts.h"
 #include "alerts/SignalChannel.h"
 #include "app/GroupPicture.h"
+#include "app/Logging.h"
 #include "chart/ChartWindows.h"
 #include "platform/Clock.h"
 #include "platform/Endpoints.h"
@@ -293,7 +294,10 @@ void MainWindow::buildMenuBar()
     account->setObjectName(QStringLiteral("Mn3"));
     account->addAction(text("修改密码"), this, &MainWindow::openChangePassword)
         ->setObjectName(QStringLiteral("menu_chgpsw"));
-    account->addAction(text("退出"), this, [] { platform::ExitProcess(0); })->setObjectName(QStringLiteral("menu_exit"));
+    account->addAction(text("退出"), this, [] {
+        qCInfo(lcApp) << "ending: the account menu's exit";
+        platform::ExitProcess(0);
+    })->setObjectName(QStringLiteral("menu_exit"));
 
     QMenu* settings = bar->addMenu(text("设置及统计"));
     settings->setObjectName(QStringLiteral("menu_gl"));
@@ -381,6 +385,7 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (terminating_ || platform::AskYesNo(text("您是否要退出程序？"))) {
+        qCInfo(lcApp) << "ending: the main window closed" << (terminating_ ? "by the program" : "by the user");
         event->accept();
         emit closedForGood();
         return;
@@ -476,6 +481,7 @@ void MainWindow::onLoginAgeTick()
     if (loginAgeTicks_ <= kCheckLoginLimit)
         return;
     loginAgeTimer_->stop();
+    qCInfo(lcApp) << "logged in for over 24 hours: ending";
     platform::ShowInfoMessage(text("您登陆时间超过24小时,需要重新登陆！"));
     // The program ends without the exit question.
     terminating_ = true;

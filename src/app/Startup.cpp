@@ -2,6 +2,7 @@
 
 #include "account/SignUpDialog.h"
 #include "app/MainWindow.h"
+#include "platform/ApplicationId.h"
 #include "platform/InstanceLock.h"
 #include "protocol/http/HttpTransport.h"
 #include "session/LoginDialog.h"
@@ -18,7 +19,7 @@ namespace orvandel::app {
 void IdentifyApplication()
 {
     QApplication::setApplicationName(QStringLiteral("Orvandel"));
-    QApplication::setDesktopFileName(QStringLiteral("net.orvandel.Orvandel"));
+    QApplication::setDesktopFileName(platform::kApplicationId);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/orvandel/orvandel.png")));
 }
 
