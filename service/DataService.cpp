@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -44,7 +45,9 @@ ServiceClock MakeServiceClock(const ServiceOptions& options)
 
 DataService::DataService(ServiceOptions options, RequestHandler::Console console)
     : options_(std::move(options)), console_(std::move(console)), clock_(MakeServiceClock(options_)),
-      heartbeats_(registry_, [this](const QString& phone) { return accounts_.exists(phone); })
+      heartbeats_(registry_, [this](const QString& phone, quint32 address) {
+          return accounts_.loggedInFrom(phone, address);
+      })
 {
 }
 
@@ -115,6 +118,7 @@ bool DataService::start(QString* error)
     handler_ = std::make_unique<RequestHandler>(accounts_, market_, clock_, settings, console_);
     publisher_ = std::make_unique<SignalPublisher>(*handler_, signals_, &heartbeats_, clock_, console_);
     handler_->setSignals(&signals_, publisher_.get());
+    handler_->setMovedListener([this](const QString& phone) { registry_.forget(phone); });
     pictureJpeg_ = MakeGroupPictureJpeg();
     if (pictureJpeg_.isEmpty()) {
         why = QStringLiteral("cannot make the group picture (no JPEG writer)");
@@ -124,8 +128,11 @@ bool DataService::start(QString* error)
     http_ = std::make_unique<CappedHttpServer>(kMaxBodyBytes);
     configure(*http_);
     http_->postWithBody(
-        "/QH", [this](const httplib::Request&, const std::string& body, httplib::Response& res) {
-            const HttpAnswer answer = handler_->handleForm(QByteArray::fromStdString(body));
+        "/QH", [this](const httplib::Request& req, const std::string& body, httplib::Response& res) {
+            in_addr peer{};
+            const quint32 address =
+                ::inet_pton(AF_INET, req.remote_addr.c_str(), &peer) == 1 ? ntohl(peer.s_addr) : 0;
+            const HttpAnswer answer = handler_->handleForm(QByteArray::fromStdString(body), address);
             res.status = answer.status;
             res.set_content(answer.body.constData(), static_cast<size_t>(answer.body.size()), kJson);
         });

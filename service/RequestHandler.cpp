@@ -123,7 +123,7 @@ RequestHandler::RequestHandler(AccountStore& accounts, MarketData& market, const
 {
 }
 
-HttpAnswer RequestHandler::handleForm(const QByteArray& body)
+HttpAnswer RequestHandler::handleForm(const QByteArray& body, quint32 peerAddress)
 {
     std::optional<QByteArray> data;
     for (const QByteArray& field : body.split('&')) {
@@ -138,14 +138,14 @@ HttpAnswer RequestHandler::handleForm(const QByteArray& body)
     const QJsonDocument document = QJsonDocument::fromJson(GbkToUtf8(*data), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return {200, toBody(status(kStatusUnreadable))};
-    return handleRequest(document.object());
+    return handleRequest(document.object(), peerAddress);
 }
 
-HttpAnswer RequestHandler::handleRequest(const QJsonObject& request)
+HttpAnswer RequestHandler::handleRequest(const QJsonObject& request, quint32 peerAddress)
 {
     int httpStatus = 200;
     QByteArray body;
-    const QJsonObject reply = dispatch(request, &httpStatus, &body);
+    const QJsonObject reply = dispatch(request, peerAddress, &httpStatus, &body);
     if (reply.isEmpty())
         return {200, body};
     return {httpStatus, toBody(reply)};
@@ -167,7 +167,8 @@ QByteArray RequestHandler::cachedBody(qint64 key, qint64 version, const std::fun
     return body;
 }
 
-QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus, QByteArray* body)
+QJsonObject RequestHandler::dispatch(const QJsonObject& request, quint32 peerAddress, int* httpStatus,
+                                     QByteArray* body)
 {
     const QJsonValue f = request.value(field::code);
     const double code = f.toDouble(-1);
@@ -182,7 +183,7 @@ QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus
     const auto requested = static_cast<RequestCode>(static_cast<int>(code));
     switch (requested) {
     case RequestCode::Login:
-        return login(request, phone, httpStatus);
+        return login(request, phone, peerAddress, httpStatus);
     case RequestCode::ChangePassword:
         return changePassword(request, phone, httpStatus);
     case RequestCode::SignUp:
@@ -213,7 +214,8 @@ QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus
                            requested == RequestCode::DailyRanking || signalRequest;
     const bool needsTime =
         requested == RequestCode::FifteenMinuteChart || requested == RequestCode::TwentyThreeDayChart;
-    if (!sn || (needsVariety && !tname) || (needsDate && !date) || (needsTime && !text(request, field::localTime)))
+    if (!sn || (needsVariety && !tname) || (needsDate && !date) ||
+        (needsTime && !text(request, field::localTime)))
         return status(kStatusBadMember);
     if (!accounts_.isCurrentDevice(phone, *sn))
         return status(protocol::kStatusElsewhereOrFrozen);
@@ -222,7 +224,8 @@ QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus
     const QDate day = needsDate ? parseDate(*date) : QDate();
     // The record requests send an empty date to ask for the latest records; the merged
     // signals always name a date.
-    const bool latestRecords = signalRequest && requested != RequestCode::MergedSignals && date->trimmed().isEmpty();
+    const bool latestRecords =
+        signalRequest && requested != RequestCode::MergedSignals && date->trimmed().isEmpty();
     if (variety < 0 || (needsDate && !day.isValid() && !latestRecords))
         return status(kStatusBadMember);
 
@@ -259,7 +262,8 @@ QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus
     }
 }
 
-QJsonObject RequestHandler::login(const QJsonObject& request, const QString& phone, int* httpStatus)
+QJsonObject RequestHandler::login(const QJsonObject& request, const QString& phone, quint32 peerAddress,
+                                  int* httpStatus)
 {
     const auto psw = text(request, field::password);
     const auto sn = text(request, field::deviceId);
@@ -274,8 +278,11 @@ QJsonObject RequestHandler::login(const QJsonObject& request, const QString& pho
     const auto password = decodePassword(*psw);
     if (!password || !protocol::IsMobileNumber(phone))
         return status(protocol::kStatusWrongPassword);
-    switch (accounts_.login(phone, *password, *sn)) {
+    bool moved = false;
+    switch (accounts_.login(phone, *password, *sn, peerAddress, &moved)) {
     case AccountStore::LoginResult::Ok: {
+        if (moved && moved_)
+            moved_(phone);
         QJsonObject reply = status(protocol::kStatusSuccess);
         reply.insert(field::serverTime, clock_.now().toString(protocol::kDateTimeFormat));
         return reply;
@@ -572,7 +579,8 @@ QJsonObject RequestHandler::mergedSignals(const QDate& date, const QDateTime& no
         (signal.direction != 0 ? longs : shorts).append(record);
     }
     QJsonObject reply = status(protocol::kStatusSuccess);
-    reply.insert(field::data, QJsonObject{{QStringLiteral("d_duo"), longs}, {QStringLiteral("d_kong"), shorts}});
+    reply.insert(field::data,
+                 QJsonObject{{QStringLiteral("d_duo"), longs}, {QStringLiteral("d_kong"), shorts}});
     return reply;
 }
 

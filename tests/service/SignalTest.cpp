@@ -103,7 +103,8 @@ public:
     explicit SignalParts(const QDateTime& now, const QString& databasePath = {})
         : path_(databasePath.isEmpty() ? dir_.filePath(QStringLiteral("service.sqlite")) : databasePath),
           clock_(now, 0), handler_(accounts_, market_, clock_, HandlerSettings{}, {}),
-          endpoint_(registry_, [this](const QString& phone) { return accounts_.exists(phone); }),
+          endpoint_(registry_, [this](const QString& phone,
+                                      quint32 address) { return accounts_.loggedInFrom(phone, address); }),
           publisher_(handler_, store_, &endpoint_, clock_, {})
     {
         QString error;
@@ -112,7 +113,8 @@ public:
         EXPECT_TRUE(store_.open(path_, &error)) << error.toStdString();
         EXPECT_TRUE(endpoint_.start(QStringLiteral("127.0.0.1"), 0, &error)) << error.toStdString();
         handler_.setSignals(&store_, &publisher_);
-        EXPECT_EQ(accounts_.login(kDemo, QByteArray(kDemoPassword), kSn), AccountStore::LoginResult::Ok);
+        EXPECT_EQ(accounts_.login(kDemo, QByteArray(kDemoPassword), kSn, INADDR_LOOPBACK),
+                  AccountStore::LoginResult::Ok);
     }
 
     QString path() const { return path_; }
@@ -394,6 +396,7 @@ TEST(ServiceSignals, ALargePushIsSharedOutWithoutLoss)
 TEST(ServiceSignals, TheDemoOptionPushesRecordedSignalsToARegisteredClient)
 {
     RunningService running(QStringLiteral("2026-12-12 10:00:00"), {"--demo-signals", "0.2"}); // a Saturday
+    ASSERT_TRUE(LoginDemo());
     LoopbackSocket client;
     client.sendTo(running.service().udpPort(), R"({"f":0,"phone":"13912345678"})");
     std::set<QByteArray> seen;
@@ -441,19 +444,20 @@ TEST(ServiceSignals, TheDemoReplaysTheLatestRecordedDayInTimeOrder)
 // only a time of day, a signal opens the chart at the trading date that time gives today.
 TEST(ServiceSignals, TheDemoReplaysSignalsWhoseChartOpensOnTheirOwnDate)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         QDateTime now;
         QDate replayed;
         int firstSlot, lastSlot;
         bool landsOnItsOwnDate;
     } cases[] = {
-        {"a Friday afternoon: the day's own slots, not the night before", QDateTime(QDate(2026, 12, 11), QTime(16, 0)),
-         QDate(2026, 12, 11), 9, 23, true},
+        {"a Friday afternoon: the day's own slots, not the night before",
+         QDateTime(QDate(2026, 12, 11), QTime(16, 0)), QDate(2026, 12, 11), 9, 23, true},
         {"a Saturday: Monday's night slots of Friday evening", QDateTime(QDate(2026, 12, 12), QTime(10, 0)),
          QDate(2026, 12, 14), 1, 8, true},
-        {"a Monday before the open: nothing lands, so the latest whole day", QDateTime(QDate(2026, 12, 14), QTime(8, 0)),
-         QDate(2026, 12, 11), 1, 23, false},
+        {"a Monday before the open: nothing lands, so the latest whole day",
+         QDateTime(QDate(2026, 12, 14), QTime(8, 0)), QDate(2026, 12, 11), 1, 23, false},
     };
     for (const auto& c : cases) {
         SignalParts parts(c.now);
