@@ -15,12 +15,15 @@
 #include "service/SignalPublisher.h"
 #include "service/SignalStore.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <future>
 #include <map>
 #include <set>
 #include <thread>
@@ -352,6 +355,40 @@ TEST(ServiceSignals, RecordingIsIdempotentAcrossRestarts)
     SignalParts onceParts(kAfterClose, once);
     onceParts.publisher().ensureRecorded(kDay, kAfterClose);
     EXPECT_EQ(twiceParts.store().ofDate(kDay), onceParts.store().ofDate(kDay));
+}
+
+TEST(ServiceSignals, ReadingARecordedDateWaitsForNoRecordingOfAnother)
+{
+    SignalParts parts(kAfterClose);
+    parts.publisher().ensureRecorded(kDay, kAfterClose);
+    const QDate older = MarketData::previousTradingDate(kDay);
+    ASSERT_EQ(parts.store().progress(older), SignalStore::Progress{}) << "the older date is not recorded yet";
+
+    // Another connection holds the database's write lock, so the older date's recording,
+    // once derived, waits to be written until the test lets it.
+    sqlite3* blocker = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(parts.path()).constData(), &blocker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(blocker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto recordOlder = std::async(std::launch::async, [&] {
+        return Ask(parts.handler(),
+                   protocol::SignalRecordsRequest(RequestCode::LongShortSignals, kDemo,
+                                                  older.toString(protocol::kDateFormat), kSn));
+    });
+    ASSERT_TRUE(WaitFor([&] { return parts.publisher().pendingRecordings() == 1; }));
+
+    for (const RequestCode code : {RequestCode::LongShortSignals, RequestCode::MergedSignals}) {
+        const QJsonObject reply =
+            Ask(parts.handler(), protocol::SignalRecordsRequest(code, kDemo, "2026-12-10", kSn));
+        EXPECT_EQ(reply.value("zt").toInt(-1), 0);
+        EXPECT_FALSE(reply.value("data").toVariant().isNull());
+    }
+    EXPECT_EQ(parts.publisher().pendingRecordings(), 1u) << "answered while the other date records";
+
+    ASSERT_EQ(sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(blocker);
+    const QJsonObject older9 = recordOlder.get();
+    EXPECT_EQ(older9.value("zt").toInt(-1), 0);
+    EXPECT_EQ(parts.store().progress(older), (SignalStore::Progress{23, true}));
 }
 
 TEST(ServiceSignals, TheDatagramIsCompactAsciiJson)
