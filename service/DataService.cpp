@@ -86,9 +86,16 @@ bool DataService::start(QString* error)
     }
 
     http_ = std::make_unique<HttpServer>(kMaxBodyBytes);
-    http_->post("/QH", [this](const HttpRequest& request) {
-        return jsonReply(handler_->handleForm(request.body, request.peerAddress));
-    });
+    http_->post(
+        "/QH",
+        [this](const HttpRequest& request) {
+            return jsonReply(handler_->handleForm(request.body, request.peerAddress));
+        },
+        [this](const HttpRequest& request) -> std::optional<HttpReply> {
+            if (const auto answer = handler_->answerAtOnce(request.body, request.peerAddress))
+                return jsonReply(*answer);
+            return std::nullopt;
+        });
     // The token and the channel come in the query.
     http_->post("/message/sendmessage", [this](const HttpRequest& request) {
         return jsonReply(handler_->handleGateway(QString::fromUtf8(request.query.value("access_token")),

@@ -304,6 +304,13 @@ struct HttpServer::Callbacks
         }
         if (x->handed)
             return MHD_YES;
+        // Most requests take no waiting: answered here, they save two thread switches.
+        if (x->route->quick) {
+            if (std::optional<HttpReply> reply = x->route->quick(x->request)) {
+                x->reply = std::move(*reply);
+                return queue(connection, *x->reply, false);
+            }
+        }
         x->handed = true;
         if (Connection* c = x->connection) {
             std::lock_guard lock(server.connectionsMutex_);
@@ -330,14 +337,14 @@ HttpServer::~HttpServer()
     stop();
 }
 
-void HttpServer::post(const QByteArray& path, Handler handler)
+void HttpServer::post(const QByteArray& path, Handler handler, QuickHandler quick)
 {
-    posts_[path] = Route{true, std::move(handler)};
+    posts_[path] = Route{true, std::move(handler), std::move(quick)};
 }
 
 void HttpServer::get(const QByteArray& path, Handler handler)
 {
-    gets_[path] = Route{false, std::move(handler)};
+    gets_[path] = Route{false, std::move(handler), {}};
 }
 
 const HttpServer::Route* HttpServer::route(const char* method, const char* url) const

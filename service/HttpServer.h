@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -58,6 +59,9 @@ class HttpServer
 {
 public:
     using Handler = std::function<HttpReply(const HttpRequest&)>;
+    // The reply when it can be made at once, on the thread that serves every connection;
+    // nothing when the request may wait and goes to a worker.
+    using QuickHandler = std::function<std::optional<HttpReply>(const HttpRequest&)>;
 
     static constexpr std::size_t kMaxConnections = 2000;
     static constexpr std::size_t kMaxConnectionsPerAddress = 500;
@@ -70,8 +74,9 @@ public:
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    // POST `path`: `handler` gets the complete body, at most the cap.
-    void post(const QByteArray& path, Handler handler);
+    // POST `path`: `handler` gets the complete body, at most the cap; `quick`, when given, is
+    // asked first.
+    void post(const QByteArray& path, Handler handler, QuickHandler quick = {});
     // GET (and HEAD) `path`, without a body.
     void get(const QByteArray& path, Handler handler);
 
@@ -93,6 +98,7 @@ private:
     {
         bool takesBody = false;
         Handler handler;
+        QuickHandler quick;
     };
 
     // The library's callbacks, which reach the members below.

@@ -123,7 +123,10 @@ RequestHandler::RequestHandler(AccountStore& accounts, MarketData& market, const
 {
 }
 
-HttpAnswer RequestHandler::handleForm(const QByteArray& body, quint32 peerAddress)
+namespace {
+
+// The envelope in a form body's field `data`; nothing when there is none or it is no JSON object.
+std::optional<QJsonObject> envelopeOf(const QByteArray& body)
 {
     std::optional<QByteArray> data;
     for (const QByteArray& field : body.split('&')) {
@@ -133,12 +136,50 @@ HttpAnswer RequestHandler::handleForm(const QByteArray& body, quint32 peerAddres
         }
     }
     if (!data)
-        return {200, toBody(status(kStatusUnreadable))};
+        return std::nullopt;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(GbkToUtf8(*data), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+// Requests that hash a password, write to the database or wait for a date to be recorded.
+bool mayWait(const QJsonObject& request)
+{
+    switch (static_cast<RequestCode>(request.value(field::code).toInt(-1))) {
+    case RequestCode::Login:
+    case RequestCode::ChangePassword:
+    case RequestCode::SignUp:
+    case RequestCode::LongShortSignals:
+    case RequestCode::TurningPointSignals:
+    case RequestCode::NeedleSignals:
+    case RequestCode::BreakoutSignals:
+    case RequestCode::MergedSignals:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+HttpAnswer RequestHandler::handleForm(const QByteArray& body, quint32 peerAddress)
+{
+    const std::optional<QJsonObject> request = envelopeOf(body);
+    if (!request)
         return {200, toBody(status(kStatusUnreadable))};
-    return handleRequest(document.object(), peerAddress);
+    return handleRequest(*request, peerAddress);
+}
+
+std::optional<HttpAnswer> RequestHandler::answerAtOnce(const QByteArray& body, quint32 peerAddress)
+{
+    const std::optional<QJsonObject> request = envelopeOf(body);
+    if (!request)
+        return HttpAnswer{200, toBody(status(kStatusUnreadable))};
+    if (mayWait(*request))
+        return std::nullopt;
+    return handleRequest(*request, peerAddress);
 }
 
 HttpAnswer RequestHandler::handleRequest(const QJsonObject& request, quint32 peerAddress)

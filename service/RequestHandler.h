@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -60,6 +61,9 @@ public:
     // POST /QH: the form body with the field `data`; `peerAddress` is the IPv4 address (host
     // byte order) the request came from, 0 when unknown. A login keeps it for the heartbeats.
     HttpAnswer handleForm(const QByteArray& body, quint32 peerAddress = 0);
+    // The same answer when it takes no waiting (no password to hash, nothing to write, no date
+    // to record): the chart and ranking requests and what is no request at all; nothing else.
+    std::optional<HttpAnswer> answerAtOnce(const QByteArray& body, quint32 peerAddress = 0);
     // One envelope, already parsed.
     HttpAnswer handleRequest(const QJsonObject& request, quint32 peerAddress = 0);
     // POST /message/sendmessage?access_token=..&cid=..: the verification-message gateway.
