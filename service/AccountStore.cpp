@@ -137,10 +137,10 @@ bool AccountStore::open(const QString& path, QString* error)
     sqlite::Statement all = sqlite::Prepare(db_, "SELECT phone, last_sn FROM accounts");
     if (!all)
         return fail(QStringLiteral("cannot read %1").arg(path));
-    QHash<QString, QString> devices;
+    QHash<QString, Device> devices;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(all.get())) == SQLITE_ROW)
-        devices.insert(sqlite::ColumnText(all.get(), 0), sqlite::ColumnText(all.get(), 1));
+        devices.insert(sqlite::ColumnText(all.get(), 0), Device{sqlite::ColumnText(all.get(), 1)});
     if (rc != SQLITE_DONE)
         return fail(QStringLiteral("cannot read %1").arg(path));
     std::unique_lock devicesLock(devicesMutex_);
@@ -164,8 +164,8 @@ AccountStore::CreateResult AccountStore::create(const QString& phone, const QByt
     std::lock_guard lock(dbMutex_);
     if (!db_)
         return CreateResult::Failed;
-    sqlite::Statement s =
-        sqlite::Prepare(db_, "INSERT INTO accounts (phone, salt, hash, iterations, created) VALUES (?, ?, ?, ?, ?)");
+    sqlite::Statement s = sqlite::Prepare(
+        db_, "INSERT INTO accounts (phone, salt, hash, iterations, created) VALUES (?, ?, ?, ?, ?)");
     if (!s)
         return CreateResult::Failed;
     sqlite::BindText(s.get(), 1, phone);
@@ -179,7 +179,7 @@ AccountStore::CreateResult AccountStore::create(const QString& phone, const QByt
     if (rc != SQLITE_DONE)
         return CreateResult::Failed;
     std::unique_lock devicesLock(devicesMutex_);
-    devices_.insert(phone, QString());
+    devices_.insert(phone, Device{});
     return CreateResult::Created;
 }
 
@@ -196,7 +196,8 @@ AccountStore::Credentials AccountStore::credentials(const QString& phone)
     std::lock_guard lock(dbMutex_);
     if (!db_)
         return c;
-    sqlite::Statement s = sqlite::Prepare(db_, "SELECT salt, hash, iterations, frozen FROM accounts WHERE phone = ?");
+    sqlite::Statement s =
+        sqlite::Prepare(db_, "SELECT salt, hash, iterations, frozen FROM accounts WHERE phone = ?");
     if (!s)
         return c;
     sqlite::BindText(s.get(), 1, phone);
@@ -211,7 +212,7 @@ AccountStore::Credentials AccountStore::credentials(const QString& phone)
 }
 
 AccountStore::LoginResult AccountStore::login(const QString& phone, const QByteArray& password,
-                                              const QString& sn)
+                                              const QString& sn, quint32 address, bool* moved)
 {
     const Credentials c = credentials(phone);
     if (!c.found || c.iterations <= 0 || !sameBytes(digest(password, c.salt, c.iterations), c.hash))
@@ -222,7 +223,8 @@ AccountStore::LoginResult AccountStore::login(const QString& phone, const QByteA
     std::lock_guard lock(dbMutex_);
     if (!db_)
         return LoginResult::Failed;
-    sqlite::Statement s = sqlite::Prepare(db_, "UPDATE accounts SET last_sn = ?, last_login = ? WHERE phone = ?");
+    sqlite::Statement s =
+        sqlite::Prepare(db_, "UPDATE accounts SET last_sn = ?, last_login = ? WHERE phone = ?");
     if (!s)
         return LoginResult::Failed;
     sqlite::BindText(s.get(), 1, sn);
@@ -231,7 +233,10 @@ AccountStore::LoginResult AccountStore::login(const QString& phone, const QByteA
     if (sqlite3_step(s.get()) != SQLITE_DONE)
         return LoginResult::Failed;
     std::unique_lock devicesLock(devicesMutex_);
-    devices_.insert(phone, sn);
+    Device& device = devices_[phone];
+    if (moved)
+        *moved = device.sn != sn || device.address != address;
+    device = Device{sn, address};
     return LoginResult::Ok;
 }
 
@@ -243,7 +248,7 @@ AccountStore::ChangeResult AccountStore::changePassword(const QString& phone, co
         const auto it = devices_.constFind(phone);
         if (it == devices_.cend())
             return ChangeResult::UnknownAccount;
-        if (it->isEmpty() || *it != sn)
+        if (it->sn.isEmpty() || it->sn != sn)
             return ChangeResult::OtherDevice;
     }
     const QByteArray salt = newSalt();
@@ -289,7 +294,14 @@ bool AccountStore::isCurrentDevice(const QString& phone, const QString& sn) cons
 {
     std::shared_lock devicesLock(devicesMutex_);
     const auto it = devices_.constFind(phone);
-    return it != devices_.cend() && !it->isEmpty() && *it == sn;
+    return it != devices_.cend() && !it->sn.isEmpty() && it->sn == sn;
+}
+
+bool AccountStore::loggedInFrom(const QString& phone, quint32 address) const
+{
+    std::shared_lock devicesLock(devicesMutex_);
+    const auto it = devices_.constFind(phone);
+    return it != devices_.cend() && address != 0 && it->address == address;
 }
 
 } // namespace orvandel::service

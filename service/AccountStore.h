@@ -13,7 +13,8 @@ namespace orvandel::service {
 
 // Accounts in SQLite (WAL, synchronous FULL: an acknowledged change survives a crash).
 // Passwords are kept only as salted PBKDF2-SHA256 digests. The device (`sn`) of each
-// account's latest login is also mirrored in memory, because every data request checks it.
+// account's latest login is also mirrored in memory, because every data request checks it;
+// beside it, in memory only, the address that login came from, which heartbeats must match.
 class AccountStore
 {
 public:
@@ -50,8 +51,11 @@ public:
     CreateResult create(const QString& phone, const QByteArray& password);
     // Creates the account unless it exists; true when it exists afterwards.
     bool ensure(const QString& phone, const QByteArray& password);
-    // Checks the password and, on success, records `sn` as the account's current device.
-    LoginResult login(const QString& phone, const QByteArray& password, const QString& sn);
+    // Checks the password and, on success, records `sn` as the account's current device and
+    // `address` (IPv4, host byte order; 0 when unknown) as where it logged in from. `moved` is
+    // set when the device or the address differs from the previous login's.
+    LoginResult login(const QString& phone, const QByteArray& password, const QString& sn,
+                      quint32 address = 0, bool* moved = nullptr);
     // Only the device of the account's latest login may change its password.
     ChangeResult changePassword(const QString& phone, const QByteArray& newPassword, const QString& sn);
     bool setFrozen(const QString& phone, bool frozen);
@@ -59,6 +63,8 @@ public:
     bool exists(const QString& phone) const;
     // True when `sn` is the device of the account's latest login.
     bool isCurrentDevice(const QString& phone, const QString& sn) const;
+    // True when the account's latest login since the start came from `address`.
+    bool loggedInFrom(const QString& phone, quint32 address) const;
 
     static constexpr int kIterations = 4096;
     static QByteArray digest(const QByteArray& password, const QByteArray& salt, int iterations);
@@ -77,8 +83,13 @@ private:
 
     mutable std::mutex dbMutex_;
     sqlite3* db_ = nullptr;
+    struct Device
+    {
+        QString sn;          // "" when the account has not logged in
+        quint32 address = 0; // 0 when not since the start
+    };
     mutable std::shared_mutex devicesMutex_;
-    QHash<QString, QString> devices_; // phone -> sn of the latest login ("" when none)
+    QHash<QString, Device> devices_; // phone -> the latest login
 };
 
 } // namespace orvandel::service

@@ -1,11 +1,7 @@
 #include "service/DataService.h"
 
-#include "service/CappedHttpServer.h"
 #include "service/GroupPicture.h"
-
-#include <httplib.h>
-
-#include <sys/socket.h>
+#include "service/HttpServer.h"
 
 #include <chrono>
 #include <cmath>
@@ -15,21 +11,11 @@ namespace orvandel::service {
 namespace {
 
 constexpr const char* kJson = "application/json; charset=utf-8";
-void configure(httplib::Server& server)
-{
-    server.set_read_timeout(5, 0);
-    server.set_write_timeout(5, 0);
-    server.set_keep_alive_timeout(5);
-    // Replies go out as a header write and a body write; without this the body can wait
-    // for a delayed acknowledgement of the header.
-    server.set_tcp_nodelay(true);
-    server.set_keep_alive_max_count(100);
-}
 
-// The library listens with a backlog of 5, too short for a burst of new connections: the
-// ones that do not fit wait a whole second for the retransmitted handshake. Listening again
-// on the same socket raises the backlog.
-constexpr int kListenBacklog = 1024;
+HttpReply jsonReply(const HttpAnswer& answer)
+{
+    return HttpReply{answer.status, answer.body, kJson};
+}
 
 } // namespace
 
@@ -44,7 +30,9 @@ ServiceClock MakeServiceClock(const ServiceOptions& options)
 
 DataService::DataService(ServiceOptions options, RequestHandler::Console console)
     : options_(std::move(options)), console_(std::move(console)), clock_(MakeServiceClock(options_)),
-      heartbeats_(registry_, [this](const QString& phone) { return accounts_.exists(phone); })
+      heartbeats_(registry_, [this](const QString& phone, quint32 address) {
+          return accounts_.loggedInFrom(phone, address);
+      })
 {
 }
 
@@ -53,39 +41,14 @@ DataService::~DataService()
     stop();
 }
 
-bool DataService::startServer(CappedHttpServer& server, int port, quint16* bound, QString* error)
+quint16 DataService::httpPort() const
 {
-    const std::string host = options_.bindAddress.toStdString();
-    // Plain SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a
-    // second service start on a port that is already taken and silently share it.
-    auto listenFd = std::make_shared<int>(-1);
-    server.set_socket_options([listenFd](socket_t sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        *listenFd = sock;
-    });
-    if (port == 0) {
-        const int chosen = server.bind_to_any_port(host);
-        if (chosen <= 0) {
-            *error = QStringLiteral("cannot listen on %1 (any port)").arg(options_.bindAddress);
-            return false;
-        }
-        *bound = static_cast<quint16>(chosen);
-    } else {
-        if (!server.bind_to_port(host, port)) {
-            *error = QStringLiteral("cannot listen on %1:%2").arg(options_.bindAddress).arg(port);
-            return false;
-        }
-        *bound = static_cast<quint16>(port);
-    }
-    if (*listenFd >= 0)
-        ::listen(*listenFd, kListenBacklog);
-    threads_.emplace_back([&server] { server.listen_after_bind(); });
-    // Wait until it accepts, so that an early stop() cannot miss the running server.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!server.is_running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return true;
+    return http_ ? http_->port() : 0;
+}
+
+quint16 DataService::picturePort() const
+{
+    return picture_ ? picture_->port() : 0;
 }
 
 bool DataService::start(QString* error)
@@ -115,39 +78,39 @@ bool DataService::start(QString* error)
     handler_ = std::make_unique<RequestHandler>(accounts_, market_, clock_, settings, console_);
     publisher_ = std::make_unique<SignalPublisher>(*handler_, signals_, &heartbeats_, clock_, console_);
     handler_->setSignals(&signals_, publisher_.get());
+    handler_->setMovedListener([this](const QString& phone) { registry_.forget(phone); });
     pictureJpeg_ = MakeGroupPictureJpeg();
     if (pictureJpeg_.isEmpty()) {
         why = QStringLiteral("cannot make the group picture (no JPEG writer)");
         return false;
     }
 
-    http_ = std::make_unique<CappedHttpServer>(kMaxBodyBytes);
-    configure(*http_);
-    http_->postWithBody(
-        "/QH", [this](const httplib::Request&, const std::string& body, httplib::Response& res) {
-            const HttpAnswer answer = handler_->handleForm(QByteArray::fromStdString(body));
-            res.status = answer.status;
-            res.set_content(answer.body.constData(), static_cast<size_t>(answer.body.size()), kJson);
+    http_ = std::make_unique<HttpServer>(kMaxBodyBytes);
+    http_->post(
+        "/QH",
+        [this](const HttpRequest& request) {
+            return jsonReply(handler_->handleForm(request.body, request.peerAddress));
+        },
+        [this](const HttpRequest& request) -> std::optional<HttpReply> {
+            if (const auto answer = handler_->answerAtOnce(request.body, request.peerAddress))
+                return jsonReply(*answer);
+            return std::nullopt;
         });
     // The token and the channel come in the query.
-    http_->postWithBody("/message/sendmessage", [this](const httplib::Request& req, const std::string& body,
-                                                       httplib::Response& res) {
-        const HttpAnswer answer = handler_->handleGateway(
-            QString::fromStdString(req.get_param_value("access_token")),
-            QString::fromStdString(req.get_param_value("cid")), QByteArray::fromStdString(body));
-        res.status = answer.status;
-        res.set_content(answer.body.constData(), static_cast<size_t>(answer.body.size()), kJson);
+    http_->post("/message/sendmessage", [this](const HttpRequest& request) {
+        return jsonReply(handler_->handleGateway(QString::fromUtf8(request.query.value("access_token")),
+                                                 QString::fromUtf8(request.query.value("cid")),
+                                                 request.body));
     });
 
-    picture_ = std::make_unique<CappedHttpServer>(kMaxBodyBytes);
-    configure(*picture_);
-    picture_->Get("/down/wx.jpg", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_content(pictureJpeg_.constData(), static_cast<size_t>(pictureJpeg_.size()), "image/jpeg");
+    picture_ = std::make_unique<HttpServer>(kMaxBodyBytes);
+    picture_->get("/down/wx.jpg", [this](const HttpRequest&) {
+        return HttpReply{200, pictureJpeg_, "image/jpeg"};
     });
 
     started_ = true;
-    if (!startServer(*http_, options_.httpPort, &httpPort_, &why) ||
-        !startServer(*picture_, options_.picturePort, &picturePort_, &why) ||
+    if (!http_->start(options_.bindAddress, static_cast<quint16>(options_.httpPort), &why) ||
+        !picture_->start(options_.bindAddress, static_cast<quint16>(options_.picturePort), &why) ||
         !heartbeats_.start(options_.bindAddress, static_cast<quint16>(options_.udpPort), &why)) {
         stop();
         return false;
@@ -168,11 +131,6 @@ void DataService::stop()
         http_->stop();
     if (picture_)
         picture_->stop();
-    for (std::thread& t : threads_) {
-        if (t.joinable())
-            t.join();
-    }
-    threads_.clear();
     heartbeats_.stop();
     signals_.close();
     accounts_.close();

@@ -10,11 +10,10 @@
 #include "service/SignalStore.h"
 
 #include <memory>
-#include <thread>
 
 namespace orvandel::service {
 
-class CappedHttpServer;
+class HttpServer;
 
 // The demo account, created on the first start of every database.
 inline constexpr const char* kDemoAccount = "13912345678";
@@ -34,8 +33,8 @@ public:
     bool start(QString* error);
     void stop();
 
-    quint16 httpPort() const { return httpPort_; }
-    quint16 picturePort() const { return picturePort_; }
+    quint16 httpPort() const;
+    quint16 picturePort() const;
     quint16 udpPort() const { return heartbeats_.port(); }
 
     AccountStore& accounts() { return accounts_; }
@@ -47,8 +46,6 @@ public:
     const ServiceClock& clock() const { return clock_; }
 
 private:
-    bool startServer(CappedHttpServer& server, int port, quint16* bound, QString* error);
-
     ServiceOptions options_;
     RequestHandler::Console console_;
     ServiceClock clock_;
@@ -59,12 +56,9 @@ private:
     SignalStore signals_;
     std::unique_ptr<RequestHandler> handler_;
     std::unique_ptr<SignalPublisher> publisher_;
-    std::unique_ptr<CappedHttpServer> http_;
-    std::unique_ptr<CappedHttpServer> picture_;
+    std::unique_ptr<HttpServer> http_;
+    std::unique_ptr<HttpServer> picture_;
     QByteArray pictureJpeg_;
-    quint16 httpPort_ = 0;
-    quint16 picturePort_ = 0;
-    std::vector<std::thread> threads_;
     bool started_ = false;
 };
 

@@ -65,6 +65,12 @@ std::optional<HeartbeatRegistry::Client> HeartbeatRegistry::find(const QString& 
     return *it;
 }
 
+void HeartbeatRegistry::forget(const QString& phone)
+{
+    std::lock_guard lock(mutex_);
+    clients_.remove(phone);
+}
+
 qsizetype HeartbeatRegistry::size() const
 {
     std::lock_guard lock(mutex_);
@@ -90,8 +96,8 @@ std::optional<QString> ParseHeartbeat(const QByteArray& datagram)
     return account;
 }
 
-HeartbeatEndpoint::HeartbeatEndpoint(HeartbeatRegistry& registry, AccountCheck isAccount)
-    : registry_(registry), isAccount_(std::move(isAccount))
+HeartbeatEndpoint::HeartbeatEndpoint(HeartbeatRegistry& registry, SenderCheck mayAnnounce)
+    : registry_(registry), mayAnnounce_(std::move(mayAnnounce))
 {
 }
 
@@ -163,9 +169,9 @@ void HeartbeatEndpoint::run()
             continue;
         }
         const auto phone = ParseHeartbeat(QByteArray(buffer.constData(), static_cast<qsizetype>(n)));
-        if (!phone || (isAccount_ && !isAccount_(*phone)) ||
-            !registry_.record(*phone, ntohl(from.sin_addr.s_addr), ntohs(from.sin_port),
-                              HeartbeatRegistry::Clock::now()))
+        const quint32 address = ntohl(from.sin_addr.s_addr);
+        if (!phone || !mayAnnounce_ || !mayAnnounce_(*phone, address) ||
+            !registry_.record(*phone, address, ntohs(from.sin_port), HeartbeatRegistry::Clock::now()))
             ++dropped_;
     }
 }

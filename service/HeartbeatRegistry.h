@@ -15,7 +15,8 @@
 namespace orvandel::service {
 
 // Where each account's client last announced itself: the outside address and port of the
-// socket on which it receives signals. An entry lives 90 seconds after its last heartbeat.
+// socket on which it receives signals. One entry per account, for the device of its latest
+// login; an entry lives 90 seconds after its last heartbeat.
 class HeartbeatRegistry
 {
 public:
@@ -37,6 +38,8 @@ public:
     // Live entries; expired ones are dropped on the way.
     std::vector<Client> active(Clock::time_point now);
     std::optional<Client> find(const QString& phone, Clock::time_point now);
+    // Drops the account's entry: its device has changed, and the old one gets nothing more.
+    void forget(const QString& phone);
     qsizetype size() const;
 
 private:
@@ -50,14 +53,18 @@ private:
 std::optional<QString> ParseHeartbeat(const QByteArray& datagram);
 
 // The UDP socket of the service: heartbeats come in on it and signals go out from it, so
-// they reach clients behind a NAT at the address their heartbeats came from.
+// they reach clients behind a NAT at the address their heartbeats came from. Only a heartbeat
+// that the sender check accepts registers: the service lets an account's heartbeats come only
+// from the address it logged in from, so that nobody else who knows a number receives its
+// signals or sends them to a third party.
 class HeartbeatEndpoint
 {
 public:
-    using AccountCheck = std::function<bool(const QString& phone)>;
+    // Whether `address` (IPv4, host byte order) may announce the account.
+    using SenderCheck = std::function<bool(const QString& phone, quint32 address)>;
     static constexpr int kMaxDatagram = 20480;
 
-    HeartbeatEndpoint(HeartbeatRegistry& registry, AccountCheck isAccount);
+    HeartbeatEndpoint(HeartbeatRegistry& registry, SenderCheck mayAnnounce);
     ~HeartbeatEndpoint();
     HeartbeatEndpoint(const HeartbeatEndpoint&) = delete;
     HeartbeatEndpoint& operator=(const HeartbeatEndpoint&) = delete;
@@ -79,7 +86,8 @@ public:
     Sent sendToAll(const std::vector<QByteArray>& datagrams);
     // Sends to one account's client; false when it has no live heartbeat or sending failed.
     bool sendTo(const QString& phone, const QByteArray& datagram);
-    // Datagrams received so far that were dropped (malformed, oversized, unknown account).
+    // Datagrams received so far that were dropped (malformed, oversized, unknown account,
+    // refused sender).
     int droppedCount() const { return dropped_.load(); }
 
 private:
@@ -89,7 +97,7 @@ private:
                   std::size_t count);
 
     HeartbeatRegistry& registry_;
-    AccountCheck isAccount_;
+    SenderCheck mayAnnounce_;
     int fd_ = -1;
     quint16 port_ = 0;
     std::atomic<bool> stopping_{false};

@@ -123,7 +123,10 @@ RequestHandler::RequestHandler(AccountStore& accounts, MarketData& market, const
 {
 }
 
-HttpAnswer RequestHandler::handleForm(const QByteArray& body)
+namespace {
+
+// The envelope in a form body's field `data`; nothing when there is none or it is no JSON object.
+std::optional<QJsonObject> envelopeOf(const QByteArray& body)
 {
     std::optional<QByteArray> data;
     for (const QByteArray& field : body.split('&')) {
@@ -133,19 +136,57 @@ HttpAnswer RequestHandler::handleForm(const QByteArray& body)
         }
     }
     if (!data)
-        return {200, toBody(status(kStatusUnreadable))};
+        return std::nullopt;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(GbkToUtf8(*data), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return {200, toBody(status(kStatusUnreadable))};
-    return handleRequest(document.object());
+        return std::nullopt;
+    return document.object();
 }
 
-HttpAnswer RequestHandler::handleRequest(const QJsonObject& request)
+// Requests that hash a password, write to the database or wait for a date to be recorded.
+bool mayWait(const QJsonObject& request)
+{
+    switch (static_cast<RequestCode>(request.value(field::code).toInt(-1))) {
+    case RequestCode::Login:
+    case RequestCode::ChangePassword:
+    case RequestCode::SignUp:
+    case RequestCode::LongShortSignals:
+    case RequestCode::TurningPointSignals:
+    case RequestCode::NeedleSignals:
+    case RequestCode::BreakoutSignals:
+    case RequestCode::MergedSignals:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+HttpAnswer RequestHandler::handleForm(const QByteArray& body, quint32 peerAddress)
+{
+    const std::optional<QJsonObject> request = envelopeOf(body);
+    if (!request)
+        return {200, toBody(status(kStatusUnreadable))};
+    return handleRequest(*request, peerAddress);
+}
+
+std::optional<HttpAnswer> RequestHandler::answerAtOnce(const QByteArray& body, quint32 peerAddress)
+{
+    const std::optional<QJsonObject> request = envelopeOf(body);
+    if (!request)
+        return HttpAnswer{200, toBody(status(kStatusUnreadable))};
+    if (mayWait(*request))
+        return std::nullopt;
+    return handleRequest(*request, peerAddress);
+}
+
+HttpAnswer RequestHandler::handleRequest(const QJsonObject& request, quint32 peerAddress)
 {
     int httpStatus = 200;
     QByteArray body;
-    const QJsonObject reply = dispatch(request, &httpStatus, &body);
+    const QJsonObject reply = dispatch(request, peerAddress, &httpStatus, &body);
     if (reply.isEmpty())
         return {200, body};
     return {httpStatus, toBody(reply)};
@@ -167,7 +208,8 @@ QByteArray RequestHandler::cachedBody(qint64 key, qint64 version, const std::fun
     return body;
 }
 
-QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus, QByteArray* body)
+QJsonObject RequestHandler::dispatch(const QJsonObject& request, quint32 peerAddress, int* httpStatus,
+                                     QByteArray* body)
 {
     const QJsonValue f = request.value(field::code);
     const double code = f.toDouble(-1);
@@ -182,7 +224,7 @@ QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus
     const auto requested = static_cast<RequestCode>(static_cast<int>(code));
     switch (requested) {
     case RequestCode::Login:
-        return login(request, phone, httpStatus);
+        return login(request, phone, peerAddress, httpStatus);
     case RequestCode::ChangePassword:
         return changePassword(request, phone, httpStatus);
     case RequestCode::SignUp:
@@ -213,7 +255,8 @@ QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus
                            requested == RequestCode::DailyRanking || signalRequest;
     const bool needsTime =
         requested == RequestCode::FifteenMinuteChart || requested == RequestCode::TwentyThreeDayChart;
-    if (!sn || (needsVariety && !tname) || (needsDate && !date) || (needsTime && !text(request, field::localTime)))
+    if (!sn || (needsVariety && !tname) || (needsDate && !date) ||
+        (needsTime && !text(request, field::localTime)))
         return status(kStatusBadMember);
     if (!accounts_.isCurrentDevice(phone, *sn))
         return status(protocol::kStatusElsewhereOrFrozen);
@@ -222,7 +265,8 @@ QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus
     const QDate day = needsDate ? parseDate(*date) : QDate();
     // The record requests send an empty date to ask for the latest records; the merged
     // signals always name a date.
-    const bool latestRecords = signalRequest && requested != RequestCode::MergedSignals && date->trimmed().isEmpty();
+    const bool latestRecords =
+        signalRequest && requested != RequestCode::MergedSignals && date->trimmed().isEmpty();
     if (variety < 0 || (needsDate && !day.isValid() && !latestRecords))
         return status(kStatusBadMember);
 
@@ -259,7 +303,8 @@ QJsonObject RequestHandler::dispatch(const QJsonObject& request, int* httpStatus
     }
 }
 
-QJsonObject RequestHandler::login(const QJsonObject& request, const QString& phone, int* httpStatus)
+QJsonObject RequestHandler::login(const QJsonObject& request, const QString& phone, quint32 peerAddress,
+                                  int* httpStatus)
 {
     const auto psw = text(request, field::password);
     const auto sn = text(request, field::deviceId);
@@ -274,8 +319,11 @@ QJsonObject RequestHandler::login(const QJsonObject& request, const QString& pho
     const auto password = decodePassword(*psw);
     if (!password || !protocol::IsMobileNumber(phone))
         return status(protocol::kStatusWrongPassword);
-    switch (accounts_.login(phone, *password, *sn)) {
+    bool moved = false;
+    switch (accounts_.login(phone, *password, *sn, peerAddress, &moved)) {
     case AccountStore::LoginResult::Ok: {
+        if (moved && moved_)
+            moved_(phone);
         QJsonObject reply = status(protocol::kStatusSuccess);
         reply.insert(field::serverTime, clock_.now().toString(protocol::kDateTimeFormat));
         return reply;
@@ -572,7 +620,8 @@ QJsonObject RequestHandler::mergedSignals(const QDate& date, const QDateTime& no
         (signal.direction != 0 ? longs : shorts).append(record);
     }
     QJsonObject reply = status(protocol::kStatusSuccess);
-    reply.insert(field::data, QJsonObject{{QStringLiteral("d_duo"), longs}, {QStringLiteral("d_kong"), shorts}});
+    reply.insert(field::data,
+                 QJsonObject{{QStringLiteral("d_duo"), longs}, {QStringLiteral("d_kong"), shorts}});
     return reply;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -54,15 +55,23 @@ public:
     RequestHandler(AccountStore& accounts, MarketData& market, const ServiceClock& clock,
                    HandlerSettings settings, Console console);
 
-    // POST /QH: the form body with the field `data`.
-    HttpAnswer handleForm(const QByteArray& body);
+    // Told the account when a login comes from another device or address than the one before.
+    using MovedListener = std::function<void(const QString& phone)>;
+
+    // POST /QH: the form body with the field `data`; `peerAddress` is the IPv4 address (host
+    // byte order) the request came from, 0 when unknown. A login keeps it for the heartbeats.
+    HttpAnswer handleForm(const QByteArray& body, quint32 peerAddress = 0);
+    // The same answer when it takes no waiting (no password to hash, nothing to write, no date
+    // to record): the chart and ranking requests and what is no request at all; nothing else.
+    std::optional<HttpAnswer> answerAtOnce(const QByteArray& body, quint32 peerAddress = 0);
     // One envelope, already parsed.
-    HttpAnswer handleRequest(const QJsonObject& request);
+    HttpAnswer handleRequest(const QJsonObject& request, quint32 peerAddress = 0);
     // POST /message/sendmessage?access_token=..&cid=..: the verification-message gateway.
     HttpAnswer handleGateway(const QString& accessToken, const QString& cid, const QByteArray& body);
 
     // Where requests 9 to 13 find the signal records; without them those requests are unknown.
     void setSignals(SignalStore* store, SignalPublisher* publisher);
+    void setMovedListener(MovedListener listener) { moved_ = std::move(listener); }
 
     // The replies of the data requests, also used by tests and the benchmark.
     QJsonObject fifteenMinuteChart(int variety, const QDate& date, const QDateTime& now);
@@ -86,12 +95,12 @@ private:
     bool recordDate(const QDate& date, const QDateTime& now);
     // The reply object, or an empty object when the reply body is ready in `body` (the
     // fifteen-minute chart, and the statistics replies from their cache).
-    QJsonObject dispatch(const QJsonObject& request, int* httpStatus, QByteArray* body);
+    QJsonObject dispatch(const QJsonObject& request, quint32 peerAddress, int* httpStatus, QByteArray* body);
     // A statistics reply body, kept while `version` (what it was computed from) stays the same.
     QByteArray cachedBody(qint64 key, qint64 version, const std::function<QJsonObject()>& compute);
     static int chartVariety(const QJsonObject& request);
     static QDate chartDate(const QJsonObject& request);
-    QJsonObject login(const QJsonObject& request, const QString& phone, int* httpStatus);
+    QJsonObject login(const QJsonObject& request, const QString& phone, quint32 peerAddress, int* httpStatus);
     QJsonObject changePassword(const QJsonObject& request, const QString& phone, int* httpStatus);
     QJsonObject signUp(const QJsonObject& request, const QString& phone, int* httpStatus);
     QList<QDate> lastTradingDays(int variety, const QDateTime& now);
@@ -101,6 +110,7 @@ private:
     const ServiceClock& clock_;
     HandlerSettings settings_;
     Console console_;
+    MovedListener moved_;
     SignalStore* signalStore_ = nullptr;
     SignalPublisher* signalPublisher_ = nullptr;
     std::shared_mutex statisticsCacheMutex_;

@@ -28,11 +28,18 @@ SignalPublisher::SignalPublisher(RequestHandler& charts, SignalStore& store, Hea
                                  const ServiceClock& clock, Console console)
     : charts_(charts), store_(store), endpoint_(endpoint), clock_(clock), console_(std::move(console))
 {
+    recorder_ = std::thread([this] { recordJobs(); });
 }
 
 SignalPublisher::~SignalPublisher()
 {
     stop();
+    {
+        std::lock_guard lock(jobsMutex_);
+        recorderStopping_ = true;
+    }
+    jobsWake_.notify_all();
+    recorder_.join();
 }
 
 void SignalPublisher::start(std::chrono::milliseconds demoInterval)
@@ -84,6 +91,16 @@ std::vector<Signal> SignalPublisher::deriveDaily(int variety, const QDate& tradi
     return SignalsOfSlot(analysis, variety, tradingDate, kSlotCount);
 }
 
+bool SignalPublisher::isRecorded(const QDate& tradingDate, int ended, bool dayEnded)
+{
+    std::lock_guard lock(progressMutex_);
+    const qint64 key = tradingDate.toJulianDay();
+    auto known = progress_.find(key);
+    if (known == progress_.end())
+        known = progress_.insert(key, store_.progress(tradingDate));
+    return known->slotCount >= ended && (known->daily || !dayEnded);
+}
+
 std::vector<Signal> SignalPublisher::ensureRecorded(const QDate& tradingDate, const QDateTime& now, bool* ok)
 {
     if (ok)
@@ -91,16 +108,66 @@ std::vector<Signal> SignalPublisher::ensureRecorded(const QDate& tradingDate, co
     if (!MarketData::hasData(tradingDate, now))
         return {};
     const int ended = MarketData::tradedSlotCount(tradingDate, now);
-    const bool dayEnded = ended == kSlotCount;
-
-    std::lock_guard lock(recordMutex_);
-    const qint64 key = tradingDate.toJulianDay();
-    auto known = progress_.find(key);
-    if (known == progress_.end())
-        known = progress_.insert(key, store_.progress(tradingDate));
-    const SignalStore::Progress done = *known;
-    if (done.slotCount >= ended && (done.daily || !dayEnded))
+    if (isRecorded(tradingDate, ended, ended == kSlotCount))
         return {};
+
+    std::future<Recorded> done;
+    {
+        std::lock_guard lock(jobsMutex_);
+        if (recorderStopping_) {
+            if (ok)
+                *ok = false;
+            return {};
+        }
+        jobs_.push_back(RecordingJob{tradingDate, now, {}});
+        done = jobs_.back().done.get_future();
+    }
+    jobsWake_.notify_one();
+    Recorded recorded = done.get();
+    if (ok)
+        *ok = recorded.ok;
+    return std::move(recorded.added);
+}
+
+std::size_t SignalPublisher::pendingRecordings() const
+{
+    std::lock_guard lock(jobsMutex_);
+    return jobs_.size() + (recording_ ? 1 : 0);
+}
+
+void SignalPublisher::recordJobs()
+{
+    std::unique_lock lock(jobsMutex_);
+    for (;;) {
+        jobsWake_.wait(lock, [this] { return recorderStopping_ || !jobs_.empty(); });
+        if (recorderStopping_)
+            break;
+        RecordingJob job = std::move(jobs_.front());
+        jobs_.pop_front();
+        recording_ = true;
+        lock.unlock();
+        job.done.set_value(record(job.tradingDate, job.now));
+        lock.lock();
+        recording_ = false;
+    }
+    // Nobody records these any more; their callers hear so.
+    for (RecordingJob& job : jobs_)
+        job.done.set_value(Recorded{{}, false});
+    jobs_.clear();
+}
+
+SignalPublisher::Recorded SignalPublisher::record(const QDate& tradingDate, const QDateTime& now)
+{
+    const int ended = MarketData::tradedSlotCount(tradingDate, now);
+    const bool dayEnded = ended == kSlotCount;
+    // Several callers may have asked for the same date; the first job has recorded it.
+    if (isRecorded(tradingDate, ended, dayEnded))
+        return {};
+    SignalStore::Progress done;
+    {
+        std::lock_guard lock(progressMutex_);
+        done = progress_.value(tradingDate.toJulianDay());
+    }
 
     std::vector<Signal> added;
     const int varieties = VarietyCatalogue::instance().size();
@@ -119,15 +186,14 @@ std::vector<Signal> SignalPublisher::ensureRecorded(const QDate& tradingDate, co
                      [](const Signal& a, const Signal& b) { return a.time < b.time; });
     const SignalStore::Progress reached{std::max(done.slotCount, ended), done.daily || dayEnded};
     if (!store_.record(tradingDate, added, reached)) {
-        if (ok)
-            *ok = false;
         if (console_)
             console_(QStringLiteral("warning: cannot record the signals of %1")
                          .arg(tradingDate.toString(QStringLiteral("yyyy-MM-dd"))));
-        return {};
+        return {{}, false};
     }
-    *known = reached;
-    return added;
+    std::lock_guard lock(progressMutex_);
+    progress_.insert(tradingDate.toJulianDay(), reached);
+    return {std::move(added), true};
 }
 
 void SignalPublisher::ensureRecent(const QDateTime& now)

@@ -10,7 +10,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -26,6 +28,9 @@ class ServiceClock;
 // Derives, records and pushes the signals. A slot's signals are read from the engine's analysis
 // of the very reply the service sends for the fifteen-minute chart, so a chart and the records
 // agree; a day's daily-level signals from the analysis of the 23-day reply as of the day's end.
+//
+// Dates are recorded on a thread of their own, one after the other: a caller that needs a date
+// recorded waits for that date alone, and one whose date is recorded already waits for nothing.
 //
 // A thread watches the service clock: as each slot ends it records the slot's signals of all
 // varieties and pushes them to every client with a live heartbeat. Dates before the start are
@@ -54,6 +59,8 @@ public:
     // Records what the date has ended at `now` and is not recorded yet; returns the signals
     // it added. Safe from any thread.
     std::vector<Signal> ensureRecorded(const QDate& tradingDate, const QDateTime& now, bool* ok = nullptr);
+    // Dates waiting to be recorded, or being recorded, at this moment.
+    std::size_t pendingRecordings() const;
     // Records the recent trading days up to `now`.
     void ensureRecent(const QDateTime& now);
     // One step of the watch: records the slots ended since the last step, and pushes the
@@ -81,8 +88,24 @@ public:
     int pushedDatagrams() const { return pushed_; }
 
 private:
+    struct Recorded
+    {
+        std::vector<Signal> added;
+        bool ok = true;
+    };
+    struct RecordingJob
+    {
+        QDate tradingDate;
+        QDateTime now;
+        std::promise<Recorded> done;
+    };
+
     void run(std::chrono::milliseconds demoInterval);
     int push(const std::vector<Signal>& batch);
+    // Whether the date is recorded as far as `ended` slots (and its daily signals when `dayEnded`).
+    bool isRecorded(const QDate& tradingDate, int ended, bool dayEnded);
+    void recordJobs();
+    Recorded record(const QDate& tradingDate, const QDateTime& now);
 
     RequestHandler& charts_;
     SignalStore& store_;
@@ -90,8 +113,15 @@ private:
     const ServiceClock& clock_;
     Console console_;
 
-    std::mutex recordMutex_;                        // one recorder at a time, so a date is derived once
-    QHash<qint64, SignalStore::Progress> progress_; // by Julian day
+    std::mutex progressMutex_;
+    QHash<qint64, SignalStore::Progress> progress_; // by Julian day; only the recorder moves it on
+
+    mutable std::mutex jobsMutex_;
+    std::condition_variable jobsWake_;
+    std::deque<RecordingJob> jobs_;
+    bool recording_ = false; // the recorder is on a job taken from jobs_
+    bool recorderStopping_ = false;
+    std::thread recorder_;
 
     QDateTime pushedThrough_; // signals up to this time have been pushed, or were before the start
     qint64 lastReached_ = -1; // trading date and ended slots at the last step

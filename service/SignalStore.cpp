@@ -49,25 +49,33 @@ SignalStore::~SignalStore()
     close();
 }
 
+sqlite3* SignalStore::openConnection(const QString& path, QString* error)
+{
+    sqlite3* db = nullptr;
+    const QByteArray file = QFile::encodeName(path);
+    // Each connection is used by one thread at a time: the writer under its mutex, a reader
+    // while it is lent.
+    const int rc =
+        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = QStringLiteral("cannot open %1 for the signals: %2")
+                         .arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
 bool SignalStore::open(const QString& path, QString* error)
 {
-    std::lock_guard lock(mutex_);
-    if (db_)
+    std::lock_guard lock(writerMutex_);
+    if (writer_)
         return true;
-    auto fail = [&](const QString& what) {
-        if (error)
-            *error = what + (db_ ? QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db_)) : QString());
-        if (db_) {
-            sqlite3_close(db_);
-            db_ = nullptr;
-        }
+    writer_ = openConnection(path, error);
+    if (!writer_)
         return false;
-    };
-    const QByteArray file = QFile::encodeName(path);
-    if (sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
-        SQLITE_OK)
-        return fail(QStringLiteral("cannot open %1 for the signals").arg(path));
-    sqlite3_busy_timeout(db_, 5000);
     const char* schema = "PRAGMA synchronous=FULL;"
                          "CREATE TABLE IF NOT EXISTS signals ("
                          " trading_date TEXT NOT NULL,"
@@ -85,24 +93,68 @@ bool SignalStore::open(const QString& path, QString* error)
                          " trading_date TEXT PRIMARY KEY,"
                          " slots INTEGER NOT NULL,"
                          " daily INTEGER NOT NULL);";
-    if (sqlite3_exec(db_, schema, nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fail(QStringLiteral("cannot create the signal tables in %1").arg(path));
+    if (sqlite3_exec(writer_, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = QStringLiteral("cannot create the signal tables in %1: %2")
+                         .arg(path, QString::fromUtf8(sqlite3_errmsg(writer_)));
+        sqlite3_close(writer_);
+        writer_ = nullptr;
+        return false;
+    }
+    std::lock_guard readersLock(readersMutex_);
+    path_ = path;
     return true;
 }
 
 void SignalStore::close()
 {
-    std::lock_guard lock(mutex_);
-    if (db_) {
-        sqlite3_close(db_);
-        db_ = nullptr;
+    std::lock_guard lock(writerMutex_);
+    std::lock_guard readersLock(readersMutex_);
+    for (sqlite3* db : idleReaders_)
+        sqlite3_close(db);
+    idleReaders_.clear();
+    path_.clear();
+    if (writer_) {
+        sqlite3_close(writer_);
+        writer_ = nullptr;
     }
+}
+
+SignalStore::Reader::Reader(SignalStore& store) : store_(store), db_(nullptr)
+{
+    QString path;
+    {
+        std::lock_guard lock(store_.readersMutex_);
+        if (!store_.idleReaders_.empty()) {
+            db_ = store_.idleReaders_.back();
+            store_.idleReaders_.pop_back();
+            return;
+        }
+        path = store_.path_; // empty when the store is closed
+    }
+    if (!path.isEmpty())
+        db_ = openConnection(path, nullptr);
+}
+
+SignalStore::Reader::~Reader()
+{
+    // Enough connections are kept for the readers that usually run at once; a burst beyond
+    // that closes its extra ones.
+    constexpr std::size_t kKeptReaders = 16;
+    if (!db_)
+        return;
+    std::lock_guard lock(store_.readersMutex_);
+    if (!store_.path_.isEmpty() && store_.idleReaders_.size() < kKeptReaders)
+        store_.idleReaders_.push_back(db_);
+    else
+        sqlite3_close(db_);
 }
 
 SignalStore::Progress SignalStore::progress(const QDate& tradingDate)
 {
-    std::lock_guard lock(mutex_);
-    sqlite::Statement s = sqlite::Prepare(db_, "SELECT slots, daily FROM signal_days WHERE trading_date = ?");
+    const Reader reader(*this);
+    sqlite::Statement s =
+        sqlite::Prepare(reader.db(), "SELECT slots, daily FROM signal_days WHERE trading_date = ?");
     if (!s)
         return {};
     sqlite::BindText(s.get(), 1, tradingDate.toString(kDate));
@@ -113,16 +165,17 @@ SignalStore::Progress SignalStore::progress(const QDate& tradingDate)
 
 bool SignalStore::record(const QDate& tradingDate, const std::vector<Signal>& batch, Progress progress)
 {
-    std::lock_guard lock(mutex_);
-    if (!db_ || sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    std::lock_guard lock(writerMutex_);
+    sqlite3* const db = writer_;
+    if (!db || sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
     auto rollback = [&] {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     };
     sqlite::Statement insert =
-        sqlite::Prepare(db_, "INSERT OR IGNORE INTO signals (trading_date, time, variety, slot, level, kind,"
-                     " direction, value, hint) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        sqlite::Prepare(db, "INSERT OR IGNORE INTO signals (trading_date, time, variety, slot, level, kind,"
+                            " direction, value, hint) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     if (!insert)
         return rollback();
     const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
@@ -142,9 +195,9 @@ bool SignalStore::record(const QDate& tradingDate, const std::vector<Signal>& ba
     }
     // Progress only moves forward, whoever records the date.
     sqlite::Statement day =
-        sqlite::Prepare(db_, "INSERT INTO signal_days (trading_date, slots, daily) VALUES (?, ?, ?)"
-                     " ON CONFLICT (trading_date) DO UPDATE SET slots = max(slots, excluded.slots),"
-                     " daily = max(daily, excluded.daily)");
+        sqlite::Prepare(db, "INSERT INTO signal_days (trading_date, slots, daily) VALUES (?, ?, ?)"
+                            " ON CONFLICT (trading_date) DO UPDATE SET slots = max(slots, excluded.slots),"
+                            " daily = max(daily, excluded.daily)");
     if (!day)
         return rollback();
     sqlite::BindText(day.get(), 1, tradingDate.toString(kDate));
@@ -152,7 +205,7 @@ bool SignalStore::record(const QDate& tradingDate, const std::vector<Signal>& ba
     sqlite3_bind_int(day.get(), 3, progress.daily ? 1 : 0);
     if (sqlite3_step(day.get()) != SQLITE_DONE)
         return rollback();
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         return rollback();
     ++version_;
     return true;
@@ -160,11 +213,11 @@ bool SignalStore::record(const QDate& tradingDate, const std::vector<Signal>& ba
 
 std::vector<Signal> SignalStore::ofDate(const QDate& tradingDate, std::optional<SignalKind> kind)
 {
-    std::lock_guard lock(mutex_);
+    const Reader reader(*this);
     const QByteArray sql = QByteArray("SELECT ") + kColumns +
                            " FROM signals WHERE trading_date = ?1 AND (?2 < 0 OR kind = ?2)"
                            " ORDER BY time, level, variety, kind, direction";
-    sqlite::Statement s = sqlite::Prepare(db_, sql.constData());
+    sqlite::Statement s = sqlite::Prepare(reader.db(), sql.constData());
     if (!s)
         return {};
     sqlite::BindText(s.get(), 1, tradingDate.toString(kDate));
@@ -174,11 +227,11 @@ std::vector<Signal> SignalStore::ofDate(const QDate& tradingDate, std::optional<
 
 std::vector<Signal> SignalStore::latest(SignalKind kind, int count)
 {
-    std::lock_guard lock(mutex_);
+    const Reader reader(*this);
     const QByteArray sql = QByteArray("SELECT ") + kColumns +
                            " FROM signals WHERE kind = ? ORDER BY time DESC, level DESC, variety DESC,"
                            " direction DESC LIMIT ?";
-    sqlite::Statement s = sqlite::Prepare(db_, sql.constData());
+    sqlite::Statement s = sqlite::Prepare(reader.db(), sql.constData());
     if (!s)
         return {};
     sqlite3_bind_int(s.get(), 1, static_cast<int>(kind));
@@ -188,8 +241,9 @@ std::vector<Signal> SignalStore::latest(SignalKind kind, int count)
 
 std::optional<QDate> SignalStore::latestCompleteDate()
 {
-    std::lock_guard lock(mutex_);
-    sqlite::Statement s = sqlite::Prepare(db_, "SELECT max(trading_date) FROM signal_days WHERE slots >= 23");
+    const Reader reader(*this);
+    sqlite::Statement s =
+        sqlite::Prepare(reader.db(), "SELECT max(trading_date) FROM signal_days WHERE slots >= 23");
     if (!s || sqlite3_step(s.get()) != SQLITE_ROW || sqlite3_column_type(s.get(), 0) == SQLITE_NULL)
         return std::nullopt;
     const QDate date = QDate::fromString(sqlite::ColumnText(s.get(), 0), kDate);
@@ -198,8 +252,8 @@ std::optional<QDate> SignalStore::latestCompleteDate()
 
 int SignalStore::count()
 {
-    std::lock_guard lock(mutex_);
-    sqlite::Statement s = sqlite::Prepare(db_, "SELECT count(*) FROM signals");
+    const Reader reader(*this);
+    sqlite::Statement s = sqlite::Prepare(reader.db(), "SELECT count(*) FROM signals");
     if (!s || sqlite3_step(s.get()) != SQLITE_ROW)
         return -1;
     return sqlite3_column_int(s.get(), 0);

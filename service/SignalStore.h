@@ -18,6 +18,9 @@ namespace orvandel::service {
 // recorded once: recording the same (trading date, variety, level, slot, kind, direction) again
 // changes nothing, so a restart that derives a day anew adds no duplicates. Each trading date
 // also keeps how far it has been recorded.
+//
+// Recording goes through one connection; reads each take a connection of their own from a small
+// pool, so that (the database being in WAL mode) no read waits for a recording under way.
 class SignalStore
 {
 public:
@@ -54,8 +57,28 @@ public:
     qint64 version() const { return version_.load(); }
 
 private:
-    std::mutex mutex_;
-    sqlite3* db_ = nullptr;
+    // A read connection lent for one read, given back to the pool when it goes.
+    class Reader
+    {
+    public:
+        explicit Reader(SignalStore& store);
+        ~Reader();
+        Reader(const Reader&) = delete;
+        Reader& operator=(const Reader&) = delete;
+        sqlite3* db() const { return db_; }
+
+    private:
+        SignalStore& store_;
+        sqlite3* db_;
+    };
+
+    static sqlite3* openConnection(const QString& path, QString* error);
+
+    std::mutex writerMutex_;
+    sqlite3* writer_ = nullptr;
+    std::mutex readersMutex_;
+    QString path_; // empty while closed
+    std::vector<sqlite3*> idleReaders_;
     std::atomic<qint64> version_{0};
 };
 

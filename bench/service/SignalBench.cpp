@@ -88,7 +88,7 @@ private:
 void BM_PushOneSlotToTenThousand(benchmark::State& state)
 {
     HeartbeatRegistry registry;
-    HeartbeatEndpoint endpoint(registry, [](const QString&) { return true; });
+    HeartbeatEndpoint endpoint(registry, [](const QString&, quint32) { return true; });
     QString error;
     if (!endpoint.start(QStringLiteral("127.0.0.1"), 0, &error)) {
         state.SkipWithError(error.toStdString().c_str());
@@ -167,7 +167,8 @@ void BM_HeartbeatsFromTenThousandAddresses(benchmark::State& state)
     double seconds = 0;
     for (auto _ : state) {
         HeartbeatRegistry registry;
-        HeartbeatEndpoint endpoint(registry, [](const QString& phone) { return phone.size() == 11; });
+        HeartbeatEndpoint endpoint(registry,
+                                   [](const QString& phone, quint32) { return phone.size() == 11; });
         QString error;
         if (!endpoint.start(QStringLiteral("127.0.0.1"), 0, &error)) {
             state.SkipWithError(error.toStdString().c_str());

@@ -126,6 +126,76 @@ TEST(ServiceBodies, ABodyPastTheCapIsRefusedBeforeItEnds)
     EXPECT_TRUE(LoginDemo());
 }
 
+TEST(ServiceBodies, ABodyOverTheCapIsNotInvitedWithAContinue)
+{
+    RunningService running;
+    RawConnection connection(running.service().httpPort());
+    ASSERT_TRUE(connection.isOpen());
+    // The client waits for "100 Continue" before it sends the body; it must hear the refusal instead.
+    QByteArray head = FormRequestHead("/QH", false, kCap + 1);
+    head.insert(head.size() - 2, "Expect: 100-continue\r\n");
+    ASSERT_TRUE(connection.send(head));
+    const RawConnection::Reply reply = connection.readReply();
+    EXPECT_EQ(reply.status, 413) << "no 100 Continue first";
+    EXPECT_TRUE(connection.closedByServer());
+
+    // Within the cap the body is invited, and read.
+    ASSERT_TRUE(LoginDemo());
+    const QByteArray body =
+        protocol::EncodeFormBody({DataEnvelope(7, kDemo, QLatin1String(kDemoSn)).formLine()});
+    RawConnection invited(running.service().httpPort());
+    QByteArray small = FormRequestHead("/QH", false, body.size());
+    small.insert(small.size() - 2, "Expect: 100-continue\r\n");
+    ASSERT_TRUE(invited.send(small));
+    const RawConnection::Reply invitation = invited.readReply();
+    EXPECT_EQ(invitation.status, 100) << invitation.headers.constData();
+    ASSERT_TRUE(invited.send(body));
+    const RawConnection::Reply answer = invited.readReply();
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(protocol::ClassifyReply(answer.body).status, 0);
+}
+
+TEST(ServiceBodies, AllThatOneRequestSendsIsCapped)
+{
+    RunningService running;
+    ASSERT_TRUE(LoginDemo());
+    const QByteArray body =
+        protocol::EncodeFormBody({DataEnvelope(7, kDemo, QLatin1String(kDemoSn)).formLine()});
+    // The body is small, but each of its bytes comes in a chunk of its own whose size line
+    // carries a long extension: the framing alone is over the request's allowance.
+    const QByteArray extension = ";" + QByteArray(1000, 'e');
+    auto framed = [&](qsizetype chunks) {
+        QByteArray wire;
+        for (qsizetype i = 0; i < chunks; ++i)
+            wire += "1" + extension + "\r\n" + body.mid(i % body.size(), 1) + "\r\n";
+        return wire;
+    };
+    struct Case
+    {
+        const char* name;
+        qsizetype chunks;
+        int status;
+    };
+    const qsizetype allowance = static_cast<qsizetype>(service::kMaxBodyBytes) * 8;
+    const Case cases[] = {
+        {"framing well within the allowance", body.size(), 200},
+        {"framing past the allowance", allowance / extension.size() + 100, 413},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection connection(running.service().httpPort());
+        ASSERT_TRUE(connection.isOpen());
+        // The whole body: the first chunks again and again once the form has been sent.
+        QByteArray wire = FormRequestHead("/QH", true) + framed(c.chunks);
+        connection.send(wire + "0\r\n\r\n");
+        const RawConnection::Reply reply = connection.readReply();
+        EXPECT_EQ(reply.status, c.status);
+        if (c.status != 200) {
+            EXPECT_TRUE(connection.closedByServer());
+        }
+    }
+}
+
 TEST(ServiceBodies, NothingThatGoesOnAndOnGrowsTheService)
 {
     QTemporaryDir dir;

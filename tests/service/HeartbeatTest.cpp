@@ -1,6 +1,11 @@
-// Heartbeats register the sender per account; the send path reaches registered clients.
+// Heartbeats register the sender per account, only from where the account logged in; the send
+// path reaches registered clients.
 #include "LoopbackSocket.h"
+#include "RawConnection.h"
 #include "ServiceFixture.h"
+
+#include "protocol/FormEncoding.h"
+#include "protocol/Reply.h"
 
 #include "service/HeartbeatRegistry.h"
 
@@ -33,12 +38,27 @@ bool waitFor(const std::function<bool()>& condition)
 }
 
 const QString kDemo = QLatin1String(service::kDemoAccount);
+const QByteArray kDemoHeartbeat = R"({"f":0,"phone":"13912345678"})";
+
+// Logs the demo account in over HTTP from the loopback address `from`; true on zt 0.
+bool loginFrom(std::uint16_t port, const char* from, const char* sn = kDemoSn)
+{
+    const QByteArray body = protocol::EncodeFormBody(
+        {LoginEnvelope(kDemo, QLatin1String(service::kDemoPassword), QLatin1String(sn)).formLine()});
+    RawConnection connection(port, from);
+    if (!connection.send(FormRequestHead("/QH", false, body.size()) + body))
+        return false;
+    const RawConnection::Reply reply = connection.readReply();
+    const protocol::Reply answer = protocol::ClassifyReply(reply.body);
+    return reply.status == 200 && answer.kind == protocol::ReplyKind::Status && answer.status == 0;
+}
 
 } // namespace
 
 TEST(ServiceHeartbeats, AHeartbeatRegistersTheSenderAndSignalsReachIt)
 {
     RunningService running;
+    ASSERT_TRUE(LoginDemo());
     LoopbackSocket client;
     client.sendTo(running.service().udpPort(), R"({"f":0,"phone":"13912345678"})");
     ASSERT_TRUE(waitFor([&] { return running.service().registry().size() == 1; }));
@@ -70,6 +90,7 @@ TEST(ServiceHeartbeats, MalformedDatagramsAreDropped)
     RunningService running;
     LoopbackSocket client;
     const QByteArray datagrams[] = {
+        kDemoHeartbeat, // the account has not logged in since the start
         "not json",
         "[0]",
         R"({"f":1,"phone":"13912345678"})",
@@ -86,6 +107,66 @@ TEST(ServiceHeartbeats, MalformedDatagramsAreDropped)
         << running.service().heartbeats().droppedCount();
     EXPECT_EQ(running.service().registry().size(), 0);
     EXPECT_EQ(running.service().heartbeats().sendToAll("x"), 0);
+}
+
+TEST(ServiceHeartbeats, OnlyTheAddressOfTheLoginRegistersAnAccount)
+{
+    RunningService running;
+    service::DataService& service = running.service();
+    const quint16 udp = service.udpPort();
+    ASSERT_TRUE(loginFrom(service.httpPort(), "127.0.0.1"));
+
+    // A stranger who knows the number, before the client's own heartbeat and after it.
+    LoopbackSocket stranger("127.0.0.2");
+    stranger.sendTo(udp, kDemoHeartbeat);
+    ASSERT_TRUE(waitFor([&] { return service.heartbeats().droppedCount() == 1; }));
+    EXPECT_EQ(service.heartbeats().sendToAll("before"), 0);
+
+    LoopbackSocket client("127.0.0.1");
+    client.sendTo(udp, kDemoHeartbeat);
+    ASSERT_TRUE(waitFor([&] { return service.registry().size() == 1; }));
+    // A datagram whose source names a third address, as a spoofed one would.
+    LoopbackSocket third("127.0.0.3");
+    stranger.sendTo(udp, kDemoHeartbeat);
+    third.sendTo(udp, kDemoHeartbeat);
+    ASSERT_TRUE(waitFor([&] { return service.heartbeats().droppedCount() == 3; }));
+
+    EXPECT_EQ(service.heartbeats().sendToAll("signal"), 1);
+    EXPECT_TRUE(service.heartbeats().sendTo(kDemo, "to the account"));
+    EXPECT_EQ(client.receive(), QByteArray("signal"));
+    EXPECT_EQ(client.receive(), QByteArray("to the account"));
+    EXPECT_FALSE(stranger.receive(200)) << "the stranger gets no pushes";
+    EXPECT_FALSE(third.receive(200)) << "the third address gets no pushes";
+}
+
+TEST(ServiceHeartbeats, ALoginFromAnotherDeviceEndsTheOldRegistration)
+{
+    RunningService running;
+    service::DataService& service = running.service();
+    const quint16 udp = service.udpPort();
+    ASSERT_TRUE(loginFrom(service.httpPort(), "127.0.0.1"));
+    LoopbackSocket first("127.0.0.1");
+    first.sendTo(udp, kDemoHeartbeat);
+    ASSERT_TRUE(waitFor([&] { return service.registry().size() == 1; }));
+
+    // The same device logging in again from the same address keeps its registration.
+    ASSERT_TRUE(loginFrom(service.httpPort(), "127.0.0.1"));
+    EXPECT_EQ(service.registry().size(), 1);
+
+    // The account moves to another device on another address: the first gets nothing more,
+    // and its heartbeats no longer count.
+    ASSERT_TRUE(loginFrom(service.httpPort(), "127.0.0.2", kOtherSn));
+    EXPECT_EQ(service.registry().size(), 0);
+    EXPECT_EQ(service.heartbeats().sendToAll("nobody yet"), 0);
+    first.sendTo(udp, kDemoHeartbeat);
+    ASSERT_TRUE(waitFor([&] { return service.heartbeats().droppedCount() == 1; }));
+
+    LoopbackSocket second("127.0.0.2");
+    second.sendTo(udp, kDemoHeartbeat);
+    ASSERT_TRUE(waitFor([&] { return service.registry().size() == 1; }));
+    EXPECT_EQ(service.heartbeats().sendToAll("moved"), 1);
+    EXPECT_EQ(second.receive(), QByteArray("moved"));
+    EXPECT_FALSE(first.receive(200));
 }
 
 TEST(ServiceHeartbeats, EntriesExpireAfterNinetySeconds)

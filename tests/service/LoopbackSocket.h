@@ -12,16 +12,17 @@
 
 namespace orvandel::test {
 
-// A UDP socket on 127.0.0.1 and a free port, standing in for a client's signal socket.
+// A UDP socket on a loopback address (127.0.0.1 unless `from` names another) and a free port,
+// standing in for a client's signal socket.
 class LoopbackSocket
 {
 public:
-    LoopbackSocket()
+    explicit LoopbackSocket(const char* from = "127.0.0.1")
     {
         fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::inet_pton(AF_INET, from, &a.sin_addr);
         ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
         socklen_t length = sizeof a;
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length);

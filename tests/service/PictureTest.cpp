@@ -1,7 +1,6 @@
 // The group picture is a real JPEG that the client's decoder (libjpeg) reads.
+#include "RawConnection.h"
 #include "ServiceFixture.h"
-
-#include <httplib.h>
 
 #include <gtest/gtest.h>
 
@@ -66,14 +65,15 @@ bool decodeJpeg(const std::string& bytes, Decoded* out)
 TEST(ServicePicture, ServesAJpegThatDecodes)
 {
     RunningService running;
-    httplib::Client client("127.0.0.1", running.service().picturePort());
-    const auto result = client.Get("/down/wx.jpg");
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 200);
-    EXPECT_EQ(result->get_header_value("Content-Type"), "image/jpeg");
+    RawConnection connection(running.service().picturePort());
+    ASSERT_TRUE(connection.send("GET /down/wx.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    const RawConnection::Reply reply = connection.readReply();
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_TRUE(reply.headers.toLower().contains("content-type: image/jpeg\r\n"))
+        << reply.headers.constData();
 
     Decoded image;
-    ASSERT_TRUE(decodeJpeg(result->body, &image));
+    ASSERT_TRUE(decodeJpeg(reply.body.toStdString(), &image));
     EXPECT_EQ(image.width, 240);
     EXPECT_EQ(image.height, 290);
     EXPECT_EQ(image.components, 3);
@@ -89,6 +89,7 @@ TEST(ServicePicture, ServesAJpegThatDecodes)
     EXPECT_GT(dark, total / 10);
     EXPECT_GT(light, total / 10);
 
-    EXPECT_EQ(client.Get("/down/other.jpg")->status, 404);
+    ASSERT_TRUE(connection.send("GET /down/other.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    EXPECT_EQ(connection.readReply().status, 404);
     EXPECT_FALSE(decodeJpeg("not a jpeg", &image));
 }

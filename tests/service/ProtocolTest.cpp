@@ -2,12 +2,14 @@
 // ServiceClient over real HTTP on loopback and is read back as the client reads it.
 #include "ServiceFixture.h"
 
-#include "protocol/Reply.h"
+#include "protocol/FormEncoding.h"
 #include "protocol/Gbk.h"
-#include "protocol/http/HttpTransport.h"
-#include "protocol/TextEncoders.h"
 #include "protocol/MessageGateway.h"
+#include "protocol/Reply.h"
+#include "protocol/Requests.h"
+#include "protocol/TextEncoders.h"
 #include "protocol/VarietyCatalogue.h"
+#include "protocol/http/HttpTransport.h"
 #include "service/RequestHandler.h"
 
 #include <QJsonArray>
@@ -153,7 +155,8 @@ TEST(ServiceProtocol, MalformedRequestsGetAStatusTheClientIgnores)
         {"f far too large", R"(data={"f":1e300,"phone":"13912345678","sn":"0a1b2c3d"})"},
         {"f negative", R"(data={"f":-1,"phone":"13912345678","sn":"0a1b2c3d"})"},
         {"no phone", R"(data={"f":7,"date":"2026-12-10","sn":"0a1b2c3d"})"},
-        {"unknown request code", RequestEnvelope(protocol::RequestCode{5}, kDemo).set("sn", kDemoSn).formLine()},
+        {"unknown request code",
+         RequestEnvelope(protocol::RequestCode{5}, kDemo).set("sn", kDemoSn).formLine()},
         {"signal records are not served",
          RequestEnvelope(protocol::RequestCode{13}, kDemo).set("date", "").set("sn", kDemoSn).formLine()},
         {"f 4 without date", withoutMember(4, "date")},
@@ -162,13 +165,16 @@ TEST(ServiceProtocol, MalformedRequestsGetAStatusTheClientIgnores)
         {"f 7 without sn", withoutMember(7, "sn")},
         {"unknown variety", DataEnvelope(4, kDemo, kDemoSn, "qh_nothing").formLine()},
         {"date that is no date", DataEnvelope(4, kDemo, kDemoSn, "qh_boli", "2026-13-40").formLine()},
-        {"login without ver",
-         RequestEnvelope(protocol::RequestCode{1}, kDemo).set("psw", "ZGVtbzEyMw==").set("sn", kDemoSn).formLine()},
+        {"login without ver", RequestEnvelope(protocol::RequestCode{1}, kDemo)
+                                  .set("psw", "ZGVtbzEyMw==")
+                                  .set("sn", kDemoSn)
+                                  .formLine()},
         {"member that is a number", R"(data={"f":8,"phone":"13912345678","tname":7,"sn":"0a1b2c3d"})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const protocol::Reply reply = protocol::ClassifyReply(protocol::PostForm(running.baseUrl(), {c.line}));
+        const protocol::Reply reply =
+            protocol::ClassifyReply(protocol::PostForm(running.baseUrl(), {c.line}));
         // A status that the client's chart and statistics requests pass by without a word.
         ASSERT_EQ(reply.kind, protocol::ReplyKind::Status);
         EXPECT_GE(reply.status, service::kStatusBadMember);
@@ -209,6 +215,52 @@ TEST(ServiceProtocol, FiftyClientsAtOnceAllGetTheirAnswers)
     for (std::thread& t : clients)
         t.join();
     EXPECT_EQ(wrong, 0);
+}
+
+TEST(ServiceProtocol, OnlyRequestsThatTakeNoWaitingAreAnsweredAtOnce)
+{
+    RunningService running;
+    ASSERT_TRUE(LoginDemo());
+    service::RequestHandler& handler = running.service().handler();
+    const QString sn = QLatin1String(kDemoSn);
+    struct Case
+    {
+        const char* name;
+        QByteArray body;
+        bool atOnce;
+    };
+    auto form = [](const RequestEnvelope& envelope) {
+        return protocol::EncodeFormBody({envelope.formLine()});
+    };
+    const Case cases[] = {
+        {"fifteen-minute chart", form(DataEnvelope(4, kDemo, sn)), true},
+        {"23-day chart", form(DataEnvelope(6, kDemo, sn)), true},
+        {"daily ranking", form(DataEnvelope(7, kDemo, sn)), true},
+        {"variety days", form(DataEnvelope(8, kDemo, sn)), true},
+        {"no data field", "other=1", true},
+        {"login", form(LoginEnvelope(kDemo, kDemoPassword, sn)), false},
+        {"sign-up", form(SignUpEnvelope(QStringLiteral("13700000001"), QStringLiteral("pw1"))), false},
+        {"change of password", form(protocol::ChangePasswordRequest(kDemo, QStringLiteral("new1"), sn)),
+         false},
+        {"signal records of a date",
+         form(protocol::SignalRecordsRequest(protocol::RequestCode::LongShortSignals, kDemo, "2026-11-02",
+                                             sn)),
+         false},
+        {"merged signals",
+         form(protocol::SignalRecordsRequest(protocol::RequestCode::MergedSignals, kDemo, "2026-12-10", sn)),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<service::HttpAnswer> answer = handler.answerAtOnce(c.body);
+        ASSERT_EQ(answer.has_value(), c.atOnce);
+        if (answer) {
+            const service::HttpAnswer full = handler.handleForm(c.body);
+            EXPECT_EQ(answer->status, full.status);
+            EXPECT_EQ(answer->body, full.body) << "the same answer either way";
+        }
+    }
+    EXPECT_TRUE(LoginDemo()) << "the password was not changed by asking";
 }
 
 TEST(ServiceProtocol, RequestTextIsReadAsGbk)

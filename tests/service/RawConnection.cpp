@@ -86,11 +86,13 @@ RawConnection::Reply RawConnection::readReply()
     const qsizetype headEnd = pending_.indexOf("\r\n\r\n");
     const QByteArray head = pending_.left(headEnd);
     pending_.remove(0, headEnd + 4);
-    const QByteArray statusLine = head.left(head.indexOf("\r\n"));
+    // A reply without headers ("100 Continue") is its status line alone.
+    const qsizetype lineEnd = head.indexOf("\r\n");
+    const QByteArray statusLine = lineEnd < 0 ? head : head.left(lineEnd);
     if (!statusLine.startsWith("HTTP/1."))
         return reply;
     reply.status = statusLine.mid(9, 3).toInt();
-    reply.headers = head.mid(statusLine.size() + 2);
+    reply.headers = lineEnd < 0 ? QByteArray() : head.mid(lineEnd + 2);
     qsizetype length = 0;
     for (const QByteArray& line : reply.headers.split('\n')) {
         if (line.toLower().startsWith("content-length:"))

@@ -15,12 +15,15 @@
 #include "service/SignalPublisher.h"
 #include "service/SignalStore.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <future>
 #include <map>
 #include <set>
 #include <thread>
@@ -103,7 +106,8 @@ public:
     explicit SignalParts(const QDateTime& now, const QString& databasePath = {})
         : path_(databasePath.isEmpty() ? dir_.filePath(QStringLiteral("service.sqlite")) : databasePath),
           clock_(now, 0), handler_(accounts_, market_, clock_, HandlerSettings{}, {}),
-          endpoint_(registry_, [this](const QString& phone) { return accounts_.exists(phone); }),
+          endpoint_(registry_, [this](const QString& phone,
+                                      quint32 address) { return accounts_.loggedInFrom(phone, address); }),
           publisher_(handler_, store_, &endpoint_, clock_, {})
     {
         QString error;
@@ -112,7 +116,8 @@ public:
         EXPECT_TRUE(store_.open(path_, &error)) << error.toStdString();
         EXPECT_TRUE(endpoint_.start(QStringLiteral("127.0.0.1"), 0, &error)) << error.toStdString();
         handler_.setSignals(&store_, &publisher_);
-        EXPECT_EQ(accounts_.login(kDemo, QByteArray(kDemoPassword), kSn), AccountStore::LoginResult::Ok);
+        EXPECT_EQ(accounts_.login(kDemo, QByteArray(kDemoPassword), kSn, INADDR_LOOPBACK),
+                  AccountStore::LoginResult::Ok);
     }
 
     QString path() const { return path_; }
@@ -354,8 +359,7 @@ TEST(ServiceSignals, RecordingIsIdempotentAcrossRestarts)
 
 TEST(ServiceSignals, HintsOfTheMergedLists)
 {
-    struct Case
-    {
+    struct Case {
         SignalLevel level;
         SignalKind kind;
         int direction;
@@ -386,6 +390,40 @@ TEST(ServiceSignals, HintsOfTheMergedLists)
         signal.value = c.value;
         EXPECT_EQ(signal.hint(), QString::fromUtf8(c.hint)) << c.hint;
     }
+}
+
+TEST(ServiceSignals, ReadingARecordedDateWaitsForNoRecordingOfAnother)
+{
+    SignalParts parts(kAfterClose);
+    parts.publisher().ensureRecorded(kDay, kAfterClose);
+    const QDate older = MarketData::previousTradingDate(kDay);
+    ASSERT_EQ(parts.store().progress(older), SignalStore::Progress{}) << "the older date is not recorded yet";
+
+    // Another connection holds the database's write lock, so the older date's recording,
+    // once derived, waits to be written until the test lets it.
+    sqlite3* blocker = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(parts.path()).constData(), &blocker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(blocker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto recordOlder = std::async(std::launch::async, [&] {
+        return Ask(parts.handler(),
+                   protocol::SignalRecordsRequest(RequestCode::LongShortSignals, kDemo,
+                                                  older.toString(protocol::kDateFormat), kSn));
+    });
+    ASSERT_TRUE(WaitFor([&] { return parts.publisher().pendingRecordings() == 1; }));
+
+    for (const RequestCode code : {RequestCode::LongShortSignals, RequestCode::MergedSignals}) {
+        const QJsonObject reply =
+            Ask(parts.handler(), protocol::SignalRecordsRequest(code, kDemo, "2026-12-10", kSn));
+        EXPECT_EQ(reply.value("zt").toInt(-1), 0);
+        EXPECT_FALSE(reply.value("data").toVariant().isNull());
+    }
+    EXPECT_EQ(parts.publisher().pendingRecordings(), 1u) << "answered while the other date records";
+
+    ASSERT_EQ(sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(blocker);
+    const QJsonObject older9 = recordOlder.get();
+    EXPECT_EQ(older9.value("zt").toInt(-1), 0);
+    EXPECT_EQ(parts.store().progress(older), (SignalStore::Progress{23, true}));
 }
 
 TEST(ServiceSignals, TheDatagramIsCompactAsciiJson)
@@ -430,6 +468,7 @@ TEST(ServiceSignals, ALargePushIsSharedOutWithoutLoss)
 TEST(ServiceSignals, TheDemoOptionPushesRecordedSignalsToARegisteredClient)
 {
     RunningService running(QStringLiteral("2026-12-12 10:00:00"), {"--demo-signals", "0.2"}); // a Saturday
+    ASSERT_TRUE(LoginDemo());
     LoopbackSocket client;
     client.sendTo(running.service().udpPort(), R"({"f":0,"phone":"13912345678"})");
     std::set<QByteArray> seen;
@@ -477,19 +516,20 @@ TEST(ServiceSignals, TheDemoReplaysTheLatestRecordedDayInTimeOrder)
 // only a time of day, a signal opens the chart at the trading date that time gives today.
 TEST(ServiceSignals, TheDemoReplaysSignalsWhoseChartOpensOnTheirOwnDate)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         QDateTime now;
         QDate replayed;
         int firstSlot, lastSlot;
         bool landsOnItsOwnDate;
     } cases[] = {
-        {"a Friday afternoon: the day's own slots, not the night before", QDateTime(QDate(2026, 12, 11), QTime(16, 0)),
-         QDate(2026, 12, 11), 9, 23, true},
+        {"a Friday afternoon: the day's own slots, not the night before",
+         QDateTime(QDate(2026, 12, 11), QTime(16, 0)), QDate(2026, 12, 11), 9, 23, true},
         {"a Saturday: Monday's night slots of Friday evening", QDateTime(QDate(2026, 12, 12), QTime(10, 0)),
          QDate(2026, 12, 14), 1, 8, true},
-        {"a Monday before the open: nothing lands, so the latest whole day", QDateTime(QDate(2026, 12, 14), QTime(8, 0)),
-         QDate(2026, 12, 11), 1, 23, false},
+        {"a Monday before the open: nothing lands, so the latest whole day",
+         QDateTime(QDate(2026, 12, 14), QTime(8, 0)), QDate(2026, 12, 11), 1, 23, false},
     };
     for (const auto& c : cases) {
         SignalParts parts(c.now);

@@ -3,7 +3,7 @@
 #include "RawConnection.h"
 #include "ServiceFixture.h"
 
-#include "service/CappedHttpServer.h"
+#include "service/HttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -137,8 +137,8 @@ TEST(ServiceSlowClients, ConnectionsAreLimitedInAllAndPerAddress)
 {
     RunningService running;
     const std::uint16_t port = running.service().httpPort();
-    const int perAddress = static_cast<int>(service::CappedHttpServer::kMaxConnectionsPerAddress);
-    const int total = static_cast<int>(service::CappedHttpServer::kMaxConnections);
+    const int perAddress = static_cast<int>(service::HttpServer::kMaxConnectionsPerAddress);
+    const int total = static_cast<int>(service::HttpServer::kMaxConnections);
     ASSERT_EQ(total % perAddress, 0);
     // Idle connections are dropped after 5 s; every count below is taken well before.
     auto openWithin = [](Connections& connections, int milliseconds) {
