@@ -1,6 +1,7 @@
 #include "service/HeartbeatRegistry.h"
 
 #include "protocol/Wire.h"
+#include "service/Logging.h"
 #include "service/RequestHandler.h"
 
 #include <QJsonDocument>
@@ -171,8 +172,13 @@ void HeartbeatEndpoint::run()
         const auto phone = ParseHeartbeat(QByteArray(buffer.constData(), static_cast<qsizetype>(n)));
         const quint32 address = ntohl(from.sin_addr.s_addr);
         if (!phone || !mayAnnounce_ || !mayAnnounce_(*phone, address) ||
-            !registry_.record(*phone, address, ntohs(from.sin_port), HeartbeatRegistry::Clock::now()))
+            !registry_.record(*phone, address, ntohs(from.sin_port), HeartbeatRegistry::Clock::now())) {
+            // Debug only: a flood of strangers' datagrams must not flood the log.
+            qCDebug(lcSignals).noquote() << "heartbeat from" << DottedAddress(address) << "refused";
             ++dropped_;
+        } else {
+            qCDebug(lcSignals).noquote() << "heartbeat of" << *phone << "from" << DottedAddress(address);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "service/HttpServer.h"
 
+#include "service/Logging.h"
+
 #include <microhttpd.h>
 
 #include <arpa/inet.h>
@@ -72,8 +74,18 @@ MHD_Result queue(MHD_Connection* connection, const HttpReply& reply, bool close)
     return queued;
 }
 
+quint32 peerAddressOf(MHD_Connection* connection)
+{
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (!info || !info->client_addr || info->client_addr->sa_family != AF_INET)
+        return 0;
+    return ntohl(reinterpret_cast<const sockaddr_in*>(info->client_addr)->sin_addr.s_addr);
+}
+
 MHD_Result refuse(MHD_Connection* connection, int status)
 {
+    qCInfo(lcHttp).noquote() << "refused with" << status << reasonOf(status) << "to"
+                             << DottedAddress(peerAddressOf(connection));
     return queue(connection, HttpReply{status, {}, {}}, true);
 }
 
@@ -89,14 +101,6 @@ MHD_Result collectArgument(void* cls, MHD_ValueKind, const char* key, const char
 {
     static_cast<QHash<QByteArray, QByteArray>*>(cls)->insert(QByteArray(key), QByteArray(value ? value : ""));
     return MHD_YES;
-}
-
-quint32 peerAddressOf(MHD_Connection* connection)
-{
-    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-    if (!info || !info->client_addr || info->client_addr->sa_family != AF_INET)
-        return 0;
-    return ntohl(reinterpret_cast<const sockaddr_in*>(info->client_addr)->sin_addr.s_addr);
 }
 
 } // namespace
@@ -141,7 +145,10 @@ struct HttpServer::Callbacks
     {
         auto* server = static_cast<HttpServer*>(cls);
         std::lock_guard lock(server->connectionsMutex_);
-        return server->connections_.size() < kMaxConnections ? MHD_YES : MHD_NO;
+        if (server->connections_.size() < kMaxConnections)
+            return MHD_YES;
+        qCInfo(lcHttp) << "connection refused:" << kMaxConnections << "are open";
+        return MHD_NO;
     }
 
     static void onConnection(void* cls, MHD_Connection* connection, void** context,
@@ -276,6 +283,8 @@ struct HttpServer::Callbacks
     // rest of the request dropped until it ends, the linger time is up, or it is too much.
     static void refuseNow(HttpServer& server, MHD_Connection*, const char* version, Exchange* x, int status)
     {
+        qCInfo(lcHttp).noquote() << "refused with" << status << reasonOf(status) << "in the middle of a body to"
+                                 << DottedAddress(x->request.peerAddress);
         x->refused = true;
         if (!x->connection)
             return;
@@ -426,8 +435,10 @@ void HttpServer::watch()
                 break;
             case Connection::State::Receiving:
                 // The library then sees the connection end and closes it.
-                if (now - c->since > kRequestTime)
+                if (now - c->since > kRequestTime) {
+                    qCInfo(lcHttp) << "a request took longer than" << kRequestTime.count() << "s: connection dropped";
                     ::shutdown(c->fd, SHUT_RDWR);
+                }
                 break;
             case Connection::State::Refused:
                 if (now - c->since > kLingerTime)

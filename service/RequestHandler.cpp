@@ -7,6 +7,7 @@
 #include "protocol/TextEncoders.h"
 #include "protocol/VarietyCatalogue.h"
 #include "protocol/Wire.h"
+#include "service/Logging.h"
 #include "service/ServiceOptions.h"
 #include "service/SignalPublisher.h"
 #include "service/SignalStore.h"
@@ -162,13 +163,20 @@ bool mayWait(const QJsonObject& request)
     }
 }
 
+// A body that holds no request envelope at all.
+HttpAnswer unreadable(quint32 peerAddress)
+{
+    qCInfo(lcRequests).noquote() << "unreadable request from" << DottedAddress(peerAddress);
+    return {200, toBody(status(kStatusUnreadable))};
+}
+
 } // namespace
 
 HttpAnswer RequestHandler::handleForm(const QByteArray& body, quint32 peerAddress)
 {
     const std::optional<QJsonObject> request = envelopeOf(body);
     if (!request)
-        return {200, toBody(status(kStatusUnreadable))};
+        return unreadable(peerAddress);
     return handleRequest(*request, peerAddress);
 }
 
@@ -176,7 +184,7 @@ std::optional<HttpAnswer> RequestHandler::answerAtOnce(const QByteArray& body, q
 {
     const std::optional<QJsonObject> request = envelopeOf(body);
     if (!request)
-        return HttpAnswer{200, toBody(status(kStatusUnreadable))};
+        return unreadable(peerAddress);
     if (mayWait(*request))
         return std::nullopt;
     return handleRequest(*request, peerAddress);
@@ -187,6 +195,10 @@ HttpAnswer RequestHandler::handleRequest(const QJsonObject& request, quint32 pee
     int httpStatus = 200;
     QByteArray body;
     const QJsonObject reply = dispatch(request, peerAddress, &httpStatus, &body);
+    qCDebug(lcRequests).noquote() << "f=" + request.value(field::code).toVariant().toString() << "from"
+                                  << DottedAddress(peerAddress) << "answered"
+                                  << (reply.isEmpty() ? QStringLiteral("from the cache")
+                                                      : QStringLiteral("zt=%1").arg(reply.value(field::status).toInt()));
     if (reply.isEmpty())
         return {200, body};
     return {httpStatus, toBody(reply)};

@@ -1,9 +1,9 @@
 #include "service/SignalPublisher.h"
 
 #include "protocol/TradingCalendar.h"
-
 #include "protocol/VarietyCatalogue.h"
 #include "service/HeartbeatRegistry.h"
+#include "service/Logging.h"
 #include "service/MarketData.h"
 #include "service/RequestHandler.h"
 #include "service/ServiceClock.h"
@@ -186,6 +186,7 @@ SignalPublisher::Recorded SignalPublisher::record(const QDate& tradingDate, cons
                      [](const Signal& a, const Signal& b) { return a.time < b.time; });
     const SignalStore::Progress reached{std::max(done.slotCount, ended), done.daily || dayEnded};
     if (!store_.record(tradingDate, added, reached)) {
+        qCWarning(lcSignals).noquote() << "cannot record the signals of" << tradingDate.toString(Qt::ISODate);
         if (console_)
             console_(QStringLiteral("warning: cannot record the signals of %1")
                          .arg(tradingDate.toString(QStringLiteral("yyyy-MM-dd"))));
@@ -256,6 +257,8 @@ int SignalPublisher::push(const std::vector<Signal>& batch)
         datagrams.push_back(SignalDatagram(signal));
     const HeartbeatEndpoint::Sent sent = endpoint_->sendToAll(datagrams);
     pushed_ += sent.datagrams;
+    qCInfo(lcSignals) << "pushed" << batch.size() << "signal(s) to" << sent.clients << "client(s):" << sent.datagrams
+                      << "datagram(s)";
     return sent.clients;
 }
 

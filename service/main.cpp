@@ -1,5 +1,6 @@
 // orvandel-service: the stand-in data service that the client, its demo and its tests run
 // against on one machine.
+#include "platform/Logging.h"
 #include "service/DataService.h"
 #include "service/ServiceOptions.h"
 
@@ -32,6 +33,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // Log lines go to standard error with their time, level and category; the console lines above
+    // them on standard output stay as they are. QT_LOGGING_RULES turns on the debug lines.
+    const orvandel::platform::LogSink log({.standardError = true, .filePath = {}, .fileLimits = {}});
 
     const ParsedOptions parsed = ParseServiceOptions(app.arguments().mid(1));
     if (parsed.options.help) {

@@ -58,9 +58,26 @@ QStringList RunningService::consoleLines() const
     return console_;
 }
 
+namespace {
+
+// What these tests check is the service's answer, not the client's patience: on a machine busy
+// with parallel sanitizer builds and tests, a reply that takes milliseconds alone may take longer
+// than the client's own stall limit.
+protocol::PostFormLimits patientLimits()
+{
+    protocol::PostFormLimits limits;
+    limits.connect = std::chrono::seconds(30);
+    limits.stall = std::chrono::seconds(60);
+    limits.deadline = std::chrono::seconds(120);
+    return limits;
+}
+
+} // namespace
+
 std::optional<QJsonObject> SendLines(const QStringList& lines)
 {
-    const protocol::Reply reply = protocol::ClassifyReply(protocol::PostForm(platform::ServiceBaseUrl(), lines));
+    const protocol::Reply reply =
+        protocol::ClassifyReply(protocol::PostForm(platform::ServiceBaseUrl(), lines, patientLimits()));
     if (reply.kind != protocol::ReplyKind::Status)
         return std::nullopt;
     return reply.members;
