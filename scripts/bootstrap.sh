@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-noto-cjk fonts-dejavu-core
-  xvfb xauth imagemagick wrk curl python3 python3-openpyxl dbus-daemon
+  xvfb xauth xdg-utils imagemagick wrk curl python3 python3-openpyxl dbus-daemon
 )
 
 missing=()
