@@ -168,6 +168,7 @@ int main(int argc, char** argv)
     heartbeats.bind(QHostAddress::LocalHost, 0);
     QObject::connect(&channel, &alerts::SignalChannel::datagramsArrived, &alerts,
                      qOverload<const QList<QByteArray>&>(&alerts::SignalAlerts::handle));
+    channel.filterBy(&settings);
     channel.setService(QStringLiteral("127.0.0.1"), heartbeats.localPort());
     unsigned long long handedOn = 0;
     QObject::connect(&channel, &alerts::SignalChannel::datagramsArrived,

@@ -1,13 +1,18 @@
 #include "alerts/SignalChannel.h"
 
+#include "alerts/Logging.h"
 #include "alerts/Signal.h"
+#include "alerts/SignalAlerts.h"
 #include "protocol/Gbk.h"
 #include "protocol/RequestEnvelope.h"
+#include "settings/AlertSettings.h"
 
 #include <QHostInfo>
-#include <QNetworkDatagram>
+#include <QStringList>
 #include <QTimer>
 #include <QUdpSocket>
+
+#include <utility>
 
 namespace orvandel::alerts {
 namespace {
@@ -20,9 +25,13 @@ QHostAddress AsIPv4(const QHostAddress& address)
     return isV4 ? QHostAddress(v4) : QHostAddress();
 }
 
+static_assert(SignalChannel::kMostKept == SignalAlerts::kMaxOpenPopups,
+              "a batch keeps what its pop-ups can show");
+
 } // namespace
 
-SignalChannel::SignalChannel(QObject* parent) : QObject(parent)
+SignalChannel::SignalChannel(QObject* parent)
+    : QObject(parent), buffer_(kMaxDatagramSize + 1, Qt::Uninitialized)
 {
     heartbeatTimer_ = new QTimer(this);
     heartbeatTimer_->setObjectName(QStringLiteral("tmr_udp"));
@@ -78,24 +87,90 @@ void SignalChannel::startHeartbeats(const QString& phone)
     heartbeatTimer_->start();
 }
 
+void SignalChannel::filterBy(const settings::AlertSettings* settings)
+{
+    settings_ = settings;
+}
+
+// What is left after one turn's reads, the socket reports again in the next turn, after the
+// window's other events.
 void SignalChannel::readDatagrams()
 {
-    QList<QByteArray> accepted;
-    while (socket_->hasPendingDatagrams()) {
-        const qint64 size = socket_->pendingDatagramSize();
-        if (size > kMaxDatagramSize) {
-            char discard = 0;
-            socket_->readDatagram(&discard, 1); // takes it off the queue unread
-            continue;
-        }
-        const QNetworkDatagram datagram = socket_->receiveDatagram(kMaxDatagramSize);
-        if (!datagram.isValid())
-            continue;
-        if (serviceAddresses_.contains(AsIPv4(datagram.senderAddress())))
-            accepted.append(datagram.data());
+    for (int n = 0; n < kReadsPerTurn && socket_->hasPendingDatagrams(); ++n) {
+        QHostAddress sender;
+        const qint64 size = socket_->readDatagram(buffer_.data(), buffer_.size(), &sender);
+        if (size < 0)
+            break;
+        ++read_;
+        take(size, sender);
     }
-    if (!accepted.isEmpty())
-        emit datagramsArrived(accepted);
+    if (kept_.isEmpty())
+        return;
+    if (!socket_->hasPendingDatagrams() || !sinceHandOn_.isValid() ||
+        sinceHandOn_.hasExpired(kFloodHandOnIntervalMs))
+        handOn();
+}
+
+// Keeps the datagram now in the buffer if it is a signal from the service that passes the
+// settings, in place of the oldest one kept when there are enough.
+void SignalChannel::take(qint64 size, const QHostAddress& sender)
+{
+    if (!serviceAddresses_.contains(AsIPv4(sender)))
+        return drop(Drop::Stranger, sender);
+    if (size > kMaxDatagramSize)
+        return drop(Drop::Oversize, sender);
+    const std::optional<Signal> signal = ParseSignal(QByteArray::fromRawData(buffer_.constData(), size));
+    if (!signal)
+        return drop(Drop::Malformed, sender);
+    if (settings_ && !ShouldAlert(signal->value, *settings_))
+        return drop(Drop::Filtered, sender);
+    if (kept_.size() == kMostKept) {
+        kept_.removeFirst();
+        drop(Drop::Superseded, sender);
+    }
+    kept_.append(QByteArray(buffer_.constData(), size)); // its own size, not the buffer's
+}
+
+// The first drop of each kind goes to the log, except signals the user chose not to see; the
+// rest are only counted.
+void SignalChannel::drop(Drop reason, const QHostAddress& sender)
+{
+    if (++dropped_[static_cast<std::size_t>(reason)] > 1)
+        return;
+    const QString from = sender.toString();
+    switch (reason) {
+    case Drop::Stranger: {
+        QStringList service;
+        for (const QHostAddress& address : std::as_const(serviceAddresses_))
+            service.append(address.toString());
+        qCWarning(lcAlerts).noquote() << "signal datagram from" << from << "dropped: not from the service at"
+                                      << (service.isEmpty() ? QStringLiteral("(not looked up yet)")
+                                                            : service.join(QStringLiteral(", ")))
+                                      << "(further ones are only counted)";
+        break;
+    }
+    case Drop::Oversize:
+        qCWarning(lcAlerts).noquote() << "signal datagram from" << from << "dropped: larger than"
+                                      << kMaxDatagramSize << "bytes (further ones are only counted)";
+        break;
+    case Drop::Malformed:
+        qCWarning(lcAlerts).noquote()
+            << "signal datagram from" << from << "dropped: not a signal (further ones are only counted)";
+        break;
+    case Drop::Superseded:
+        qCWarning(lcAlerts).noquote() << "signals arrive faster than they are shown: only the newest"
+                                      << kMostKept << "of a batch are kept (further ones are only counted)";
+        break;
+    case Drop::Filtered:
+        break;
+    }
+}
+
+void SignalChannel::handOn()
+{
+    sinceHandOn_.start();
+    const QList<QByteArray> batch = std::exchange(kept_, {});
+    emit datagramsArrived(batch);
 }
 
 void SignalChannel::lookUpService()
@@ -134,7 +209,8 @@ void SignalChannel::sendHeartbeat()
 {
     if (!socket_ || phone_.isEmpty() || serviceAddresses_.isEmpty() || heartbeatPort_ == 0)
         return;
-    const QString heartbeat = protocol::RequestEnvelope(protocol::RequestCode::PresenceHeartbeat, phone_).serialize();
+    const QString heartbeat =
+        protocol::RequestEnvelope(protocol::RequestCode::PresenceHeartbeat, phone_).serialize();
     socket_->writeDatagram(protocol::ToGbk(heartbeat), serviceAddresses_.first(), heartbeatPort_);
 }
 

@@ -4,6 +4,7 @@
 #include "StatisticsEnvironment.h"
 #include "testing/Controls.h"
 #include "testing/DesktopRecorder.h"
+#include "testing/LogRecorder.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -34,36 +35,6 @@ QByteArray DailyReply(int records, const QByteArray& name = "纯碱")
                 R"(","p":"2000,2030","z":"10,2,3,1","s":"5,1,1,0"})";
     return R"({"zt":0,"data":[)" + rows + "]}";
 }
-
-// The log lines of one category while it lives.
-class LogRecorder
-{
-public:
-    explicit LogRecorder(const char* category) : category_(category)
-    {
-        current_ = this;
-        previous_ = qInstallMessageHandler(&LogRecorder::record);
-    }
-    ~LogRecorder()
-    {
-        qInstallMessageHandler(previous_);
-        current_ = nullptr;
-    }
-    LogRecorder(const LogRecorder&) = delete;
-    LogRecorder& operator=(const LogRecorder&) = delete;
-
-    QList<std::pair<QtMsgType, QString>> lines;
-
-private:
-    static void record(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        if (current_ && context.category && current_->category_ == context.category)
-            current_->lines.append({type, text});
-    }
-    static inline LogRecorder* current_ = nullptr;
-    QByteArray category_;
-    QtMessageHandler previous_ = nullptr;
-};
 
 // A fresh cache folder for the exports and a recorded desktop, in place before the window is.
 struct ExportDestination
@@ -263,7 +234,7 @@ TEST(SpreadsheetExport, TextsBeyondTheCellLimitAreCutAndLogged)
     const QString longTitle(kMostCellCharacters + 10, QLatin1Char('t'));
     const QString longCell(40000, QLatin1Char('x'));
     ExportTable table{longTitle, {{"a", "b"}, {longCell, "2"}}, {100, 100}};
-    LogRecorder log("orvandel.stats");
+    test::LogRecorder log("orvandel.stats");
     QString error;
     EXPECT_TRUE(WriteWorkbook(dir.path() + QStringLiteral("/x.xlsx"), table, &error)) << error.toStdString();
     ASSERT_EQ(log.lines.size(), 2);
