@@ -1,8 +1,9 @@
 // A flood of valid signals from the service's address, sent as fast as loopback takes them, into
 // the signal channel and the alerts wired as the main window wires them, offscreen. Prints the
 // resident memory when idle, every ten seconds of the flood, its peak, at the flood's end and five
-// seconds later, and how late a 10 ms timer on the window's thread came at worst while the flood
-// lasted: the time a click on a menu would have waited.
+// seconds later, and how late a 10 ms timer on the window's thread came while the flood lasted
+// (the time a click on a menu would have waited), beside the same without a flood (what the
+// machine's other work costs) and the longest hand-on of signals to the pop-ups.
 //   signal_flood [seconds] [senders] [ceiling MiB]    default 60 s from 2 senders, 3072 MiB
 // The flood stops early when the resident memory passes the ceiling, so that a channel that
 // keeps everything cannot take the machine's memory.
@@ -24,6 +25,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -41,6 +44,51 @@ constexpr int kBurst = 64;              // datagrams per sendmmsg
 constexpr int kTimerIntervalMs = 10;    // the probe of the event loop
 constexpr int kSettleMs = 5000;         // from the flood's end to the last figure
 constexpr int kReportEverySeconds = 10; // resident memory while the flood lasts
+constexpr int kQuietProbeMs = 3000;     // the probe without a flood
+
+// How late the ticks of a 10 ms timer come, in milliseconds.
+class LatenessProbe
+{
+public:
+    LatenessProbe()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(kTimerIntervalMs);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            lateness_.push_back(sinceTick_.restart() - kTimerIntervalMs);
+            if (onTick_)
+                onTick_();
+        });
+    }
+    void start(std::function<void()> onTick = {})
+    {
+        onTick_ = std::move(onTick);
+        lateness_.clear();
+        sinceTick_.start();
+        timer_.start();
+    }
+    void stop() { timer_.stop(); }
+    // "p50 a, p99 b, max c ms" over the ticks since the start.
+    std::string summary() const
+    {
+        std::vector<qint64> sorted = lateness_;
+        if (sorted.empty())
+            return "no ticks";
+        std::sort(sorted.begin(), sorted.end());
+        auto at = [&](double share) { return sorted[static_cast<std::size_t>(share * (sorted.size() - 1))]; };
+        char text[96];
+        std::snprintf(text, sizeof text, "p50 %lld, p99 %lld, max %lld ms (%zu ticks)",
+                      static_cast<long long>(at(0.5)), static_cast<long long>(at(0.99)),
+                      static_cast<long long>(sorted.back()), sorted.size());
+        return text;
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer sinceTick_;
+    std::vector<qint64> lateness_;
+    std::function<void()> onTick_;
+};
 
 double ResidentMiB()
 {
@@ -166,8 +214,14 @@ int main(int argc, char** argv)
     }
     QUdpSocket heartbeats; // where the channel's heartbeats would go
     heartbeats.bind(QHostAddress::LocalHost, 0);
+    // The longest hand-on: slots run in the order of their connections, around the program's own.
+    QElapsedTimer handOn;
+    qint64 longestHandOnMs = 0;
+    QObject::connect(&channel, &alerts::SignalChannel::datagramsArrived, [&handOn] { handOn.start(); });
     QObject::connect(&channel, &alerts::SignalChannel::datagramsArrived, &alerts,
                      qOverload<const QList<QByteArray>&>(&alerts::SignalAlerts::handle));
+    QObject::connect(&channel, &alerts::SignalChannel::datagramsArrived,
+                     [&] { longestHandOnMs = std::max(longestHandOnMs, handOn.elapsed()); });
     channel.filterBy(&settings);
     channel.setService(QStringLiteral("127.0.0.1"), heartbeats.localPort());
     unsigned long long handedOn = 0;
@@ -185,8 +239,13 @@ int main(int argc, char** argv)
     for (alerts::AlertPopup* popup : alerts.popups())
         popup->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTest::qWait(1000);
+    LatenessProbe probe;
+    probe.start();
+    QTest::qWait(kQuietProbeMs);
+    probe.stop();
+    const std::string quiet = probe.summary();
     handedOn = 0;
+    longestHandOnMs = 0;
 
     const double idle = ResidentMiB();
     std::printf("flood of %d s from %d sender%s on loopback\n", seconds, senders, senders > 1 ? "s" : "");
@@ -205,20 +264,12 @@ int main(int argc, char** argv)
         });
     }
 
-    // The probe: how late each tick of a 10 ms timer comes while the flood lasts.
-    qint64 worstLateMs = 0;
     double atEnd = 0;
     double floodSeconds = seconds;
     int openAtEnd = 0;
     QElapsedTimer sinceStart;
     sinceStart.start();
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(kTimerIntervalMs);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        worstLateMs = std::max(worstLateMs, sinceTick.restart() - kTimerIntervalMs);
+    probe.start([&] {
         if (running > 0)
             return;
         probe.stop();
@@ -228,7 +279,6 @@ int main(int argc, char** argv)
         openAtEnd = alerts.popupCount();
         QTimer::singleShot(kSettleMs, &application, &QCoreApplication::quit);
     });
-    probe.start();
     QApplication::exec();
     for (std::thread& thread : threads)
         thread.join();
@@ -237,8 +287,11 @@ int main(int argc, char** argv)
     std::printf("  at the flood's end:   %8.1f MiB (%+.1f)\n", atEnd, atEnd - idle);
     const double after = ResidentMiB();
     std::printf("  %d s after the flood:  %8.1f MiB (%+.1f)\n", kSettleMs / 1000, after, after - idle);
-    std::printf("  worst lateness of a %d ms timer during the flood: %lld ms\n", kTimerIntervalMs,
-                static_cast<long long>(worstLateMs));
+    std::printf("  lateness of a %d ms timer during the flood: %s\n", kTimerIntervalMs,
+                probe.summary().c_str());
+    std::printf("  the same for %d s before the flood:  %s\n", kQuietProbeMs / 1000, quiet.c_str());
+    std::printf("  longest hand-on of signals to the pop-ups: %lld ms\n",
+                static_cast<long long>(longestHandOnMs));
     std::printf("  flood: %.1f s, %llu datagrams sent (%.0f a second), %llu handed to the alerts, %d pop-ups "
                 "open at its end\n",
                 floodSeconds, sent.load(), static_cast<double>(sent.load()) / floodSeconds, handedOn,

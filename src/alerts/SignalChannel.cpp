@@ -37,6 +37,9 @@ SignalChannel::SignalChannel(QObject* parent)
     heartbeatTimer_->setObjectName(QStringLiteral("tmr_udp"));
     heartbeatTimer_->setInterval(kHeartbeatIntervalMs);
     connect(heartbeatTimer_, &QTimer::timeout, this, &SignalChannel::lookUpService);
+    handOnTimer_ = new QTimer(this);
+    handOnTimer_->setSingleShot(true);
+    connect(handOnTimer_, &QTimer::timeout, this, &SignalChannel::handOn);
 }
 
 SignalChannel::~SignalChannel()
@@ -93,10 +96,13 @@ void SignalChannel::filterBy(const settings::AlertSettings* settings)
 }
 
 // What is left after one turn's reads, the socket reports again in the next turn, after the
-// window's other events.
+// window's other events. A turn that finds more than it may read means a flood: until none has
+// for a while, what is kept is handed on no more often than kFloodHandOnIntervalMs, since every
+// hand-on opens pop-ups.
 void SignalChannel::readDatagrams()
 {
-    for (int n = 0; n < kReadsPerTurn && socket_->hasPendingDatagrams(); ++n) {
+    int n = 0;
+    for (; n < kReadsPerTurn && socket_->hasPendingDatagrams(); ++n) {
         QHostAddress sender;
         const qint64 size = socket_->readDatagram(buffer_.data(), buffer_.size(), &sender);
         if (size < 0)
@@ -104,10 +110,15 @@ void SignalChannel::readDatagrams()
         ++read_;
         take(size, sender);
     }
-    if (kept_.isEmpty())
+    if (n == kReadsPerTurn)
+        sinceFullTurn_.start();
+    if (kept_.isEmpty() || handOnTimer_->isActive())
         return;
-    if (!socket_->hasPendingDatagrams() || !sinceHandOn_.isValid() ||
-        sinceHandOn_.hasExpired(kFloodHandOnIntervalMs))
+    const bool flood = sinceFullTurn_.isValid() && !sinceFullTurn_.hasExpired(kFloodHandOnIntervalMs);
+    const qint64 wait = flood && sinceHandOn_.isValid() ? kFloodHandOnIntervalMs - sinceHandOn_.elapsed() : 0;
+    if (wait > 0)
+        handOnTimer_->start(static_cast<int>(wait));
+    else
         handOn();
 }
 
@@ -168,6 +179,8 @@ void SignalChannel::drop(Drop reason, const QHostAddress& sender)
 
 void SignalChannel::handOn()
 {
+    if (kept_.isEmpty())
+        return;
     sinceHandOn_.start();
     const QList<QByteArray> batch = std::exchange(kept_, {});
     emit datagramsArrived(batch);

@@ -38,8 +38,8 @@ public:
     static constexpr int kReadsPerTurn = 64;
     // The most datagrams kept for one hand-on: the pop-ups a batch can open.
     static constexpr int kMostKept = 20;
-    // While datagrams keep coming faster than they are read, what is kept is handed on at most
-    // this often; once the socket has nothing more, at once.
+    // While datagrams come faster than a turn may read them, what is kept is handed on at most
+    // this often; otherwise at the end of the turn that read it.
     static constexpr int kFloodHandOnIntervalMs = 250;
 
     // Why a datagram was not handed on.
@@ -94,6 +94,7 @@ private:
 
     QUdpSocket* socket_ = nullptr;
     QTimer* heartbeatTimer_ = nullptr;
+    QTimer* handOnTimer_ = nullptr; // the next hand-on while a flood lasts
     QString serviceHost_;
     quint16 heartbeatPort_ = 0;
     QList<QHostAddress> serviceAddresses_; // IPv4 addresses of the service host
@@ -104,6 +105,7 @@ private:
     QByteArray buffer_;      // one datagram and a byte more, to see one too large
     QList<QByteArray> kept_; // oldest first, at most kMostKept
     QElapsedTimer sinceHandOn_;
+    QElapsedTimer sinceFullTurn_; // since a turn last found more than it may read
     quint64 read_ = 0;
     std::array<quint64, kDropReasons> dropped_{};
 };

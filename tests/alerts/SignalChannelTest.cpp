@@ -174,7 +174,7 @@ TEST(SignalChannel, WithoutSettingsEverySignalPasses)
 
 // Datagrams queued faster than they are read: each turn of the event loop reads only a few, so
 // the window's other events go on in between, and only the newest signals that pass are kept, in
-// copies of their own size.
+// copies of their own size. The newest of all is handed on in the end.
 TEST(SignalChannel, AFloodIsReadAFewAtATurnKeepingOnlyTheNewestThatPass)
 {
     OpenChannel open;
@@ -200,20 +200,23 @@ TEST(SignalChannel, AFloodIsReadAFewAtATurnKeepingOnlyTheNewestThatPass)
     QTimer between;
     QObject::connect(&between, &QTimer::timeout, [&] { seen.append(open.channel.datagramsRead()); });
     between.start(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return open.channel.datagramsRead() == kFlood; }, 5000))
-        << open.channel.datagramsRead() << " read";
+    QList<QByteArray> handed;
+    const bool done = QTest::qWaitFor(
+        [&] {
+            handed.clear();
+            for (const QList<QVariant>& emitted : std::as_const(open.arrived))
+                handed += emitted.at(0).value<QList<QByteArray>>();
+            return open.channel.datagramsRead() == kFlood && !handed.isEmpty() &&
+                   handed.last() == passing.last();
+        },
+        5000);
     between.stop();
+    ASSERT_TRUE(done) << open.channel.datagramsRead() << " read, " << handed.size() << " handed on";
 
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](quint64 n) { return n > 0 && n < kFlood; }))
         << "the timer never ran while the flood was being read";
-    QList<QByteArray> handed;
-    for (const QList<QVariant>& emitted : std::as_const(open.arrived)) {
-        const auto batch = emitted.at(0).value<QList<QByteArray>>();
-        EXPECT_LE(batch.size(), SignalChannel::kMostKept);
-        handed += batch;
-    }
-    ASSERT_FALSE(handed.isEmpty());
-    EXPECT_EQ(handed.last(), passing.last()) << "the newest signal is handed on once the socket is empty";
+    for (const QList<QVariant>& emitted : std::as_const(open.arrived))
+        EXPECT_LE(emitted.at(0).value<QList<QByteArray>>().size(), SignalChannel::kMostKept);
     EXPECT_TRUE(std::is_sorted(handed.begin(), handed.end(), [&](const QByteArray& a, const QByteArray& b) {
         return passing.indexOf(a) < passing.indexOf(b);
     })) << "oldest first";
