@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -95,6 +96,14 @@ double ResidentMiB()
     long pages = 0, resident = 0;
     std::ifstream("/proc/self/statm") >> pages >> resident;
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Processor time of the calling thread.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 QByteArray ValidSignal(int i)
@@ -214,14 +223,22 @@ int main(int argc, char** argv)
     }
     QUdpSocket heartbeats; // where the channel's heartbeats would go
     heartbeats.bind(QHostAddress::LocalHost, 0);
-    // The longest hand-on: slots run in the order of their connections, around the program's own.
+    // The longest hand-on, in time and in the thread's own processor time (the rest is waiting for
+    // a processor): slots run in the order of their connections, around the program's own.
     QElapsedTimer handOn;
+    double handOnStartCpuMs = 0;
     qint64 longestHandOnMs = 0;
-    QObject::connect(&channel, &alerts::SignalChannel::datagramsArrived, [&handOn] { handOn.start(); });
+    double longestHandOnCpuMs = 0;
+    QObject::connect(&channel, &alerts::SignalChannel::datagramsArrived, [&] {
+        handOnStartCpuMs = ThreadCpuMs();
+        handOn.start();
+    });
     QObject::connect(&channel, &alerts::SignalChannel::datagramsArrived, &alerts,
                      qOverload<const QList<QByteArray>&>(&alerts::SignalAlerts::handle));
-    QObject::connect(&channel, &alerts::SignalChannel::datagramsArrived,
-                     [&] { longestHandOnMs = std::max(longestHandOnMs, handOn.elapsed()); });
+    QObject::connect(&channel, &alerts::SignalChannel::datagramsArrived, [&] {
+        longestHandOnMs = std::max(longestHandOnMs, handOn.elapsed());
+        longestHandOnCpuMs = std::max(longestHandOnCpuMs, ThreadCpuMs() - handOnStartCpuMs);
+    });
     channel.filterBy(&settings);
     channel.setService(QStringLiteral("127.0.0.1"), heartbeats.localPort());
     unsigned long long handedOn = 0;
@@ -246,6 +263,7 @@ int main(int argc, char** argv)
     const std::string quiet = probe.summary();
     handedOn = 0;
     longestHandOnMs = 0;
+    longestHandOnCpuMs = 0;
 
     const double idle = ResidentMiB();
     std::printf("flood of %d s from %d sender%s on loopback\n", seconds, senders, senders > 1 ? "s" : "");
@@ -290,8 +308,8 @@ int main(int argc, char** argv)
     std::printf("  lateness of a %d ms timer during the flood: %s\n", kTimerIntervalMs,
                 probe.summary().c_str());
     std::printf("  the same for %d s before the flood:  %s\n", kQuietProbeMs / 1000, quiet.c_str());
-    std::printf("  longest hand-on of signals to the pop-ups: %lld ms\n",
-                static_cast<long long>(longestHandOnMs));
+    std::printf("  longest hand-on of signals to the pop-ups: %lld ms; most processor time of one: %.1f ms\n",
+                static_cast<long long>(longestHandOnMs), longestHandOnCpuMs);
     std::printf("  flood: %.1f s, %llu datagrams sent (%.0f a second), %llu handed to the alerts, %d pop-ups "
                 "open at its end\n",
                 floodSeconds, sent.load(), static_cast<double>(sent.load()) / floodSeconds, handedOn,

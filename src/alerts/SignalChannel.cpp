@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <utility>
 
 namespace orvandel::alerts {
@@ -96,9 +97,7 @@ void SignalChannel::filterBy(const settings::AlertSettings* settings)
 }
 
 // What is left after one turn's reads, the socket reports again in the next turn, after the
-// window's other events. A turn that finds more than it may read means a flood: until none has
-// for a while, what is kept is handed on no more often than kFloodHandOnIntervalMs, since every
-// hand-on opens pop-ups.
+// window's other events.
 void SignalChannel::readDatagrams()
 {
     int n = 0;
@@ -112,14 +111,25 @@ void SignalChannel::readDatagrams()
     }
     if (n == kReadsPerTurn)
         sinceFullTurn_.start();
+    scheduleHandOn(true);
+}
+
+// Every hand-on opens pop-ups, which takes the window's time. A turn that found more than it
+// may read means a flood: until none has for a while, hand-ons come no more often than
+// kFloodHandOnIntervalMs. Otherwise the next one comes at once, or in the next turn when one was
+// just made.
+void SignalChannel::scheduleHandOn(bool mayHandOnNow)
+{
     if (kept_.isEmpty() || handOnTimer_->isActive())
         return;
     const bool flood = sinceFullTurn_.isValid() && !sinceFullTurn_.hasExpired(kFloodHandOnIntervalMs);
     const qint64 wait = flood && sinceHandOn_.isValid() ? kFloodHandOnIntervalMs - sinceHandOn_.elapsed() : 0;
     if (wait > 0)
         handOnTimer_->start(static_cast<int>(wait));
-    else
+    else if (mayHandOnNow)
         handOn();
+    else
+        handOnTimer_->start(0);
 }
 
 // Keeps the datagram now in the buffer if it is a signal from the service that passes the
@@ -182,8 +192,11 @@ void SignalChannel::handOn()
     if (kept_.isEmpty())
         return;
     sinceHandOn_.start();
-    const QList<QByteArray> batch = std::exchange(kept_, {});
+    const qsizetype count = std::min<qsizetype>(kept_.size(), kMostHandedOnAtOnce);
+    const QList<QByteArray> batch = kept_.first(count);
+    kept_.remove(0, count);
     emit datagramsArrived(batch);
+    scheduleHandOn(false);
 }
 
 void SignalChannel::lookUpService()

@@ -26,7 +26,8 @@ namespace orvandel::alerts {
 //
 // A flood must neither stall the program nor fill its memory: each turn of the event loop reads
 // a bounded number of datagrams into one buffer, and of those that are signals the user's settings
-// let through only the newest twenty (all a batch can show) are kept until they are handed on.
+// let through only the newest twenty (as many pop-ups as can be open) are kept until they are
+// handed on, a few at a time.
 // Every datagram that is not handed on is counted by the reason it was dropped.
 class SignalChannel : public QObject
 {
@@ -36,10 +37,12 @@ public:
     static constexpr int kHeartbeatIntervalMs = 30000;
     // The most datagrams read in one turn of the event loop.
     static constexpr int kReadsPerTurn = 64;
-    // The most datagrams kept for one hand-on: the pop-ups a batch can open.
+    // The most datagrams kept to be handed on: as many pop-ups as can be open.
     static constexpr int kMostKept = 20;
-    // While datagrams come faster than a turn may read them, what is kept is handed on at most
-    // this often; otherwise at the end of the turn that read it.
+    // The most handed on in one turn, oldest first; the rest follow in later turns.
+    static constexpr int kMostHandedOnAtOnce = 5;
+    // While datagrams come faster than a turn may read them, hand-ons come at most this often;
+    // otherwise at the end of the turn that read them.
     static constexpr int kFloodHandOnIntervalMs = 250;
 
     // Why a datagram was not handed on.
@@ -80,13 +83,15 @@ public:
     quint64 dropped(Drop reason) const { return dropped_[static_cast<std::size_t>(reason)]; }
 
 signals:
-    // The newest signals from the service that pass the settings (at most kMostKept), oldest first.
+    // Signals from the service that pass the settings, oldest first: of those that came in a
+    // flood, only the newest kMostKept; at most kMostHandedOnAtOnce in one turn.
     void datagramsArrived(const QList<QByteArray>& datagrams);
 
 private:
     void readDatagrams();
     void take(qint64 size, const QHostAddress& sender);
     void drop(Drop reason, const QHostAddress& sender);
+    void scheduleHandOn(bool mayHandOnNow);
     void handOn();
     void lookUpService();
     void onServiceLookedUp(const QHostInfo& info);

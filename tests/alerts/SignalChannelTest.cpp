@@ -172,6 +172,25 @@ TEST(SignalChannel, WithoutSettingsEverySignalPasses)
     EXPECT_EQ(Collect(arrived, 1), QList<QByteArray>{SignalText("09:15", 50)});
 }
 
+// The signals of one slot arrive together; their pop-ups open a few per turn of the event loop,
+// all of them, in order.
+TEST(SignalChannel, ABurstIsHandedOnAFewAtATime)
+{
+    OpenChannel open;
+    ASSERT_TRUE(open.opened);
+    constexpr int kBurst = 2 * SignalChannel::kMostHandedOnAtOnce + 2;
+    QList<QByteArray> sent;
+    UdpPeer service;
+    for (int i = 0; i < kBurst; ++i) {
+        sent.append(SignalText(QStringLiteral("09:%1").arg(i, 2, 10, QLatin1Char('0'))));
+        service.send(sent.last(), open.channel.localPort());
+    }
+    EXPECT_EQ(Collect(open.arrived, kBurst), sent);
+    for (const QList<QVariant>& emitted : std::as_const(open.arrived))
+        EXPECT_LE(emitted.at(0).value<QList<QByteArray>>().size(), SignalChannel::kMostHandedOnAtOnce);
+    EXPECT_EQ(open.channel.dropped(SignalChannel::Drop::Superseded), 0u);
+}
+
 // Datagrams queued faster than they are read: each turn of the event loop reads only a few, so
 // the window's other events go on in between, and only the newest signals that pass are kept, in
 // copies of their own size. The newest of all is handed on in the end.
@@ -216,7 +235,7 @@ TEST(SignalChannel, AFloodIsReadAFewAtATurnKeepingOnlyTheNewestThatPass)
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](quint64 n) { return n > 0 && n < kFlood; }))
         << "the timer never ran while the flood was being read";
     for (const QList<QVariant>& emitted : std::as_const(open.arrived))
-        EXPECT_LE(emitted.at(0).value<QList<QByteArray>>().size(), SignalChannel::kMostKept);
+        EXPECT_LE(emitted.at(0).value<QList<QByteArray>>().size(), SignalChannel::kMostHandedOnAtOnce);
     EXPECT_TRUE(std::is_sorted(handed.begin(), handed.end(), [&](const QByteArray& a, const QByteArray& b) {
         return passing.indexOf(a) < passing.indexOf(b);
     })) << "oldest first";
