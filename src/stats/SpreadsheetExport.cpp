@@ -66,9 +66,7 @@ bool MakeExportFolder()
         const QByteArray native = QFile::encodeName(path);
         if (::mkdir(native.constData(), S_IRWXU | S_IRWXG | S_IRWXO) != 0 && errno != EEXIST)
             return false;
-        struct stat info
-        {
-        };
+        struct stat info = {};
         if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
             return false;
     }
