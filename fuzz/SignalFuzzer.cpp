@@ -18,7 +18,8 @@
 namespace {
 
 // The fuzzer must not make a sound.
-class SilentTone : public orvandel::platform::Tone {
+class SilentTone : public orvandel::platform::Tone
+{
 public:
     SilentTone() { replace(this); }
     void play(int, int) override {}
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static orvandel::settings::AlertSettings settings;
-    static orvandel::alerts::SignalAlerts alerts(settings, {});
+    // Never destroyed: the exit handlers would close its pop-ups after the window system is gone.
+    static auto& alerts = *new orvandel::alerts::SignalAlerts(settings, {});
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
