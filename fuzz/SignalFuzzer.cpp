@@ -30,7 +30,9 @@ public:
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication application(*argc, *argv);
+    // Never destroyed, as the alerts below: Qt's own statics are gone by the time the exit
+    // handlers would tear down the application and its windows.
+    new QApplication(*argc, *argv);
     static SilentTone silence;
     return 0;
 }
@@ -38,7 +40,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static orvandel::settings::AlertSettings settings;
-    // Never destroyed: the exit handlers would close its pop-ups after the window system is gone.
     static auto& alerts = *new orvandel::alerts::SignalAlerts(settings, {});
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
