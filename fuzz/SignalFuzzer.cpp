@@ -18,7 +18,8 @@
 namespace {
 
 // The fuzzer must not make a sound.
-class SilentTone : public orvandel::platform::Tone {
+class SilentTone : public orvandel::platform::Tone
+{
 public:
     SilentTone() { replace(this); }
     void play(int, int) override {}
@@ -29,7 +30,9 @@ public:
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication application(*argc, *argv);
+    // Never destroyed, as the alerts below: Qt's own statics are gone by the time the exit
+    // handlers would tear down the application and its windows.
+    new QApplication(*argc, *argv);
     static SilentTone silence;
     return 0;
 }
@@ -37,7 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static orvandel::settings::AlertSettings settings;
-    static orvandel::alerts::SignalAlerts alerts(settings, {});
+    static auto& alerts = *new orvandel::alerts::SignalAlerts(settings, {});
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 

@@ -1,5 +1,6 @@
 #include "alerts/DesktopNotifier.h"
 
+#include "alerts/Logging.h"
 #include "platform/ApplicationId.h"
 
 #include <QDBusMessage>
@@ -76,10 +77,17 @@ void DesktopNotifier::post(Key key, const Text& text, uint replacesId)
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, key](QDBusPendingCallWatcher* finished) {
                 const QDBusPendingReply<uint> reply = *finished;
-                if (reply.isValid())
+                if (reply.isValid()) {
                     onPosted(key, reply.value());
-                else
+                } else {
+                    const QString why = reply.error().message();
+                    if (failureLogged_)
+                        qCDebug(lcAlerts).noquote() << "desktop notification not posted:" << why;
+                    else
+                        qCWarning(lcAlerts).noquote() << "desktop notification not posted:" << why;
+                    failureLogged_ = true;
                     onPostFailed(key);
+                }
                 finished->deleteLater();
             });
 }

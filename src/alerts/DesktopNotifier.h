@@ -70,6 +70,7 @@ private:
     void forget(Key key);
 
     QDBusConnection bus_;
+    bool failureLogged_ = false; // the first failure is a warning, the rest debug lines
     QHash<Key, Entry> entries_;
     QHash<uint, Key> keysById_;
     QList<Key> order_; // open ones, oldest first

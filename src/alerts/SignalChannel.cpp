@@ -1,16 +1,39 @@
 #include "alerts/SignalChannel.h"
 
+#include "alerts/Logging.h"
 #include "alerts/Signal.h"
+#include "alerts/SignalAlerts.h"
 #include "protocol/Gbk.h"
 #include "protocol/RequestEnvelope.h"
+#include "settings/AlertSettings.h"
 
 #include <QHostInfo>
-#include <QNetworkDatagram>
+#include <QStringList>
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <algorithm>
+#include <utility>
+
 namespace orvandel::alerts {
 namespace {
+
+const char* dropReasonText(SignalChannel::Drop reason)
+{
+    switch (reason) {
+    case SignalChannel::Drop::Stranger:
+        return "not from the service";
+    case SignalChannel::Drop::Oversize:
+        return "too large";
+    case SignalChannel::Drop::Malformed:
+        return "not a signal";
+    case SignalChannel::Drop::Filtered:
+        return "held back by the alert settings";
+    case SignalChannel::Drop::Superseded:
+        return "superseded by newer signals";
+    }
+    return "unknown";
+}
 
 // An IPv4 address as the socket reports senders, whatever form the lookup gave.
 QHostAddress AsIPv4(const QHostAddress& address)
@@ -20,14 +43,21 @@ QHostAddress AsIPv4(const QHostAddress& address)
     return isV4 ? QHostAddress(v4) : QHostAddress();
 }
 
+static_assert(SignalChannel::kMostKept == SignalAlerts::kMaxOpenPopups,
+              "a batch keeps what its pop-ups can show");
+
 } // namespace
 
-SignalChannel::SignalChannel(QObject* parent) : QObject(parent)
+SignalChannel::SignalChannel(QObject* parent)
+    : QObject(parent), buffer_(kMaxDatagramSize + 1, Qt::Uninitialized)
 {
     heartbeatTimer_ = new QTimer(this);
     heartbeatTimer_->setObjectName(QStringLiteral("tmr_udp"));
     heartbeatTimer_->setInterval(kHeartbeatIntervalMs);
     connect(heartbeatTimer_, &QTimer::timeout, this, &SignalChannel::lookUpService);
+    handOnTimer_ = new QTimer(this);
+    handOnTimer_->setSingleShot(true);
+    connect(handOnTimer_, &QTimer::timeout, this, &SignalChannel::handOn);
 }
 
 SignalChannel::~SignalChannel()
@@ -78,24 +108,113 @@ void SignalChannel::startHeartbeats(const QString& phone)
     heartbeatTimer_->start();
 }
 
+void SignalChannel::filterBy(const settings::AlertSettings* settings)
+{
+    settings_ = settings;
+}
+
+// What is left after one turn's reads, the socket reports again in the next turn, after the
+// window's other events.
 void SignalChannel::readDatagrams()
 {
-    QList<QByteArray> accepted;
-    while (socket_->hasPendingDatagrams()) {
-        const qint64 size = socket_->pendingDatagramSize();
-        if (size > kMaxDatagramSize) {
-            char discard = 0;
-            socket_->readDatagram(&discard, 1); // takes it off the queue unread
-            continue;
-        }
-        const QNetworkDatagram datagram = socket_->receiveDatagram(kMaxDatagramSize);
-        if (!datagram.isValid())
-            continue;
-        if (serviceAddresses_.contains(AsIPv4(datagram.senderAddress())))
-            accepted.append(datagram.data());
+    int n = 0;
+    for (; n < kReadsPerTurn && socket_->hasPendingDatagrams(); ++n) {
+        QHostAddress sender;
+        const qint64 size = socket_->readDatagram(buffer_.data(), buffer_.size(), &sender);
+        if (size < 0)
+            break;
+        ++read_;
+        take(size, sender);
     }
-    if (!accepted.isEmpty())
-        emit datagramsArrived(accepted);
+    if (n == kReadsPerTurn)
+        sinceFullTurn_.start();
+    scheduleHandOn(true);
+}
+
+// Every hand-on opens pop-ups, which takes the window's time. A turn that found more than it
+// may read means a flood: until none has for a while, hand-ons come no more often than
+// kFloodHandOnIntervalMs. Otherwise the next one comes at once, or in the next turn when one was
+// just made.
+void SignalChannel::scheduleHandOn(bool mayHandOnNow)
+{
+    if (kept_.isEmpty() || handOnTimer_->isActive())
+        return;
+    const bool flood = sinceFullTurn_.isValid() && !sinceFullTurn_.hasExpired(kFloodHandOnIntervalMs);
+    const qint64 wait = flood && sinceHandOn_.isValid() ? kFloodHandOnIntervalMs - sinceHandOn_.elapsed() : 0;
+    if (wait > 0)
+        handOnTimer_->start(static_cast<int>(wait));
+    else if (mayHandOnNow)
+        handOn();
+    else
+        handOnTimer_->start(0);
+}
+
+// Keeps the datagram now in the buffer if it is a signal from the service that passes the
+// settings, in place of the oldest one kept when there are enough.
+void SignalChannel::take(qint64 size, const QHostAddress& sender)
+{
+    if (!serviceAddresses_.contains(AsIPv4(sender)))
+        return drop(Drop::Stranger, sender);
+    if (size > kMaxDatagramSize)
+        return drop(Drop::Oversize, sender);
+    const std::optional<Signal> signal = ParseSignal(QByteArray::fromRawData(buffer_.constData(), size));
+    if (!signal)
+        return drop(Drop::Malformed, sender);
+    if (settings_ && !ShouldAlert(signal->value, *settings_))
+        return drop(Drop::Filtered, sender);
+    if (kept_.size() == kMostKept) {
+        kept_.removeFirst();
+        drop(Drop::Superseded, sender);
+    }
+    kept_.append(QByteArray(buffer_.constData(), size)); // its own size, not the buffer's
+}
+
+// Each drop is a debug line (off unless asked for, so that a flood does not flood the log); the
+// first of each kind is also a warning, except signals the user chose not to see.
+void SignalChannel::drop(Drop reason, const QHostAddress& sender)
+{
+    const QString from = sender.toString();
+    qCDebug(lcAlerts).noquote() << "signal datagram from" << from << "dropped:" << dropReasonText(reason);
+    if (++dropped_[static_cast<std::size_t>(reason)] > 1)
+        return;
+    switch (reason) {
+    case Drop::Stranger: {
+        QStringList service;
+        for (const QHostAddress& address : std::as_const(serviceAddresses_))
+            service.append(address.toString());
+        qCWarning(lcAlerts).noquote() << "signal datagram from" << from << "dropped: not from the service at"
+                                      << (service.isEmpty() ? QStringLiteral("(not looked up yet)")
+                                                            : service.join(QStringLiteral(", ")))
+                                      << "(further ones are only counted)";
+        break;
+    }
+    case Drop::Oversize:
+        qCWarning(lcAlerts).noquote() << "signal datagram from" << from << "dropped: larger than"
+                                      << kMaxDatagramSize << "bytes (further ones are only counted)";
+        break;
+    case Drop::Malformed:
+        qCWarning(lcAlerts).noquote()
+            << "signal datagram from" << from << "dropped: not a signal (further ones are only counted)";
+        break;
+    case Drop::Superseded:
+        qCWarning(lcAlerts).noquote() << "signals arrive faster than they are shown: only the newest"
+                                      << kMostKept << "of a batch are kept (further ones are only counted)";
+        break;
+    case Drop::Filtered:
+        break;
+    }
+}
+
+void SignalChannel::handOn()
+{
+    if (kept_.isEmpty())
+        return;
+    sinceHandOn_.start();
+    const qsizetype count = std::min<qsizetype>(kept_.size(), kMostHandedOnAtOnce);
+    const QList<QByteArray> batch = kept_.first(count);
+    kept_.remove(0, count);
+    emit datagramsArrived(batch);
+    scheduleHandOn(false);
 }
 
 void SignalChannel::lookUpService()
@@ -116,16 +235,25 @@ void SignalChannel::lookUpService()
 void SignalChannel::onServiceLookedUp(const QHostInfo& info)
 {
     lookupId_ = -1;
-    if (info.error() != QHostInfo::NoError)
+    if (info.error() != QHostInfo::NoError) {
+        qCWarning(lcAlerts).noquote() << "looking up the service host" << serviceHost_ << "failed:" << info.errorString()
+                                      << "(the last addresses found stay in use)";
         return; // keep the addresses of the last lookup that worked
+    }
     QList<QHostAddress> addresses;
     for (const QHostAddress& address : info.addresses()) {
         const QHostAddress v4 = AsIPv4(address);
         if (!v4.isNull() && !addresses.contains(v4))
             addresses.append(v4);
     }
-    if (addresses.isEmpty())
+    if (addresses.isEmpty()) {
+        qCWarning(lcAlerts).noquote() << "the service host" << serviceHost_ << "has no IPv4 address";
         return;
+    }
+    QStringList found;
+    for (const QHostAddress& address : std::as_const(addresses))
+        found.append(address.toString());
+    qCDebug(lcAlerts).noquote() << "service host" << serviceHost_ << "is at" << found.join(QStringLiteral(", "));
     serviceAddresses_ = addresses;
     sendHeartbeat();
 }
@@ -134,8 +262,13 @@ void SignalChannel::sendHeartbeat()
 {
     if (!socket_ || phone_.isEmpty() || serviceAddresses_.isEmpty() || heartbeatPort_ == 0)
         return;
-    const QString heartbeat = protocol::RequestEnvelope(protocol::RequestCode::PresenceHeartbeat, phone_).serialize();
-    socket_->writeDatagram(protocol::ToGbk(heartbeat), serviceAddresses_.first(), heartbeatPort_);
+    const QString heartbeat =
+        protocol::RequestEnvelope(protocol::RequestCode::PresenceHeartbeat, phone_).serialize();
+    const QString to = QStringLiteral("%1:%2").arg(serviceAddresses_.first().toString()).arg(heartbeatPort_);
+    if (socket_->writeDatagram(protocol::ToGbk(heartbeat), serviceAddresses_.first(), heartbeatPort_) < 0)
+        qCWarning(lcAlerts).noquote() << "heartbeat to" << to << "not sent:" << socket_->errorString();
+    else
+        qCDebug(lcAlerts).noquote() << "heartbeat sent to" << to;
 }
 
 } // namespace orvandel::alerts

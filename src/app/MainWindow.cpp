@@ -426,6 +426,7 @@ void MainWindow::startSignalAlerts()
         return;
     connect(signalChannel_, &alerts::SignalChannel::datagramsArrived, signalAlerts_,
             qOverload<const QList<QByteArray>&>(&alerts::SignalAlerts::handle));
+    signalChannel_->filterBy(&session_.alertSettings());
     signalChannel_->setService(endpoints.serviceHost, endpoints.heartbeatPort);
     if (session_.isFirstInstance())
         signalChannel_->startHeartbeats(session_.account().phone);

@@ -1,5 +1,6 @@
 #include "app/Logging.h"
 #include "app/Startup.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/FileVersion.h"
 #include "platform/Logging.h"
 
@@ -10,6 +11,9 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     using namespace orvandel;
     app::IdentifyApplication();
+    // Under a file-size limit a write past it fails like any other write (settings, log, export)
+    // instead of ending the program.
+    platform::FailWritesBeyondFileSizeLimit();
     // What fails without a word on screen leaves its trace here and on standard error, which the
     // desktop session's journal keeps.
     const platform::LogSink log(

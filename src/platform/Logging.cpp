@@ -1,13 +1,12 @@
 #include "platform/Logging.h"
 
-#include "platform/OwnerOnlyFolder.h"
+#include "platform/FileHelpers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,40 +17,6 @@
 #include <unistd.h>
 
 namespace orvandel::platform {
-namespace {
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-const char* levelName(QtMsgType type)
-{
-    switch (type) {
-    case QtDebugMsg:
-        return "debug";
-    case QtInfoMsg:
-        return "info";
-    case QtWarningMsg:
-        return "warning";
-    case QtCriticalMsg:
-        return "critical";
-    case QtFatalMsg:
-        return "fatal";
-    }
-    return "unknown";
-}
-
-} // namespace
 
 RotatingLogFile::RotatingLogFile(QString path, LogFileLimits limits)
     : path_(std::move(path)), nativePath_(QFile::encodeName(path_)), limits_(limits)
@@ -121,7 +86,24 @@ bool RotatingLogFile::append(const QByteArray& line)
         if (!openCurrent())
             return false;
     }
-    return writeAll(fd_, line);
+    return WriteAll(fd_, line);
+}
+
+const char* LogLevelName(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return "debug";
+    case QtInfoMsg:
+        return "info";
+    case QtWarningMsg:
+        return "warning";
+    case QtCriticalMsg:
+        return "critical";
+    case QtFatalMsg:
+        return "fatal";
+    }
+    return "unknown";
 }
 
 QByteArray FormatLogLine(QtMsgType type, const char* category, const QString& message, const QDateTime& when)
@@ -130,7 +112,7 @@ QByteArray FormatLogLine(QtMsgType type, const char* category, const QString& me
     text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     QByteArray line = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
     line += ' ';
-    line += levelName(type);
+    line += LogLevelName(type);
     line += ' ';
     line += category ? category : "default";
     line += ": ";
@@ -168,7 +150,7 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
     if (!activeSink)
         return;
     if (activeSink->options.standardError)
-        writeAll(STDERR_FILENO, line);
+        WriteAll(STDERR_FILENO, line);
     if (activeSink->file)
         activeSink->file->append(line);
 }

@@ -37,6 +37,9 @@ private:
     int fd_ = -1;
 };
 
+// "debug", "info", "warning", "critical" or "fatal".
+const char* LogLevelName(QtMsgType type);
+
 // One line of the log: "2026-12-13 14:31:05.123 warning orvandel.protocol: text", with the
 // message's own line breaks written as "\n" so that every entry stays one line.
 QByteArray FormatLogLine(QtMsgType type, const char* category, const QString& message, const QDateTime& when);

@@ -1,6 +1,6 @@
 #include "platform/SettingsStorage.h"
 
-#include "platform/OwnerOnlyFolder.h"
+#include "platform/FileHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,20 +91,6 @@ struct TemporaryName {
     }
 };
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 } // namespace
 
 SettingsStorage& SettingsStorage::current()
@@ -160,7 +146,7 @@ void IniSettingsFile::write(const QString& name, const QString& value)
         temporary.native.clear();
         return;
     }
-    const bool copied = writeAll(fd, current->contents);
+    const bool copied = WriteAll(fd, current->contents);
     if (::close(fd) != 0 || !copied)
         return;
     {

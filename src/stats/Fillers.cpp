@@ -154,7 +154,7 @@ bool FillRecordRow(GridModel& grid, int row, const QJsonValue& element, const Re
     if (fifteenMinute) {
         bool ok = false;
         const double value = score.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(value))
+        if (!ok)
             return false;
         grid.setCell(row, kAdviceColumn, PositionAdvice(value));
     }
@@ -233,6 +233,9 @@ QString ChangeText(qint32 open, qint32 close)
 
 QString PositionAdvice(double score)
 {
+    // Also keeps the shares small enough for any whole-number type.
+    if (!(score >= kLowestScore && score <= kHighestScore))
+        return {};
     const double distance = std::fabs(score - 50.0);
     return QStringLiteral("仓位:%1%,止盈:%2%,止损:-%3%")
         .arg(RoundHalfEven(distance / 3.0))

@@ -17,7 +17,8 @@ bool FillDailyRanking(GridModel& grid, const QJsonValue& data);
 // The single-variety tab: one row per trading day, column 0 its `date`.
 bool FillVarietyDays(GridModel& grid, const QJsonValue& data);
 
-// The long/short records, with score, level and, for 15-minute records, the position advice.
+// The long/short records, with score, level and, for 15-minute records, the position advice. A
+// 15-minute record whose score is no number is faulty; one outside 0 to 100 only has no advice.
 bool FillSignalRecords(GridModel& grid, const QJsonValue& data);
 // Turning points: an empty array leaves the header row alone, and a faulty record only loses
 // the rest of its own row.
@@ -35,8 +36,11 @@ bool NetVolume(const QString& counts, qint64* out);
 // Column 6: (close − open) × 100 / open with two decimals, the difference times 100 taken in
 // 32-bit arithmetic as the service's own figures are. Empty when the opening price is 0.
 QString ChangeText(qint32 open, qint32 close);
+// The scores the service gives; any other (or no finite number) gets no advice.
+inline constexpr double kLowestScore = 0;
+inline constexpr double kHighestScore = 100;
 // Column 5 of a 15-minute long/short record: "仓位:P%,止盈:T%,止损:-S%" from the score's
-// distance to 50, each share rounded half to even.
+// distance to 50, each share rounded half to even. Empty for a score outside 0 to 100.
 QString PositionAdvice(double score);
 
 } // namespace orvandel::stats

@@ -1,8 +1,10 @@
 #include "stats/SpreadsheetExport.h"
 
+#include "platform/FileSizeLimit.h"
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "stats/GridView.h"
+#include "stats/Logging.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +16,10 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace orvandel::stats {
 namespace {
@@ -41,6 +46,44 @@ struct WorkbookCloser
     }
 };
 
+// The folders below the user's cache folder that hold the exports, outermost first.
+const char* const kExportFolderLevels[] = {"orvandel", "exports"};
+
+QString CacheFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+}
+
+// Makes the export folder one level at a time below the cache folder, and only takes a level that
+// is a folder itself: a symlink there would send the workbook wherever it points.
+bool MakeExportFolder()
+{
+    QString path = CacheFolder();
+    if (!QDir().mkpath(path))
+        return false;
+    for (const char* level : kExportFolderLevels) {
+        path += QLatin1Char('/') + QLatin1String(level);
+        const QByteArray native = QFile::encodeName(path);
+        if (::mkdir(native.constData(), S_IRWXU | S_IRWXG | S_IRWXO) != 0 && errno != EEXIST)
+            return false;
+        struct stat info = {};
+        if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return false;
+    }
+    return true;
+}
+
+// The text as it goes into the cell at the sheet's `row` and `column` (from 1): cut at the
+// spreadsheet's limit, and said so in the log.
+QByteArray CellText(const QString& text, int row, int column)
+{
+    const QString fitting = FitCell(text);
+    if (fitting.size() < text.size())
+        qCWarning(lcStats).nospace() << "export: the text of row " << row << ", column " << column << " has "
+                                     << text.size() << " characters, cut to " << fitting.size();
+    return fitting.toUtf8();
+}
+
 lxw_format* TableFormat(lxw_workbook* workbook)
 {
     lxw_format* format = workbook_add_format(workbook);
@@ -50,9 +93,14 @@ lxw_format* TableFormat(lxw_workbook* workbook)
     return format;
 }
 
-QString WriterError(lxw_error error)
+// The writer's own words, and the system's for a failed file operation (a full disk, the file
+// size limit).
+QString WriterError(lxw_error error, int systemError)
 {
-    return QString::fromUtf8(lxw_strerror(error));
+    QString words = QString::fromUtf8(lxw_strerror(error));
+    if (systemError != 0)
+        words += QStringLiteral(" (%1)").arg(qt_error_string(systemError));
+    return words;
 }
 
 } // namespace
@@ -67,6 +115,17 @@ ExportTable TableOfGrid(const QString& title, const GridView& grid)
     for (int column = 0; column < cells.gridColumnCount(); ++column)
         table.columnPixels.push_back(grid.columnWidth(column));
     return table;
+}
+
+QString FitCell(const QString& text)
+{
+    if (text.size() <= kMostCellCharacters)
+        return text;
+    qsizetype length = kMostCellCharacters;
+    // Never between the two halves of a character beyond the basic plane.
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
 }
 
 bool IsNumberText(const QString& text)
@@ -103,7 +162,7 @@ bool WriteWorkbook(const QString& path, const ExportTable& table, QString* error
     format_set_num_format(changeFormat, "0.00");
 
     lxw_error result = worksheet_set_row(sheet, 0, kTitleRowHeight, titleFormat);
-    const QByteArray title = table.title.toUtf8();
+    const QByteArray title = CellText(table.title, 1, 1);
     if (result == LXW_NO_ERROR)
         result = columns > 1 ? worksheet_merge_range(sheet, 0, 0, 0, static_cast<lxw_col_t>(columns - 1),
                                                      title.constData(), titleFormat)
@@ -127,18 +186,19 @@ bool WriteWorkbook(const QString& path, const ExportTable& table, QString* error
             } else if (cell.isEmpty()) {
                 result = worksheet_write_blank(sheet, sheetRow, sheetColumn, textFormat);
             } else {
-                result = worksheet_write_string(sheet, sheetRow, sheetColumn, cell.toUtf8().constData(),
-                                                textFormat);
+                result = worksheet_write_string(sheet, sheetRow, sheetColumn,
+                                                CellText(cell, row + 2, column + 1).constData(), textFormat);
             }
         }
     }
     if (result != LXW_NO_ERROR) {
-        *error = WriterError(result);
+        *error = WriterError(result, 0);
         return false;
     }
+    errno = 0;
     result = workbook_close(workbook.release()); // writes the file and frees the workbook
     if (result != LXW_NO_ERROR) {
-        *error = WriterError(result);
+        *error = WriterError(result, errno);
         return false;
     }
     return true;
@@ -146,8 +206,10 @@ bool WriteWorkbook(const QString& path, const ExportTable& table, QString* error
 
 QString ExportFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-           QStringLiteral("/orvandel/exports");
+    QString folder = CacheFolder();
+    for (const char* level : kExportFolderLevels)
+        folder += QLatin1Char('/') + QLatin1String(level);
+    return folder;
 }
 
 QString FreeExportPath(const QString& folder, const QString& title)
@@ -174,13 +236,15 @@ QString ExportGrid(const QString& title, const GridView& grid)
     }
     const ExportTable table = TableOfGrid(title, grid);
     auto fail = [&](const QString& error) {
+        qCWarning(lcStats).noquote() << "export of" << title << "failed:" << error;
         platform::ShowPlainMessage(caption, text("出现错误") + error);
         return QString();
     };
 
     const QString folder = ExportFolder();
-    if (!QDir().mkpath(folder))
+    if (!MakeExportFolder())
         return fail(text("无法建立文件夹 ") + folder);
+    platform::FailWritesBeyondFileSizeLimit();
     // Written under a name of its own first, so that a failure leaves no half-written workbook
     // under the export's name and no earlier export is ever overwritten.
     QTemporaryFile partial(QDir(folder).filePath(QStringLiteral(".export-XXXXXX.part")));
@@ -205,9 +269,12 @@ QString ExportGrid(const QString& title, const GridView& grid)
     }
     if (path.isEmpty())
         return fail(text("无法保存文件"));
+    qCInfo(lcStats).noquote() << "exported" << title << "to" << path;
 
-    if (!platform::Desktop::current().open(QUrl::fromLocalFile(path)))
+    if (!platform::Desktop::current().open(QUrl::fromLocalFile(path))) {
+        qCWarning(lcStats).noquote() << "no program opened" << path;
         platform::ShowPlainMessage(caption, text("可能未安装excel!") + QLatin1Char('\n') + path);
+    }
     return path;
 }
 

@@ -26,17 +26,25 @@ inline constexpr double kPixelsToCharacters = 0.1188;
 // The column whose numbers keep two decimals.
 inline constexpr int kChangeColumn = 6;
 
+// The most characters a spreadsheet cell holds.
+inline constexpr int kMostCellCharacters = 32767;
+// `text` cut to the most a cell holds, never between the two halves of a character beyond the
+// basic plane.
+QString FitCell(const QString& text);
+
 // Whether a trimmed cell text goes into the sheet as a number: an optional minus sign, digits
 // and an optional fraction, as a spreadsheet reads typed text. Dates and words stay text, and
 // so do integers too long to keep every digit.
 bool IsNumberText(const QString& text);
 
 // Writes `table` as one sheet to `path`: title row merged and centred in 宋体 bold 20 points
-// (row height 28); the table below with hairline borders, 12 points, wrapping, rows 18 high.
-// False with `error` set when the workbook could not be written; a file may be left at `path`.
+// (row height 28); the table below with hairline borders, 12 points, wrapping, rows 18 high. A
+// text longer than a cell holds is cut (and the log says so). False with `error` set when the
+// workbook could not be written; a file may be left at `path`.
 bool WriteWorkbook(const QString& path, const ExportTable& table, QString* error);
 
-// The folder the exports go to: "orvandel/exports" in the user's cache folder.
+// The folder the exports go to: "orvandel/exports" in the user's cache folder. The export refuses
+// it when either of the two is a symlink.
 QString ExportFolder();
 
 // A file name for `title` in `folder` that no earlier export holds: "<title>.xlsx", then
@@ -46,8 +54,9 @@ QString FreeExportPath(const QString& folder, const QString& title);
 // The export as the user sees it: "表中无数据" for a grid without a data row under its header
 // and first row, otherwise the workbook written to a new file of the export folder and handed to
 // the desktop's program for spreadsheets. "出现错误" and the error when the file cannot be
-// written (nothing is left behind then); "可能未安装excel!" and the file's path on a new line
-// when no program takes it. Returns the path written, or nothing.
+// written, also past the file-size limit (nothing is left behind then), or when the export folder
+// is a symlink; "可能未安装excel!" and the file's path on a new line when no program takes it.
+// Returns the path written, or nothing.
 QString ExportGrid(const QString& title, const GridView& grid);
 
 } // namespace orvandel::stats

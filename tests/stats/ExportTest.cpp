@@ -4,6 +4,7 @@
 #include "StatisticsEnvironment.h"
 #include "testing/Controls.h"
 #include "testing/DesktopRecorder.h"
+#include "testing/LogCapture.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace orvandel;
 using namespace orvandel::stats;
 using orvandel::protocol::RequestCode;
@@ -22,11 +27,12 @@ using orvandel::test::Control;
 
 namespace {
 
-QByteArray DailyReply(int records)
+QByteArray DailyReply(int records, const QByteArray& name = "纯碱")
 {
     QByteArray rows;
     for (int i = 0; i < records; ++i)
-        rows += QByteArray(i ? "," : "") + R"({"pname":"纯碱","p":"2000,2030","z":"10,2,3,1","s":"5,1,1,0"})";
+        rows += QByteArray(i ? "," : "") + R"({"pname":")" + name +
+                R"(","p":"2000,2030","z":"10,2,3,1","s":"5,1,1,0"})";
     return R"({"zt":0,"data":[)" + rows + "]}";
 }
 
@@ -120,6 +126,84 @@ TEST_F(ExportTest, NoProgramForSpreadsheetsShowsWhereTheFileIs)
     EXPECT_TRUE(QFile::exists(path));
 }
 
+TEST_F(ExportTest, TooLongACellIsCutAndTheRestExported)
+{
+    transport.answer(RequestCode::DailyRanking, DailyReply(3, QByteArray(40000, 'x')));
+    click("btn_tongji");
+    click("day_export");
+    EXPECT_TRUE(boxes.entries.isEmpty()) << boxes.entries.value(0).text.toStdString();
+    EXPECT_EQ(exported(), QStringList{"Orvandel 2026-12-10净单量统计.xlsx"});
+    EXPECT_EQ(desktop.opened.size(), 1);
+}
+
+TEST_F(ExportTest, FileSizeLimitFailsTheWriteAndLeavesNothing)
+{
+    queryDaily(40);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    // The limit and what it does to the process stay in a child of the test.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipe[0]);
+        const rlimit limit{2048, 2048};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        click("day_export");
+        const QByteArray shown = boxes.entries.isEmpty() ? QByteArray() : boxes.entries[0].text.toUtf8();
+        const bool written =
+            ::write(pipe[1], shown.constData(), static_cast<size_t>(shown.size())) == shown.size();
+        ::_exit(written && desktop.opened.isEmpty() ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    QByteArray shown;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, n);
+    ::close(pipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "no message, or the file handed to the desktop";
+    const QString message = QString::fromUtf8(shown);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("出现错误"))) << shown.toStdString();
+    EXPECT_GT(message.size(), QStringLiteral("出现错误").size()) << "the reason follows";
+    EXPECT_EQ(exported(), QStringList()) << "no partial file is left";
+}
+
+// A symlink in place of a folder of the export would send the workbook wherever it points.
+struct SymlinkCase
+{
+    const char* name;
+    const char* link; // below the cache folder
+    bool toFolder;    // or to nothing
+};
+
+class SymlinkedExportFolder : public ExportTest, public ::testing::WithParamInterface<SymlinkCase>
+{
+};
+
+TEST_P(SymlinkedExportFolder, IsRefusedAsAFolderThatIsAFile)
+{
+    const SymlinkCase& c = GetParam();
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir(cache.path()).mkpath(QFileInfo(QString::fromLatin1(c.link)).path()));
+    const QString target = c.toFolder ? elsewhere.path() : elsewhere.path() + QStringLiteral("/none");
+    ASSERT_TRUE(QFile::link(target, cache.path() + QLatin1Char('/') + QLatin1String(c.link)));
+    queryDaily(3);
+    click("day_export");
+    ASSERT_EQ(boxes.entries.size(), 1);
+    EXPECT_EQ(boxes.entries[0].text, QStringLiteral("出现错误无法建立文件夹 ") + folder());
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SymlinkedExportFolder,
+                         ::testing::Values(SymlinkCase{"ExportsToAFolder", "orvandel/exports", true},
+                                           SymlinkCase{"OrvandelToAFolder", "orvandel", true},
+                                           SymlinkCase{"ExportsToNothing", "orvandel/exports", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ExportTest, UnwritableFolderSaysWhyAndLeavesNothing)
 {
     // The cache folder is a file: no export folder can be made in it.
@@ -142,6 +226,43 @@ TEST(SpreadsheetExport, WriterErrorIsReported)
     EXPECT_FALSE(WriteWorkbook(dir.path() + QStringLiteral("/missing/folder/x.xlsx"), table, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(WriteWorkbook(dir.path() + QStringLiteral("/x.xlsx"), table, &error));
+}
+
+TEST(SpreadsheetExport, TextsBeyondTheCellLimitAreCutAndLogged)
+{
+    QTemporaryDir dir;
+    const QString longTitle(kMostCellCharacters + 10, QLatin1Char('t'));
+    const QString longCell(40000, QLatin1Char('x'));
+    ExportTable table{longTitle, {{"a", "b"}, {longCell, "2"}}, {100, 100}};
+    test::LogCapture log;
+    QString error;
+    EXPECT_TRUE(WriteWorkbook(dir.path() + QStringLiteral("/x.xlsx"), table, &error)) << error.toStdString();
+    EXPECT_EQ(log.linesOf("orvandel.stats"),
+              QStringList({QStringLiteral("warning orvandel.stats: export: the text of row 1, column 1 has 32777 "
+                                          "characters, cut to 32767"),
+                           QStringLiteral("warning orvandel.stats: export: the text of row 3, column 1 has 40000 "
+                                          "characters, cut to 32767")}));
+}
+
+TEST(SpreadsheetExport, FitCell)
+{
+    const QString pair = QString::fromUtf8("😀"); // two UTF-16 halves
+    const int most = kMostCellCharacters;
+    const struct
+    {
+        const char* name;
+        QString text;
+        qsizetype kept;
+    } cases[] = {
+        {"at the limit", QString(most, QLatin1Char('a')), most},
+        {"one over", QString(most + 1, QLatin1Char('a')), most},
+        {"far over", QString(100000, QLatin1Char('a')), most},
+        {"a pair across the limit", QString(most - 1, QLatin1Char('a')) + pair + QLatin1Char('b'), most - 1},
+        {"a pair ending at the limit", QString(most - 2, QLatin1Char('a')) + pair + QLatin1Char('b'), most},
+        {"empty", QString(), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitCell(c.text), c.text.left(c.kept)) << c.name;
 }
 
 TEST(SpreadsheetExport, NumberTexts)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace orvandel::stats;
 
 namespace {
@@ -193,6 +195,24 @@ TEST(PositionAdvice, ShareRoundedHalfToEven)
         EXPECT_EQ(PositionAdvice(c.score), QString::fromUtf8(c.advice)) << c.score;
 }
 
+TEST(PositionAdvice, NoneForAScoreOutsideZeroToHundred)
+{
+    const double outside[] = {1e20,
+                              1e300,
+                              -1e300,
+                              100.5,
+                              -0.5,
+                              9.3e18,
+                              -9.3e18,
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()};
+    for (const double score : outside)
+        EXPECT_EQ(PositionAdvice(score), QString()) << score;
+    EXPECT_EQ(PositionAdvice(0), QString::fromUtf8("仓位:17%,止盈:10%,止损:-5%"));
+    EXPECT_EQ(PositionAdvice(100), QString::fromUtf8("仓位:17%,止盈:10%,止损:-5%"));
+}
+
 TEST(ChangeText, TwoDecimalsOfTheWrappedDifference)
 {
     EXPECT_EQ(ChangeText(2000, 2030), QStringLiteral("1.50"));
@@ -338,6 +358,42 @@ TEST(SignalRecordFill, ScoreThatIsNoNumberStopsAtA15MinuteRecord)
     EXPECT_EQ(grid.cell(2, 5), QString());
     EXPECT_EQ(grid.cell(3, 0), QString());
 }
+
+// A 15-minute record whose score is a number but no sane score: the row is written without
+// advice and the records after it still come.
+struct InsaneScoreCase
+{
+    const char* name;
+    QJsonValue score;
+    const char* shown; // column 3
+};
+
+class InsaneScore : public ::testing::TestWithParam<InsaneScoreCase>
+{
+};
+
+TEST_P(InsaneScore, LeavesTheAdviceEmpty)
+{
+    const InsaneScoreCase& c = GetParam();
+    GridModel grid(6);
+    EXPECT_TRUE(
+        FillSignalRecords(grid, QJsonArray{LongShortRecord("2026-12-10 09:15:00", "纯碱", "1", c.score, "0"),
+                                           LongShortRecord("2026-12-10 09:30:00", "玻璃", "0", "35", "0")}));
+    EXPECT_EQ(Row(grid, 1), (QStringList{"2026-12-10 09:15:00", "纯碱", "多", c.shown, "15分钟", ""}));
+    EXPECT_EQ(grid.cell(2, 5), QString::fromUtf8("仓位:5%,止盈:3%,止损:-2%"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scores, InsaneScore,
+    ::testing::Values(InsaneScoreCase{"TextOneE20", "1e20", "1e20"},
+                      InsaneScoreCase{"TextOneE300", "1e300", "1e300"},
+                      InsaneScoreCase{"TextMinusOneE300", "-1e300", "-1e300"},
+                      InsaneScoreCase{"NumberOneE20", 1e20, "1e+20"},
+                      InsaneScoreCase{"NumberMinusOneE300", -1e300, "-1.0000000000000001e+300"},
+                      InsaneScoreCase{"JustAboveHundred", "100.01", "100.01"},
+                      InsaneScoreCase{"BelowZero", -1, "-1"}, InsaneScoreCase{"Infinity", "inf", "inf"},
+                      InsaneScoreCase{"NotANumber", "nan", "nan"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MergedFill, BothListsSideBySide)
 {

@@ -65,9 +65,9 @@ def run_probe(env, limit_blocks=None):
     if limit_blocks is None:
         command.append(PROBE)
     else:
-        # The limit on written file size (512-byte blocks) for the probe alone, the signal ignored
-        # so that writing fails with an error as on a full disk.
-        command += ["/bin/sh", "-c", "trap '' XFSZ; ulimit -f %d; exec \"$0\"" % limit_blocks, PROBE]
+        # The limit on written file size (512-byte blocks) for the probe alone; the program itself
+        # must keep the kernel's SIGXFSZ from ending it.
+        command += ["/bin/sh", "-c", "ulimit -f %d; exec \"$0\"" % limit_blocks, PROBE]
     done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=180)
     check(done.returncode == 0, "probe exit code %d: %s" % (done.returncode, done.stderr[-2000:]))
     lines = [line for line in done.stdout.splitlines() if line.startswith("{")]

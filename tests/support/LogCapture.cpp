@@ -1,5 +1,7 @@
 #include "testing/LogCapture.h"
 
+#include "platform/Logging.h"
+
 #include <QRegularExpression>
 
 #include <memory>
@@ -12,27 +14,10 @@ std::mutex captureMutex;
 std::unique_ptr<QStringList> captured;
 QtMessageHandler previousHandler = nullptr;
 
-const char* levelName(QtMsgType type)
-{
-    switch (type) {
-    case QtDebugMsg:
-        return "debug";
-    case QtInfoMsg:
-        return "info";
-    case QtWarningMsg:
-        return "warning";
-    case QtCriticalMsg:
-        return "critical";
-    case QtFatalMsg:
-        return "fatal";
-    }
-    return "unknown";
-}
-
 void capture(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     const QString line = QStringLiteral("%1 %2: %3")
-                             .arg(QLatin1String(levelName(type)),
+                             .arg(QLatin1String(platform::LogLevelName(type)),
                                   QLatin1String(context.category ? context.category : "default"), message);
     std::lock_guard lock(captureMutex);
     if (captured)

@@ -1,4 +1,4 @@
-#include "platform/OwnerOnlyFolder.h"
+#include "platform/FileHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvandel::platform {
 
@@ -22,6 +23,20 @@ bool MakeOwnerOnlyFolders(const QString& folder)
         return errno == EEXIST && QFileInfo(folder).isDir();
     // The umask may have taken away some of the owner's own bits.
     return ::chmod(native.constData(), S_IRWXU) == 0;
+}
+
+bool WriteAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 } // namespace orvandel::platform
