@@ -3,7 +3,6 @@
 #include "protocol/TradingCalendar.h"
 #include "protocol/VarietyCatalogue.h"
 
-#include <QTime>
 
 #include <algorithm>
 #include <cmath>
@@ -54,12 +53,6 @@ constexpr std::array<MarketData::Variety, protocol::VarietyCatalogue::kSize> kVa
     {125000, 5000, true, 10}, // 沪镍
     {75000, 4000, true, 10},  // 沪铜
     {250000, 2000, true, 10}, // 沪锡
-}};
-
-constexpr std::array<std::array<int, 2>, kSlotCount> kSlotTimes{{
-    {21, 15}, {21, 30}, {21, 45}, {22, 0},  {22, 15}, {22, 30}, {22, 45}, {23, 0},
-    {9, 15},  {9, 30},  {9, 45},  {10, 0},  {10, 15}, {10, 45}, {11, 0},  {11, 15},
-    {11, 30}, {13, 45}, {14, 0},  {14, 15}, {14, 30}, {14, 45}, {15, 0},
 }};
 
 std::uint64_t mix(std::uint64_t x)
@@ -180,27 +173,22 @@ bool MarketData::hasNightSession(int varietyIndex)
 
 QDate MarketData::previousTradingDate(const QDate& date)
 {
-    QDate d = date.addDays(-1);
-    while (protocol::IsWeekend(d))
-        d = d.addDays(-1);
-    return d;
+    return protocol::PreviousTradingDate(date);
 }
 
 QDate MarketData::nextTradingDate(const QDate& date)
 {
-    return protocol::SkipWeekend(date.addDays(1));
+    return protocol::NextTradingDate(date);
 }
 
 QDateTime MarketData::slotEnd(const QDate& tradingDate, int slot)
 {
-    const auto& t = kSlotTimes[static_cast<size_t>(std::clamp(slot, 1, kSlotCount) - 1)];
-    const QDate day = slot <= 8 ? previousTradingDate(tradingDate) : tradingDate;
-    return QDateTime(day, QTime(t[0], t[1]));
+    return protocol::SlotEnd(tradingDate, slot);
 }
 
 QDate MarketData::currentTradingDate(const QDateTime& now)
 {
-    return protocol::SignalTradingDate(now.date(), now.time().toString(QStringLiteral("HH:mm")));
+    return protocol::TradingDateOf(now.date(), now.time());
 }
 
 int MarketData::tradedSlotCount(const QDate& tradingDate, const QDateTime& now)
@@ -212,9 +200,8 @@ int MarketData::tradedSlotCount(const QDate& tradingDate, const QDateTime& now)
     const QTime time = now.time();
     int count = 0;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
-        const QDate day = slot <= 8 ? evening : tradingDate;
-        const auto& t = kSlotTimes[static_cast<size_t>(slot - 1)];
-        const bool ended = today > day || (today == day && time >= QTime(t[0], t[1]));
+        const QDate day = slot <= protocol::kLastEveningSlot ? evening : tradingDate;
+        const bool ended = today > day || (today == day && time >= protocol::SlotEndTime(slot));
         if (!ended)
             break;
         ++count;

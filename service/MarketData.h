@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/TradingCalendar.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -28,7 +30,7 @@ struct SlotData
     int mainVolume() const { return main[0] + main[1] + main[2] + main[3]; }
 };
 
-inline constexpr int kSlotCount = 23;
+using protocol::kSlotCount;
 
 struct DayData
 {

@@ -285,9 +285,8 @@ std::vector<Signal> SignalPublisher::demoSignals(const QDateTime& now)
         dates.prepend(current);
     for (const QDate& date : dates) {
         for (const Signal& signal : store_.ofDate(date)) {
-            const QString timeOfDay = signal.time.toString(QStringLiteral("HH:mm"));
             if (signal.level == SignalLevel::FifteenMinute &&
-                protocol::SignalTradingDate(now.date(), timeOfDay) == signal.tradingDate)
+                protocol::TradingDateOf(now.date(), signal.time.time()) == signal.tradingDate)
                 landing.push_back(signal);
         }
     }

@@ -1,5 +1,6 @@
 #include "service/SignalStore.h"
 
+#include "protocol/TradingCalendar.h"
 #include "protocol/VarietyCatalogue.h"
 #include "service/Sqlite.h"
 
@@ -243,7 +244,9 @@ std::optional<QDate> SignalStore::latestCompleteDate()
 {
     const Reader reader(*this);
     sqlite::Statement s =
-        sqlite::Prepare(reader.db(), "SELECT max(trading_date) FROM signal_days WHERE slots >= 23");
+        sqlite::Prepare(reader.db(), "SELECT max(trading_date) FROM signal_days WHERE slots >= ?");
+    if (s)
+        sqlite3_bind_int(s.get(), 1, protocol::kSlotCount);
     if (!s || sqlite3_step(s.get()) != SQLITE_ROW || sqlite3_column_type(s.get(), 0) == SQLITE_NULL)
         return std::nullopt;
     const QDate date = QDate::fromString(sqlite::ColumnText(s.get(), 0), kDate);

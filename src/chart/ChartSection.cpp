@@ -3,6 +3,7 @@
 #include "chart/ChartTexts.h"
 #include "engine/drawing/Painter.h"
 #include "platform/widgets/Fonts.h"
+#include "protocol/TradingCalendar.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -157,7 +158,7 @@ ChartSection::ChartSection(engine::ChartKind kind, QWidget* parent) : QWidget(pa
 
 QString ChartSection::defaultCaption(int slot) const
 {
-    return kind_ == engine::ChartKind::FifteenMinute ? engine::TimeSlot[static_cast<std::size_t>(slot - 1)]
+    return kind_ == engine::ChartKind::FifteenMinute ? protocol::SlotCaption(slot)
                                                : engine::kDayCaptionPlaceholder;
 }
 

@@ -423,8 +423,7 @@ void ChartWindow::onAutoRefreshToggled()
     else
         autoRefreshTimer_->stop();
     const QDateTime now = platform::Clock::current().now();
-    datePicker_->setDate(protocol::SignalTradingDate(now.date(), now.toString(QStringLiteral("HH:mm")),
-                                                     QStringLiteral("20:30")));
+    datePicker_->setDate(protocol::TradingDateOf(now.date(), now.time(), QTime(20, 30)));
     refreshCountdown_->setVisible(autoRefresh_);
 }
 

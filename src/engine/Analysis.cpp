@@ -5,6 +5,7 @@
 #include "engine/Numeric.h"
 #include "engine/PatternRules.h"
 #include "engine/SlotMeasures.h"
+#include "protocol/AlertThresholds.h"
 
 #include <QJsonValue>
 
@@ -15,8 +16,9 @@ namespace orvandel::engine {
 AnalysisSettings AnalysisSettings::ForFrequency(int frequency, bool longShortAlertsOn)
 {
     AnalysisSettings s;
-    s.upperThreshold = 65.0 + 5.0 * (3 - frequency);
-    s.lowerThreshold = 35.0 - 5.0 * (3 - frequency);
+    const protocol::AlertThresholds thresholds = protocol::ThresholdsForFrequency(frequency);
+    s.upperThreshold = thresholds.upper;
+    s.lowerThreshold = thresholds.lower;
     s.longShortAlertsOn = longShortAlertsOn;
     return s;
 }

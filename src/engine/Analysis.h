@@ -8,6 +8,7 @@
 #include "engine/Constants.h"
 #include "engine/SlotTable.h"
 #include "engine/SubItemTables.h"
+#include "protocol/AlertThresholds.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -22,8 +23,9 @@ namespace orvandel::engine {
 // the settings module and never reads the user's settings itself.
 struct AnalysisSettings
 {
-    double upperThreshold = 65.0; // of the fifteen-minute chart
-    double lowerThreshold = 35.0;
+    // Of the fifteen-minute chart; the defaults are those of the highest frequency.
+    double upperThreshold = protocol::ThresholdsForFrequency(3).upper;
+    double lowerThreshold = protocol::ThresholdsForFrequency(3).lower;
     bool longShortAlertsOn = true; // off: the 多 and 空 glyphs are left out of the drawing
 
     // The thresholds that belong to a signal frequency.

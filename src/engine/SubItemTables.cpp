@@ -2,6 +2,7 @@
 
 #include "engine/CommaText.h"
 #include "engine/Numeric.h"
+#include "protocol/TradingCalendar.h"
 
 #include <QJsonValue>
 
@@ -44,7 +45,7 @@ SubItemTable SubItemTable::Reset(ChartKind kind)
     SubItemTable table;
     for (int i = 0; i < kSlotCount; ++i)
         table.captions[static_cast<std::size_t>(i)] =
-            kind == ChartKind::TwentyThreeDay ? kDayCaptionPlaceholder : TimeSlot[static_cast<std::size_t>(i)];
+            kind == ChartKind::TwentyThreeDay ? kDayCaptionPlaceholder : protocol::SlotCaption(i + 1);
     return table;
 }
 

@@ -2,7 +2,63 @@
 
 #include "platform/Clock.h"
 
+#include <algorithm>
+#include <array>
+
 namespace orvandel::protocol {
+namespace {
+
+struct HourMinute
+{
+    int hour;
+    int minute;
+};
+
+// Slot 1 first; there is no 10:30 slot (the morning break).
+constexpr std::array<HourMinute, kSlotCount> kSlotEnds{{
+    {21, 15}, {21, 30}, {21, 45}, {22, 0},  {22, 15}, {22, 30}, {22, 45}, {23, 0},
+    {9, 15},  {9, 30},  {9, 45},  {10, 0},  {10, 15}, {10, 45}, {11, 0},  {11, 15},
+    {11, 30}, {13, 45}, {14, 0},  {14, 15}, {14, 30}, {14, 45}, {15, 0},
+}};
+
+// The four sessions of a weekday in the order of the clock: when each opens and its last slot.
+struct Session
+{
+    HourMinute opening;
+    int lastSlot;
+};
+constexpr std::array<Session, 4> kSessions{{
+    {{9, 0}, 13},
+    {{10, 30}, 17},
+    {{13, 30}, kSlotCount},
+    {{21, 0}, kLastEveningSlot},
+}};
+
+// A session's window stays open this long after its last slot ends.
+constexpr int kClosingGraceSeconds = 20;
+
+QTime ToTime(HourMinute t)
+{
+    return QTime(t.hour, t.minute);
+}
+
+} // namespace
+
+QTime SlotEndTime(int slot)
+{
+    return ToTime(kSlotEnds[static_cast<std::size_t>(std::clamp(slot, 1, kSlotCount) - 1)]);
+}
+
+QString SlotCaption(int slot)
+{
+    return SlotEndTime(slot).toString(QStringLiteral("HH:mm"));
+}
+
+QDateTime SlotEnd(const QDate& tradingDate, int slot)
+{
+    const QDate day = slot <= kLastEveningSlot ? PreviousTradingDate(tradingDate) : tradingDate;
+    return QDateTime(day, SlotEndTime(slot));
+}
 
 bool IsWeekend(const QDate& date)
 {
@@ -13,19 +69,13 @@ bool IsOutsideTradingHours(const QDateTime& localTime)
 {
     if (IsWeekend(localTime.date()))
         return true;
-    // Times compare as "hh:mm:ss" texts; each boundary closes a stretch that is either
-    // outside (true) or inside (false) the trading windows.
-    static const struct {
-        const char* upTo;
-        bool outside;
-    } kStretches[] = {
-        {"09:00:00", true}, {"10:15:20", false}, {"10:30:00", true}, {"11:30:20", false},
-        {"13:30:00", true}, {"15:00:20", false}, {"21:00:00", true}, {"23:00:20", false},
-    };
-    const QString now = localTime.time().toString(QStringLiteral("HH:mm:ss"));
-    for (const auto& stretch : kStretches) {
-        if (now <= QLatin1String(stretch.upTo))
-            return stretch.outside;
+    // Whole seconds: a window's last second counts in full.
+    const QTime clock = localTime.time();
+    const QTime now(clock.hour(), clock.minute(), clock.second());
+    for (const Session& session : kSessions) {
+        const QTime closing = SlotEndTime(session.lastSlot).addSecs(kClosingGraceSeconds);
+        if (now > ToTime(session.opening) && now <= closing)
+            return false;
     }
     return true;
 }
@@ -43,10 +93,36 @@ QDate SkipWeekend(const QDate& date)
     return d;
 }
 
-QDate SignalTradingDate(const QDate& baseDate, const QString& timeOfDay, const QString& cutOver)
+QDate PreviousTradingDate(const QDate& date)
+{
+    QDate d = date.addDays(-1);
+    while (IsWeekend(d))
+        d = d.addDays(-1);
+    return d;
+}
+
+QDate NextTradingDate(const QDate& date)
+{
+    return SkipWeekend(date.addDays(1));
+}
+
+QTime EveningSessionOpening()
+{
+    return ToTime(kSessions.back().opening);
+}
+
+QDate TradingDateOf(const QDate& baseDate, const QTime& timeOfDay, const QTime& cutOver)
 {
     const QDate day = timeOfDay < cutOver ? baseDate : baseDate.addDays(1);
     return SkipWeekend(day);
+}
+
+QDate SignalTradingDate(const QDate& baseDate, const QString& timeOfDay, const QString& cutOver)
+{
+    const QTime time = QTime::fromString(timeOfDay, QStringLiteral("hh:mm"));
+    if (!time.isValid())
+        return SkipWeekend(baseDate);
+    return TradingDateOf(baseDate, time, QTime::fromString(cutOver, QStringLiteral("hh:mm")));
 }
 
 } // namespace orvandel::protocol

@@ -17,8 +17,9 @@ QString onOff(bool on)
 void AlertSettings::setFrequency(int frequency)
 {
     frequency_ = frequency;
-    upper_ = kUpperBase + 5.0 * (3 - frequency);
-    lower_ = kLowerBase - 5.0 * (3 - frequency);
+    const protocol::AlertThresholds thresholds = protocol::ThresholdsForFrequency(frequency);
+    upper_ = thresholds.upper;
+    lower_ = thresholds.lower;
 }
 
 void AlertSettings::load()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/AlertThresholds.h"
+
 namespace orvandel::settings {
 
 // The user's alert settings: loaded when the main window is created, changed by the settings
@@ -9,8 +11,6 @@ namespace orvandel::settings {
 class AlertSettings {
 public:
     static constexpr int kDefaultFrequency = 3;
-    static constexpr double kUpperBase = 65.0;
-    static constexpr double kLowerBase = 35.0;
 
     int frequency() const { return frequency_; }   // 1 low, 2 medium, 3 high
     double upperThreshold() const { return upper_; } // 65 + 5 * (3 - frequency)
@@ -31,8 +31,8 @@ public:
 
 private:
     int frequency_ = kDefaultFrequency;
-    double upper_ = kUpperBase;
-    double lower_ = kLowerBase;
+    double upper_ = protocol::ThresholdsForFrequency(kDefaultFrequency).upper;
+    double lower_ = protocol::ThresholdsForFrequency(kDefaultFrequency).lower;
     bool longShortOn_ = true;
     bool turningPointOn_ = true;
 };

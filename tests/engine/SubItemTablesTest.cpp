@@ -133,8 +133,8 @@ TEST(SubItemTables, CaptionOnlyFromRecordsThatCarryOne)
     EXPECT_EQ(f.retail.captions[3], QStringLiteral("11-05"));
     EXPECT_EQ(f.labels[3], QStringLiteral("11-05"));
     // The next record has no caption and leaves its column as it was.
-    EXPECT_EQ(f.main.captions[4], TimeSlot[4]);
-    EXPECT_EQ(f.labels[4], TimeSlot[4]);
+    EXPECT_EQ(f.main.captions[4], QStringLiteral("22:15"));
+    EXPECT_EQ(f.labels[4], QStringLiteral("22:15"));
 }
 
 TEST(SubItemTables, FaultsStopAtTheSlotAndKeepEarlierSlots)

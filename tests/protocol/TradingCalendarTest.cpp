@@ -69,3 +69,74 @@ TEST(TradingCalendar, SignalTradingDate)
     EXPECT_EQ(SignalTradingDate(kThursday, "20:29", "20:30"), kThursday);
     EXPECT_EQ(SignalTradingDate(kThursday, "20:30", "20:30"), kFriday);
 }
+
+TEST(TradingCalendar, SlotEndTimes)
+{
+    const struct {
+        int slot;
+        const char* caption;
+    } cases[] = {
+        {1, "21:15"},  {8, "23:00"},  {9, "09:15"},  {13, "10:15"}, {14, "10:45"},
+        {17, "11:30"}, {18, "13:45"}, {23, "15:00"}, {0, "21:15"},  {24, "15:00"}, // clamped
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SlotCaption(c.slot), QString::fromLatin1(c.caption)) << "slot " << c.slot;
+        EXPECT_EQ(SlotEndTime(c.slot), QTime::fromString(c.caption, "HH:mm")) << "slot " << c.slot;
+    }
+}
+
+TEST(TradingCalendar, SlotsFollowEachOtherByFifteenMinutesWithinASession)
+{
+    // Slots 9, 14 and 18 open the day, the late morning and the afternoon after a break.
+    for (int slot = 2; slot <= kSlotCount; ++slot) {
+        if (slot == 9 || slot == 14 || slot == 18)
+            continue;
+        EXPECT_EQ(SlotEndTime(slot - 1).secsTo(SlotEndTime(slot)), 15 * 60) << "slot " << slot;
+    }
+}
+
+TEST(TradingCalendar, SlotEndsOnTheirDay)
+{
+    const struct {
+        QDate tradingDate;
+        int slot;
+        QDateTime end;
+    } cases[] = {
+        {kNextMonday, 1, QDateTime(kFriday, QTime(21, 15))}, // the evening before is Friday's
+        {kNextMonday, 8, QDateTime(kFriday, QTime(23, 0))},
+        {kNextMonday, 9, QDateTime(kNextMonday, QTime(9, 15))},
+        {kThursday, 1, QDateTime(kThursday.addDays(-1), QTime(21, 15))},
+        {kThursday, 23, QDateTime(kThursday, QTime(15, 0))},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SlotEnd(c.tradingDate, c.slot), c.end) << c.tradingDate.toString().toStdString() << " slot " << c.slot;
+}
+
+TEST(TradingCalendar, NeighbouringTradingDates)
+{
+    EXPECT_EQ(PreviousTradingDate(kNextMonday), kFriday);
+    EXPECT_EQ(PreviousTradingDate(kSunday), kFriday);
+    EXPECT_EQ(PreviousTradingDate(kFriday), kThursday);
+    EXPECT_EQ(NextTradingDate(kFriday), kNextMonday);
+    EXPECT_EQ(NextTradingDate(kSaturday), kNextMonday);
+    EXPECT_EQ(NextTradingDate(kThursday), kFriday);
+}
+
+TEST(TradingCalendar, TradingDateOfATimeOfDay)
+{
+    EXPECT_EQ(EveningSessionOpening(), QTime(21, 0));
+    EXPECT_EQ(TradingDateOf(kThursday, QTime(20, 59, 59)), kThursday);
+    EXPECT_EQ(TradingDateOf(kThursday, QTime(21, 0)), kFriday);
+    EXPECT_EQ(TradingDateOf(kFriday, QTime(23, 0)), kNextMonday);
+    EXPECT_EQ(TradingDateOf(kSunday, QTime(10, 0)), kNextMonday);
+    EXPECT_EQ(TradingDateOf(kThursday, QTime(20, 29, 59), QTime(20, 30)), kThursday);
+    EXPECT_EQ(TradingDateOf(kThursday, QTime(20, 30), QTime(20, 30)), kFriday);
+    // A signal without a readable time stays on its own date.
+    EXPECT_EQ(SignalTradingDate(kThursday, ""), kThursday);
+}
+
+TEST(TradingCalendar, TradingHoursCountWholeSeconds)
+{
+    EXPECT_FALSE(IsOutsideTradingHours(QDateTime(kThursday, QTime(10, 15, 20, 999))));
+    EXPECT_TRUE(IsOutsideTradingHours(QDateTime(kThursday, QTime(9, 0, 0, 999))));
+}

@@ -72,7 +72,7 @@ std::set<Shown> ShownOnChart(const engine::ChartResult& chart)
 int SlotOfTime(const QString& hhmm)
 {
     for (int n = 1; n <= engine::kSlotCount; ++n) {
-        if (engine::TimeSlot[static_cast<size_t>(n - 1)] == hhmm)
+        if (protocol::SlotCaption(n) == hhmm)
             return n;
     }
     return 0;
