@@ -138,24 +138,25 @@ std::array<int, 4> splitCounts(double volume, double netShare, Random& r)
     return {lo, std::max(lc, 0), so, std::max(sc, 0)};
 }
 
+// How heavily each slot trades against the variety's level, as futures volume runs: heaviest
+// at the night open, easing through the evening, a second peak at the day open (the day's
+// heaviest slot for a variety without night trading), lightest before the lunch break, a small
+// lift when the afternoon reopens and rising again into the close.
 double sessionVolumeFactor(int slot, bool night)
 {
-    switch (slot) {
-    case 1:
-        return 2.0;
-    case 2:
-        return 1.35;
-    case 9:
-        return night ? 1.6 : 2.3;
-    case 10:
-        return 1.3;
-    case 18:
-        return 1.3;
-    case 23:
-        return 1.25;
-    default:
-        return 1.0;
-    }
+    static constexpr std::array<double, kSlotCount> kProfile{
+        1.9,  1.4,  1.15, 1.0, 0.95, 0.9,  0.88, 0.92,          // 21:15 .. 23:00
+        1.6,  1.25, 1.05, 0.95, 0.9, 0.95, 0.9,  0.86, 0.86,    // 09:15 .. 11:30
+        1.05, 0.95, 0.95, 1.0, 1.12, 1.4};                       // 13:45 .. 15:00
+    if (slot == protocol::kLastEveningSlot + 1 && !night)
+        return 1.9;
+    return kProfile[static_cast<size_t>(slot - 1)];
+}
+
+// A slot's ordinary spread around its profile: seldom more than a third either way.
+double volumeNoise(Random& r)
+{
+    return std::exp(0.18 * std::clamp(r.normal(), -2.0, 2.0));
 }
 
 } // namespace
@@ -242,9 +243,11 @@ DayData MarketData::generate(int v, const QDate& date)
             intent = (r.uniform() < 0.5 ? -1.0 : 1.0) * r.between(0.9, 1.4);
         intent = std::clamp(intent, -1.5, 1.5);
 
-        double volume = profile.volume * sessionVolumeFactor(slot, profile.night) * std::exp(0.25 * r.normal());
+        // A shock is a surge against the variety's whole day, wherever in the day it falls, so
+        // that it stands out as a breakout without dwarfing the rest of the chart.
+        double volume = profile.volume * sessionVolumeFactor(slot, profile.night) * volumeNoise(r);
         if (shock)
-            volume *= r.between(2.6, 3.6);
+            volume = std::max(volume, profile.volume * r.between(3.0, 3.8));
         const double netShare = std::clamp((shock ? 0.16 : 0.09) * intent, -0.25, 0.25);
 
         // Retail mostly leans against the main force; now and then it runs with it.

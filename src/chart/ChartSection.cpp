@@ -1,15 +1,21 @@
 #include "chart/ChartSection.h"
 
 #include "chart/ChartTexts.h"
+#include "engine/SlotReadout.h"
+#include "engine/drawing/ChartGeometry.h"
 #include "engine/drawing/Painter.h"
 #include "platform/widgets/Fonts.h"
 #include "protocol/TradingCalendar.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace orvandel::chart {
 namespace {
@@ -19,6 +25,10 @@ constexpr int kPaintGroupHeight = 246;
 constexpr int kValuePanelHeight = 34;
 constexpr int kMainGroupHeight = 88;
 constexpr int kRetailGroupHeight = 74;
+// The slot readout shares the chart frame's caption row, right of the caption.
+constexpr int kReadoutLeft = 96;
+constexpr int kReadoutHeight = 14;
+const QColor kSelectionColour(0x1f, 0x3f, 0x8f);
 
 const QString kHelpHint = QStringLiteral("多空值解释：\n>55，表示看多，值越大看多力量越大\n"
                                          "<45，表示看空，值越小看空力量越大\n45~55之间没有参考意义");
@@ -110,6 +120,33 @@ ChartSection::ChartSection(engine::ChartKind kind, QWidget* parent) : QWidget(pa
     hoverText_->setAttribute(Qt::WA_TransparentForMouseEvents);
     hoverText_->hide();
 
+    // The selected slot's cursor runs down the chart and its volume strip; the mouse passes
+    // through it to the chart, so the hover readout works across it.
+    cursor_ = new QWidget(paintGroup_);
+    cursor_->setObjectName(numbered("slot_cursor", kind));
+    cursor_->setGeometry(kImageLeft, kImageTop, 1, engine::kChartHeight + 1 + engine::kVolumeHeight);
+    cursor_->setAutoFillBackground(true);
+    QPalette cursorColour = cursor_->palette();
+    cursorColour.setColor(QPalette::Window, kSelectionColour);
+    cursor_->setPalette(cursorColour);
+    cursor_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cursor_->hide();
+
+    readout_ = new QLabel(paintGroup_);
+    readout_->setObjectName(numbered("slot_readout", kind));
+    readout_->setGeometry(kReadoutLeft, 0, kSectionWidth - kReadoutLeft - 12, kReadoutHeight);
+    readout_->setFont(yaHei(12));
+    readout_->setAutoFillBackground(true); // covers the frame's line behind the text
+    QPalette readoutColours = readout_->palette();
+    readoutColours.setColor(QPalette::Window, Qt::white);
+    readoutColours.setColor(QPalette::WindowText, kSelectionColour);
+    readout_->setPalette(readoutColours);
+    readout_->hide();
+
+    // A click on the chart or its volume strip selects a slot and takes the keys that step on.
+    setFocusPolicy(Qt::ClickFocus);
+    volume_->installEventFilter(this);
+
     valuePanel_ = new QWidget(this);
     valuePanel_->setObjectName(numbered("pnl_gailv", kind));
     valuePanel_->setGeometry(0, kPaintGroupHeight, kSectionWidth, kValuePanelHeight);
@@ -169,6 +206,8 @@ void ChartSection::clearForBatch()
     for (QLineEdit* box : boxes_)
         box->clear();
     image_->clear();
+    analysis_ = {};
+    showSelection();
 }
 
 void ChartSection::reset()
@@ -207,6 +246,73 @@ void ChartSection::apply(const engine::ChartResult& result)
         paintPictures(true, true);
     }
     state_ = result.state;
+    analysis_ = result;
+    showSelection();
+}
+
+void ChartSection::selectSlot(int slot)
+{
+    selectedSlot_ = slot >= 1 && slot <= engine::kSlotCount ? slot : 0;
+    showSelection();
+}
+
+void ChartSection::showSelection()
+{
+    const std::optional<engine::SlotReadout> readout = engine::ReadSlot(analysis_, selectedSlot_);
+    if (!readout) {
+        cursor_->hide();
+        readout_->hide();
+        return;
+    }
+    cursor_->move(kImageLeft + engine::ChartGeometry::slotX(selectedSlot_), kImageTop);
+    const QString line = engine::ReadoutLine(*readout);
+    readout_->setText(QFontMetrics(readout_->font()).elidedText(line, Qt::ElideRight, readout_->width()));
+    readout_->setToolTip(line);
+    cursor_->show();
+    cursor_->raise();
+    readout_->show();
+}
+
+void ChartSection::keyPressEvent(QKeyEvent* event)
+{
+    const int last = engine::NearestAnalysedSlot(analysis_, engine::kSlotCount);
+    if (last == 0) { // nothing to step through
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int first = engine::NearestAnalysedSlot(analysis_, 1);
+    const bool shown = engine::ReadSlot(analysis_, selectedSlot_).has_value();
+    switch (event->key()) {
+    case Qt::Key_Left:
+        selectSlot(shown ? engine::StepAnalysedSlot(analysis_, selectedSlot_, -1) : last);
+        return;
+    case Qt::Key_Right:
+        selectSlot(shown ? engine::StepAnalysedSlot(analysis_, selectedSlot_, 1) : first);
+        return;
+    case Qt::Key_Home:
+        selectSlot(first);
+        return;
+    case Qt::Key_End:
+        selectSlot(last);
+        return;
+    case Qt::Key_Escape:
+        if (shown) {
+            selectSlot(0);
+            return;
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Only a day opens something; otherwise Enter goes on to the window, which queries.
+        if (shown && kind_ == engine::ChartKind::TwentyThreeDay) {
+            emit slotActivated(selectedSlot_);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ChartSection::paintPictures(bool chart, bool volume)
@@ -283,6 +389,16 @@ bool ChartSection::eventFilter(QObject* watched, QEvent* event)
     if (watched == image_ && event->type() == QEvent::MouseMove) {
         const auto* move = static_cast<QMouseEvent*>(event);
         hoverAt(move->position().toPoint().x(), move->position().toPoint().y());
+    }
+    if ((watched == image_ || watched == volume_) && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton) {
+            const double step = engine::ChartGeometry::slotX(1);
+            const int nearest = static_cast<int>(std::lround(press->position().x() / step));
+            setFocus(Qt::MouseFocusReason);
+            if (const int slot = engine::NearestAnalysedSlot(analysis_, nearest); slot != 0)
+                selectSlot(slot);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

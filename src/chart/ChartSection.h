@@ -17,6 +17,10 @@ namespace orvandel::chart {
 // value strip with its slot labels and value boxes, and the main-force and retail tables.
 // Both sections of a window are built the same way; `kind` 1 is the fifteen-minute chart
 // (controls img1, Edit1…, rzlist11…), kind 2 the 23-day chart (img2, edt1…, rzlist21…).
+//
+// A slot can be selected by a click on the chart or with ← → Home End while the section has
+// the focus: a thin cursor marks it and a line in the chart's caption row reads out its prices,
+// nets, value and marks from the analysis. Enter on a selected day emits slotActivated.
 class ChartSection : public QWidget {
     Q_OBJECT
 
@@ -58,15 +62,29 @@ public:
     // The mouse at (x, y) over the chart image.
     void hoverAt(int x, int y);
 
+    // The selected slot, 0 for none. It stays selected through a new query and shows again
+    // once the slot has data.
+    int selectedSlot() const { return selectedSlot_; }
+    void selectSlot(int slot);
+    QWidget* slotCursor() const { return cursor_; }
+    QLabel* slotReadout() const { return readout_; }
+
+signals:
+    // Enter on the selected day of the 23-day chart.
+    void slotActivated(int slot);
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QString defaultCaption(int slot) const;
     // Paints the shown pictures from the last display list at the screen's device pixel ratio.
     void paintPictures(bool chart, bool volume);
+    // Shows the cursor and the readout of the selected slot, or hides them when it has no data.
+    void showSelection();
 
     engine::ChartKind kind_;
     engine::ChartState state_;
@@ -88,6 +106,11 @@ private:
     // What the pictures were painted from, kept to paint them again for a screen of another
     // pixel density.
     engine::DisplayList pictures_;
+    // What the readout reads; empty after a reset.
+    engine::ChartAnalysis analysis_;
+    int selectedSlot_ = 0;
+    QWidget* cursor_ = nullptr;
+    QLabel* readout_ = nullptr;
 };
 
 } // namespace orvandel::chart

@@ -5,6 +5,8 @@
 #include "engine/SubItemTables.h"
 #include "session/Session.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <limits>
 
@@ -88,6 +90,23 @@ DaySummary ComputeDaySummary(double volumeRatio, double change, const SubItemTot
     summary.valueText = QStringLiteral("当日多空值：") + engine::FormatShortest(summary.value);
     summary.valueColour = DayValueColour(summary.value);
     return summary;
+}
+
+QDate DayOfCaption(const QString& caption, const QDate& lastDay)
+{
+    static const QRegularExpression monthDay(QStringLiteral("^(\\d{2})-(\\d{2})$"));
+    const QRegularExpressionMatch match = monthDay.match(caption);
+    if (!match.hasMatch() || !lastDay.isValid())
+        return {};
+    const int month = match.captured(1).toInt();
+    const int day = match.captured(2).toInt();
+    // The chart spans about five weeks, so the day is in the year of the last day or the one before.
+    for (const int year : {lastDay.year(), lastDay.year() - 1}) {
+        const QDate date(year, month, day);
+        if (date.isValid() && date <= lastDay)
+            return date;
+    }
+    return {};
 }
 
 } // namespace orvandel::chart

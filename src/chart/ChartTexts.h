@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDate>
 #include <QString>
 
 #include <array>
@@ -26,6 +27,10 @@ struct HoverReadout {
 // The price is held to what a 32-bit price can be, however far the pointer is from the base.
 HoverReadout ComputeHoverReadout(double scale, int base, int x, int y, int imageWidth, int imageHeight,
                                  int imageTop);
+
+// The date of a 23-day chart's day caption ("MM-dd"): the latest such day on or before
+// `lastDay`, the last day the chart can show. An invalid date for any other caption.
+QDate DayOfCaption(const QString& caption, const QDate& lastDay);
 
 // The day summary written under the legend after a query.
 struct DaySummary {

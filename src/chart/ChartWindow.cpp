@@ -145,6 +145,7 @@ ChartWindow::ChartWindow(session::Session& session, QWidget* parent) : QMdiSubWi
     topBar_ = buildTopBar(content_);
     fifteenMinuteSection_ = new ChartSection(engine::ChartKind::FifteenMinute, content_);
     dayChartSection_ = new ChartSection(engine::ChartKind::TwentyThreeDay, content_);
+    connect(dayChartSection_, &ChartSection::slotActivated, this, &ChartWindow::onDayChosen);
     for (ChartSection* section : {fifteenMinuteSection_, dayChartSection_}) {
         section->mainTable()->viewport()->installEventFilter(this);
         section->retailTable()->viewport()->installEventFilter(this);
@@ -454,6 +455,21 @@ void ChartWindow::onHideTablesToggled()
     layoutContent();
     resize(width(), hidden ? 640 : 760);
     setUpdatesEnabled(true);
+}
+
+void ChartWindow::onDayChosen(int slot)
+{
+    // The day's fifteen-minute chart: the picker moves to that day and the window queries it,
+    // unless the query button is still resting, when the user presses it once it is ready. The
+    // 23-day chart always ends at the current trading date, whatever the picker says.
+    const QDateTime now = platform::Clock::current().now();
+    const QDate day =
+        DayOfCaption(dayChartSection_->slotLabel(slot)->text(), protocol::TradingDateOf(now.date(), now.time()));
+    if (!day.isValid())
+        return;
+    datePicker_->setDate(day);
+    if (queryButton_->isEnabled())
+        queryButton_->click();
 }
 
 void ChartWindow::queryBatch()

@@ -69,6 +69,7 @@ private:
     void onClockTick();
     void onAutoRefreshToggled();
     void onHideTablesToggled();
+    void onDayChosen(int slot);
     void queryBatch();
 
     session::Session& session_;

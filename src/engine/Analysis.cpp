@@ -218,6 +218,7 @@ void AnalyseSlot(ChartAnalysis& a, const AnalysisSettings& settings, int n)
     const SlotMeasures y = MeasureSlot(a, settings, n);
     const LongShortDecision longShort = DecideLongShort(a.kind(), y, slot);
     out.signal = longShort.signal;
+    out.diverging = y.dv;
     for (const Mark m : {Mark::Long, Mark::Short}) {
         if (longShort.marks.has(m))
             out.marks.add(m);

@@ -82,6 +82,7 @@ struct SlotAnalysis
 {
     bool analysed = false;     // the slot had prices, and the rules ran for it
     int signal = 0;            // 1 long, −1 short: the long/short rules' direction, set even where no mark shows
+    bool diverging = false;    // the main force and retail pulled apart: the rule set that decided 多/空
     int eye = 0;               // 1 LongEye, −1 ShortEye, 0 none
     double blendedValue = 0.0; // the value under the slot, two decimals
     BandLevels levels;         // the band's extended and third levels

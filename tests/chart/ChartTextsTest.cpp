@@ -132,3 +132,28 @@ TEST(DaySummary, ColourBoundaries)
     EXPECT_EQ(ChangeColour(0.0), QColor(0, 0, 0));
     EXPECT_EQ(ChangeColour(-0.01), QColor(0, 128, 0));
 }
+
+TEST(ChartTexts, DayOfACaptionOfTheDayChart)
+{
+    const struct {
+        const char* caption;
+        QDate lastDay;
+        QDate day;
+    } cases[] = {
+        {"12-08", QDate(2026, 12, 10), QDate(2026, 12, 8)},
+        {"12-10", QDate(2026, 12, 10), QDate(2026, 12, 10)},
+        {"12-23", QDate(2026, 12, 10), QDate(2025, 12, 23)}, // later in the year: the year before
+        {"12-30", QDate(2027, 1, 5), QDate(2026, 12, 30)},
+        {"01-04", QDate(2027, 1, 5), QDate(2027, 1, 4)},
+        {"02-29", QDate(2024, 3, 1), QDate(2024, 2, 29)},
+        {"02-29", QDate(2026, 3, 2), QDate()}, // no such day this year or the last
+        {"----", QDate(2026, 12, 10), QDate()},
+        {"1208", QDate(2026, 12, 10), QDate()},
+        {"13-01", QDate(2026, 12, 10), QDate()},
+        {"12-08", QDate(), QDate()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.caption) + " before " + c.lastDay.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(DayOfCaption(QString::fromUtf8(c.caption), c.lastDay), c.day);
+    }
+}

@@ -527,6 +527,100 @@ TEST_F(ChartWindowTest, HoverReadoutBeforeAndAfterAQuery)
     EXPECT_EQ(section->hoverLine()->y(), ChartSection::kImageTop + 99);
 }
 
+TEST_F(ChartWindowTest, StepThroughTheSlotsWithClicksAndKeys)
+{
+    answerBoth();
+    QueryButton(window.get())->click();
+    ChartSection* day = this->day();
+    EXPECT_EQ(day->selectedSlot(), 0);
+    EXPECT_TRUE(day->slotCursor()->isHidden());
+    EXPECT_TRUE(day->slotReadout()->isHidden());
+
+    // A click near slot 5 selects it: the cursor stands on the slot, the readout reads it out.
+    QTest::mouseClick(day->image(), Qt::LeftButton, {}, QPoint(5 * 42 + 9, 120));
+    EXPECT_EQ(day->selectedSlot(), 5);
+    EXPECT_FALSE(day->slotCursor()->isHidden());
+    EXPECT_EQ(day->slotCursor()->x(), day->image()->x() + 5 * 42);
+    EXPECT_TRUE(day->slotReadout()->toolTip().startsWith("12-05  开1505 高1511 低1502 收1507  主力净量4 散户净量0  多空值"))
+        << day->slotReadout()->toolTip().toStdString();
+    EXPECT_FALSE(day->slotReadout()->isHidden());
+
+    const struct {
+        Qt::Key key;
+        int slot;
+        const char* caption;
+    } steps[] = {
+        {Qt::Key_Right, 6, "12-06"}, {Qt::Key_Left, 5, "12-05"}, {Qt::Key_Home, 1, "12-01"},
+        {Qt::Key_Left, 1, "12-01"},  {Qt::Key_End, 23, "12-23"}, {Qt::Key_Right, 23, "12-23"},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(day, step.key);
+        EXPECT_EQ(day->selectedSlot(), step.slot) << step.caption;
+        EXPECT_TRUE(day->slotReadout()->toolTip().startsWith(QString::fromUtf8(step.caption) + "  开")) << step.caption;
+        EXPECT_EQ(day->slotCursor()->x(), day->image()->x() + step.slot * 42) << step.caption;
+    }
+
+    // Each chart has its own cursor: the first → on the fifteen-minute chart starts at its first slot.
+    ChartSection* fifteen = this->fifteen();
+    EXPECT_TRUE(fifteen->slotCursor()->isHidden());
+    QTest::keyClick(fifteen, Qt::Key_Right);
+    EXPECT_EQ(fifteen->selectedSlot(), 1);
+    EXPECT_TRUE(fifteen->slotReadout()->toolTip().startsWith("21:15  开1501 高1507 低1498 收1503"));
+    EXPECT_EQ(day->selectedSlot(), 23);
+
+    // The hover readout works as before beside the cursor.
+    fifteen->hoverAt(300, 60);
+    EXPECT_FALSE(fifteen->hoverText()->isHidden());
+
+    // A new query keeps the selection and reads out the new data.
+    window->query();
+    EXPECT_EQ(day->selectedSlot(), 23);
+    EXPECT_FALSE(day->slotReadout()->isHidden());
+
+    QTest::keyClick(day, Qt::Key_Escape);
+    EXPECT_EQ(day->selectedSlot(), 0);
+    EXPECT_TRUE(day->slotCursor()->isHidden());
+}
+
+TEST_F(ChartWindowTest, NoSelectionBeforeTheFirstChart)
+{
+    QTest::mouseClick(day()->image(), Qt::LeftButton, {}, QPoint(5 * 42, 120));
+    QTest::keyClick(day(), Qt::Key_Right);
+    EXPECT_EQ(day()->selectedSlot(), 0);
+    EXPECT_TRUE(day()->slotReadout()->isHidden());
+    EXPECT_TRUE(transport.envelopes.isEmpty());
+}
+
+TEST_F(ChartWindowTest, EnterOnADayOfTheDayChartQueriesThatDay)
+{
+    answerBoth();
+    QueryButton(window.get())->click();
+    for (int tick = 0; tick < 6; ++tick)
+        Tick(window.get(), "tmr_btn_jg");
+    ASSERT_TRUE(QueryButton(window.get())->isEnabled());
+
+    day()->selectSlot(8); // "12-08", a Tuesday
+    QTest::keyClick(day(), Qt::Key_Return);
+    EXPECT_EQ(DatePicker(window.get())->date(), QDate(2026, 12, 8));
+    ASSERT_EQ(transport.envelopes.size(), 4);
+    EXPECT_EQ(transport.envelopes[3].code(), RequestCode::FifteenMinuteChart);
+    EXPECT_EQ(transport.envelopes[3].value(field::date), "2026-12-08");
+
+    // While the button rests, Enter on a day only moves the picker.
+    day()->selectSlot(3);
+    QTest::keyClick(day(), Qt::Key_Return);
+    EXPECT_EQ(DatePicker(window.get())->date(), QDate(2026, 12, 3));
+    EXPECT_EQ(transport.envelopes.size(), 4);
+
+    // Enter on the fifteen-minute chart goes on to the window, which queries as it always has.
+    for (int tick = 0; tick < 6; ++tick)
+        Tick(window.get(), "tmr_btn_jg");
+    fifteen()->selectSlot(4);
+    QTest::keyClick(fifteen(), Qt::Key_Return);
+    EXPECT_EQ(transport.envelopes.size(), 6);
+    EXPECT_EQ(DatePicker(window.get())->date(), QDate(2026, 12, 3));
+}
+
 TEST_F(ChartWindowTest, CopyDataAppendsALine)
 {
     window->receiveCopyData(QByteArray("B 1503\0junk", 11));

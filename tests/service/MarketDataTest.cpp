@@ -7,6 +7,10 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace orvandel::service;
@@ -274,6 +278,55 @@ TEST(MarketDataRules, TheDataShowWhatTheChartMarks)
     EXPECT_GT(needles, tradedTotal / 100);
     EXPECT_LT(belowLongShortFloor, tradedTotal / 20);
     EXPECT_GT(openVolume, 1.5 * midVolume);
+}
+
+TEST(MarketDataRules, TheVolumeProfileLooksLikeAMarket)
+{
+    // Every slot stays within a few times the day's median, so no volume bar turns the others
+    // into slivers; on average the opens and the close trade more than the hour before lunch;
+    // and each variety trades at its own level.
+    MarketData market;
+    std::array<double, kSlotCount> share{}; // each slot's volume against its day's mean, summed
+    int nightDays = 0;
+    std::array<double, VarietyCatalogue::kSize> varietyMean{};
+    constexpr int kDays = 60;
+    QDate date(2026, 9, 1);
+    for (int n = 0; n < kDays; ++n, date = MarketData::nextTradingDate(date)) {
+        for (int v = 0; v < VarietyCatalogue::kSize; ++v) {
+            SCOPED_TRACE(VarietyCatalogue::instance().nameAt(v).toStdString() + " " +
+                         date.toString(Qt::ISODate).toStdString());
+            const auto day = market.fullDay(v, date);
+            std::vector<double> volumes;
+            for (const SlotData& s : day->periods)
+                if (s.traded())
+                    volumes.push_back(s.mainVolume());
+            ASSERT_EQ(volumes.size(), MarketData::hasNightSession(v) ? 23u : 15u);
+            std::vector<double> sorted = volumes;
+            std::sort(sorted.begin(), sorted.end());
+            const double median = sorted[sorted.size() / 2];
+            EXPECT_LE(sorted.back(), 4.5 * median);
+            const double mean = std::accumulate(volumes.begin(), volumes.end(), 0.0) / volumes.size();
+            varietyMean[static_cast<size_t>(v)] += mean / kDays;
+            if (MarketData::hasNightSession(v)) {
+                ++nightDays;
+                for (int slot = 1; slot <= kSlotCount; ++slot)
+                    share[static_cast<size_t>(slot - 1)] += day->periods[static_cast<size_t>(slot - 1)].mainVolume() / mean;
+            }
+        }
+    }
+    for (int v = 0; v < VarietyCatalogue::kSize; ++v) {
+        SCOPED_TRACE(VarietyCatalogue::instance().nameAt(v).toStdString());
+        const double level = MarketData::variety(v).volume;
+        EXPECT_GT(varietyMean[static_cast<size_t>(v)], 0.95 * level);
+        EXPECT_LT(varietyMean[static_cast<size_t>(v)], 1.4 * level);
+    }
+    for (double& s : share)
+        s /= nightDays;
+    const double beforeLunch = (share[14] + share[15] + share[16]) / 3; // 11:00 .. 11:30
+    EXPECT_GT(share[0], 1.5 * beforeLunch) << "night open";
+    EXPECT_GT(share[8], 1.4 * beforeLunch) << "day open";
+    EXPECT_GT(share[22], 1.3 * beforeLunch) << "close";
+    EXPECT_LT(beforeLunch, 1.0);
 }
 
 TEST(MarketDataRules, LatestDataDateSkipsDaysThatHaveNotBegun)
