@@ -1,5 +1,6 @@
-// Draws every fixed window and dialog offscreen and either saves the pictures or compares them
-// pixel for pixel with pictures saved earlier on the same machine:
+// Draws every fixed window and dialog offscreen and either saves the pictures, with the order in
+// which Tab walks the controls, or compares both with what was saved earlier on the same machine
+// (pixel for pixel, and line for line):
 //
 //   form_grabs save <folder>
 //   form_grabs compare <folder>
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QMdiArea>
 #include <QTabWidget>
@@ -41,13 +43,27 @@ namespace {
 struct Grab {
     QString name;
     QImage image;
+    QString focusChain;
 };
 
-QImage grabShown(QWidget* window)
+// The widgets in the order Tab visits them from `window`, one a line.
+QString focusChainOf(QWidget* window)
+{
+    QString chain;
+    QWidget* widget = window;
+    do {
+        chain += QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName() +
+                 QLatin1Char('\n');
+        widget = widget->nextInFocusChain();
+    } while (widget && widget != window);
+    return chain;
+}
+
+Grab grabShown(const QString& name, QWidget* window)
 {
     window->show();
     QApplication::processEvents();
-    return window->grab().toImage();
+    return {name, window->grab().toImage(), focusChainOf(window)};
 }
 
 // Everything the windows need below them, faked.
@@ -77,21 +93,21 @@ QList<Grab> grabAll()
 
     {
         session::LoginDialog dialog(fakes.session);
-        grabs.append({QStringLiteral("login"), grabShown(&dialog)});
+        grabs.append(grabShown(QStringLiteral("login"), &dialog));
     }
     {
         auto* dialog = new settings::AlertSettingsDialog(fakes.alerts);
-        grabs.append({QStringLiteral("settings"), grabShown(dialog)});
+        grabs.append(grabShown(QStringLiteral("settings"), dialog));
         dialog->close();
     }
     {
         auto* dialog = new account::ChangePasswordDialog(fakes.session);
-        grabs.append({QStringLiteral("change-password"), grabShown(dialog)});
+        grabs.append(grabShown(QStringLiteral("change-password"), dialog));
         dialog->close();
     }
     {
         auto* dialog = new account::SignUpDialog(fakes.transport);
-        grabs.append({QStringLiteral("sign-up"), grabShown(dialog)});
+        grabs.append(grabShown(QStringLiteral("sign-up"), dialog));
         dialog->close();
     }
     {
@@ -106,12 +122,12 @@ QList<Grab> grabAll()
         };
         for (const auto& entry : kSignals) {
             alerts::AlertPopup popup(entry.signal, QString::fromUtf8("纯碱"));
-            grabs.append({QLatin1String(entry.name), grabShown(&popup)});
+            grabs.append(grabShown(QLatin1String(entry.name), &popup));
         }
     }
     {
         app::MainWindow window(fakes.session);
-        grabs.append({QStringLiteral("main-window"), grabShown(&window)});
+        grabs.append(grabShown(QStringLiteral("main-window"), &window));
     }
     {
         QMdiArea frame;
@@ -123,7 +139,7 @@ QList<Grab> grabAll()
         auto* pages = statistics->findChild<QTabWidget*>(QStringLiteral("page_ctr"));
         for (int i = 0; i < pages->count(); ++i) {
             pages->setCurrentIndex(i);
-            grabs.append({QStringLiteral("statistics-tab%1").arg(i), grabShown(statistics)});
+            grabs.append(grabShown(QStringLiteral("statistics-tab%1").arg(i), statistics));
         }
     }
     return grabs;
@@ -133,8 +149,10 @@ int save(const QString& folder)
 {
     QDir().mkpath(folder);
     for (const Grab& grab : grabAll()) {
-        if (!grab.image.save(QDir(folder).filePath(grab.name + QStringLiteral(".png")))) {
-            QTextStream(stderr) << "cannot write " << grab.name << ".png in " << folder << '\n';
+        QFile chain(QDir(folder).filePath(grab.name + QStringLiteral(".focus.txt")));
+        if (!grab.image.save(QDir(folder).filePath(grab.name + QStringLiteral(".png"))) ||
+            !chain.open(QIODevice::WriteOnly) || chain.write(grab.focusChain.toUtf8()) < 0) {
+            QTextStream(stderr) << "cannot write the files of " << grab.name << " in " << folder << '\n';
             return 1;
         }
     }
@@ -147,10 +165,13 @@ int compare(const QString& folder)
     int differing = 0;
     for (const Grab& grab : grabAll()) {
         const QImage saved(QDir(folder).filePath(grab.name + QStringLiteral(".png")));
-        const bool same = !saved.isNull() &&
-                          saved.convertToFormat(QImage::Format_ARGB32) == grab.image.convertToFormat(QImage::Format_ARGB32);
-        out << (same ? "same     " : "DIFFERS  ") << grab.name << '\n';
-        if (!same)
+        const bool samePixels = !saved.isNull() && saved.convertToFormat(QImage::Format_ARGB32) ==
+                                                       grab.image.convertToFormat(QImage::Format_ARGB32);
+        QFile chain(QDir(folder).filePath(grab.name + QStringLiteral(".focus.txt")));
+        const bool sameChain = chain.open(QIODevice::ReadOnly) && QString::fromUtf8(chain.readAll()) == grab.focusChain;
+        out << (samePixels ? "same pixels    " : "PIXELS DIFFER  ") << (sameChain ? "same Tab order    " : "TAB ORDER DIFFERS ")
+            << grab.name << '\n';
+        if (!samePixels || !sameChain)
             ++differing;
     }
     return differing == 0 ? 0 : 1;
