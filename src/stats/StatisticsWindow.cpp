@@ -45,6 +45,12 @@ QFont yaHei(int pixels)
     return platform::WindowsFont(text(platform::kYaHei), pixels);
 }
 
+// The top bar of a new tab page, for the tab's form to fill.
+QWidget* newTopBar()
+{
+    return new QWidget(new QWidget);
+}
+
 void ShowToday(QDateEdit* picker)
 {
     picker->setDate(platform::Clock::current().now().date());
@@ -176,8 +182,7 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
 
 QWidget* StatisticsWindow::buildDailyRankingTab()
 {
-    auto* page = new QWidget;
-    auto* top = new QWidget(page);
+    QWidget* top = newTopBar();
     Ui::DailyRankingBar bar;
     bar.setupUi(top);
     dailyDate_ = bar.dtp1;
@@ -191,8 +196,7 @@ QWidget* StatisticsWindow::buildDailyRankingTab()
 
 QWidget* StatisticsWindow::buildVarietyDaysTab()
 {
-    auto* page = new QWidget;
-    auto* top = new QWidget(page);
+    QWidget* top = newTopBar();
     Ui::VarietyRankingBar bar;
     bar.setupUi(top);
     varieties_ = bar.cbb_kindlist;
@@ -218,8 +222,7 @@ QWidget* StatisticsWindow::buildRecordTab(const char* pickerName, GridView* grid
                                           const char* latestButtonName, protocol::RequestCode code,
                                           bool (*fill)(GridModel&, const QJsonValue&), const char* hint)
 {
-    auto* page = new QWidget;
-    auto* top = new QWidget(page);
+    QWidget* top = newTopBar();
     Ui::RecordBar bar;
     bar.setupUi(top);
     QDateEdit* picker = bar.picker;
@@ -236,6 +239,7 @@ QWidget* StatisticsWindow::buildRecordTab(const char* pickerName, GridView* grid
         bar.lbl_record_hint->setFont(yaHei(12));
     else
         delete bar.lbl_record_hint;
+    QWidget* page = top->parentWidget();
     grid->setParent(page);
     grid->cells().setHeader(CaptionsOf(grid->kind()));
     connect(grid, &GridView::cellSelected, this,
@@ -248,14 +252,14 @@ QWidget* StatisticsWindow::buildRecordTab(const char* pickerName, GridView* grid
 
 QWidget* StatisticsWindow::buildMergedTab()
 {
-    auto* page = new QWidget;
-    auto* top = new QWidget(page);
+    QWidget* top = newTopBar();
     Ui::MergedBar bar;
     bar.setupUi(top);
     mergedDate_ = bar.dtp6;
     ShowToday(mergedDate_);
     connect(bar.btn_hebing, &QPushButton::clicked, this, &StatisticsWindow::queryMergedSignals);
 
+    QWidget* page = top->parentWidget();
     auto* middle = new QWidget(page);
     auto* sideBySide = new QHBoxLayout(middle);
     sideBySide->setContentsMargins(0, 0, 0, 0);
