@@ -33,9 +33,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <functional>
-#include <memory>
-
 using namespace orvandel;
 
 namespace {
