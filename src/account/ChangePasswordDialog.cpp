@@ -12,8 +12,8 @@
 #include "protocol/TextEncoders.h"
 #include "protocol/Transport.h"
 #include "session/Session.h"
+#include "ui_ChangePasswordDialog.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -26,68 +26,24 @@ QString text(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-QLineEdit* passwordEdit(QWidget* parent, const char* name, int maxLength, const char* hint, int top)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    e->setEchoMode(QLineEdit::Password);
-    e->setToolTip(text(hint));
-    e->setGeometry(100, top, 150, 28);
-    return e;
-}
-
-void caption(QWidget* parent, const char* name, const char* caption, int top)
-{
-    auto* l = new QLabel(text(caption), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(30, top, 68, 28);
-}
-
 } // namespace
 
 ChangePasswordDialog::ChangePasswordDialog(session::Session& session, QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       session_(session)
 {
-    setObjectName(QStringLiteral("f_chgpsw"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(text("密码修改"));
-    setFixedSize(348, 245);
     setFont(platform::WindowsFont(text(platform::kSongTi), 16));
 
-    caption(this, "Lab_acct", "账  号", 20);
-    account_ = new QLineEdit(this);
-    account_->setObjectName(QStringLiteral("ed_acct"));
-    account_->setReadOnly(true);
-    account_->setFocusPolicy(Qt::NoFocus);
-    account_->setGeometry(100, 20, 150, 28);
-    QPalette grey = account_->palette();
-    grey.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
-    account_->setPalette(grey);
-
-    caption(this, "Lab_old", "原密码", 60);
-    oldPassword_ = passwordEdit(this, "ed_oldpsw", 11, "请输入旧密码", 60);
-    caption(this, "Lab_pwd1", "新密码", 100);
-    newPassword_ = passwordEdit(this, "ed_psw1", 12, "请输入新密码，长度不能小于3位", 100);
-    auto* lengthHint = new QLabel(text("*限3-12位"), this);
-    lengthHint->setObjectName(QStringLiteral("lbl1"));
-    lengthHint->setGeometry(256, 100, 90, 28);
-    caption(this, "Lab_pwd2", "确  认", 140);
-    repetition_ = passwordEdit(this, "ed_psw2", 12, "请再次输入新密码，进行确认。", 140);
-
-    auto* ok = new QPushButton(text("确认"), this);
-    ok->setObjectName(QStringLiteral("btn_ok"));
-    ok->setGeometry(70, 192, 90, 32);
-    auto* cancel = new QPushButton(text("关闭"), this);
-    cancel->setObjectName(QStringLiteral("btn_close"));
-    cancel->setToolTip(text("关闭窗口"));
-    cancel->setGeometry(188, 192, 90, 32);
-
-    setTabOrder(oldPassword_, newPassword_);
-    setTabOrder(newPassword_, repetition_);
-    setTabOrder(repetition_, ok);
-    setTabOrder(ok, cancel);
+    // The layout is the form's; here the controls get their work.
+    Ui::ChangePasswordDialog form;
+    form.setupUi(this);
+    account_ = form.ed_acct;
+    oldPassword_ = form.ed_oldpsw;
+    newPassword_ = form.ed_psw1;
+    repetition_ = form.ed_psw2;
+    QPushButton* ok = form.btn_ok;
+    QPushButton* cancel = form.btn_close;
 
     new PasswordFieldRules(newPassword_, repetition_, this);
     connect(ok, &QPushButton::clicked, this, &ChangePasswordDialog::confirm);

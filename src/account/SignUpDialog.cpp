@@ -11,6 +11,7 @@
 #include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/Transport.h"
+#include "ui_SignUpDialog.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -30,31 +31,6 @@ QString text(const char* utf8)
 }
 
 constexpr int kCountdownTicks = 60;
-const QColor kLightCyan(0xE0, 0xFF, 0xFF);
-
-QLabel* caption(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
-{
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(geometry);
-    return l;
-}
-
-QLineEdit* edit(QWidget* parent, const char* name, int maxLength, const char* hint, const QRect& geometry,
-                bool password)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    if (password)
-        e->setEchoMode(QLineEdit::Password);
-    if (hint) {
-        e->setToolTip(text(hint));
-        e->setPlaceholderText(text(hint));
-    }
-    e->setGeometry(geometry);
-    return e;
-}
 
 } // namespace
 
@@ -75,60 +51,28 @@ SignUpDialog::SignUpDialog(protocol::Transport& transport, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       transport_(transport)
 {
-    setObjectName(QStringLiteral("f_reguser"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
-    setWindowTitle(text("用户注册"));
-    setFixedSize(342, 296);
     setFont(platform::WindowsFont(text(platform::kSongTi), 16));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kLightCyan);
-    setPalette(pal);
-    setAutoFillBackground(true);
 
-    caption(this, "Lab_old", text("手机号"), QRect(24, 20, 72, 28));
-    mobile_ = edit(this, "ed_phone", 11, nullptr, QRect(100, 20, 200, 28), false);
-    caption(this, "lbl2", text("验证码"), QRect(24, 60, 72, 28));
-    code_ = edit(this, "edt_vcode", 8, "短信验证码", QRect(100, 60, 110, 28), false);
-    getCode_ = new QPushButton(text("获取"), this);
-    getCode_->setObjectName(QStringLiteral("btn_getcode"));
-    getCode_->setGeometry(214, 60, 86, 28);
-    getCode_->setAutoDefault(false);
-    codeSentHint_ = caption(this, "lbl_code", text("请留意来自[vu]的短信验证码"), QRect(100, 90, 240, 20));
+    // The layout is the form's; here the controls get their work.
+    Ui::SignUpDialog form;
+    form.setupUi(this);
+    mobile_ = form.ed_phone;
+    code_ = form.edt_vcode;
+    getCode_ = form.btn_getcode;
+    codeSentHint_ = form.lbl_code;
+    password_ = form.ed_psw1;
+    repetition_ = form.ed_psw2;
+    fallbackLine_ = form.lbl3;
+    QPushButton* ok = form.btn_ok;
+    QPushButton* cancel = form.btn_close;
     codeSentHint_->setFont(platform::WindowsFont(text(platform::kSongTi), 12));
     codeSentHint_->hide();
-    caption(this, "Lab_pwd1", text("设置密码"), QRect(24, 114, 72, 28));
-    password_ = edit(this, "ed_psw1", 12, "长度不能小于3位", QRect(100, 114, 150, 28), true);
-    caption(this, "lbl1", text("*限3~12位"), QRect(254, 114, 88, 28));
-    caption(this, "Lab_pwd2", text("密码确认"), QRect(24, 154, 72, 28));
-    repetition_ = edit(this, "ed_psw2", 12, "确认密码", QRect(100, 154, 150, 28), true);
-
-    auto* ok = new QPushButton(text("确认"), this);
-    ok->setObjectName(QStringLiteral("btn_ok"));
-    ok->setGeometry(70, 204, 90, 32);
-    ok->setAutoDefault(false);
-    auto* cancel = new QPushButton(text("关闭"), this);
-    cancel->setObjectName(QStringLiteral("btn_close"));
-    cancel->setGeometry(182, 204, 90, 32);
-    cancel->setAutoDefault(false);
-
-    fallbackLine_ = caption(this, "lbl3", text("若手机无法接收验证码，双击此处获取"), QRect(0, 258, 342, 26));
-    fallbackLine_->setAlignment(Qt::AlignCenter);
-    QFont underlined = fallbackLine_->font();
-    underlined.setUnderline(true);
-    fallbackLine_->setFont(underlined);
     fallbackLine_->installEventFilter(this);
 
     countdown_ = new QTimer(this);
     countdown_->setObjectName(QStringLiteral("tmr1"));
     countdown_->setInterval(1000);
-
-    setTabOrder(mobile_, code_);
-    setTabOrder(code_, getCode_);
-    setTabOrder(getCode_, password_);
-    setTabOrder(password_, repetition_);
-    setTabOrder(repetition_, ok);
-    setTabOrder(ok, cancel);
 
     new PasswordFieldRules(password_, repetition_, this);
     connect(getCode_, &QPushButton::clicked, this, &SignUpDialog::sendCode);

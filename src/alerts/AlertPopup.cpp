@@ -1,9 +1,9 @@
 #include "alerts/AlertPopup.h"
 
 #include "platform/widgets/Fonts.h"
+#include "ui_AlertPopup.h"
 
 #include <QCloseEvent>
-#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -16,14 +16,11 @@ QString text(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-QLabel* AddLabel(QWidget* parent, const char* name, const QString& caption, const QPoint& at, const QFont& font)
+// The labels of the pop-up are as large as their texts in the fonts found on this computer.
+void ShowFitted(QLabel* label, const QString& caption)
 {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setFont(font);
-    label->move(at);
+    label->setText(caption);
     label->adjustSize();
-    return label;
 }
 
 } // namespace
@@ -33,8 +30,6 @@ AlertPopup::AlertPopup(const Signal& signal, const QString& varietyName)
                            Qt::WindowCloseButtonHint),
       signal_(signal), varietyName_(varietyName)
 {
-    setObjectName(QStringLiteral("frm_hint"));
-    setWindowTitle(text("Orvandel信号"));
     // A signal must not take the keyboard away from what the trader is typing.
     setAttribute(Qt::WA_ShowWithoutActivating);
     // The face colour of buttons as the background, set as the window colour so that the labels
@@ -42,31 +37,28 @@ AlertPopup::AlertPopup(const Signal& signal, const QString& varietyName)
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
-    setAutoFillBackground(true);
     setFont(platform::WindowsFont(text(platform::kTahoma), 11));
-    setFixedSize(kClientWidth, kClientHeight);
 
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("pnl_xinhao"));
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setGeometry(0, 2, 225, 57);
-
+    // The layout is the form's; here the labels get the signal.
+    Ui::AlertPopup form;
+    form.setupUi(this);
     const QString yaHei = text(platform::kYaHei);
     const SignalMark mark = MarkOf(signal.direction, signal.value);
-    mark_ = AddLabel(panel, "lbl_dk", mark.text, {17, 11}, platform::WindowsFont(yaHei, 29));
+    mark_ = form.lbl_dk;
+    mark_->setFont(platform::WindowsFont(yaHei, 29));
+    ShowFitted(mark_, mark.text);
     if (mark.colour.isValid()) {
         QPalette palette = mark_->palette();
         palette.setColor(QPalette::WindowText, mark.colour);
         mark_->setPalette(palette);
     }
-    AddLabel(panel, "lbl_name", text("品种：") + varietyName, {66, 7}, platform::WindowsFont(yaHei, 16));
-    AddLabel(panel, "lbl_time", text("时间：") + signal.time, {66, 29}, platform::WindowsFont(yaHei, 16));
-    AddLabel(panel, "lbl_code", signal.code, {168, 13}, font())->hide();
-
-    auto* view = new QPushButton(text("查 看"), this);
-    view->setObjectName(QStringLiteral("btn_view"));
+    form.lbl_name->setFont(platform::WindowsFont(yaHei, 16));
+    ShowFitted(form.lbl_name, text("品种：") + varietyName);
+    form.lbl_time->setFont(platform::WindowsFont(yaHei, 16));
+    ShowFitted(form.lbl_time, text("时间：") + signal.time);
+    ShowFitted(form.lbl_code, signal.code);
+    QPushButton* view = form.btn_view;
     view->setFont(platform::WindowsFont(yaHei, 19));
-    view->setGeometry(241, 4, 75, 53);
 
     viewTimer_ = new QTimer(this);
     viewTimer_->setObjectName(QStringLiteral("tmr1"));

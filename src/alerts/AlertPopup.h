@@ -18,8 +18,6 @@ class AlertPopup : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kClientWidth = 326;
-    static constexpr int kClientHeight = 63;
     static constexpr int kViewDelayMs = 300;
 
     AlertPopup(const Signal& signal, const QString& varietyName);

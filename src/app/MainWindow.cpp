@@ -16,6 +16,7 @@
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "stats/StatisticsWindow.h"
+#include "ui_MainWindowBackground.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,22 +81,6 @@ const WebItem kReceiptPages[] = {
     {"广期所", "http://www.gfex.com.cn/gfex/cdrb/hqsj_tjsj.shtml"},
 };
 
-BackgroundText* staticText(QWidget* parent, const char* name, const QRect& geometry, const QFont& font, const QColor& colour,
-                   const QString& content)
-{
-    auto* l = new BackgroundText(content, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(geometry);
-    l->setFont(font);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l->setWordWrap(geometry.width() > 0);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    l->setPalette(pal);
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return l;
-}
-
 } // namespace
 
 QString HomePageAddress()
@@ -106,44 +91,6 @@ QString HomePageAddress()
 QString UsageInstructionsAddress()
 {
     return HomePageAddress() + QStringLiteral("/help.html");
-}
-
-QString UsageText()
-{
-    return text("本软件通过云端服务器实时统计每个商品期货主力合约的每一笔成交，计算出每15分钟主力资金与散户资金的多空方向。\n"
-                "*软件使用的要点：\n"
-                "1、关注价格是处于15分钟周期的上轨（看空预期）还是下轨（看多预期），并结合5日均线确认；\n"
-                "2、关注主力与散户方向相反且量差异常放大的时候（粉色主力线与蓝色散户线背离）；\n"
-                "3、关注图中明确的信号标识（拐点、多空眼、突破、多空字样、针）；\n"
-                "4、当1、2、3同时出现时是较好的入场点，再结合均线综合判断。\n"
-                "使用前请先阅读帮助菜单中的使用说明。");
-}
-
-QString SurvivalText()
-{
-    return text("*期货长久生存秘籍(牢记于心)：\n"
-                "1、严格止损，亏损绝不超过5%；\n"
-                "2、耐心等待好的入场点（以上三点同时出现）；\n"
-                "3、动态止盈，或盈亏比至少2:1；\n"
-                "4、收盘前大幅减仓至极轻仓位（最好空仓）。\n"
-                "以上务必务必牢记于心，切记！");
-}
-
-QString RiskText()
-{
-    return text("*风险提示：\n"
-                "本软件提供的仅仅是一种数据统计分析的方式方法，统计的结果和有关提示仅做参考，期货风险高，交易要谨慎。");
-}
-
-QString KnowledgeText()
-{
-    return text("期货知识点须知：\n"
-                "1、期货的作用：套期保值、规避价格风险，稳定商品价格，争取定价权；\n"
-                "2、期货可以双向交易，既可以做多，也可以做空；\n"
-                "3、期货是T+0交易，当天可以多次买卖，而股票是T+1交易；\n"
-                "4、期货有夜盘交易，部分品种没有夜盘（如工业硅、碳酸锂、鸡蛋、生猪），夜盘的交易属于下一个交易日；\n"
-                "5、每日涨跌停板幅度因商品而不同，一般在5%至15%之间；\n"
-                "6、期货是保证金交易，杠杆约6至10倍，保证金比例由交易所调整。");
 }
 
 int BackgroundText::lineStep() const
@@ -340,30 +287,23 @@ void MainWindow::buildMenuBar()
 
 void MainWindow::buildTexts()
 {
-    QWidget* background = frame_->viewport();
+    Ui::MainWindowBackground form;
+    form.setupUi(frame_->viewport());
     const QString yahei = text(platform::kYaHei);
-    auto* heading = staticText(background, "lbl4", QRect(24, 13, 0, 0), platform::WindowsFont(yahei, 16, true),
-                            Qt::black, text("使用前，请详细阅读以下内容："));
-    heading->adjustSize();
-    auto* usage = staticText(background, "lbl1", QRect(24, 37, 890, 140), platform::WindowsFont(yahei, 14), Qt::black,
-                            UsageText());
-    auto* survival = staticText(background, "lbl5", QRect(24, 205, 408, 120), platform::WindowsFont(yahei, 14), Qt::blue,
-                            SurvivalText());
-    auto* risk = staticText(background, "lbl7", QRect(24, 343, 800, 42), platform::WindowsFont(yahei, 16),
-                            QColor(0x80, 0x00, 0x00), RiskText());
-    auto* knowledge = staticText(background, "lbl2", QRect(24, 406, 980, 140), platform::WindowsFont(yahei, 14), Qt::black,
-                            KnowledgeText());
-    auto* groupCaption = staticText(background, "lbl6", QRect(697, 165, 130, 19),
-                            platform::WindowsFont(text(platform::kNewSongTi), 19), Qt::blue, text("微信交流群"));
-    groupCaption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    groupPicture_ = new QLabel(background);
-    groupPicture_->setObjectName(QStringLiteral("img2"));
-    groupPicture_->setGeometry(697, 189, 130, 130);
-    groupPicture_->setScaledContents(true);
-    groupPicture_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // Behind every child window.
-    for (QLabel* l : std::initializer_list<QLabel*>{heading, usage, survival, risk, knowledge, groupCaption, groupPicture_})
+    form.lbl4->setFont(platform::WindowsFont(yahei, 16, true));
+    form.lbl4->adjustSize();
+    form.lbl1->setFont(platform::WindowsFont(yahei, 14));
+    form.lbl5->setFont(platform::WindowsFont(yahei, 14));
+    form.lbl7->setFont(platform::WindowsFont(yahei, 16));
+    form.lbl2->setFont(platform::WindowsFont(yahei, 14));
+    form.lbl6->setFont(platform::WindowsFont(text(platform::kNewSongTi), 19));
+    groupPicture_ = form.img2;
+    // Behind every child window, and never in the way of a click on the background.
+    for (QLabel* l : std::initializer_list<QLabel*>{form.lbl4, form.lbl1, form.lbl5, form.lbl7, form.lbl2, form.lbl6,
+                                                    groupPicture_}) {
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->lower();
+    }
 }
 
 void MainWindow::fillVarietyMenus()

@@ -60,12 +60,6 @@ private:
     int layoutLines(int step, Visit visit) const;
 };
 
-// The texts drawn on the frame's background.
-QString UsageText();        // lbl1
-QString SurvivalText();     // lbl5
-QString RiskText();         // lbl7
-QString KnowledgeText();    // lbl2
-
 // The main window: the frame of every child window, the variety menus built from the
 // catalogue, the account, settings, web-site and help menus, the tray icon and the 24-hour
 // limit of a login.

@@ -12,6 +12,7 @@
 #include "session/Logging.h"
 #include "session/RememberedLogin.h"
 #include "session/Session.h"
+#include "ui_LoginDialog.h"
 
 #include <QCheckBox>
 #include <QJsonObject>
@@ -22,9 +23,6 @@
 
 namespace orvandel::session {
 namespace {
-
-const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
-const QColor kInfoTip(0xFF, 0xFF, 0xE1);
 
 QString text(const char* utf8)
 {
@@ -40,15 +38,9 @@ QString LoginCaption()
 
 LoginDialog::LoginDialog(Session& session, QWidget* parent) : QDialog(parent), session_(session)
 {
-    setObjectName(QStringLiteral("loginfrm"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(406, 283);
     setFont(platform::WindowsFont(text(platform::kSongTi), 12));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kSkyBlue);
-    setPalette(pal);
-    setAutoFillBackground(true);
     buildControls();
     version_->setText(text("版本：") + AppVersion());
     setWindowTitle(LoginCaption());
@@ -59,72 +51,16 @@ LoginDialog::~LoginDialog() = default;
 
 void LoginDialog::buildControls()
 {
-    auto* Label2 = new QLabel(text("账  号："), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(72, 58, 60, 20);
-
-    accountEdit_ = new QLineEdit(this);
-    accountEdit_->setObjectName(QStringLiteral("ed_phone"));
-    accountEdit_->setMaxLength(12);
-    accountEdit_->setGeometry(134, 55, 180, 24);
-
-    auto* Label3 = new QLabel(text("密  码："), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setGeometry(72, 94, 60, 20);
-
-    passwordEdit_ = new QLineEdit(this);
-    passwordEdit_->setObjectName(QStringLiteral("ed_psw"));
-    passwordEdit_->setMaxLength(12);
-    passwordEdit_->setEchoMode(QLineEdit::Password);
-    passwordEdit_->setGeometry(134, 91, 180, 24);
-
-    rememberPassword_ = new QCheckBox(text("记住密码"), this);
-    rememberPassword_->setObjectName(QStringLiteral("chk_pass"));
-    rememberPassword_->setGeometry(134, 122, 100, 20);
-
-    auto* ok = new QPushButton(text("确 定"), this);
-    ok->setObjectName(QStringLiteral("okbtn"));
-    ok->setGeometry(134, 148, 90, 28);
-    ok->setAutoDefault(false);
-
-    auto* signUp = new QPushButton(text("<注册新用户>"), this);
-    signUp->setObjectName(QStringLiteral("btn_reg"));
-    signUp->setGeometry(232, 148, 100, 28);
-    signUp->setAutoDefault(false);
-    signUp->setFlat(true);
-    signUp->setCursor(Qt::PointingHandCursor);
-
-    hint_ = new QLabel(this);
-    hint_->setObjectName(QStringLiteral("lbl_hint"));
-    hint_->setGeometry(72, 182, 300, 18);
-    QPalette hintPalette = hint_->palette();
-    hintPalette.setColor(QPalette::WindowText, Qt::red);
-    hint_->setPalette(hintPalette);
-
-    version_ = new QLabel(this);
-    version_->setObjectName(QStringLiteral("lbl_version"));
-    version_->setGeometry(300, 6, 100, 18);
-    version_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-
-    auto* serviceNotice = new QLabel(this);
-    serviceNotice->setObjectName(QStringLiteral("lbl1"));
-    serviceNotice->setGeometry(0, 207, 406, 76);
-    serviceNotice->setWordWrap(true);
-    serviceNotice->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    serviceNotice->setMargin(6);
-    serviceNotice->setAutoFillBackground(true);
-    QPalette tip = serviceNotice->palette();
-    tip.setColor(QPalette::Window, kInfoTip);
-    tip.setColor(QPalette::WindowText, Qt::black);
-    serviceNotice->setPalette(tip);
-    serviceNotice->setText(text("* 服务提醒：本软件提供的仅仅是一种数据统计分析的方法，统计的结果和有关提示不能作为交易的依据。"
-                       "期货风险高，交易要谨慎。") +
-                  QLatin1Char('\n') + text("若您不同意本软件的服务，请立即卸载删除本软件；"));
-
-    setTabOrder(accountEdit_, passwordEdit_);
-    setTabOrder(passwordEdit_, rememberPassword_);
-    setTabOrder(rememberPassword_, ok);
-    setTabOrder(ok, signUp);
+    // The layout is the form's; here the controls get their work.
+    Ui::LoginDialog form;
+    form.setupUi(this);
+    accountEdit_ = form.ed_phone;
+    passwordEdit_ = form.ed_psw;
+    rememberPassword_ = form.chk_pass;
+    hint_ = form.lbl_hint;
+    version_ = form.lbl_version;
+    QPushButton* ok = form.okbtn;
+    QPushButton* signUp = form.btn_reg;
 
     connect(ok, &QPushButton::clicked, this, &LoginDialog::logIn);
     connect(signUp, &QPushButton::clicked, this, &LoginDialog::openSignUp);

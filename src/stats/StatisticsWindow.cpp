@@ -9,9 +9,15 @@
 #include "protocol/VarietyCatalogue.h"
 #include "session/Session.h"
 #include "stats/ColouredTabs.h"
+#include "stats/DatePicker.h"
 #include "stats/Fillers.h"
 #include "stats/SpreadsheetExport.h"
 #include "stats/StatisticsRequest.h"
+#include "ui_DailyRankingBar.h"
+#include "ui_HintBar.h"
+#include "ui_MergedBar.h"
+#include "ui_RecordBar.h"
+#include "ui_VarietyRankingBar.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,13 +29,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace orvandel::stats {
 namespace {
 
-constexpr int kTopBarHeight = 41;
-constexpr int kBottomBarHeight = 42;
 constexpr int kMergedTab = 6;
 
 QString text(const char* utf8)
@@ -42,56 +45,26 @@ QFont yaHei(int pixels)
     return platform::WindowsFont(text(platform::kYaHei), pixels);
 }
 
-// A date picker that the wheel changes only while the user works in it: passing over it on the
-// way down the window, a notch would change the date unnoticed.
-class DatePicker : public QDateEdit
+// The top bar of a new tab page, for the tab's form to fill.
+QWidget* newTopBar()
 {
-public:
-    using QDateEdit::QDateEdit;
-
-protected:
-    void wheelEvent(QWheelEvent* event) override
-    {
-        if (hasFocus())
-            QDateEdit::wheelEvent(event);
-        else
-            event->ignore();
-    }
-};
-
-QPushButton* newButton(QWidget* bar, const char* objectName, const char* caption, int x, int width)
-{
-    auto* button = new QPushButton(text(caption), bar);
-    button->setObjectName(QLatin1String(objectName));
-    button->setGeometry(x, 3, width, 34);
-    return button;
+    return new QWidget(new QWidget);
 }
 
-QWidget* newTopBar(QWidget* page)
+void ShowToday(QDateEdit* picker)
 {
-    auto* bar = new QWidget(page);
-    bar->setFixedHeight(kTopBarHeight);
-    return bar;
+    picker->setDate(platform::Clock::current().now().date());
 }
 
-QLabel* newHint(const char* objectName, const QString& hint, QWidget* parent)
-{
-    auto* label = new QLabel(hint, parent);
-    label->setObjectName(QLatin1String(objectName));
-    label->setFont(yaHei(12));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, Qt::blue);
-    label->setPalette(p);
-    return label;
-}
-
+// The hint line under a tab's grid, named by the tab.
 QWidget* newBottomBar(QWidget* page, const char* labelName, const QString& hint)
 {
     auto* bar = new QWidget(page);
-    bar->setFixedHeight(kBottomBarHeight);
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(16, 2, 8, 2);
-    layout->addWidget(newHint(labelName, hint, bar));
+    Ui::HintBar form;
+    form.setupUi(bar);
+    form.hint->setObjectName(QLatin1String(labelName));
+    form.hint->setFont(yaHei(12));
+    form.hint->setText(hint);
     return bar;
 }
 
@@ -162,36 +135,25 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
     pages_->setObjectName(QStringLiteral("page_ctr"));
     setWidget(pages_);
 
-    dailyDate_ = newDatePicker("dtp1");
     dailyGrid_ =
         new GridView(QStringLiteral("grid"), GridKind::DailyBoard, std::vector<int>(7, 100), 23, 20, nullptr);
-    pages_->addTab(buildRankingTab(dailyGrid_, dailyDate_, "btn_tongji", "day_export"), text(" 日总榜"));
+    pages_->addTab(buildDailyRankingTab(), text(" 日总榜"));
 
-    varieties_ = new QComboBox;
-    varieties_->setObjectName(QStringLiteral("cbb_kindlist"));
-    varieties_->setEditable(true);
-    varieties_->setInsertPolicy(QComboBox::NoInsert);
-    const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
-    for (int i = 0; i < catalogue.size(); ++i)
-        varieties_->addItem(catalogue.nameAt(i));
-    varieties_->setCurrentIndex(-1);
-    varieties_->clearEditText();
     varietyGrid_ = new GridView(QStringLiteral("grid2"), GridKind::VarietyDays,
                                 {116, 91, 87, 100, 100, 100, 100}, 25, 19, nullptr);
-    pages_->addTab(buildRankingTab(varietyGrid_, varieties_, "btn_tongji_s", "day_export_s"),
-                   text(" 单品种"));
+    pages_->addTab(buildVarietyDaysTab(), text(" 单品种"));
 
     const std::vector<int> recordWidths{193, 74, 70};
     pages_->addTab(
         buildRecordTab(
-            newDatePicker("dtp2"),
+            "dtp2",
             new GridView(QStringLiteral("grid3"), GridKind::LongShort, {193, 74, 70, 68, 69, 244}, 25, 19,
                          nullptr),
             "btn_yjrecord", "btn_getyj30", protocol::RequestCode::LongShortSignals, &FillSignalRecords,
             "多空记录包含15分钟和日线级别信号（评分越高，一般越值得多，反之分越低，越值得空）\n"
             "日线不会主动推送提醒（因为大多数情况下日线出现信号后，会在第二个交易日存在回调的可能）"),
         text("多空信号"));
-    pages_->addTab(buildRecordTab(newDatePicker("dtp3"),
+    pages_->addTab(buildRecordTab("dtp3",
                                   new GridView(QStringLiteral("grid4"), GridKind::TurningPoints, recordWidths,
                                                25, 19, nullptr),
                                   "btn_gdrecord", "btn_getgd30", protocol::RequestCode::TurningPointSignals,
@@ -199,7 +161,7 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
                                   "连续的超买或超卖后，若主力出现掉头，则将形成拐点；\n"
                                   "综合其它技术面一起分析可提高准确性。"),
                    text("拐点信号"));
-    pages_->addTab(buildRecordTab(newDatePicker("dtp4"),
+    pages_->addTab(buildRecordTab("dtp4",
                                   new GridView(QStringLiteral("grid5"), GridKind::Needles, recordWidths, 25,
                                                19, nullptr),
                                   "btn_zhenrecord", "btn_getzhen30", protocol::RequestCode::NeedleSignals,
@@ -207,7 +169,7 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
                    text("避雷针与探底针"));
     pages_->addTab(
         buildRecordTab(
-            newDatePicker("dtp5"),
+            "dtp5",
             new GridView(QStringLiteral("grid6"), GridKind::Breakouts, recordWidths, 25, 19, nullptr),
             "btn_tuporecord", "btn_gettupo30", protocol::RequestCode::BreakoutSignals, &FillBreakouts,
             "放量突破代表主力集中力量往一个方向看，一般是市场有突发消息，或者市场情绪发生改变"),
@@ -218,59 +180,66 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
     resize(kWidth, kHeight);
 }
 
-QDateEdit* StatisticsWindow::newDatePicker(const char* objectName)
+QWidget* StatisticsWindow::buildDailyRankingTab()
 {
-    auto* picker = new DatePicker;
-    picker->setObjectName(QLatin1String(objectName));
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    picker->setCalendarPopup(true);
-    picker->setFocusPolicy(Qt::StrongFocus); // the wheel does not focus it
-    picker->setDate(platform::Clock::current().now().date());
-    return picker;
+    QWidget* top = newTopBar();
+    Ui::DailyRankingBar bar;
+    bar.setupUi(top);
+    dailyDate_ = bar.dtp1;
+    ShowToday(dailyDate_);
+    connect(bar.btn_tongji, &QPushButton::clicked, this, &StatisticsWindow::queryDailyRanking);
+    connect(bar.day_export, &QPushButton::clicked, this, &StatisticsWindow::exportDailyRanking);
+    connect(dailyGrid_->header(), &GridHeader::captionReleased, this, &StatisticsWindow::sortDailyRanking);
+    connect(dailyGrid_, &GridView::cellSelected, this, &StatisticsWindow::openFromDailyRanking);
+    return newRankingPage(top, dailyGrid_, "lbl1");
 }
 
-QWidget* StatisticsWindow::buildRankingTab(GridView* grid, QWidget* choice, const char* queryName,
-                                           const char* exportName)
+QWidget* StatisticsWindow::buildVarietyDaysTab()
 {
-    auto* page = new QWidget;
-    QWidget* top = newTopBar(page);
-    choice->setParent(top);
-    const bool daily = grid == dailyGrid_;
-    choice->setGeometry(daily ? 16 : 32, 6, daily ? 129 : 105, 29);
-    QPushButton* query = newButton(top, queryName, "查询", 162, 97);
-    QPushButton* exportButton = newButton(top, exportName, "Excel查看", 266, 110);
-    if (daily) {
-        connect(query, &QPushButton::clicked, this, &StatisticsWindow::queryDailyRanking);
-        connect(exportButton, &QPushButton::clicked, this, &StatisticsWindow::exportDailyRanking);
-        connect(grid->header(), &GridHeader::captionReleased, this, &StatisticsWindow::sortDailyRanking);
-        connect(grid, &GridView::cellSelected, this, &StatisticsWindow::openFromDailyRanking);
-    } else {
-        connect(query, &QPushButton::clicked, this, &StatisticsWindow::queryVarietyDays);
-        connect(exportButton, &QPushButton::clicked, this, &StatisticsWindow::exportVarietyDays);
-    }
+    QWidget* top = newTopBar();
+    Ui::VarietyRankingBar bar;
+    bar.setupUi(top);
+    varieties_ = bar.cbb_kindlist;
+    const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
+    for (int i = 0; i < catalogue.size(); ++i)
+        varieties_->addItem(catalogue.nameAt(i));
+    varieties_->setCurrentIndex(-1);
+    varieties_->clearEditText();
+    connect(bar.btn_tongji_s, &QPushButton::clicked, this, &StatisticsWindow::queryVarietyDays);
+    connect(bar.day_export_s, &QPushButton::clicked, this, &StatisticsWindow::exportVarietyDays);
+    return newRankingPage(top, varietyGrid_, "lbl3");
+}
+
+QWidget* StatisticsWindow::newRankingPage(QWidget* top, GridView* grid, const char* hintName)
+{
+    QWidget* page = top->parentWidget();
     grid->setParent(page);
     grid->cells().setHeader(CaptionsOf(grid->kind()));
-    return newPage(top, grid, newBottomBar(page, daily ? "lbl1" : "lbl3", RankingHint()));
+    return newPage(top, grid, newBottomBar(page, hintName, RankingHint()));
 }
 
-QWidget* StatisticsWindow::buildRecordTab(QDateEdit* picker, GridView* grid, const char* dateButtonName,
+QWidget* StatisticsWindow::buildRecordTab(const char* pickerName, GridView* grid, const char* dateButtonName,
                                           const char* latestButtonName, protocol::RequestCode code,
                                           bool (*fill)(GridModel&, const QJsonValue&), const char* hint)
 {
-    auto* page = new QWidget;
-    QWidget* top = newTopBar(page);
-    picker->setParent(top);
-    picker->setGeometry(16, 6, 129, 29);
-    QPushButton* byDate = newButton(top, dateButtonName, "查指定日期", 162, 119);
-    QPushButton* latest = newButton(top, latestButtonName, "查最近30条", 312, 105);
-    connect(byDate, &QPushButton::clicked, this,
+    QWidget* top = newTopBar();
+    Ui::RecordBar bar;
+    bar.setupUi(top);
+    QDateEdit* picker = bar.picker;
+    picker->setObjectName(QLatin1String(pickerName));
+    ShowToday(picker);
+    bar.byDate->setObjectName(QLatin1String(dateButtonName));
+    bar.latest->setObjectName(QLatin1String(latestButtonName));
+    connect(bar.byDate, &QPushButton::clicked, this,
             [=, this] { queryRecords(grid, code, picker->date().toString(protocol::kDateFormat), fill); });
     // The empty date asks the service for its latest records.
-    connect(latest, &QPushButton::clicked, this, [=, this] { queryRecords(grid, code, QString(), fill); });
-    if (grid->kind() == GridKind::LongShort) {
-        QLabel* allSignals = newHint("lbl_record_hint", text("记录为全部信号（高、中、低频）\n"), top);
-        allSignals->setGeometry(448, 2, 300, 37);
-    }
+    connect(bar.latest, &QPushButton::clicked, this, [=, this] { queryRecords(grid, code, QString(), fill); });
+    // Only the long/short tab notes that its records are of every frequency.
+    if (grid->kind() == GridKind::LongShort)
+        bar.lbl_record_hint->setFont(yaHei(12));
+    else
+        delete bar.lbl_record_hint;
+    QWidget* page = top->parentWidget();
     grid->setParent(page);
     grid->cells().setHeader(CaptionsOf(grid->kind()));
     connect(grid, &GridView::cellSelected, this,
@@ -283,14 +252,14 @@ QWidget* StatisticsWindow::buildRecordTab(QDateEdit* picker, GridView* grid, con
 
 QWidget* StatisticsWindow::buildMergedTab()
 {
-    auto* page = new QWidget;
-    QWidget* top = newTopBar(page);
-    mergedDate_ = newDatePicker("dtp6");
-    mergedDate_->setParent(top);
-    mergedDate_->setGeometry(16, 6, 129, 29);
-    QPushButton* query = newButton(top, "btn_hebing", "查指定日期", 162, 119);
-    connect(query, &QPushButton::clicked, this, &StatisticsWindow::queryMergedSignals);
+    QWidget* top = newTopBar();
+    Ui::MergedBar bar;
+    bar.setupUi(top);
+    mergedDate_ = bar.dtp6;
+    ShowToday(mergedDate_);
+    connect(bar.btn_hebing, &QPushButton::clicked, this, &StatisticsWindow::queryMergedSignals);
 
+    QWidget* page = top->parentWidget();
     auto* middle = new QWidget(page);
     auto* sideBySide = new QHBoxLayout(middle);
     sideBySide->setContentsMargins(0, 0, 0, 0);

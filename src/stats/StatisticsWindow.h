@@ -34,12 +34,13 @@ public:
     static QString Caption();
 
 private:
-    QWidget* buildRankingTab(GridView* grid, QWidget* choice, const char* queryName, const char* exportName);
-    QWidget* buildRecordTab(QDateEdit* picker, GridView* grid, const char* dateButtonName,
+    QWidget* buildDailyRankingTab();
+    QWidget* buildVarietyDaysTab();
+    QWidget* newRankingPage(QWidget* top, GridView* grid, const char* hintName);
+    QWidget* buildRecordTab(const char* pickerName, GridView* grid, const char* dateButtonName,
                             const char* latestButtonName, protocol::RequestCode code,
                             bool (*fill)(GridModel&, const QJsonValue&), const char* hint);
     QWidget* buildMergedTab();
-    QDateEdit* newDatePicker(const char* objectName);
 
     void queryDailyRanking();
     void queryVarietyDays();

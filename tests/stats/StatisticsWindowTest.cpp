@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace orvandel;
 using namespace orvandel::stats;
 using orvandel::protocol::RequestCode;
@@ -247,6 +249,32 @@ TEST_F(StatisticsWindowTest, BlueHints)
     EXPECT_TRUE(control<QLabel>("lbl4")->text().startsWith(QStringLiteral("放量突破代表主力集中力量")));
     EXPECT_EQ(control<QLabel>("lbl5")->palette().color(QPalette::WindowText), QColor(Qt::blue));
     EXPECT_EQ(control<QLabel>("lbl5")->font().pixelSize(), 12);
+}
+
+// Several tabs are built from the same bar; every control carries its own tab's name, once.
+TEST_F(StatisticsWindowTest, EachTabsControlsCarryTheirOwnNames)
+{
+    const auto* pages = control<QTabWidget>("page_ctr");
+    const struct
+    {
+        int tab;
+        std::vector<const char*> names;
+    } tabs[] = {
+        {0, {"dtp1", "btn_tongji", "day_export", "grid", "lbl1"}},
+        {1, {"cbb_kindlist", "btn_tongji_s", "day_export_s", "grid2", "lbl3"}},
+        {2, {"dtp2", "btn_yjrecord", "btn_getyj30", "lbl_record_hint", "grid3", "lbl6"}},
+        {3, {"dtp3", "btn_gdrecord", "btn_getgd30", "grid4", "lbl7"}},
+        {4, {"dtp4", "btn_zhenrecord", "btn_getzhen30", "grid5", "lbl2"}},
+        {5, {"dtp5", "btn_tuporecord", "btn_gettupo30", "grid6", "lbl4"}},
+        {6, {"dtp6", "btn_hebing", "gd_duo", "gd_kong", "lbl5"}},
+    };
+    for (const auto& t : tabs) {
+        for (const char* name : t.names) {
+            const QList<QWidget*> found = window->findChildren<QWidget*>(QString::fromLatin1(name));
+            ASSERT_EQ(found.size(), 1) << name;
+            EXPECT_TRUE(pages->widget(t.tab)->isAncestorOf(found[0])) << name << " on tab " << t.tab;
+        }
+    }
 }
 
 TEST_F(StatisticsWindowTest, DailyRankingQueryAndFill)

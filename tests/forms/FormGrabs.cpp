@@ -1,0 +1,197 @@
+// Draws every fixed window and dialog offscreen and either saves the pictures, with the order in
+// which Tab walks the controls, or compares both with what was saved earlier on the same machine
+// (pixel for pixel, and line for line):
+//
+//   form_grabs save <folder>
+//   form_grabs compare <folder>
+//
+// The windows are built against fakes (settings file, keyring, clock, service, message boxes),
+// so the pictures depend only on the program and the machine's fonts.
+#include "alerts/AlertPopup.h"
+#include "account/ChangePasswordDialog.h"
+#include "account/SignUpDialog.h"
+#include "app/MainWindow.h"
+#include "session/LoginDialog.h"
+#include "session/Session.h"
+#include "settings/AlertSettings.h"
+#include "settings/AlertSettingsDialog.h"
+#include "stats/StatisticsWindow.h"
+#include "TestPicture.h"
+#include "testing/DesktopRecorder.h"
+#include "testing/FakeClock.h"
+#include "testing/FakeKeyring.h"
+#include "testing/FakeTransport.h"
+#include "testing/MessageRecorder.h"
+#include "testing/TestEnvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMdiArea>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+using namespace orvandel;
+
+namespace {
+
+struct Grab {
+    QString name;
+    QImage image;
+    QString focusChain;
+};
+
+// The widgets in the order Tab visits them from `window`, one a line.
+QString focusChainOf(QWidget* window)
+{
+    QString chain;
+    QWidget* widget = window;
+    do {
+        chain += QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName() +
+                 QLatin1Char('\n');
+        widget = widget->nextInFocusChain();
+    } while (widget && widget != window);
+    return chain;
+}
+
+Grab grabShown(const QString& name, QWidget* window)
+{
+    window->show();
+    QApplication::processEvents();
+    return {name, window->grab().toImage(), focusChainOf(window)};
+}
+
+// Everything the windows need below them, faked.
+struct Fakes {
+    Fakes()
+    {
+        keyring.available = false;
+        session.setPhone(QStringLiteral("13912345678"));
+        session.setPassword(QStringLiteral("pass"));
+        transport.picture = test::GroupPictureJpeg();
+    }
+
+    test::TemporarySettings store;
+    test::FakeKeyring keyring;
+    test::MessageRecorder boxes;
+    test::DesktopRecorder desktop;
+    test::FakeClock clock{QDateTime(QDate(2026, 12, 11), QTime(10, 0))};
+    test::FakeTransport transport;
+    settings::AlertSettings alerts;
+    session::Session session{transport, alerts};
+};
+
+QList<Grab> grabAll()
+{
+    Fakes fakes;
+    QList<Grab> grabs;
+
+    {
+        session::LoginDialog dialog(fakes.session);
+        grabs.append(grabShown(QStringLiteral("login"), &dialog));
+    }
+    {
+        auto* dialog = new settings::AlertSettingsDialog(fakes.alerts);
+        grabs.append(grabShown(QStringLiteral("settings"), dialog));
+        dialog->close();
+    }
+    {
+        auto* dialog = new account::ChangePasswordDialog(fakes.session);
+        grabs.append(grabShown(QStringLiteral("change-password"), dialog));
+        dialog->close();
+    }
+    {
+        auto* dialog = new account::SignUpDialog(fakes.transport);
+        grabs.append(grabShown(QStringLiteral("sign-up"), dialog));
+        dialog->close();
+    }
+    {
+        const struct {
+            const char* name;
+            alerts::Signal signal;
+        } kSignals[] = {
+            {"popup-long", {QStringLiteral("SA"), QStringLiteral("1"), QStringLiteral("3"), 3, QStringLiteral("10:45")}},
+            {"popup-short", {QStringLiteral("RB"), QStringLiteral("0"), QStringLiteral("-3"), -3, QStringLiteral("21:15")}},
+            {"popup-turning-point", {QStringLiteral("CU"), QStringLiteral("1"), QStringLiteral("0"), 0, QStringLiteral("09:15")}},
+            {"popup-unknown-direction", {QStringLiteral("AU"), QStringLiteral("7"), QStringLiteral("3"), 3, QStringLiteral("14:30")}},
+        };
+        for (const auto& entry : kSignals) {
+            alerts::AlertPopup popup(entry.signal, QString::fromUtf8("纯碱"));
+            grabs.append(grabShown(QLatin1String(entry.name), &popup));
+        }
+    }
+    {
+        app::MainWindow window(fakes.session);
+        grabs.append(grabShown(QStringLiteral("main-window"), &window));
+    }
+    {
+        QMdiArea frame;
+        frame.resize(900, 1000);
+        auto* statistics = new stats::StatisticsWindow(fakes.session);
+        frame.addSubWindow(statistics);
+        frame.show();
+        statistics->show();
+        auto* pages = statistics->findChild<QTabWidget*>(QStringLiteral("page_ctr"));
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            grabs.append(grabShown(QStringLiteral("statistics-tab%1").arg(i), statistics));
+        }
+    }
+    return grabs;
+}
+
+int save(const QString& folder)
+{
+    QDir().mkpath(folder);
+    for (const Grab& grab : grabAll()) {
+        QFile chain(QDir(folder).filePath(grab.name + QStringLiteral(".focus.txt")));
+        if (!grab.image.save(QDir(folder).filePath(grab.name + QStringLiteral(".png"))) ||
+            !chain.open(QIODevice::WriteOnly) || chain.write(grab.focusChain.toUtf8()) < 0) {
+            QTextStream(stderr) << "cannot write the files of " << grab.name << " in " << folder << '\n';
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int compare(const QString& folder)
+{
+    QTextStream out(stdout);
+    int differing = 0;
+    for (const Grab& grab : grabAll()) {
+        const QImage saved(QDir(folder).filePath(grab.name + QStringLiteral(".png")));
+        const bool samePixels = !saved.isNull() && saved.convertToFormat(QImage::Format_ARGB32) ==
+                                                       grab.image.convertToFormat(QImage::Format_ARGB32);
+        QFile chain(QDir(folder).filePath(grab.name + QStringLiteral(".focus.txt")));
+        const bool sameChain = chain.open(QIODevice::ReadOnly) && QString::fromUtf8(chain.readAll()) == grab.focusChain;
+        out << (samePixels ? "same pixels    " : "PIXELS DIFFER  ") << (sameChain ? "same Tab order    " : "TAB ORDER DIFFERS ")
+            << grab.name << '\n';
+        if (!samePixels || !sameChain)
+            ++differing;
+    }
+    return differing == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No session bus (the main window's notifications) and no keyring of the user's.
+    QTemporaryDir runtime;
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DISPLAY");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    qputenv("ORVANDEL_SERVICE_HOST", "127.0.0.1");
+    qputenv("ORVANDEL_SIGNAL_PORT", QByteArray::number(test::FreeUdpPort()));
+    qputenv("ORVANDEL_HEARTBEAT_PORT", QByteArray::number(test::FreeUdpPort()));
+    QApplication app(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() != 3 || (arguments[1] != QLatin1String("save") && arguments[1] != QLatin1String("compare"))) {
+        QTextStream(stderr) << "usage: form_grabs save|compare <folder>\n";
+        return 2;
+    }
+    return arguments[1] == QLatin1String("save") ? save(arguments[2]) : compare(arguments[2]);
+}
