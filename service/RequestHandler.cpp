@@ -569,19 +569,6 @@ void RequestHandler::setSignals(SignalStore* store, SignalPublisher* publisher)
     signalPublisher_ = publisher;
 }
 
-namespace {
-
-QJsonObject recordObject(const Signal& signal)
-{
-    return QJsonObject{
-        {QStringLiteral("t"), signal.time.toString(protocol::kDateTimeFormat)},
-        {field::varietyName, VarietyCatalogue::instance().nameAt(signal.variety)},
-        {QStringLiteral("dk"), QString::number(signal.direction)},
-    };
-}
-
-} // namespace
-
 bool RequestHandler::recordDate(const QDate& date, const QDateTime& now)
 {
     if (!MarketData::hasData(date, now) || MarketData::tradedSlotCount(date, now) == 0)
@@ -594,7 +581,7 @@ bool RequestHandler::recordDate(const QDate& date, const QDateTime& now)
 QJsonObject RequestHandler::signalRecords(int code, const QDate& date, const QDateTime& now)
 {
     const auto kind = static_cast<SignalKind>(code - static_cast<int>(RequestCode::LongShortSignals));
-    std::vector<Signal> records;
+    std::vector<RecordedSignal> records;
     if (!date.isValid()) {
         signalPublisher_->ensureRecent(now);
         records = signalStore_->latest(kind, kLatestRecords);
@@ -603,17 +590,12 @@ QJsonObject RequestHandler::signalRecords(int code, const QDate& date, const QDa
             return status(protocol::kStatusNoData);
         records = signalStore_->ofDate(date, kind);
     }
-    QJsonArray data;
-    for (const Signal& signal : records) {
-        QJsonObject record = recordObject(signal);
-        if (kind == SignalKind::LongShort) {
-            record.insert(QStringLiteral("score"), QString::number(signal.value));
-            record.insert(QStringLiteral("type"), QString::number(static_cast<int>(signal.level)));
-        }
-        data.append(record);
-    }
+    std::vector<protocol::SignalRecord> data;
+    data.reserve(records.size());
+    for (const RecordedSignal& signal : records)
+        data.push_back(signal.record());
     QJsonObject reply = status(protocol::kStatusSuccess);
-    reply.insert(field::data, data);
+    reply.insert(field::data, protocol::EncodeSignalRecords(data));
     return reply;
 }
 
@@ -621,19 +603,11 @@ QJsonObject RequestHandler::mergedSignals(const QDate& date, const QDateTime& no
 {
     if (!recordDate(date, now))
         return status(protocol::kStatusNoData);
-    QJsonArray longs;
-    QJsonArray shorts;
-    for (const Signal& signal : signalStore_->ofDate(date)) {
-        QJsonObject record{
-            {QStringLiteral("t"), signal.time.toString(protocol::kDateTimeFormat)},
-            {field::varietyName, VarietyCatalogue::instance().nameAt(signal.variety)},
-            {QStringLiteral("hint"), signal.hint()},
-        };
-        (signal.direction != 0 ? longs : shorts).append(record);
-    }
+    protocol::MergedRecords lists;
+    for (const RecordedSignal& signal : signalStore_->ofDate(date))
+        (signal.bullish() ? lists.longs : lists.shorts).push_back(signal.mergedRecord());
     QJsonObject reply = status(protocol::kStatusSuccess);
-    reply.insert(field::data,
-                 QJsonObject{{QStringLiteral("d_duo"), longs}, {QStringLiteral("d_kong"), shorts}});
+    reply.insert(field::data, protocol::EncodeMergedRecords(lists));
     return reply;
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 using protocol::VarietyCatalogue;
 
-QString describe(const Signal& signal)
+QString describe(const RecordedSignal& signal)
 {
     return QStringLiteral("%1 %2 %3")
         .arg(signal.time.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
@@ -65,21 +65,21 @@ void SignalPublisher::stop()
         thread_.join();
 }
 
-std::vector<Signal> SignalPublisher::deriveFifteenMinute(int variety, const QDate& tradingDate,
+std::vector<RecordedSignal> SignalPublisher::deriveFifteenMinute(int variety, const QDate& tradingDate,
                                                          const QDateTime& now, int firstSlot, int lastSlot)
 {
-    std::vector<Signal> out;
+    std::vector<RecordedSignal> out;
     const engine::ChartAnalysis analysis = engine::AnalyseChart(
         charts_.fifteenMinuteChart(variety, tradingDate, now), engine::ChartKind::FifteenMinute,
         SignalAnalysisSettings(), engine::ChartState{});
     for (int slot = std::max(firstSlot, 1); slot <= std::min(lastSlot, kSlotCount); ++slot) {
-        const std::vector<Signal> of = SignalsOfSlot(analysis, variety, tradingDate, slot);
+        const std::vector<RecordedSignal> of = SignalsOfSlot(analysis, variety, tradingDate, slot);
         out.insert(out.end(), of.begin(), of.end());
     }
     return out;
 }
 
-std::vector<Signal> SignalPublisher::deriveDaily(int variety, const QDate& tradingDate)
+std::vector<RecordedSignal> SignalPublisher::deriveDaily(int variety, const QDate& tradingDate)
 {
     // The 23-day reply as the day's end saw it: that day is its last slot.
     const QDateTime dayEnd = MarketData::slotEnd(tradingDate, kSlotCount);
@@ -101,7 +101,7 @@ bool SignalPublisher::isRecorded(const QDate& tradingDate, int ended, bool dayEn
     return known->slotCount >= ended && (known->daily || !dayEnded);
 }
 
-std::vector<Signal> SignalPublisher::ensureRecorded(const QDate& tradingDate, const QDateTime& now, bool* ok)
+std::vector<RecordedSignal> SignalPublisher::ensureRecorded(const QDate& tradingDate, const QDateTime& now, bool* ok)
 {
     if (ok)
         *ok = true;
@@ -169,21 +169,21 @@ SignalPublisher::Recorded SignalPublisher::record(const QDate& tradingDate, cons
         done = progress_.value(tradingDate.toJulianDay());
     }
 
-    std::vector<Signal> added;
+    std::vector<RecordedSignal> added;
     const int varieties = VarietyCatalogue::instance().size();
     for (int v = 0; v < varieties; ++v) {
         if (done.slotCount < ended) {
-            const std::vector<Signal> of =
+            const std::vector<RecordedSignal> of =
                 deriveFifteenMinute(v, tradingDate, now, done.slotCount + 1, ended);
             added.insert(added.end(), of.begin(), of.end());
         }
         if (dayEnded && !done.daily) {
-            const std::vector<Signal> of = deriveDaily(v, tradingDate);
+            const std::vector<RecordedSignal> of = deriveDaily(v, tradingDate);
             added.insert(added.end(), of.begin(), of.end());
         }
     }
     std::stable_sort(added.begin(), added.end(),
-                     [](const Signal& a, const Signal& b) { return a.time < b.time; });
+                     [](const RecordedSignal& a, const RecordedSignal& b) { return a.time < b.time; });
     const SignalStore::Progress reached{std::max(done.slotCount, ended), done.daily || dayEnded};
     if (!store_.record(tradingDate, added, reached)) {
         qCWarning(lcSignals).noquote() << "cannot record the signals of" << tradingDate.toString(Qt::ISODate);
@@ -209,7 +209,7 @@ void SignalPublisher::ensureRecent(const QDateTime& now)
         ensureRecorded(day, now);
 }
 
-std::vector<Signal> SignalPublisher::step(const QDateTime& now)
+std::vector<RecordedSignal> SignalPublisher::step(const QDateTime& now)
 {
     const QDate date = MarketData::currentTradingDate(now);
     const QDate previous = MarketData::previousTradingDate(date);
@@ -224,10 +224,10 @@ std::vector<Signal> SignalPublisher::step(const QDateTime& now)
 
     // What the store holds rather than what this step recorded: a request for today's records
     // may have recorded a slot a moment before this step, and its signals still go out.
-    std::vector<Signal> live;
+    std::vector<RecordedSignal> live;
     QDateTime latest = pushedThrough_;
     for (const QDate& day : {previous, date}) {
-        for (const Signal& signal : store_.ofDate(day)) {
+        for (const RecordedSignal& signal : store_.ofDate(day)) {
             if (signal.level == SignalLevel::FifteenMinute && signal.time > pushedThrough_ &&
                 signal.time <= now) {
                 live.push_back(signal);
@@ -247,13 +247,13 @@ std::vector<Signal> SignalPublisher::step(const QDateTime& now)
     return live;
 }
 
-int SignalPublisher::push(const std::vector<Signal>& batch)
+int SignalPublisher::push(const std::vector<RecordedSignal>& batch)
 {
     if (!endpoint_)
         return 0;
     std::vector<QByteArray> datagrams;
     datagrams.reserve(batch.size());
-    for (const Signal& signal : batch)
+    for (const RecordedSignal& signal : batch)
         datagrams.push_back(SignalDatagram(signal));
     const HeartbeatEndpoint::Sent sent = endpoint_->sendToAll(datagrams);
     pushed_ += sent.datagrams;
@@ -262,7 +262,7 @@ int SignalPublisher::push(const std::vector<Signal>& batch)
     return sent.clients;
 }
 
-std::optional<Signal> SignalPublisher::nextDemoSignal()
+std::optional<RecordedSignal> SignalPublisher::nextDemoSignal()
 {
     if (demoNext_ >= demoDay_.size()) {
         demoDay_ = demoSignals(clock_.now());
@@ -277,14 +277,14 @@ std::optional<Signal> SignalPublisher::nextDemoSignal()
 // today, so the replay prefers the recorded signals for which that is their own date: the ended
 // slots of the current trading date, and today's day slots. Only when there are none (before the
 // first slot of a day has ended) does it fall back to the latest trading day recorded to its end.
-std::vector<Signal> SignalPublisher::demoSignals(const QDateTime& now)
+std::vector<RecordedSignal> SignalPublisher::demoSignals(const QDateTime& now)
 {
-    std::vector<Signal> landing;
+    std::vector<RecordedSignal> landing;
     QList<QDate> dates{now.date()};
     if (const QDate current = MarketData::currentTradingDate(now); current != now.date())
         dates.prepend(current);
     for (const QDate& date : dates) {
-        for (const Signal& signal : store_.ofDate(date)) {
+        for (const RecordedSignal& signal : store_.ofDate(date)) {
             if (signal.level == SignalLevel::FifteenMinute &&
                 protocol::TradingDateOf(now.date(), signal.time.time()) == signal.tradingDate)
                 landing.push_back(signal);
@@ -292,9 +292,9 @@ std::vector<Signal> SignalPublisher::demoSignals(const QDateTime& now)
     }
     if (!landing.empty())
         return landing;
-    std::vector<Signal> latest;
+    std::vector<RecordedSignal> latest;
     if (const auto day = store_.latestCompleteDate()) {
-        for (const Signal& signal : store_.ofDate(*day)) {
+        for (const RecordedSignal& signal : store_.ofDate(*day)) {
             if (signal.level == SignalLevel::FifteenMinute)
                 latest.push_back(signal);
         }

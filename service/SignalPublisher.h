@@ -58,7 +58,7 @@ public:
 
     // Records what the date has ended at `now` and is not recorded yet; returns the signals
     // it added. Safe from any thread.
-    std::vector<Signal> ensureRecorded(const QDate& tradingDate, const QDateTime& now, bool* ok = nullptr);
+    std::vector<RecordedSignal> ensureRecorded(const QDate& tradingDate, const QDateTime& now, bool* ok = nullptr);
     // Dates waiting to be recorded, or being recorded, at this moment.
     std::size_t pendingRecordings() const;
     // Records the recent trading days up to `now`.
@@ -66,7 +66,7 @@ public:
     // One step of the watch: records the slots ended since the last step, and pushes the
     // recorded signals of slots that ended since the last push (and after the start). Returns
     // the signals pushed.
-    std::vector<Signal> step(const QDateTime& now);
+    std::vector<RecordedSignal> step(const QDateTime& now);
     // Sets the moment after which ended slots count as live (pushed); the start sets it to now.
     void setLiveFrom(const QDateTime& moment)
     {
@@ -75,22 +75,22 @@ public:
     }
 
     // The signals of one variety's slots 1..`slots` of a date, straight from the analysis.
-    std::vector<Signal> deriveFifteenMinute(int variety, const QDate& tradingDate, const QDateTime& now,
+    std::vector<RecordedSignal> deriveFifteenMinute(int variety, const QDate& tradingDate, const QDateTime& now,
                                             int firstSlot, int lastSlot);
     // The daily-level signals of a date, from the 23-day reply as of the date's end.
-    std::vector<Signal> deriveDaily(int variety, const QDate& tradingDate);
+    std::vector<RecordedSignal> deriveDaily(int variety, const QDate& tradingDate);
 
     // The next signal of the demo replay, or nothing when no day is recorded.
-    std::optional<Signal> nextDemoSignal();
+    std::optional<RecordedSignal> nextDemoSignal();
     // What the replay goes through at `now`, in time order.
-    std::vector<Signal> demoSignals(const QDateTime& now);
+    std::vector<RecordedSignal> demoSignals(const QDateTime& now);
 
     int pushedDatagrams() const { return pushed_; }
 
 private:
     struct Recorded
     {
-        std::vector<Signal> added;
+        std::vector<RecordedSignal> added;
         bool ok = true;
     };
     struct RecordingJob
@@ -101,7 +101,7 @@ private:
     };
 
     void run(std::chrono::milliseconds demoInterval);
-    int push(const std::vector<Signal>& batch);
+    int push(const std::vector<RecordedSignal>& batch);
     // Whether the date is recorded as far as `ended` slots (and its daily signals when `dayEnded`).
     bool isRecorded(const QDate& tradingDate, int ended, bool dayEnded);
     void recordJobs();
@@ -125,7 +125,7 @@ private:
 
     QDateTime pushedThrough_; // signals up to this time have been pushed, or were before the start
     qint64 lastReached_ = -1; // trading date and ended slots at the last step
-    std::vector<Signal> demoDay_;
+    std::vector<RecordedSignal> demoDay_;
     std::size_t demoNext_ = 0;
     std::atomic<int> pushed_{0};
 

@@ -101,7 +101,7 @@ void BM_PushOneSlotToTenThousand(benchmark::State& state)
 
     std::vector<QByteArray> datagrams;
     for (int v = 0; v < state.range(0); ++v) {
-        Signal s;
+        RecordedSignal s;
         s.variety = v;
         s.time = QDateTime(QDate(2026, 12, 10), QTime(14, 30));
         s.direction = v % 2;
