@@ -2,7 +2,7 @@
 
 #include "protocol/TradingCalendar.h"
 #include "protocol/VarietyCatalogue.h"
-#include "service/HeartbeatRegistry.h"
+#include "service/HeartbeatEndpoint.h"
 #include "service/Logging.h"
 #include "service/MarketData.h"
 #include "service/RequestHandler.h"
@@ -52,6 +52,19 @@ void SignalPublisher::start(std::chrono::milliseconds demoInterval)
     }
     setLiveFrom(clock_.now());
     thread_ = std::thread([this, demoInterval] { run(demoInterval); });
+}
+
+void SignalPublisher::setLiveFrom(const QDateTime& moment)
+{
+    Q_ASSERT(onWatch());
+    watch_.pushedThrough = moment;
+    watch_.lastReached = -1;
+}
+
+bool SignalPublisher::onWatch() const
+{
+    const std::thread::id watcher = watcher_.load();
+    return watcher == std::thread::id() || watcher == std::this_thread::get_id();
 }
 
 void SignalPublisher::stop()
@@ -217,25 +230,26 @@ std::vector<RecordedSignal> SignalPublisher::step(const QDateTime& now)
     // clock passed into the next trading date between two steps.
     ensureRecorded(previous, now);
     ensureRecorded(date, now);
+    Q_ASSERT(onWatch());
     const qint64 reached = date.toJulianDay() * 32 + MarketData::tradedSlotCount(date, now);
-    if (reached == lastReached_)
+    if (reached == watch_.lastReached)
         return {};
-    lastReached_ = reached;
+    watch_.lastReached = reached;
 
     // What the store holds rather than what this step recorded: a request for today's records
     // may have recorded a slot a moment before this step, and its signals still go out.
     std::vector<RecordedSignal> live;
-    QDateTime latest = pushedThrough_;
+    QDateTime latest = watch_.pushedThrough;
     for (const QDate& day : {previous, date}) {
         for (const RecordedSignal& signal : store_.ofDate(day)) {
-            if (signal.level == SignalLevel::FifteenMinute && signal.time > pushedThrough_ &&
+            if (signal.level == SignalLevel::FifteenMinute && signal.time > watch_.pushedThrough &&
                 signal.time <= now) {
                 live.push_back(signal);
                 latest = std::max(latest, signal.time);
             }
         }
     }
-    pushedThrough_ = latest;
+    watch_.pushedThrough = latest;
     if (!live.empty()) {
         const int clients = push(live);
         if (console_)
@@ -264,13 +278,14 @@ int SignalPublisher::push(const std::vector<RecordedSignal>& batch)
 
 std::optional<RecordedSignal> SignalPublisher::nextDemoSignal()
 {
-    if (demoNext_ >= demoDay_.size()) {
-        demoDay_ = demoSignals(clock_.now());
-        demoNext_ = 0;
-        if (demoDay_.empty())
+    Q_ASSERT(onWatch());
+    if (watch_.demoNext >= watch_.demoDay.size()) {
+        watch_.demoDay = demoSignals(clock_.now());
+        watch_.demoNext = 0;
+        if (watch_.demoDay.empty())
             return std::nullopt;
     }
-    return demoDay_[demoNext_++];
+    return watch_.demoDay[watch_.demoNext++];
 }
 
 // A client that views a pushed signal opens the chart on the trading date its time of day gives
@@ -304,6 +319,14 @@ std::vector<RecordedSignal> SignalPublisher::demoSignals(const QDateTime& now)
 
 void SignalPublisher::run(std::chrono::milliseconds demoInterval)
 {
+    // The watch is this thread's until it ends; then the owner's again.
+    watcher_ = std::this_thread::get_id();
+    struct Release
+    {
+        std::atomic<std::thread::id>& watcher;
+        ~Release() { watcher = std::thread::id(); }
+    } release{watcher_};
+
     auto stopped = [this] {
         std::lock_guard lock(wakeMutex_);
         return stopping_;

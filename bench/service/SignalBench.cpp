@@ -4,7 +4,7 @@
 // - BM_HeartbeatsFromTenThousandAddresses: 10,000 heartbeats from 10,000 source addresses
 //   (127.2.x.y) spread over one second; the counters say how many were registered and lost.
 #include "protocol/VarietyCatalogue.h"
-#include "service/HeartbeatRegistry.h"
+#include "service/HeartbeatEndpoint.h"
 #include "service/Signals.h"
 
 #include <benchmark/benchmark.h>

@@ -199,9 +199,9 @@ SignalRecord DecodeSignalRecord(const QJsonValue& row)
 {
     const QJsonObject object = row.toObject();
     return SignalRecord{
-        MemberText(object, field::recordTime),  MemberText(object, field::varietyName),
+        MemberText(object, field::recordTime),      MemberText(object, field::varietyName),
         MemberText(object, field::recordDirection), MemberText(object, field::recordScore),
-        MemberText(object, field::recordLevel), MemberText(object, field::recordHint),
+        MemberText(object, field::recordLevel),     MemberText(object, field::recordHint),
     };
 }
 

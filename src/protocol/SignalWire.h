@@ -19,18 +19,18 @@ inline constexpr int kMaxDatagramSize = 20480;
 
 namespace field {
 // The pushed signal
-inline constexpr QLatin1String signalVariety{"pcode"};  // a variety code, "qh_boli"
-inline constexpr QLatin1String signalDirection{"s"};    // integer: 1 long, 0 short
-inline constexpr QLatin1String signalValue{"dv"};       // integer or its decimal text: see SignalValue
-inline constexpr QLatin1String signalTime{"time"};      // the slot's end, "HH:mm"
+inline constexpr QLatin1String signalVariety{"pcode"}; // a variety code, "qh_boli"
+inline constexpr QLatin1String signalDirection{"s"};   // integer: 1 long, 0 short
+inline constexpr QLatin1String signalValue{"dv"};      // integer or its decimal text: see SignalValue
+inline constexpr QLatin1String signalTime{"time"};     // the slot's end, "HH:mm"
 // The signal records of requests 9 to 13 (with `pname`, the variety's name)
-inline constexpr QLatin1String recordTime{"t"};         // "yyyy-MM-dd HH:mm:ss"
-inline constexpr QLatin1String recordDirection{"dk"};   // "0" bearish, anything else bullish
-inline constexpr QLatin1String recordScore{"score"};    // long/short records: the long/short value
-inline constexpr QLatin1String recordLevel{"type"};     // long/short records: "0" fifteen-minute, else daily
-inline constexpr QLatin1String recordHint{"hint"};      // merged lists: the signal in a few words
-inline constexpr QLatin1String longRecords{"d_duo"};    // merged lists: the bullish records
-inline constexpr QLatin1String shortRecords{"d_kong"};  // merged lists: the bearish records
+inline constexpr QLatin1String recordTime{"t"};        // "yyyy-MM-dd HH:mm:ss"
+inline constexpr QLatin1String recordDirection{"dk"};  // "0" bearish, anything else bullish
+inline constexpr QLatin1String recordScore{"score"};   // long/short records: the long/short value
+inline constexpr QLatin1String recordLevel{"type"};    // long/short records: "0" fifteen-minute, else daily
+inline constexpr QLatin1String recordHint{"hint"};     // merged lists: the signal in a few words
+inline constexpr QLatin1String longRecords{"d_duo"};   // merged lists: the bullish records
+inline constexpr QLatin1String shortRecords{"d_kong"}; // merged lists: the bearish records
 } // namespace field
 
 // What a signal says. The record requests 9 to 12 ask for one kind each, in this order.
@@ -67,11 +67,11 @@ QString MergedHint(SignalKind kind, SignalLevel level, bool bullish, int longSho
 // A pushed signal, as its datagram carries it.
 struct PushedSignal
 {
-    QString code;      // `pcode`
-    int direction = 0; // `s`: 1 long, 0 short
-    QString valueText; // `dv` as received (a number in its decimal form)
+    QString code;                 // `pcode`
+    int direction = 0;            // `s`: 1 long, 0 short
+    QString valueText;            // `dv` as received (a number in its decimal form)
     int value = kUnreadableValue; // `dv` read as an integer
-    QString time;      // `time`, "HH:mm"
+    QString time;                 // `time`, "HH:mm"
 };
 
 // The datagram: compact ASCII JSON with `pcode`, `s`, `dv` (the integer `value`) and `time`.

@@ -24,7 +24,8 @@ QByteArray Compact(const QJsonValue& value)
 
 TEST(SignalValue, EachKindHasItsValueAndEveryValueItsKind)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         SignalKind kind;
         int longShortValue;
@@ -47,10 +48,12 @@ TEST(SignalValue, EachKindHasItsValueAndEveryValueItsKind)
 TEST(SignalDatagram, EncodesCompactAsciiJsonWithTheIntegerValue)
 {
     const PushedSignal longShort{QStringLiteral("qh_boli"), 1, QString(), 72, QStringLiteral("21:30")};
-    EXPECT_EQ(EncodeSignalDatagram(longShort), QByteArray(R"({"dv":72,"pcode":"qh_boli","s":1,"time":"21:30"})"));
+    EXPECT_EQ(EncodeSignalDatagram(longShort),
+              QByteArray(R"({"dv":72,"pcode":"qh_boli","s":1,"time":"21:30"})"));
     const PushedSignal needle{QStringLiteral("qh_boli"), 0, QString(), SignalValue(SignalKind::Needle, 0),
                               QStringLiteral("09:15")};
-    EXPECT_EQ(EncodeSignalDatagram(needle), QByteArray(R"({"dv":-1,"pcode":"qh_boli","s":0,"time":"09:15"})"));
+    EXPECT_EQ(EncodeSignalDatagram(needle),
+              QByteArray(R"({"dv":-1,"pcode":"qh_boli","s":0,"time":"09:15"})"));
 }
 
 TEST(SignalDatagram, WhatTheServiceWritesTheClientReadsBack)
@@ -70,7 +73,8 @@ TEST(SignalDatagram, WhatTheServiceWritesTheClientReadsBack)
 
 TEST(SignalDatagram, ReadsTheFourMembersInAnyOrderAndIgnoresOthers)
 {
-    const auto signal = DecodeSignalDatagram(R"({"time":"21:05","dv":72,"extra":[1,2],"s":1,"pcode":"qh_boli"})");
+    const auto signal =
+        DecodeSignalDatagram(R"({"time":"21:05","dv":72,"extra":[1,2],"s":1,"pcode":"qh_boli"})");
     ASSERT_TRUE(signal);
     EXPECT_EQ(signal->code, "qh_boli");
     EXPECT_EQ(signal->direction, 1);
@@ -81,7 +85,8 @@ TEST(SignalDatagram, ReadsTheFourMembersInAnyOrderAndIgnoresOthers)
 
 TEST(SignalDatagram, ValueAsTextOrNumber)
 {
-    const struct {
+    const struct
+    {
         const char* datagram;
         const char* valueText;
         int value;
@@ -105,18 +110,18 @@ TEST(SignalDatagram, MalformedDatagramsGiveNothing)
         "",
         "not json",
         "[1,2,3]",
-        R"({"pcode":"qh_boli","s":1,"dv":72})",                      // no time
-        R"({"s":1,"dv":72,"time":"09:21"})",                         // no code
-        R"({"pcode":"qh_boli","dv":72,"time":"09:21"})",             // no direction
-        R"({"pcode":"qh_boli","s":1,"time":"09:21"})",               // no value
-        R"({"pcode":7,"s":1,"dv":72,"time":"09:21"})",               // code not text
-        R"({"pcode":"qh_boli","s":"1","dv":72,"time":"09:21"})",     // direction not a number
-        R"({"pcode":"qh_boli","s":1.5,"dv":72,"time":"09:21"})",     // direction not whole
-        R"({"pcode":"qh_boli","s":1e300,"dv":72,"time":"09:21"})",   // direction out of range
-        R"({"pcode":"qh_boli","s":1,"dv":1e20,"time":"09:21"})",     // value out of range
-        R"({"pcode":"qh_boli","s":1,"dv":65.5,"time":"09:21"})",     // value not whole
+        R"({"pcode":"qh_boli","s":1,"dv":72})",                    // no time
+        R"({"s":1,"dv":72,"time":"09:21"})",                       // no code
+        R"({"pcode":"qh_boli","dv":72,"time":"09:21"})",           // no direction
+        R"({"pcode":"qh_boli","s":1,"time":"09:21"})",             // no value
+        R"({"pcode":7,"s":1,"dv":72,"time":"09:21"})",             // code not text
+        R"({"pcode":"qh_boli","s":"1","dv":72,"time":"09:21"})",   // direction not a number
+        R"({"pcode":"qh_boli","s":1.5,"dv":72,"time":"09:21"})",   // direction not whole
+        R"({"pcode":"qh_boli","s":1e300,"dv":72,"time":"09:21"})", // direction out of range
+        R"({"pcode":"qh_boli","s":1,"dv":1e20,"time":"09:21"})",   // value out of range
+        R"({"pcode":"qh_boli","s":1,"dv":65.5,"time":"09:21"})",   // value not whole
         R"({"pcode":"qh_boli","s":1,"dv":null,"time":"09:21"})",
-        R"({"pcode":"qh_boli","s":1,"dv":72,"time":9})",             // time not text
+        R"({"pcode":"qh_boli","s":1,"dv":72,"time":9})",                        // time not text
         "{\"pcode\":\"qh_\xe7\x8e\xbb\",\"s\":1,\"dv\":72,\"time\":\"09:21\"}", // code not ASCII
         R"({"pcode":"","s":1,"dv":72,"time":"09:21"})",
     };
@@ -128,7 +133,6 @@ TEST(SignalDatagram, MalformedDatagramsGiveNothing)
     EXPECT_FALSE(DecodeSignalDatagram(huge));
 }
 
-
 TEST(SignalDatagram, TheSizeLimitCountsTheWholeDatagram)
 {
     const QByteArray signal = R"({"pcode":"qh_boli","s":1,"dv":72,"time":"09:21"})";
@@ -139,7 +143,8 @@ TEST(SignalDatagram, TheSizeLimitCountsTheWholeDatagram)
 
 TEST(DirectionWords, OnePairPerKind)
 {
-    const struct {
+    const struct
+    {
         SignalKind kind;
         const char* bullish;
         const char* bearish;
@@ -157,7 +162,8 @@ TEST(DirectionWords, OnePairPerKind)
 
 TEST(MergedHint, SaysKindDirectionAndLevelInFewWords)
 {
-    const struct {
+    const struct
+    {
         SignalLevel level;
         SignalKind kind;
         bool bullish;
@@ -185,7 +191,8 @@ TEST(MergedHint, SaysKindDirectionAndLevelInFewWords)
 
 TEST(MemberText, AStringAsItIsANumberInItsDecimalForm)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         const char* json;
         std::optional<QString> text;
@@ -208,14 +215,23 @@ TEST(MemberText, AStringAsItIsANumberInItsDecimalForm)
 
 TEST(SignalRecords, EncodedAsStringsAndReadBackWhole)
 {
-    const SignalRecord longShort{QStringLiteral("2026-12-11 09:15:00"), QStringLiteral("玻璃"), QStringLiteral("1"),
-                                 QStringLiteral("72"), QStringLiteral("0"), std::nullopt};
-    const SignalRecord needle{QStringLiteral("2026-12-11 09:30:00"), QStringLiteral("纯碱"), QStringLiteral("0"),
-                              std::nullopt, std::nullopt, std::nullopt};
+    const SignalRecord longShort{QStringLiteral("2026-12-11 09:15:00"),
+                                 QStringLiteral("玻璃"),
+                                 QStringLiteral("1"),
+                                 QStringLiteral("72"),
+                                 QStringLiteral("0"),
+                                 std::nullopt};
+    const SignalRecord needle{QStringLiteral("2026-12-11 09:30:00"),
+                              QStringLiteral("纯碱"),
+                              QStringLiteral("0"),
+                              std::nullopt,
+                              std::nullopt,
+                              std::nullopt};
     const QJsonValue data = EncodeSignalRecords({longShort, needle});
-    EXPECT_EQ(Compact(data),
-              QByteArray(R"({"v":[{"dk":"1","pname":"玻璃","score":"72","t":"2026-12-11 09:15:00","type":"0"},)"
-                         R"({"dk":"0","pname":"纯碱","t":"2026-12-11 09:30:00"}]})"));
+    EXPECT_EQ(
+        Compact(data),
+        QByteArray(R"({"v":[{"dk":"1","pname":"玻璃","score":"72","t":"2026-12-11 09:15:00","type":"0"},)"
+                   R"({"dk":"0","pname":"纯碱","t":"2026-12-11 09:30:00"}]})"));
     const auto read = DecodeSignalRecords(data);
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 2u);
@@ -233,7 +249,8 @@ TEST(SignalRecords, EncodedAsStringsAndReadBackWhole)
 
 TEST(SignalRecords, ReadsNumbersAsTextAndLeavesFaultyMembersEmpty)
 {
-    const auto read = DecodeSignalRecords(Json(R"({"v":[{"t":"x","pname":"玻璃","dk":0,"score":65.5,"type":[1]},7]})"));
+    const auto read =
+        DecodeSignalRecords(Json(R"({"v":[{"t":"x","pname":"玻璃","dk":0,"score":65.5,"type":[1]},7]})"));
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 2u);
     EXPECT_EQ((*read)[0].direction, QStringLiteral("0"));
@@ -248,18 +265,24 @@ TEST(SignalRecords, ReadsNumbersAsTextAndLeavesFaultyMembersEmpty)
 
 TEST(MergedRecords, TwoListsUnderTheirOwnNames)
 {
-    const SignalRecord up{QStringLiteral("2026-12-11 09:15:00"), QStringLiteral("玻璃"), std::nullopt,
-                          std::nullopt, std::nullopt, QStringLiteral("多 72")};
+    const SignalRecord up{QStringLiteral("2026-12-11 09:15:00"),
+                          QStringLiteral("玻璃"),
+                          std::nullopt,
+                          std::nullopt,
+                          std::nullopt,
+                          QStringLiteral("多 72")};
     const QJsonValue data = EncodeMergedRecords({{up}, {}});
-    EXPECT_EQ(Compact(data),
-              QByteArray(R"({"v":{"d_duo":[{"hint":"多 72","pname":"玻璃","t":"2026-12-11 09:15:00"}],"d_kong":[]}})"));
+    EXPECT_EQ(
+        Compact(data),
+        QByteArray(
+            R"({"v":{"d_duo":[{"hint":"多 72","pname":"玻璃","t":"2026-12-11 09:15:00"}],"d_kong":[]}})"));
     const auto read = DecodeMergedRecords(data);
     ASSERT_TRUE(read);
     ASSERT_EQ(read->longs.size(), 1u);
     EXPECT_EQ(read->longs[0].hint, up.hint);
     EXPECT_TRUE(read->shorts.empty());
 
-    for (const char* faulty : {R"({"v":{"d_duo":[]}})", R"({"v":{"d_kong":[]}})", R"({"v":{"d_duo":[],"d_kong":{}}})",
-                               R"({"v":[]})"})
+    for (const char* faulty : {R"({"v":{"d_duo":[]}})", R"({"v":{"d_kong":[]}})",
+                               R"({"v":{"d_duo":[],"d_kong":{}}})", R"({"v":[]})"})
         EXPECT_FALSE(DecodeMergedRecords(Json(faulty))) << faulty;
 }

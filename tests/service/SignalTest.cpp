@@ -9,7 +9,7 @@
 #include "protocol/TradingCalendar.h"
 #include "protocol/VarietyCatalogue.h"
 #include "service/AccountStore.h"
-#include "service/HeartbeatRegistry.h"
+#include "service/HeartbeatEndpoint.h"
 #include "service/MarketData.h"
 #include "service/RequestHandler.h"
 #include "service/SignalPublisher.h"
