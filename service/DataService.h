@@ -1,7 +1,7 @@
 #pragma once
 
 #include "service/AccountStore.h"
-#include "service/HeartbeatRegistry.h"
+#include "service/HeartbeatEndpoint.h"
 #include "service/MarketData.h"
 #include "service/RequestHandler.h"
 #include "service/ServiceClock.h"

@@ -54,7 +54,7 @@ void SignalAlerts::handle(const QList<QByteArray>& datagrams)
     QList<Named> passed;
     const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
     for (const QByteArray& datagram : datagrams) {
-        std::optional<Signal> signal = ParseSignal(datagram);
+        std::optional<Signal> signal = protocol::DecodeSignalDatagram(datagram);
         if (!signal || !ShouldAlert(signal->value, settings_))
             continue;
         // The beep comes first: a signal of a variety the catalogue lacks still rings.

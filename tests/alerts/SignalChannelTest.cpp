@@ -85,16 +85,16 @@ TEST(SignalChannel, TakesDatagramsOnlyFromTheServiceAddress)
     UdpPeer service;
     const quint16 port = open.channel.localPort();
     stranger.send(SignalText("09:15"), port);
-    service.send(SignalText("09:16", 72, kMaxDatagramSize + 1), port); // too large
+    service.send(SignalText("09:16", 72, protocol::kMaxDatagramSize + 1), port); // too large
     service.send(SignalText("09:17"), port);
-    service.send(SignalText("09:18", 72, kMaxDatagramSize), port);
+    service.send(SignalText("09:18", 72, protocol::kMaxDatagramSize), port);
     service.send(SignalText("09:19"), port);
 
     const QList<QByteArray> got = Collect(open.arrived, 3);
     ASSERT_EQ(got.size(), 3);
     EXPECT_EQ(got[0], SignalText("09:17"));
-    EXPECT_EQ(got[1], SignalText("09:18", 72, kMaxDatagramSize));
-    EXPECT_EQ(got[1].size(), kMaxDatagramSize);
+    EXPECT_EQ(got[1], SignalText("09:18", 72, protocol::kMaxDatagramSize));
+    EXPECT_EQ(got[1].size(), protocol::kMaxDatagramSize);
     EXPECT_EQ(got[2], SignalText("09:19"));
     EXPECT_EQ(open.channel.dropped(SignalChannel::Drop::Stranger), 1u);
     EXPECT_EQ(open.channel.dropped(SignalChannel::Drop::Oversize), 1u);
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "are only "
                  "counted)",
                  "not from the service"},
-        DropCase{"OneByteTooLarge", "127.0.0.1", SignalText("09:15", 72, kMaxDatagramSize + 1),
+        DropCase{"OneByteTooLarge", "127.0.0.1", SignalText("09:15", 72, protocol::kMaxDatagramSize + 1),
                  SignalChannel::Drop::Oversize,
                  "signal datagram from 127.0.0.1 dropped: larger than 20480 bytes (further ones are only "
                  "counted)",

@@ -112,10 +112,10 @@ QList<Grab> grabAll()
             const char* name;
             alerts::Signal signal;
         } kSignals[] = {
-            {"popup-long", {QStringLiteral("SA"), QStringLiteral("1"), QStringLiteral("3"), 3, QStringLiteral("10:45")}},
-            {"popup-short", {QStringLiteral("RB"), QStringLiteral("0"), QStringLiteral("-3"), -3, QStringLiteral("21:15")}},
-            {"popup-turning-point", {QStringLiteral("CU"), QStringLiteral("1"), QStringLiteral("0"), 0, QStringLiteral("09:15")}},
-            {"popup-unknown-direction", {QStringLiteral("AU"), QStringLiteral("7"), QStringLiteral("3"), 3, QStringLiteral("14:30")}},
+            {"popup-long", {QStringLiteral("SA"), 1, QStringLiteral("3"), 3, QStringLiteral("10:45")}},
+            {"popup-short", {QStringLiteral("RB"), 0, QStringLiteral("-3"), -3, QStringLiteral("21:15")}},
+            {"popup-turning-point", {QStringLiteral("CU"), 1, QStringLiteral("0"), 0, QStringLiteral("09:15")}},
+            {"popup-unknown-direction", {QStringLiteral("AU"), 7, QStringLiteral("3"), 3, QStringLiteral("14:30")}},
         };
         for (const auto& entry : kSignals) {
             alerts::AlertPopup popup(entry.signal, QString::fromUtf8("纯碱"));

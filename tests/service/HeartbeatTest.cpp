@@ -7,7 +7,7 @@
 #include "protocol/FormEncoding.h"
 #include "protocol/Reply.h"
 
-#include "service/HeartbeatRegistry.h"
+#include "service/HeartbeatEndpoint.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

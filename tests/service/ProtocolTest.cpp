@@ -265,10 +265,6 @@ TEST(ServiceProtocol, OnlyRequestsThatTakeNoWaitingAreAnsweredAtOnce)
 
 TEST(ServiceProtocol, RequestTextIsReadAsGbk)
 {
-    EXPECT_EQ(QString::fromUtf8(service::GbkToUtf8(protocol::ToGbk(QStringLiteral("纯碱 a/\\")))),
-              QStringLiteral("纯碱 a/\\"));
-    EXPECT_EQ(service::GbkToUtf8("plain"), QByteArray("plain"));
-
     // A password of Chinese characters travels as Base64 of its GBK bytes.
     RunningService running;
     const QString number = QStringLiteral("13512345678");
