@@ -52,19 +52,28 @@ struct Variety {
 };
 const Variety kVarieties[] = {{"铁矿石", "qh_tiekuangshi"}, {"螺纹钢", "qh_luowengang"}, {"纯碱", "qh_chunjian"}};
 
-// The program's transport, counting the requests that pass through it and those that fail.
+// The program's transport, counting the requests that came back and those that failed.
 class CountingTransport : public protocol::Transport {
 public:
-    QByteArray post(const protocol::RequestEnvelope& envelope) override
+    void post(const protocol::RequestEnvelope& envelope, QObject* receiver, protocol::ReplyHandler done) override
     {
-        QByteArray reply = http_.post(envelope);
-        ++posts;
-        if (!protocol::ClassifyReply(reply).succeeded())
-            ++failures;
-        return reply;
+        http_.post(envelope, receiver, [this, done = std::move(done)](const QByteArray& reply) {
+            ++posts;
+            if (!protocol::ClassifyReply(reply).succeeded())
+                ++failures;
+            done(reply);
+        });
     }
-    QByteArray postToGateway(const QString& message) override { return http_.postToGateway(message); }
-    QByteArray downloadGroupPicture() override { return http_.downloadGroupPicture(); }
+    void postToGateway(const QString& message, QObject* receiver, protocol::ReplyHandler done) override
+    {
+        http_.postToGateway(message, receiver, std::move(done));
+    }
+    void downloadGroupPicture(QObject* receiver, protocol::ReplyHandler done) override
+    {
+        http_.downloadGroupPicture(receiver, std::move(done));
+    }
+    // Waits for the reply: for the login before the windows open.
+    QByteArray postAndWait(const protocol::RequestEnvelope& envelope) { return http_.post(envelope); }
 
     long posts = 0;
     long failures = 0;
@@ -131,7 +140,7 @@ int main(int argc, char** argv)
     settings::AlertSettings alerts;
     session::Session session(transport, alerts);
     const QString account = QString::fromLatin1(service::kDemoAccount);
-    const protocol::Reply login = protocol::ClassifyReply(transport.post(protocol::LoginRequest(
+    const protocol::Reply login = protocol::ClassifyReply(transport.postAndWait(protocol::LoginRequest(
         account, QString::fromLatin1(service::kDemoPassword), QStringLiteral("1.8.1"), protocol::DeviceId())));
     if (!login.succeeded()) {
         std::fprintf(stderr, "the demo account could not log in: %s\n", qPrintable(login.problem));
@@ -158,7 +167,8 @@ int main(int argc, char** argv)
             clock.advance(1000);
             if (clock.now().time() > kAfternoonLast)
                 clock.set(kAfternoonStart);
-            QCoreApplication::processEvents();
+            // The replies come back from the transport's threads while the loop waits here.
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
     };
 

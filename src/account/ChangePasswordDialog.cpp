@@ -65,6 +65,8 @@ void ChangePasswordDialog::clearPasswords()
 
 void ChangePasswordDialog::confirm()
 {
+    if (busy_.busy())
+        return;
     if (protocol::TrimBlanks(oldPassword_->text()).isEmpty()) {
         platform::ShowInfoMessage(text("请输入原密码!"));
         return;
@@ -82,8 +84,18 @@ void ChangePasswordDialog::confirm()
         return;
     }
 
-    const protocol::Reply reply = protocol::ClassifyReply(session_.transport().post(
-        protocol::ChangePasswordRequest(account_->text(), newPassword_->text(), protocol::DeviceId())));
+    busy_.begin();
+    session_.transport().post(
+        protocol::ChangePasswordRequest(account_->text(), newPassword_->text(), protocol::DeviceId()), this,
+        [this](const QByteArray& body) {
+            busy_.end();
+            onChangeReply(body);
+        });
+}
+
+void ChangePasswordDialog::onChangeReply(const QByteArray& body)
+{
+    const protocol::Reply reply = protocol::ClassifyReply(body);
     if (reply.kind != protocol::ReplyKind::Status) {
         qCWarning(lcAccount).noquote() << "change of password got no usable reply:" << reply.problem;
         platform::ShowInfoMessage(text("超时，请稍后重试"));

@@ -103,6 +103,8 @@ void SignUpDialog::keyPressEvent(QKeyEvent* event)
 
 void SignUpDialog::sendCode()
 {
+    if (busy_.busy())
+        return;
     const QString mobile = mobile_->text();
     if (!protocol::IsMobileNumber(mobile)) {
         platform::ShowInfoMessage(text("请输入有效手机号"));
@@ -112,12 +114,16 @@ void SignUpDialog::sendCode()
     countdown_->start();
 
     lastCode_ = RandomDigitCode(6);
-    if (!transport_.postToGateway(protocol::GatewayMessage(mobile, lastCode_)).isEmpty()) {
-        qCInfo(lcAccount).noquote() << "verification code for" << mobile << "sent";
-        codeSentHint_->show();
-    } else {
-        qCWarning(lcAccount).noquote() << "verification code for" << mobile << "could not be sent";
-    }
+    busy_.begin();
+    transport_.postToGateway(protocol::GatewayMessage(mobile, lastCode_), this, [this, mobile](const QByteArray& body) {
+        busy_.end();
+        if (!body.isEmpty()) {
+            qCInfo(lcAccount).noquote() << "verification code for" << mobile << "sent";
+            codeSentHint_->show();
+        } else {
+            qCWarning(lcAccount).noquote() << "verification code for" << mobile << "could not be sent";
+        }
+    });
 }
 
 void SignUpDialog::onCountdownTick()
@@ -142,6 +148,8 @@ void SignUpDialog::useFallbackCode()
 
 void SignUpDialog::signUp()
 {
+    if (busy_.busy())
+        return;
     const QString mobile = mobile_->text();
     if (!protocol::IsMobileNumber(mobile)) {
         platform::ShowInfoMessage(text("请输入有效手机号"));
@@ -167,8 +175,17 @@ void SignUpDialog::signUp()
         return;
     }
 
-    const protocol::Reply reply = protocol::ClassifyReply(
-        transport_.post(protocol::SignUpRequest(mobile, password_->text(), protocol::DeviceId())));
+    busy_.begin();
+    transport_.post(protocol::SignUpRequest(mobile, password_->text(), protocol::DeviceId()), this,
+                    [this, mobile](const QByteArray& body) {
+                        busy_.end();
+                        onSignUpReply(mobile, body);
+                    });
+}
+
+void SignUpDialog::onSignUpReply(const QString& mobile, const QByteArray& body)
+{
+    const protocol::Reply reply = protocol::ClassifyReply(body);
     if (reply.kind != protocol::ReplyKind::Status) {
         qCWarning(lcAccount).noquote() << "sign-up of" << mobile << "got no usable reply:" << reply.problem;
         platform::ShowErrorMessage(text("注册失败，请稍后再试"));

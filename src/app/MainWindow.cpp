@@ -201,9 +201,10 @@ MainWindow::MainWindow(session::Session& session, QWidget* parent) : QMainWindow
     fillVarietyMenus();
     session_.alertSettings().load();
     startSignalAlerts();
-    const QImage picture = LoadGroupPicture(session_.transport());
-    if (!picture.isNull())
-        groupPicture_->setPixmap(QPixmap::fromImage(picture));
+    LoadGroupPicture(session_.transport(), this, [this](const QImage& picture) {
+        if (!picture.isNull())
+            groupPicture_->setPixmap(QPixmap::fromImage(picture));
+    });
 
     QPalette tips = QToolTip::palette();
     tips.setColor(QPalette::ToolTipBase, Qt::white);

@@ -13,7 +13,6 @@
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
@@ -22,7 +21,6 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -354,9 +352,8 @@ void ChartWindow::resetCharts()
 
 void ChartWindow::query()
 {
-    if (querying_)
+    if (busy_.busy())
         return;
-    const QScopedValueRollback busy(querying_, true);
     hideHoverMarks();
     const QDate date = datePicker_->date();
     if (protocol::IsWeekend(date)) {
@@ -364,24 +361,27 @@ void ChartWindow::query()
         return;
     }
 
-    // One repaint for the whole query instead of one per label, box and picture.
-    setUpdatesEnabled(false);
     cooldownTimer_->start();
     queryButton_->setEnabled(false);
     resetCharts();
+    busy_.begin();
 
     // The settings as they are now: a change in the settings dialog shows from this query on.
     const ChartQuery charts = chartQuery();
     qCDebug(lcChart).noquote() << (autoRefresh_ ? "refresh of" : "query of") << varietyCode_ << "for"
                                << date.toString(Qt::ISODate);
-    if (FetchTwentyThreeDayChart(charts, *dayChartSection_)) {
-        FetchFifteenMinuteChart(charts, date, *fifteenMinuteSection_);
-        showDaySummary();
-    } else {
-        qCWarning(lcChart).noquote() << "no 23-day chart of" << varietyCode_ << "for" << date.toString(Qt::ISODate)
-                                     << "(the reason is in the lines before)";
-    }
-    setUpdatesEnabled(true);
+    FetchTwentyThreeDayChart(charts, *dayChartSection_, [this, charts, date](bool answered) {
+        if (!answered) {
+            qCWarning(lcChart).noquote() << "no 23-day chart of" << varietyCode_ << "for"
+                                         << date.toString(Qt::ISODate) << "(the reason is in the lines before)";
+            busy_.end();
+            return;
+        }
+        FetchFifteenMinuteChart(charts, date, *fifteenMinuteSection_, [this](const QString&) {
+            showDaySummary();
+            busy_.end();
+        });
+    });
 }
 
 void ChartWindow::showDaySummary()
@@ -474,22 +474,32 @@ void ChartWindow::onDayChosen(int slot)
 
 void ChartWindow::queryBatch()
 {
-    if (querying_)
+    if (!busy_.begin())
         return;
-    const QScopedValueRollback busy(querying_, true);
     resetCharts();
     batchList_->clear();
     const QDate today = platform::Clock::current().now().date();
     // However far back the picker is, no more than the chart's span of weekdays up to today.
     const QDate first = std::max(datePicker_->date(), FirstOfLastWeekdays(today, kBatchDays));
-    const ChartQuery charts = chartQuery();
+    QList<QDate> days;
     for (QDate date = first; date <= today; date = date.addDays(1)) {
-        if (protocol::IsWeekend(date))
-            continue;
-        QApplication::processEvents();
-        fifteenMinuteSection_->clearForBatch();
-        FetchFifteenMinuteChart(charts, date, *fifteenMinuteSection_);
+        if (!protocol::IsWeekend(date))
+            days << date;
     }
+    fetchBatchDays(chartQuery(), days);
+}
+
+// One day after the other, each asked for once the reply of the one before is in.
+void ChartWindow::fetchBatchDays(const ChartQuery& charts, QList<QDate> days)
+{
+    if (days.isEmpty()) {
+        busy_.end();
+        return;
+    }
+    const QDate date = days.takeFirst();
+    fifteenMinuteSection_->clearForBatch();
+    FetchFifteenMinuteChart(charts, date, *fifteenMinuteSection_,
+                            [this, charts, days](const QString&) { fetchBatchDays(charts, days); });
 }
 
 void ChartWindow::receiveCopyData(const QByteArray& data)

@@ -102,6 +102,8 @@ void LoginDialog::keyPressEvent(QKeyEvent* event)
 
 void LoginDialog::logIn()
 {
+    if (busy_.busy())
+        return;
     const QString account = accountEdit_->text();
     const QString password = passwordEdit_->text();
     if (!protocol::IsMobileNumber(account)) {
@@ -113,8 +115,17 @@ void LoginDialog::logIn()
         return;
     }
 
-    const protocol::Reply reply = protocol::ClassifyReply(session_.transport().post(
-        protocol::LoginRequest(account, password, AppVersion(), protocol::DeviceId())));
+    busy_.begin();
+    session_.transport().post(protocol::LoginRequest(account, password, AppVersion(), protocol::DeviceId()), this,
+                              [this, account, password](const QByteArray& body) {
+                                  busy_.end();
+                                  onLoginReply(account, password, body);
+                              });
+}
+
+void LoginDialog::onLoginReply(const QString& account, const QString& password, const QByteArray& body)
+{
+    const protocol::Reply reply = protocol::ClassifyReply(body);
     // A reply that is not a JSON object is no more use than none at all.
     if (reply.kind != protocol::ReplyKind::Status) {
         qCWarning(lcSession).noquote() << "login of" << account << "got no usable reply:" << reply.problem;

@@ -289,17 +289,21 @@ QWidget* StatisticsWindow::buildMergedTab()
 
 void StatisticsWindow::queryDailyRanking()
 {
+    if (busy_.busy())
+        return;
     GridModel& grid = dailyGrid_->cells();
     grid.clearCells();
     grid.setHeader(CaptionsOf(GridKind::DailyBoard));
     StatisticsRequest(
-        session_,
+        session_, busy_, this,
         protocol::DailyRankingRequest(session_.account().phone, dailyDate_->date(), protocol::DeviceId()),
         [&grid](const QJsonObject& reply) { FillDailyRanking(grid, reply.value(protocol::field::data)); });
 }
 
 void StatisticsWindow::queryVarietyDays()
 {
+    if (busy_.busy())
+        return;
     const QString code =
         protocol::VarietyCatalogue::instance().codeOfName(varieties_->currentText().trimmed());
     if (code.isEmpty())
@@ -308,29 +312,33 @@ void StatisticsWindow::queryVarietyDays()
     grid.clearCells();
     grid.setHeader(CaptionsOf(GridKind::VarietyDays));
     StatisticsRequest(
-        session_, protocol::VarietyDaysRequest(session_.account().phone, code, protocol::DeviceId()),
+        session_, busy_, this, protocol::VarietyDaysRequest(session_.account().phone, code, protocol::DeviceId()),
         [&grid](const QJsonObject& reply) { FillVarietyDays(grid, reply.value(protocol::field::data)); });
 }
 
 void StatisticsWindow::queryRecords(GridView* view, protocol::RequestCode code, const QString& date,
                                     bool (*fill)(GridModel&, const QJsonValue&))
 {
+    if (busy_.busy())
+        return;
     GridModel& grid = view->cells();
     grid.clearCells();
     grid.setHeader(CaptionsOf(view->kind()));
     StatisticsRequest(
-        session_, protocol::SignalRecordsRequest(code, session_.account().phone, date, protocol::DeviceId()),
+        session_, busy_, this, protocol::SignalRecordsRequest(code, session_.account().phone, date, protocol::DeviceId()),
         [&grid, fill](const QJsonObject& reply) { fill(grid, reply.value(protocol::field::data)); });
 }
 
 void StatisticsWindow::queryMergedSignals()
 {
+    if (busy_.busy())
+        return;
     for (GridView* view : {longGrid_, shortGrid_}) {
         view->cells().clearCells();
         view->cells().setHeader(CaptionsOf(view->kind()));
     }
     StatisticsRequest(
-        session_,
+        session_, busy_, this,
         protocol::SignalRecordsRequest(protocol::RequestCode::MergedSignals, session_.account().phone,
                                        mergedDate_->date().toString(protocol::kDateFormat),
                                        protocol::DeviceId()),
@@ -341,6 +349,8 @@ void StatisticsWindow::queryMergedSignals()
 
 void StatisticsWindow::exportDailyRanking()
 {
+    if (busy_.busy())
+        return;
     // The picker's date at the moment of the export, not that of the last query.
     ExportGrid(QStringLiteral("Orvandel ") + dailyDate_->date().toString(protocol::kDateFormat) +
                    text("净单量统计"),
@@ -349,6 +359,8 @@ void StatisticsWindow::exportDailyRanking()
 
 void StatisticsWindow::exportVarietyDays()
 {
+    if (busy_.busy())
+        return;
     ExportGrid(QStringLiteral("Orvandel ") + varieties_->currentText() + text("23日净单量统计"),
                *varietyGrid_);
 }

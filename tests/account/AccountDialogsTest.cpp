@@ -8,6 +8,7 @@
 #include "session/LoginDialog.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
+#include "testing/AwaitReplies.h"
 #include "testing/Controls.h"
 #include "testing/ExitRecorder.h"
 #include "testing/FakeTransport.h"
@@ -147,6 +148,7 @@ TEST_F(ChangePasswordTest, TwelveCharacterPasswordIsEmptiedAndThenReportedMissin
     type(edit(&dialog, "ed_psw2"), QStringLiteral("abcdefghijkl"));
     // Clicking the button takes the focus from the field first.
     QTest::mouseClick(button(&dialog, "btn_ok"), Qt::LeftButton);
+    test::AwaitReplies(transport);
     EXPECT_TRUE(edit(&dialog, "ed_psw1")->text().isEmpty());
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请输入新密码")});
     EXPECT_TRUE(transport.envelopes.isEmpty());
@@ -168,6 +170,7 @@ TEST_F(ChangePasswordTest, DifferentRepetitionIsEmptiedOnLeavingAndReportedAsAMi
     EXPECT_TRUE(repetition->text().isEmpty());
     EXPECT_EQ(password->text(), QStringLiteral("newpass"));
     QTest::mouseClick(button(&dialog, "btn_ok"), Qt::LeftButton);
+    test::AwaitReplies(transport);
     ASSERT_EQ(boxes.entries.size(), 1);
     EXPECT_EQ(boxes.entries[0].kind, QStringLiteral("error"));
     EXPECT_EQ(boxes.entries[0].text, QStringLiteral("两次输入的新密码不一致!"));
@@ -200,6 +203,7 @@ TEST_F(ChangePasswordTest, ChecksRunInOrderAndSendNothing)
         edit(&dialog, "ed_psw1")->setText(c.new1);
         edit(&dialog, "ed_psw2")->setText(c.new2);
         button(&dialog, "btn_ok")->click();
+        test::AwaitReplies(transport);
         ASSERT_EQ(boxes.entries.size(), 1) << c.name;
         EXPECT_EQ(boxes.entries[0].kind, c.kind) << c.name;
         EXPECT_EQ(boxes.entries[0].text, c.message) << c.name;
@@ -218,6 +222,7 @@ TEST_F(ChangePasswordTest, SuccessSendsTheUntrimmedPasswordAndCloses)
     QTest::keyClick(edit(dialog, "ed_psw1"), Qt::Key_Tab);
     QTest::keyClicks(edit(dialog, "ed_psw2"), QStringLiteral(" new"));
     QTest::mouseClick(button(dialog, "btn_ok"), Qt::LeftButton);
+    test::AwaitReplies(transport);
 
     ASSERT_EQ(transport.envelopes.size(), 1);
     const RequestEnvelope& request = transport.envelopes.last();
@@ -245,6 +250,7 @@ TEST_F(ChangePasswordTest, RefusalEndsTheProgram)
         edit(&dialog, "ed_psw1")->setText(QStringLiteral("newpass"));
         edit(&dialog, "ed_psw2")->setText(QStringLiteral("newpass"));
         button(&dialog, "btn_ok")->click();
+        test::AwaitReplies(transport);
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("密码修改失败，账号已在其它地点登陆")}) << reply.constData();
         EXPECT_EQ(exits.codes, std::vector<int>{0});
     }
@@ -270,6 +276,7 @@ TEST_F(ChangePasswordTest, NoUsableReplyReportsATimeOutAndEmptiesThePasswords)
         edit(&dialog, "ed_psw1")->setText(QStringLiteral("newpass"));
         edit(&dialog, "ed_psw2")->setText(QStringLiteral("newpass"));
         button(&dialog, "btn_ok")->click();
+        test::AwaitReplies(transport);
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("超时，请稍后重试")}) << c.name;
         EXPECT_TRUE(dialog.isVisible()) << c.name;
         EXPECT_TRUE(edit(&dialog, "ed_oldpsw")->text().isEmpty()) << c.name;
@@ -328,6 +335,7 @@ TEST_F(SignUpTest, InvalidNumberNeitherDisablesTheButtonNorCounts)
     SignUpDialog dialog(transport);
     type(edit(&dialog, "ed_phone"), QStringLiteral("1201234567"));
     QTest::mouseClick(button(&dialog, "btn_getcode"), Qt::LeftButton);
+    test::AwaitReplies(transport);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请输入有效手机号")});
     EXPECT_TRUE(button(&dialog, "btn_getcode")->isEnabled());
     EXPECT_FALSE(countdown(&dialog)->isActive());
@@ -343,6 +351,7 @@ TEST_F(SignUpTest, GetCodeSendsTheBareGatewayMessageAndCountsDown)
     timer->setInterval(3600 * 1000); // the test ticks the countdown itself
     type(edit(&dialog, "ed_phone"), QStringLiteral("13912345678"));
     QTest::mouseClick(getCode, Qt::LeftButton);
+    test::AwaitReplies(transport);
 
     EXPECT_FALSE(getCode->isEnabled());
     EXPECT_TRUE(timer->isActive());
@@ -378,6 +387,7 @@ TEST_F(SignUpTest, GetCodeSendsTheBareGatewayMessageAndCountsDown)
 
     // Ready again: a second request replaces the first code, and counts down from the start.
     QTest::mouseClick(getCode, Qt::LeftButton);
+    test::AwaitReplies(transport);
     ASSERT_EQ(transport.gatewayMessages.size(), 2);
     const QString second = JsonObject(transport.gatewayMessages[1]).value("data").toObject().value("code").toString();
     EXPECT_FALSE(getCode->isEnabled());
@@ -389,12 +399,14 @@ TEST_F(SignUpTest, GetCodeSendsTheBareGatewayMessageAndCountsDown)
     if (second != code) {
         edit(&dialog, "edt_vcode")->setText(code);
         button(&dialog, "btn_ok")->click();
+        test::AwaitReplies(transport);
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("验证码错误")});
         EXPECT_TRUE(transport.envelopes.isEmpty());
     }
     boxes.clear();
     edit(&dialog, "edt_vcode")->setText(second);
     button(&dialog, "btn_ok")->click();
+    test::AwaitReplies(transport);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("注册成功，您可以登陆了")});
     EXPECT_EQ(transport.codes(), QList<RequestCode>{RequestCode::SignUp});
 }
@@ -407,6 +419,7 @@ TEST_F(SignUpTest, GatewayFailureShowsNothingButTheCountdownRuns)
     timer->setInterval(3600 * 1000);
     type(edit(&dialog, "ed_phone"), QStringLiteral("13912345678"));
     QTest::mouseClick(button(&dialog, "btn_getcode"), Qt::LeftButton);
+    test::AwaitReplies(transport);
     EXPECT_EQ(transport.gatewayMessages.size(), 1);
     EXPECT_TRUE(label(&dialog, "lbl_code")->isHidden());
     EXPECT_TRUE(boxes.entries.isEmpty());
@@ -426,6 +439,7 @@ TEST_F(SignUpTest, DoubleClickGivesTheFallbackCodeWhichPassesBeforeAnyRequest)
     edit(&dialog, "ed_psw1")->setText(QStringLiteral("pass"));
     edit(&dialog, "ed_psw2")->setText(QStringLiteral("pass"));
     QTest::mouseClick(button(&dialog, "btn_ok"), Qt::LeftButton);
+    test::AwaitReplies(transport);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("注册成功，您可以登陆了")});
     EXPECT_TRUE(transport.gatewayMessages.isEmpty());
     EXPECT_EQ(transport.codes(), QList<RequestCode>{RequestCode::SignUp});
@@ -463,6 +477,7 @@ TEST_F(SignUpTest, ConfirmChecksRunInOrderAndSendNothing)
         edit(&dialog, "ed_psw1")->setText(c.psw1);
         edit(&dialog, "ed_psw2")->setText(c.psw2);
         button(&dialog, "btn_ok")->click();
+        test::AwaitReplies(transport);
         ASSERT_EQ(boxes.entries.size(), 1) << c.name;
         EXPECT_EQ(boxes.entries[0].kind, c.kind) << c.name;
         EXPECT_EQ(boxes.entries[0].text, c.message) << c.name;
@@ -502,6 +517,7 @@ TEST_F(SignUpTest, RepliesOfTheSignUpRequest)
         edit(dialog, "ed_psw1")->setText(QStringLiteral("secret"));
         edit(dialog, "ed_psw2")->setText(QStringLiteral("secret"));
         button(dialog, "btn_ok")->click();
+        test::AwaitReplies(transport);
         ASSERT_EQ(transport.envelopes.size(), 1) << c.name;
         const RequestEnvelope& request = transport.envelopes.last();
         EXPECT_EQ(request.code(), RequestCode::SignUp);
@@ -638,11 +654,14 @@ struct AccountOverHttpTest : ::testing::Test {
 TEST_F(AccountOverHttpTest, SignUpWithTheCodeFromTheGateway)
 {
     test::LogCapture log;
-    SignUpDialog dialog(transport);
+    // On the heap: it frees itself once it has signed up, while the test waits for the reply.
+    SignUpDialog& dialog = *new SignUpDialog(transport);
+    const QPointer<SignUpDialog> open(&dialog);
     dialog.show();
     countdown(&dialog)->setInterval(3600 * 1000);
     type(edit(&dialog, "ed_phone"), QStringLiteral("13912345678"));
     QTest::mouseClick(button(&dialog, "btn_getcode"), Qt::LeftButton);
+    test::AwaitIdle(&dialog);
 
     const auto sent = requestsTo("/message/");
     ASSERT_EQ(sent.size(), 1);
@@ -659,6 +678,9 @@ TEST_F(AccountOverHttpTest, SignUpWithTheCodeFromTheGateway)
     edit(&dialog, "ed_psw1")->setText(QStringLiteral("secret"));
     edit(&dialog, "ed_psw2")->setText(QStringLiteral("secret"));
     QTest::mouseClick(button(&dialog, "btn_ok"), Qt::LeftButton);
+    test::WaitUntil([&] { return !boxes.entries.isEmpty(); }, "the sign-up's message");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(open.isNull());
 
     ASSERT_EQ(requestsTo("/QH").size(), 1);
     const QString json = lastServiceRequest();
@@ -686,6 +708,7 @@ TEST_F(AccountOverHttpTest, ChangeOfPasswordOnTheWireAndAnErrorStatus)
     edit(accepted, "ed_psw1")->setText(QStringLiteral(" new"));
     edit(accepted, "ed_psw2")->setText(QStringLiteral(" new"));
     button(accepted, "btn_ok")->click();
+    test::WaitUntil([&] { return !boxes.entries.isEmpty(); }, "the change's message");
     ASSERT_EQ(requestsTo("/QH").size(), 1);
     const QJsonObject request = JsonObject(lastServiceRequest());
     EXPECT_EQ(request.value("f").toInt(), 2);
@@ -705,6 +728,7 @@ TEST_F(AccountOverHttpTest, ChangeOfPasswordOnTheWireAndAnErrorStatus)
     edit(&dialog, "ed_psw1")->setText(QStringLiteral("newpass"));
     edit(&dialog, "ed_psw2")->setText(QStringLiteral("newpass"));
     button(&dialog, "btn_ok")->click();
+    test::AwaitIdle(&dialog);
     EXPECT_EQ(requestsTo("/QH").size(), 2);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("超时，请稍后重试")});
     EXPECT_TRUE(dialog.isVisible());

@@ -10,6 +10,7 @@
 #include "settings/AlertSettings.h"
 #include "settings/SettingsStore.h"
 #include "TestPicture.h"
+#include "testing/AwaitReplies.h"
 #include "testing/Controls.h"
 #include "testing/DesktopRecorder.h"
 #include "testing/ExitRecorder.h"
@@ -23,6 +24,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -40,7 +42,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 
 using namespace orvandel;
 using namespace orvandel::app;
@@ -181,6 +185,7 @@ TEST_F(MainWindowTest, CreationReadsTheAlertSettings)
 TEST_F(MainWindowTest, GroupPictureIsFetchedAndShown)
 {
     MainWindow window(session);
+    test::AwaitReplies(transport);
     EXPECT_EQ(transport.pictureDownloads, 1);
     EXPECT_TRUE(transport.envelopes.isEmpty());
     const QImage shown = shownPicture(&window);
@@ -208,11 +213,47 @@ TEST_F(MainWindowTest, PictureFailuresLeaveTheImageEmptyWithoutAWord)
     for (const Case& c : cases) {
         transport.picture = c.body;
         MainWindow window(session);
+        test::AwaitReplies(transport);
         EXPECT_EQ(transport.pictureDownloads, ++downloads) << c.name;
         EXPECT_TRUE(shownPicture(&window).isNull()) << c.name;
     }
     EXPECT_TRUE(boxes.entries.isEmpty());
 }
+
+namespace {
+
+// The program's transport, counting the downloads that came back, so that a test knows when the
+// window has had its picture, or its failure.
+class DownloadCountingTransport : public protocol::Transport {
+public:
+    void post(const protocol::RequestEnvelope& envelope, QObject* receiver, protocol::ReplyHandler done) override
+    {
+        http_.post(envelope, receiver, std::move(done));
+    }
+    void postToGateway(const QString& message, QObject* receiver, protocol::ReplyHandler done) override
+    {
+        http_.postToGateway(message, receiver, std::move(done));
+    }
+    void downloadGroupPicture(QObject* receiver, protocol::ReplyHandler done) override
+    {
+        http_.downloadGroupPicture(receiver, [this, done = std::move(done)](const QByteArray& body) {
+            done(body);
+            ++downloaded;
+        });
+    }
+    // Until `count` downloads have come back in all.
+    void awaitDownloads(int count) const
+    {
+        test::WaitUntil([&] { return downloaded >= count; }, "the group picture");
+    }
+
+    int downloaded = 0;
+
+private:
+    protocol::HttpTransport http_;
+};
+
+} // namespace
 
 // The real download: an HTTP GET to the picture port of the service host.
 TEST(MainWindowOverHttp, GroupPictureComesFromThePicturePort)
@@ -228,13 +269,14 @@ TEST(MainWindowOverHttp, GroupPictureComesFromThePicturePort)
             out.send(ScriptedHttpServer::reply(404, "{}"));
     }};
     test::ScopedEnv host{"ORVANDEL_SERVICE_HOST", "127.0.0.1"};
-    protocol::HttpTransport http;
+    DownloadCountingTransport http;
     settings::AlertSettings alerts;
     session::Session session(http, alerts);
     {
         test::ScopedEnv port{"ORVANDEL_PICTURE_PORT", QByteArray::number(server.port())};
         EXPECT_EQ(protocol::GroupPictureUrl(), QStringLiteral("http://127.0.0.1:%1/down/wx.jpg").arg(server.port()));
         MainWindow window(session);
+        http.awaitDownloads(1);
         ASSERT_EQ(server.requests().size(), 1);
         EXPECT_EQ(server.requests()[0].method, "GET");
         EXPECT_EQ(server.requests()[0].path, "/down/wx.jpg");
@@ -246,6 +288,7 @@ TEST(MainWindowOverHttp, GroupPictureComesFromThePicturePort)
         for (const int failure : {404, 500}) {
             status = failure;
             MainWindow refused(session);
+            http.awaitDownloads(failure == 404 ? 2 : 3);
             EXPECT_TRUE(shownPicture(&refused).isNull()) << failure;
         }
         EXPECT_EQ(server.requests().size(), 3);
@@ -253,6 +296,7 @@ TEST(MainWindowOverHttp, GroupPictureComesFromThePicturePort)
     {
         test::ScopedEnv port{"ORVANDEL_PICTURE_PORT", QByteArray::number(test::FreeTcpPort())};
         MainWindow window(session);
+        http.awaitDownloads(4);
         EXPECT_TRUE(shownPicture(&window).isNull());
     }
     EXPECT_TRUE(boxes.entries.isEmpty());
@@ -570,6 +614,35 @@ TEST_F(MainWindowSignalsTest, ASignalFromTheServiceOpensAPopUpWhoseViewOpensTheC
     EXPECT_EQ(frame(&window)->activeSubWindow(), chart);
 }
 
+// A signal that comes while a chart waits for its reply opens its pop-up at once, not after the
+// chart; the chart then arrives as usual.
+TEST_F(MainWindowSignalsTest, ASignalWhileAChartWaitsOpensItsPopUpBeforeTheReply)
+{
+    transport.answer(protocol::RequestCode::TwentyThreeDayChart, R"({"zt":0})");
+    transport.answer(protocol::RequestCode::FifteenMinuteChart, R"({"zt":0})");
+    MainWindow window(session);
+    window.show();
+    test::AwaitReplies(transport); // the group picture
+    menu(&window, "N1")->actions().at(1)->trigger();
+    auto* chart = qobject_cast<chart::ChartWindow*>(frame(&window)->subWindowList().first());
+    ASSERT_TRUE(chart);
+
+    transport.holdReplies();
+    Control<QPushButton>(chart, "btn_qry")->click();
+    ASSERT_EQ(transport.repliesWaiting(), 1);
+    service.send(R"({"pcode":"qh_pta","s":0,"dv":30,"time":"09:50"})", listening(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.signalAlerts()->popupCount() == 1; }, 3000));
+    EXPECT_EQ(transport.repliesWaiting(), 1) << "the chart's reply is still held";
+    EXPECT_EQ(tone.played.size(), 1u);
+
+    transport.releaseReplies();
+    test::AwaitReplies(transport);
+    EXPECT_EQ(transport.codes(), (QList<protocol::RequestCode>{protocol::RequestCode::TwentyThreeDayChart,
+                                                               protocol::RequestCode::FifteenMinuteChart}));
+    EXPECT_NE(chart->cursor().shape(), Qt::BusyCursor);
+    EXPECT_TRUE(boxes.entries.isEmpty());
+}
+
 TEST_F(MainWindowSignalsTest, ViewingFromTheTrayBringsTheMainWindowBack)
 {
     MainWindow window(session);
@@ -583,6 +656,60 @@ TEST_F(MainWindowSignalsTest, ViewingFromTheTrayBringsTheMainWindowBack)
     ASSERT_EQ(frame(&window)->subWindowList().size(), 1);
     EXPECT_EQ(qobject_cast<chart::ChartWindow*>(frame(&window)->subWindowList().first())->date(), kNow.date())
         << "a signal of 14:50 belongs to the day it is viewed on";
+}
+
+// Over HTTP, with the service holding a chart's reply: the main window's event loop keeps
+// turning all the while. A timer of 10 ms counts its turns and notes how late it fired; the
+// figure for a user (under 50 ms) is the benchmark's, here only the turning is asserted.
+TEST(MainWindowOverHttp, TheEventLoopKeepsTurningWhileAReplyIsHeld)
+{
+    test::TemporarySettings store;
+    test::MessageRecorder boxes;
+    test::FakeClock clock{kNow};
+    constexpr int kHeldMs = 1500;
+    ScriptedHttpServer server{[](const ScriptedHttpServer::Request& request, auto& out) {
+        if (request.path.startsWith("/QH"))
+            out.stall(kHeldMs);
+        out.send(ScriptedHttpServer::reply(request.path.startsWith("/QH") ? 200 : 404, R"({"zt":0})"));
+    }};
+    test::ScopedEnv host{"ORVANDEL_SERVICE_HOST", "127.0.0.1"};
+    test::ScopedEnv port{"ORVANDEL_SERVICE_PORT", QByteArray::number(server.port())};
+    test::ScopedEnv picturePort{"ORVANDEL_PICTURE_PORT", QByteArray::number(server.port())};
+    protocol::HttpTransport http;
+    settings::AlertSettings alerts;
+    session::Session session(http, alerts);
+    session.setPhone(QStringLiteral("13912345678"));
+    MainWindow window(session);
+    window.show();
+    MainWindowTest::menu(&window, "N1")->actions().at(1)->trigger();
+    auto* chart = qobject_cast<chart::ChartWindow*>(MainWindowTest::frame(&window)->subWindowList().first());
+    ASSERT_TRUE(chart);
+
+    int turns = 0;
+    qint64 latestMs = 0;
+    QElapsedTimer sinceLast;
+    QTimer beat;
+    beat.setInterval(10);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        ++turns;
+        latestMs = std::max(latestMs, sinceLast.restart() - beat.interval());
+    });
+    QElapsedTimer held;
+    held.start();
+    Control<QPushButton>(chart, "btn_qry")->click();
+    sinceLast.start();
+    beat.start();
+    test::AwaitIdle(chart);
+    beat.stop();
+    const qint64 heldMs = held.elapsed();
+    ::testing::Test::RecordProperty("turns", turns);
+    ::testing::Test::RecordProperty("latest_ms", static_cast<int>(latestMs));
+    std::printf("event loop: %d turns of a 10 ms timer in %lld ms of waiting, at most %lld ms late\n", turns,
+                static_cast<long long>(heldMs), static_cast<long long>(latestMs));
+
+    EXPECT_GE(turns, 20) << "the loop stood still while the replies were held";
+    EXPECT_EQ(server.requests().size(), 3); // the picture and both charts
+    EXPECT_TRUE(boxes.entries.isEmpty());
 }
 
 TEST_F(MainWindowTest, StatisticsCommandKeepsOneWindowAndBringsItBack)

@@ -6,12 +6,14 @@
 #include "protocol/Wire.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
+#include "testing/AwaitReplies.h"
 #include "testing/Controls.h"
 #include "testing/ExitRecorder.h"
 #include "testing/FakeClock.h"
 #include "testing/FakeTransport.h"
 #include "testing/MessageRecorder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -23,6 +25,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -35,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace orvandel;
@@ -169,6 +173,7 @@ TEST_F(ChartWindowTest, WeekendDateIsRefusedWithoutARequest)
     answerBoth();
     DatePicker(window.get())->setDate(kSaturday);
     QueryButton(window.get())->click();
+    test::AwaitReplies(transport);
     EXPECT_EQ(boxes.texts(), QStringList{"不要选择周末！"});
     EXPECT_TRUE(transport.envelopes.isEmpty());
     EXPECT_TRUE(QueryButton(window.get())->isEnabled());
@@ -179,6 +184,7 @@ TEST_F(ChartWindowTest, QueryFillsBothSectionsAndTheSummary)
 {
     answerBoth();
     QueryButton(window.get())->click();
+    test::AwaitReplies(transport);
     EXPECT_EQ(transport.codes(), kBothCharts);
     EXPECT_TRUE(boxes.entries.isEmpty());
 
@@ -216,6 +222,7 @@ TEST_F(ChartWindowTest, EnvelopesCarryTheRightMembers)
     answerBoth();
     window->setDate(kFriday);
     QueryButton(window.get())->click();
+    test::AwaitReplies(transport);
     const QList<protocol::RequestEnvelope>& sent = transport.envelopes;
     ASSERT_EQ(sent.size(), 2);
 
@@ -247,9 +254,11 @@ TEST_F(ChartWindowTest, EnterInThePickerQueries)
     answerBoth();
     window->show();
     QTest::keyClick(DatePicker(window.get()), Qt::Key_Return);
+    test::AwaitReplies(transport);
     EXPECT_EQ(transport.codes(), kBothCharts);
     // While the button rests, Enter does nothing.
     QTest::keyClick(DatePicker(window.get()), Qt::Key_Return);
+    test::AwaitReplies(transport);
     EXPECT_EQ(transport.envelopes.size(), 2);
 }
 
@@ -258,6 +267,7 @@ TEST_F(ChartWindowTest, CoolDownCountsFiveToOneAndEnablesOnTheSixthTick)
     answerBoth();
     QPushButton* button = QueryButton(window.get());
     button->click();
+    test::AwaitReplies(transport);
     EXPECT_FALSE(button->isEnabled());
     EXPECT_TRUE(TimerNamed(window.get(), "tmr_btn_jg")->isActive());
     QStringList captions;
@@ -271,6 +281,7 @@ TEST_F(ChartWindowTest, CoolDownCountsFiveToOneAndEnablesOnTheSixthTick)
 
     // Usable again: the next click queries.
     button->click();
+    test::AwaitReplies(transport);
     EXPECT_EQ(transport.envelopes.size(), 4);
 }
 
@@ -296,6 +307,7 @@ TEST_F(ChartWindowTest, RepaintingTheQueryButtonThroughItsCoolDownsKeepsThePixma
     QPushButton* button = QueryButton(window.get());
     for (int query = 0; query < 40; ++query) {
         button->click();
+        test::AwaitReplies(transport);
         button->grab();
         for (int tick = 1; tick <= 6; ++tick) {
             Tick(window.get(), "tmr_btn_jg");
@@ -337,6 +349,7 @@ TEST_F(ChartWindowTest, FailuresOfTheDayChartSkipTheSlotChart)
         ASSERT_EQ(AutoRefreshBox(w.get())->isChecked(), c.quiet) << c.name;
         Label(w.get(), "lbl_jiaoyihint")->setText("before");
         w->query();
+        test::AwaitReplies(local);
         EXPECT_EQ(local.codes(), kDayChartOnly) << c.name;
         EXPECT_EQ(boxes.texts(), c.messages) << c.name;
         EXPECT_EQ(Label(w.get(), "lbl_jiaoyihint")->text(), "before") << c.name;
@@ -351,7 +364,9 @@ TEST_F(ChartWindowTest, FailedSlotChartStillWritesTheSummaryFromResetCells)
     transport.answer(RequestCode::TwentyThreeDayChart, ChartReplyBody(RequestCode::TwentyThreeDayChart));
     transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart, 5));
     window->query(); // first query: cells empty
+    test::AwaitReplies(transport);
     window->query(); // second query: cells "0"
+    test::AwaitReplies(transport);
     EXPECT_EQ(boxes.texts(), (QStringList{"无该日期的数据", "无该日期的数据"}));
     EXPECT_EQ(fifteen()->mainTable()->cellText(0, 1), "0");
     EXPECT_EQ(Label(window.get(), "lbl_jiaoyihint")->text(), "当日多空值：50");
@@ -370,6 +385,7 @@ TEST_F(ChartWindowTest, SummaryAfterAFailedSlotChartCountsItsResetCellsAsZero)
     transport.answer(RequestCode::FifteenMinuteChart, QJsonDocument(reply).toJson());
     QLabel* value = Label(window.get(), "lbl_jiaoyihint");
     window->query();
+    test::AwaitReplies(transport);
     // Totals 414000 in all, nets 92000 and 0: bullish, stretched to the cap.
     EXPECT_EQ(value->text(), "当日多空值：95");
     EXPECT_EQ(value->palette().color(QPalette::WindowText), QColor(255, 0, 0));
@@ -377,6 +393,7 @@ TEST_F(ChartWindowTest, SummaryAfterAFailedSlotChartCountsItsResetCellsAsZero)
     // The next fifteen-minute request fails: the summary reads the reset totals, not the last chart's.
     transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart, 5));
     window->query();
+    test::AwaitReplies(transport);
     EXPECT_EQ(fifteen()->mainTable()->cellText(0, 24), "0");
     EXPECT_EQ(value->text(), "当日多空值：50");
     EXPECT_EQ(value->palette().color(QPalette::WindowText), QColor(0, 0, 0));
@@ -386,6 +403,7 @@ TEST_F(ChartWindowTest, LoggedElsewhereEndsTheProgramWithEachRequestsText)
 {
     transport.answer(RequestCode::TwentyThreeDayChart, ChartReplyBody(RequestCode::TwentyThreeDayChart, 3));
     window->query();
+    test::AwaitReplies(transport);
     EXPECT_EQ(boxes.texts(), QStringList{"账号已在其它地点登陆,请退出"});
     EXPECT_EQ(exits.codes, std::vector<int>{0});
     EXPECT_EQ(transport.codes(), kDayChartOnly);
@@ -397,6 +415,7 @@ TEST_F(ChartWindowTest, LoggedElsewhereEndsTheProgramWithEachRequestsText)
     answerBoth();
     transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart, 3));
     window->query();
+    test::AwaitReplies(transport);
     EXPECT_EQ(boxes.texts(), QStringList{"账号已在其它地点登陆,可重新登陆!"});
     EXPECT_EQ(exits.codes, std::vector<int>{0});
 }
@@ -406,6 +425,7 @@ TEST_F(ChartWindowTest, UnreadableDayChartStillCountsAsSuccess)
     transport.answer(RequestCode::TwentyThreeDayChart, R"({"zt":0,"d":"not an object"})");
     transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
     window->query();
+    test::AwaitReplies(transport);
     EXPECT_EQ(transport.codes(), kBothCharts);
     EXPECT_TRUE(day()->image()->pixmap().isNull());
     EXPECT_FALSE(fifteen()->image()->pixmap().isNull());
@@ -419,6 +439,7 @@ TEST_F(ChartWindowTest, BadRetailItemsKeepTheMainForceColumnOfTheirSlot)
     reply["d"] = d;
     transport.answer(RequestCode::TwentyThreeDayChart, QJsonDocument(reply).toJson());
     window->query();
+    test::AwaitReplies(transport);
     const SubItemTableView* main = day()->mainTable();
     const SubItemTableView* retail = day()->retailTable();
     EXPECT_EQ(main->cellText(0, 4), "10");
@@ -454,6 +475,7 @@ TEST_F(ChartWindowTest, AutoRefreshCountsDownInsideTradingHoursOnly)
         Tick(window.get(), "tmr_auto");
         labels << countdown->text();
     }
+    test::AwaitReplies(transport);
     EXPECT_EQ(labels, (QStringList{"8S", "7S", "6S", "5S", "4S", "3S", "2S", "1S", "0S"}));
     EXPECT_EQ(transport.codes(), kBothCharts);
     EXPECT_TRUE(boxes.entries.isEmpty());
@@ -520,6 +542,7 @@ TEST_F(ChartWindowTest, HoverReadoutBeforeAndAfterAQuery)
     section->hoverAt(500, 100);
     ASSERT_TRUE(section->hoverLine()->isVisible());
     window->query();
+    test::AwaitReplies(transport);
     EXPECT_FALSE(section->hoverLine()->isVisible()); // a query hides the readout
     section->hoverAt(500, 100);
     EXPECT_EQ(section->hoverText()->text(), QString("%1\n0%").arg(section->state().base));
@@ -531,6 +554,7 @@ TEST_F(ChartWindowTest, StepThroughTheSlotsWithClicksAndKeys)
 {
     answerBoth();
     QueryButton(window.get())->click();
+    test::AwaitReplies(transport);
     ChartSection* day = this->day();
     EXPECT_EQ(day->selectedSlot(), 0);
     EXPECT_TRUE(day->slotCursor()->isHidden());
@@ -574,6 +598,7 @@ TEST_F(ChartWindowTest, StepThroughTheSlotsWithClicksAndKeys)
 
     // A new query keeps the selection and reads out the new data.
     window->query();
+    test::AwaitReplies(transport);
     EXPECT_EQ(day->selectedSlot(), 23);
     EXPECT_FALSE(day->slotReadout()->isHidden());
 
@@ -595,12 +620,14 @@ TEST_F(ChartWindowTest, EnterOnADayOfTheDayChartQueriesThatDay)
 {
     answerBoth();
     QueryButton(window.get())->click();
+    test::AwaitReplies(transport);
     for (int tick = 0; tick < 6; ++tick)
         Tick(window.get(), "tmr_btn_jg");
     ASSERT_TRUE(QueryButton(window.get())->isEnabled());
 
     day()->selectSlot(8); // "12-08", a Tuesday
     QTest::keyClick(day(), Qt::Key_Return);
+    test::AwaitReplies(transport);
     EXPECT_EQ(DatePicker(window.get())->date(), QDate(2026, 12, 8));
     ASSERT_EQ(transport.envelopes.size(), 4);
     EXPECT_EQ(transport.envelopes[3].code(), RequestCode::FifteenMinuteChart);
@@ -617,6 +644,7 @@ TEST_F(ChartWindowTest, EnterOnADayOfTheDayChartQueriesThatDay)
         Tick(window.get(), "tmr_btn_jg");
     fifteen()->selectSlot(4);
     QTest::keyClick(fifteen(), Qt::Key_Return);
+    test::AwaitReplies(transport);
     EXPECT_EQ(transport.envelopes.size(), 6);
     EXPECT_EQ(DatePicker(window.get())->date(), QDate(2026, 12, 3));
 }
@@ -655,6 +683,7 @@ TEST_F(ChartWindowTest, BatchQueryWalksTheWeekdaysUpToTodayWithinTheChartsSpan)
         clock.set(c.now);
         window->setDate(c.picked);
         test::Control<QPushButton>(window.get(), "btn_querybs")->click();
+        test::AwaitReplies(transport);
         QStringList dates;
         for (const protocol::RequestEnvelope& e : transport.envelopes) {
             EXPECT_EQ(e.code(), RequestCode::FifteenMinuteChart) << c.name;
@@ -678,7 +707,7 @@ TEST_F(ChartWindowTest, NothingElseQueriesWhileTheBatchRuns)
     window->setDate(kThursday);
     QPushButton* batch = test::Control<QPushButton>(window.get(), "btn_querybs");
     QPushButton* query = QueryButton(window.get());
-    // The batch lets events through between its days: the user clicks both buttons meanwhile.
+    // The window goes on while the batch waits for its days: the user clicks both buttons meanwhile.
     bool clicked = false;
     transport.onPost = [&](const protocol::RequestEnvelope&) {
         if (clicked)
@@ -688,6 +717,7 @@ TEST_F(ChartWindowTest, NothingElseQueriesWhileTheBatchRuns)
         query->click();
     };
     batch->click();
+    test::AwaitReplies(transport);
     ASSERT_TRUE(clicked);
     QStringList dates;
     for (const protocol::RequestEnvelope& e : transport.envelopes) {
@@ -701,9 +731,11 @@ TEST_F(ChartWindowTest, NothingElseQueriesWhileTheBatchRuns)
     // Once the batch is over, both work again.
     transport.envelopes.clear();
     query->click();
+    test::AwaitReplies(transport);
     EXPECT_EQ(transport.codes(), kBothCharts);
     transport.envelopes.clear();
     batch->click();
+    test::AwaitReplies(transport);
     EXPECT_EQ(transport.envelopes.size(), 3);
 }
 
@@ -857,6 +889,7 @@ TEST(ChartWindows, OpenFindsOrCreatesAndSetsTheDate)
     // A signal at 21:30 on Friday belongs to Monday's trading day.
     ChartWindow* soda =
         OpenChartWindow(&frame, session, "纯碱", "qh_chunjian", ChartDateMode::signal(kFriday, "21:30"));
+    test::AwaitReplies(transport);
     EXPECT_EQ(soda->date(), kMonday);
     EXPECT_EQ(transport.codes(), kBothCharts);
     EXPECT_EQ(transport.envelopes.last().value(field::date), "2026-12-14");
@@ -956,4 +989,137 @@ TEST(ChartSectionPictures, PaintedAgainForAScreenOfAnotherRatio)
     QCoreApplication::sendEvent(&section, &moved);
     EXPECT_TRUE(section.image()->pixmap().isNull());
     ExpectPaintedForScreen(section.volumeImage(), QSize(engine::kVolumeWidth, engine::kVolumeHeight));
+}
+
+// While a query waits for its replies the window goes on, but nothing in it starts a second
+// request. Each row tries one way in a fresh window; then the replies come and the query ends
+// as it always does.
+TEST_F(ChartWindowTest, NothingStartsASecondRequestWhileOneWaits)
+{
+    const struct Case {
+        const char* name;
+        std::function<void(ChartWindow*)> act;
+    } cases[] = {
+        {"查询 again once the cool-down is over",
+         [](ChartWindow* w) {
+             for (int tick = 1; tick <= 6; ++tick)
+                 Tick(w, "tmr_btn_jg");
+             ASSERT_TRUE(QueryButton(w)->isEnabled());
+             QueryButton(w)->click();
+         }},
+        {"Enter once the cool-down is over",
+         [](ChartWindow* w) {
+             for (int tick = 1; tick <= 6; ++tick)
+                 Tick(w, "tmr_btn_jg");
+             QTest::keyClick(DatePicker(w), Qt::Key_Return);
+         }},
+        {"auto refresh counting down to zero",
+         [](ChartWindow* w) {
+             AutoRefreshBox(w)->click();
+             for (int tick = 0; tick < 9; ++tick)
+                 Tick(w, "tmr_auto");
+             EXPECT_EQ(Label(w, "lbl_time")->text(), "0S");
+             AutoRefreshBox(w)->click();
+         }},
+        {"the batch", [](ChartWindow* w) { test::Control<QPushButton>(w, "btn_querybs")->click(); }},
+    };
+    clock.set(QDateTime(kThursday, QTime(14, 0))); // trading hours: auto refresh counts
+    answerBoth();
+    for (const Case& c : cases) {
+        ChartWindow w(session);
+        w.setVariety("纯碱", "qh_chunjian");
+        w.show();
+        transport.envelopes.clear();
+        transport.holdReplies();
+        QueryButton(&w)->click();
+        ASSERT_EQ(transport.codes(), kDayChartOnly) << c.name;
+        EXPECT_EQ(w.cursor().shape(), Qt::BusyCursor) << c.name;
+
+        c.act(&w);
+        EXPECT_EQ(transport.codes(), kDayChartOnly) << c.name;
+
+        transport.releaseReplies();
+        test::AwaitReplies(transport);
+        EXPECT_EQ(transport.codes(), kBothCharts) << c.name;
+        EXPECT_NE(w.cursor().shape(), Qt::BusyCursor) << c.name;
+        EXPECT_EQ(Label(&w, "lbl_jiaoyihint")->text(), "当日多空值：50") << c.name;
+        EXPECT_TRUE(boxes.entries.isEmpty()) << c.name;
+    }
+}
+
+// The busy cursor is over the waiting window only: the rest of the program keeps its own.
+TEST_F(ChartWindowTest, BusyCursorOverTheWaitingWindowOnly)
+{
+    answerBoth();
+    QMdiArea frame;
+    ChartWindow* other = OpenChartWindow(&frame, session, "玻璃", "qh_boli");
+    window->show();
+    transport.holdReplies();
+    window->query();
+    EXPECT_EQ(window->cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_NE(other->cursor().shape(), Qt::BusyCursor);
+
+    transport.releaseReplies();
+    EXPECT_EQ(window->cursor().shape(), Qt::BusyCursor) << "the fifteen-minute chart is still on its way";
+    test::AwaitReplies(transport);
+    EXPECT_NE(window->cursor().shape(), Qt::BusyCursor);
+}
+
+// Closing a window whose request waits abandons the request: its reply, whenever it comes, is
+// dropped. No message, no next request, no end of the program, and nothing of the window is
+// touched (the sanitizers would catch a write to it).
+TEST_F(ChartWindowTest, ClosingTheWindowWhileItWaitsDropsTheReply)
+{
+    const struct Case {
+        const char* name;
+        QByteArray dayReply; // empty: no answer at all
+    } cases[] = {
+        {"the day chart, which would ask for the fifteen-minute one",
+         ChartReplyBody(RequestCode::TwentyThreeDayChart)},
+        {"no answer, which would say so", {}},
+        {"the account in use elsewhere, which would end the program",
+         ChartReplyBody(RequestCode::TwentyThreeDayChart, 3)},
+    };
+    answerBoth();
+    QMdiArea frame;
+    for (const Case& c : cases) {
+        if (c.dayReply.isEmpty())
+            transport.silence(RequestCode::TwentyThreeDayChart);
+        else
+            transport.answer(RequestCode::TwentyThreeDayChart, c.dayReply);
+        transport.envelopes.clear();
+        QPointer<ChartWindow> w = OpenChartWindow(&frame, session, "玻璃", "qh_boli");
+        transport.holdReplies();
+        w->query();
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(w.isNull()) << c.name;
+
+        transport.releaseReplies();
+        test::AwaitReplies(transport);
+        EXPECT_EQ(transport.codes(), kDayChartOnly) << c.name;
+        EXPECT_TRUE(boxes.entries.isEmpty()) << c.name;
+        EXPECT_TRUE(exits.codes.empty()) << c.name;
+    }
+}
+
+// The clock goes on while the reply waits; when it comes late with the account in use elsewhere,
+// the program still ends at once.
+TEST_F(ChartWindowTest, AccountInUseElsewhereEndsTheProgramWhenTheReplyComesLate)
+{
+    transport.answer(RequestCode::TwentyThreeDayChart, ChartReplyBody(RequestCode::TwentyThreeDayChart, 3));
+    transport.holdReplies();
+    window->query();
+    clock.set(QDateTime(kThursday, QTime(14, 25)));
+    Tick(window.get(), "tmr_currtime");
+    Tick(window.get(), "tmr_btn_jg");
+    EXPECT_EQ(Label(window.get(), "lbl_currtime")->text(), "14:25");
+    EXPECT_EQ(QueryButton(window.get())->text(), "查询(5)");
+    EXPECT_TRUE(exits.codes.empty());
+    EXPECT_TRUE(boxes.entries.isEmpty());
+
+    transport.releaseReplies();
+    EXPECT_EQ(boxes.texts(), QStringList{"账号已在其它地点登陆,请退出"});
+    EXPECT_EQ(exits.codes, std::vector<int>{0});
 }

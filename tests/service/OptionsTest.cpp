@@ -21,7 +21,7 @@ TEST(ServiceOptions, DefaultsAndEveryOption)
     const ParsedOptions all = ParseServiceOptions(
         {"--host", "127.0.0.2", "--http-port", "0", "--udp-port", "4000", "--picture-port", "8080",
          "--database", "/tmp/x.sqlite", "--now", "2026-12-10 09:30:00", "--speed", "60", "--min-version",
-         "2.0.1", "--freeze", "13900000000", "--demo-signals", "2.5", "--no-signals"});
+         "2.0.1", "--freeze", "13900000000", "--demo-signals", "2.5", "--no-signals", "--reply-delay-ms", "3500"});
     ASSERT_TRUE(all.error.isEmpty()) << all.error.toStdString();
     EXPECT_EQ(all.options.bindAddress, "127.0.0.2");
     EXPECT_EQ(all.options.httpPort, 0);
@@ -34,6 +34,8 @@ TEST(ServiceOptions, DefaultsAndEveryOption)
     EXPECT_EQ(all.options.frozenAccounts, QStringList{"13900000000"});
     EXPECT_EQ(all.options.demoSignalSeconds, 2.5);
     EXPECT_FALSE(all.options.signalsOn);
+    EXPECT_EQ(all.options.replyDelayMs, 3500);
+    EXPECT_EQ(defaults.options.replyDelayMs, 0);
     EXPECT_EQ(defaults.options.demoSignalSeconds, 0);
     EXPECT_TRUE(defaults.options.signalsOn);
 
@@ -50,6 +52,7 @@ TEST(ServiceOptions, RefusesWhatItCannotUse)
         {"--now", "2026-12-10"},       {"--speed", "0"},     {"--min-version", "new"},
         {"--download-url", "ftp://x"}, {"--colour", "blue"}, {"--http-port"},
         {"--demo-signals", "0"},       {"--demo-signals", "x"},
+        {"--reply-delay-ms", "-1"},    {"--reply-delay-ms", "60001"}, {"--reply-delay-ms", "1.5"},
     };
     for (const QStringList& arguments : bad)
         EXPECT_FALSE(ParseServiceOptions(arguments).error.isEmpty()) << arguments.join(' ').toStdString();

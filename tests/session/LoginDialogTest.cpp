@@ -5,6 +5,7 @@
 #include "session/LoginDialog.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
+#include "testing/AwaitReplies.h"
 #include "testing/Controls.h"
 #include "testing/DesktopRecorder.h"
 #include "testing/FakeClock.h"
@@ -56,6 +57,7 @@ void login(LoginDialog& dialog, const QString& account, const QString& password)
     QTest::keyClicks(phoneEdit(&dialog), account);
     QTest::keyClicks(passwordEdit(&dialog), password);
     QTest::keyClick(passwordEdit(&dialog), Qt::Key_Return);
+    test::AwaitIdle(&dialog);
 }
 
 // A login dialog against a scripted service, with a fake clock, recorded message boxes and
@@ -458,6 +460,7 @@ TEST_F(LoginTest, KeyringPasswordFillsTheFieldWhenItAnswersAndReturnAloneLogsIn)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     EXPECT_EQ(QApplication::focusWidget(), passwordEdit(&dialog));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    test::AwaitIdle(&dialog);
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(transport.envelopes.last().value("psw"), protocol::Base64Encode(QStringLiteral("kept")));
@@ -677,6 +680,7 @@ TEST_F(LoginOverHttpTest, ErrorStatusesAndAServiceThatIsDownOnlyChangeTheStatusL
         phoneEdit(&dialog)->setText(QStringLiteral("13912345678"));
         passwordEdit(&dialog)->setText(QStringLiteral("pass"));
         QTest::mouseClick(button(&dialog, "okbtn"), Qt::LeftButton);
+        test::AwaitIdle(&dialog);
         EXPECT_EQ(hintLine(&dialog)->text(), QStringLiteral("登陆异常，请稍后再试."));
     }
     EXPECT_EQ(server.requests().size(), 2);

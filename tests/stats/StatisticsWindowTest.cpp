@@ -5,6 +5,7 @@
 #include "protocol/VarietyCatalogue.h"
 #include "StatisticsEnvironment.h"
 #include "stats/ColouredTabs.h"
+#include "testing/AwaitReplies.h"
 #include "testing/Controls.h"
 
 #include <QApplication>
@@ -67,7 +68,12 @@ struct StatisticsWindowTest : ::testing::Test, test::StatisticsEnvironment
 
     template <typename T> T* control(const char* name) const { return Control<T>(window, name); }
     GridView* grid(const char* name) const { return control<GridView>(name); }
-    void click(const char* button) const { control<QPushButton>(button)->click(); }
+    // Clicks the button and lets the replies of what it asked come back.
+    void click(const char* button)
+    {
+        control<QPushButton>(button)->click();
+        test::AwaitReplies(transport);
+    }
     // Selects a cell of a grid with the mouse (grid rows: 1 is the first data row).
     void clickCell(const char* gridName, int row, int column) const
     {
@@ -366,16 +372,43 @@ TEST_F(StatisticsWindowTest, StatusHandling)
     }
 }
 
-TEST_F(StatisticsWindowTest, BusyCursorWhileTheRequestRuns)
+TEST_F(StatisticsWindowTest, BusyCursorOverTheWindowWhileTheRequestRuns)
 {
-    std::optional<Qt::CursorShape> during;
-    transport.onPost = [&](const protocol::RequestEnvelope&) {
-        if (const QCursor* cursor = QApplication::overrideCursor())
-            during = cursor->shape();
-    };
+    transport.answer(RequestCode::MergedSignals,
+                     R"({"zt":0,"data":{"d_duo":[],"d_kong":[{"t":"2026-12-10 09:15:00","pname":"玻璃"}]}})");
+    transport.holdReplies();
     click("btn_hebing");
-    EXPECT_EQ(during, Qt::BusyCursor);
+    EXPECT_EQ(window->cursor().shape(), Qt::BusyCursor);
+    // Over this window only: the rest of the program keeps its cursor.
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_NE(frame.cursor().shape(), Qt::BusyCursor);
+
+    transport.releaseReplies();
+    EXPECT_NE(window->cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(grid("gd_kong")->gridRowCount(), 2);
+}
+
+// While one request waits for its reply, no button of the window starts another, and an export
+// does not write the grid that is being filled.
+TEST_F(StatisticsWindowTest, NothingElseStartsWhileARequestWaits)
+{
+    transport.answer(RequestCode::DailyRanking, RankingReply({"纯碱", "玻璃"}, {"2000,2030", "2030,2000"}));
+    const char* const others[] = {"btn_tongji", "btn_tongji_s", "btn_yjrecord", "btn_getyj30", "btn_gdrecord",
+                                  "btn_getgd30", "btn_zhenrecord", "btn_getzhen30", "btn_tuporecord",
+                                  "btn_gettupo30", "btn_hebing", "day_export", "day_export_s"};
+    transport.holdReplies();
+    click("btn_tongji");
+    ASSERT_EQ(transport.envelopes.size(), 1);
+    for (const char* button : others) {
+        click(button);
+        EXPECT_EQ(transport.envelopes.size(), 1) << button;
+    }
+    EXPECT_TRUE(boxes.entries.isEmpty()) << boxes.texts().join(',').toStdString();
+
+    transport.releaseReplies();
+    EXPECT_EQ(grid("grid")->cells().gridRow(1).value(0), "纯碱");
+    click("btn_hebing");
+    EXPECT_EQ(transport.codes().last(), RequestCode::MergedSignals);
 }
 
 TEST_F(StatisticsWindowTest, EachRecordTabsRequest)
