@@ -1,7 +1,10 @@
 #include "alerts/Signal.h"
 #include "settings/AlertSettings.h"
+#include "testing/CaseNames.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace orvandel;
 using namespace orvandel::alerts;
@@ -17,25 +20,41 @@ TEST(ParseSignal, ReadsTheFourMembersInAnyOrderAndIgnoresOthers)
     EXPECT_EQ(signal->time, "21:05");
 }
 
-TEST(ParseSignal, ValueAsTextOrNumber)
+namespace {
+
+struct ValueCase {
+    const char* name;
+    const char* datagram;
+    const char* valueText;
+    int value;
+};
+
+std::vector<ValueCase> ValueRows()
 {
-    const struct {
-        const char* datagram;
-        const char* valueText;
-        int value;
-    } cases[] = {
-        {R"({"pcode":"qh_boli","s":0,"dv":"-1","time":"09:21"})", "-1", kNeedle},
-        {R"({"pcode":"qh_boli","s":0,"dv":-2,"time":"09:21"})", "-2", kBreakout},
-        {R"({"pcode":"qh_boli","s":0,"dv":"abc","time":"09:21"})", "abc", kUnreadableValue},
-        {R"({"pcode":"qh_boli","s":0,"dv":"99999999999","time":"09:21"})", "99999999999", kUnreadableValue},
+    return {
+        {"needle as text", R"({"pcode":"qh_boli","s":0,"dv":"-1","time":"09:21"})", "-1", kNeedle},
+        {"breakout as a number", R"({"pcode":"qh_boli","s":0,"dv":-2,"time":"09:21"})", "-2", kBreakout},
+        {"no number", R"({"pcode":"qh_boli","s":0,"dv":"abc","time":"09:21"})", "abc", kUnreadableValue},
+        {"past 32 bits", R"({"pcode":"qh_boli","s":0,"dv":"99999999999","time":"09:21"})", "99999999999",
+         kUnreadableValue},
     };
-    for (const auto& c : cases) {
-        const auto signal = ParseSignal(c.datagram);
-        ASSERT_TRUE(signal) << c.datagram;
-        EXPECT_EQ(signal->valueText, c.valueText) << c.datagram;
-        EXPECT_EQ(signal->value, c.value) << c.datagram;
-    }
 }
+
+class SignalValue : public ::testing::TestWithParam<ValueCase> {
+};
+
+} // namespace
+
+TEST_P(SignalValue, IsReadAsTextOrNumber)
+{
+    const ValueCase& c = GetParam();
+    const auto signal = ParseSignal(c.datagram);
+    ASSERT_TRUE(signal);
+    EXPECT_EQ(signal->valueText, c.valueText);
+    EXPECT_EQ(signal->value, c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(ParseSignal, SignalValue, ::testing::ValuesIn(ValueRows()), orvandel::test::CaseName());
 
 TEST(ParseSignal, MalformedDatagramsGiveNothing)
 {

@@ -6,6 +6,7 @@
 #include "protocol/Wire.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
+#include "testing/CaseNames.h"
 #include "testing/Controls.h"
 #include "testing/ExitRecorder.h"
 #include "testing/FakeClock.h"
@@ -36,6 +37,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace orvandel;
 using namespace orvandel::chart;
@@ -308,14 +310,18 @@ TEST_F(ChartWindowTest, RepaintingTheQueryButtonThroughItsCoolDownsKeepsThePixma
     EXPECT_TRUE(QPixmapCache::find(earlierKey, &found));
 }
 
-TEST_F(ChartWindowTest, FailuresOfTheDayChartSkipTheSlotChart)
+namespace {
+
+struct DayChartFailureCase {
+    const char* name;
+    bool quiet; // the window refreshes itself
+    QByteArray dayReply; // empty: no answer at all
+    QStringList messages;
+};
+
+std::vector<DayChartFailureCase> DayChartFailureRows()
 {
-    struct Case {
-        const char* name;
-        bool quiet; // the window refreshes itself
-        QByteArray dayReply; // empty: no answer at all
-        QStringList messages;
-    } cases[] = {
+    return {
         {"no data, loud", false, ChartReplyBody(RequestCode::TwentyThreeDayChart, 5), {"无该日期的数据"}},
         {"no data, quiet", true, ChartReplyBody(RequestCode::TwentyThreeDayChart, 5), {}},
         {"lost connection, loud", false, {}, {"网络可能异常"}},
@@ -323,28 +329,39 @@ TEST_F(ChartWindowTest, FailuresOfTheDayChartSkipTheSlotChart)
         {"unknown status", false, ChartReplyBody(RequestCode::TwentyThreeDayChart, 7), {}},
         {"not json", false, "<html>", {}},
     };
-    for (const Case& c : cases) {
-        test::FakeTransport local;
-        if (!c.dayReply.isEmpty())
-            local.answer(RequestCode::TwentyThreeDayChart, c.dayReply);
-        local.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
-        session::Session localSession(local, alerts);
-        boxes.clear();
-        auto w = std::make_unique<ChartWindow>(localSession);
-        w->setVariety("玻璃", "qh_boli");
-        if (c.quiet)
-            AutoRefreshBox(w.get())->click();
-        ASSERT_EQ(AutoRefreshBox(w.get())->isChecked(), c.quiet) << c.name;
-        Label(w.get(), "lbl_jiaoyihint")->setText("before");
-        w->query();
-        EXPECT_EQ(local.codes(), kDayChartOnly) << c.name;
-        EXPECT_EQ(boxes.texts(), c.messages) << c.name;
-        EXPECT_EQ(Label(w.get(), "lbl_jiaoyihint")->text(), "before") << c.name;
-        EXPECT_TRUE(DayChartSection(w.get())->image()->pixmap().isNull()) << c.name;
-        EXPECT_EQ(DayChartSection(w.get())->mainTable()->cellText(0, 1), "") << c.name; // first reset: empty cells
-        EXPECT_TRUE(exits.codes.empty());
-    }
 }
+
+struct DayChartFailure : ChartWindowTest, ::testing::WithParamInterface<DayChartFailureCase> {
+};
+
+} // namespace
+
+TEST_P(DayChartFailure, SkipsTheSlotChart)
+{
+    const DayChartFailureCase& c = GetParam();
+    test::FakeTransport local;
+    if (!c.dayReply.isEmpty())
+        local.answer(RequestCode::TwentyThreeDayChart, c.dayReply);
+    local.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
+    session::Session localSession(local, alerts);
+    boxes.clear();
+    auto w = std::make_unique<ChartWindow>(localSession);
+    w->setVariety("玻璃", "qh_boli");
+    if (c.quiet)
+        AutoRefreshBox(w.get())->click();
+    ASSERT_EQ(AutoRefreshBox(w.get())->isChecked(), c.quiet);
+    Label(w.get(), "lbl_jiaoyihint")->setText("before");
+    w->query();
+    EXPECT_EQ(local.codes(), kDayChartOnly);
+    EXPECT_EQ(boxes.texts(), c.messages);
+    EXPECT_EQ(Label(w.get(), "lbl_jiaoyihint")->text(), "before");
+    EXPECT_TRUE(DayChartSection(w.get())->image()->pixmap().isNull());
+    EXPECT_EQ(DayChartSection(w.get())->mainTable()->cellText(0, 1), ""); // first reset: empty cells
+    EXPECT_TRUE(exits.codes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ChartWindowTest, DayChartFailure, ::testing::ValuesIn(DayChartFailureRows()),
+                         orvandel::test::CaseName());
 
 TEST_F(ChartWindowTest, FailedSlotChartStillWritesTheSummaryFromResetCells)
 {
@@ -534,16 +551,20 @@ TEST_F(ChartWindowTest, CopyDataAppendsALine)
     EXPECT_EQ(test::Control<QPlainTextEdit>(window.get(), "mmo_bs")->toPlainText(), "B 1503\n纯碱 S");
 }
 
-TEST_F(ChartWindowTest, BatchQueryWalksTheWeekdaysUpToTodayWithinTheChartsSpan)
+namespace {
+
+struct BatchCase {
+    const char* name;
+    QDateTime now;
+    QDate picked;
+    int requests;
+    QString first;
+    QString last;
+};
+
+std::vector<BatchCase> BatchRows()
 {
-    const struct Case {
-        const char* name;
-        QDateTime now;
-        QDate picked;
-        int requests;
-        QString first;
-        QString last;
-    } cases[] = {
+    return {
         {"a few days back", QDateTime(kMonday, QTime(16, 0)), kThursday, 3, "2026-12-10", "2026-12-14"},
         {"today only", QDateTime(kMonday, QTime(16, 0)), kMonday, 1, "2026-12-14", "2026-12-14"},
         {"the picked date after today", QDateTime(kFriday, QTime(16, 0)), kMonday, 0, {}, {}},
@@ -555,26 +576,35 @@ TEST_F(ChartWindowTest, BatchQueryWalksTheWeekdaysUpToTodayWithinTheChartsSpan)
         {"today on a weekend", QDateTime(kSaturday, QTime(10, 0)), QDate(2025, 12, 15), 23, "2026-11-11",
          "2026-12-11"},
     };
-    for (const Case& c : cases) {
-        transport.envelopes.clear();
-        transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
-        clock.set(c.now);
-        window->setDate(c.picked);
-        test::Control<QPushButton>(window.get(), "btn_querybs")->click();
-        QStringList dates;
-        for (const protocol::RequestEnvelope& e : transport.envelopes) {
-            EXPECT_EQ(e.code(), RequestCode::FifteenMinuteChart) << c.name;
-            dates << e.value(field::date);
-        }
-        ASSERT_EQ(dates.size(), c.requests) << c.name;
-        if (c.requests == 0)
-            continue;
-        EXPECT_EQ(dates.first(), c.first) << c.name;
-        EXPECT_EQ(dates.last(), c.last) << c.name;
-        for (const QString& date : dates)
-            EXPECT_LE(QDate::fromString(date, Qt::ISODate).dayOfWeek(), 5) << c.name << " " << date.toStdString();
-    }
 }
+
+struct BatchQuery : ChartWindowTest, ::testing::WithParamInterface<BatchCase> {
+};
+
+} // namespace
+
+TEST_P(BatchQuery, WalksTheWeekdaysUpToTodayWithinTheChartsSpan)
+{
+    const BatchCase& c = GetParam();
+    transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
+    clock.set(c.now);
+    window->setDate(c.picked);
+    test::Control<QPushButton>(window.get(), "btn_querybs")->click();
+    QStringList dates;
+    for (const protocol::RequestEnvelope& e : transport.envelopes) {
+        EXPECT_EQ(e.code(), RequestCode::FifteenMinuteChart);
+        dates << e.value(field::date);
+    }
+    ASSERT_EQ(dates.size(), c.requests);
+    if (c.requests == 0)
+        return;
+    EXPECT_EQ(dates.first(), c.first);
+    EXPECT_EQ(dates.last(), c.last);
+    for (const QString& date : dates)
+        EXPECT_LE(QDate::fromString(date, Qt::ISODate).dayOfWeek(), 5) << date.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ChartWindowTest, BatchQuery, ::testing::ValuesIn(BatchRows()), orvandel::test::CaseName());
 
 TEST_F(ChartWindowTest, NothingElseQueriesWhileTheBatchRuns)
 {

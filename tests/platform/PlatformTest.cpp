@@ -7,6 +7,7 @@
 #include "platform/SettingsStorage.h"
 #include "platform/VolumeSerial.h"
 #include "platform/widgets/Desktop.h"
+#include "testing/CaseNames.h"
 #include "testing/DesktopRecorder.h"
 #include "testing/ExitRecorder.h"
 #include "testing/FakeClock.h"
@@ -22,6 +23,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -112,45 +114,59 @@ void putFile(const QString& path, const QByteArray& contents, mode_t mode)
 
 } // namespace
 
-TEST(SettingsStorage, SymlinkAtThePathIsReplacedAndItsTargetLeftAlone)
+namespace {
+
+struct SymlinkCase {
+    const char* name;
+    bool targetExists;
+};
+
+std::vector<SymlinkCase> SymlinkAtTheSettingsPathRows()
 {
-    struct Case {
-        const char* name;
-        bool targetExists;
-    } cases[] = {
+    return {
         {"symlink to a file elsewhere", true},
         {"symlink to a missing file", false},
     };
-    for (const Case& c : cases) {
-        QTemporaryDir dir;
-        ASSERT_TRUE(QDir(dir.path()).mkdir("orvandel"));
-        const QString path = dir.filePath("orvandel/orvandel.ini");
-        const QString elsewhere = dir.filePath("elsewhere.txt");
-        if (c.targetExists)
-            putFile(elsewhere, "someone else's file\n", 0644);
-        ASSERT_TRUE(QFile::link(elsewhere, path));
-
-        IniSettingsFile settings(path);
-        settings.write("phone", "13800000000");
-        settings.write("psw", "secret");
-
-        if (c.targetExists) {
-            EXPECT_EQ(contentsOf(elsewhere), "someone else's file\n") << c.name;
-            EXPECT_EQ(modeOf(elsewhere) & 0777, 0644u) << c.name;
-        } else {
-            EXPECT_FALSE(QFileInfo::exists(elsewhere)) << c.name;
-        }
-        EXPECT_TRUE(S_ISREG(modeOf(path))) << c.name;
-        EXPECT_EQ(modeOf(path) & 0777, 0600u) << c.name;
-        EXPECT_EQ(settings.read("phone"), "13800000000") << c.name;
-        EXPECT_EQ(settings.read("psw"), "secret") << c.name;
-        // Nothing is left behind next to the file.
-        EXPECT_EQ(
-            QDir(dir.filePath("orvandel")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList({"orvandel.ini"}))
-            << c.name;
-    }
 }
+
+class SymlinkAtTheSettingsPath : public ::testing::TestWithParam<SymlinkCase> {
+};
+
+} // namespace
+
+TEST_P(SymlinkAtTheSettingsPath, IsReplacedAndItsTargetLeftAlone)
+{
+    const SymlinkCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("orvandel"));
+    const QString path = dir.filePath("orvandel/orvandel.ini");
+    const QString elsewhere = dir.filePath("elsewhere.txt");
+    if (c.targetExists)
+        putFile(elsewhere, "someone else's file\n", 0644);
+    ASSERT_TRUE(QFile::link(elsewhere, path));
+
+    IniSettingsFile settings(path);
+    settings.write("phone", "13800000000");
+    settings.write("psw", "secret");
+
+    if (c.targetExists) {
+        EXPECT_EQ(contentsOf(elsewhere), "someone else's file\n");
+        EXPECT_EQ(modeOf(elsewhere) & 0777, 0644u);
+    } else {
+        EXPECT_FALSE(QFileInfo::exists(elsewhere));
+    }
+    EXPECT_TRUE(S_ISREG(modeOf(path)));
+    EXPECT_EQ(modeOf(path) & 0777, 0600u);
+    EXPECT_EQ(settings.read("phone"), "13800000000");
+    EXPECT_EQ(settings.read("psw"), "secret");
+    // Nothing is left behind next to the file.
+    EXPECT_EQ(
+        QDir(dir.filePath("orvandel")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({"orvandel.ini"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsStorage, SymlinkAtTheSettingsPath, ::testing::ValuesIn(SymlinkAtTheSettingsPathRows()),
+                         orvandel::test::CaseName());
 
 TEST(SettingsStorage, ValuesBehindASymlinkAreNotRead)
 {
