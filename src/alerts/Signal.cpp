@@ -1,5 +1,6 @@
 #include "alerts/Signal.h"
 
+#include "engine/drawing/Colours.h"
 #include "settings/AlertSettings.h"
 
 #include <QJsonDocument>
@@ -93,15 +94,15 @@ SignalMark MarkOf(const QString& direction, int value)
 {
     const bool isLong = direction == QLatin1String("1");
     if (!isLong && direction != QLatin1String("0"))
-        return {QString::fromUtf8("多"), QColor()};
-    QString text = QString::fromUtf8(isLong ? "多" : "空");
+        return {QStringLiteral("多"), QColor()};
+    QString text = isLong ? QStringLiteral("多") : QStringLiteral("空");
     if (value == kTurningPoint)
-        text = QString::fromUtf8("拐");
+        text = QStringLiteral("拐");
     else if (value == kNeedle)
-        text = QString::fromUtf8("针");
+        text = QStringLiteral("针");
     else if (value == kBreakout)
-        text = QString::fromUtf8("突");
-    return {text, isLong ? QColor(255, 0, 0) : QColor(0, 128, 0)};
+        text = QStringLiteral("突");
+    return {text, QColor(isLong ? engine::colour::rising : engine::colour::falling)};
 }
 
 } // namespace orvandel::alerts

@@ -1,6 +1,7 @@
 #include "stats/GridView.h"
 
 #include "platform/widgets/Fonts.h"
+#include "stats/Fillers.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -36,7 +37,6 @@ const DirectionWords* WordsOf(GridKind kind)
     }
 }
 
-constexpr int kChangeColumn = 6;
 constexpr int kSignalColumn = 2;
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "stats/StatisticsWindow.h"
 
-#include "chart/ChartWindows.h"
+#include "chart/ChartWindowOpener.h"
 #include "platform/Clock.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "protocol/Requests.h"
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace orvandel::stats {
 namespace {
@@ -41,23 +41,6 @@ QFont yaHei(int pixels)
 {
     return platform::WindowsFont(text(platform::kYaHei), pixels);
 }
-
-// A date picker that the wheel changes only while the user works in it: passing over it on the
-// way down the window, a notch would change the date unnoticed.
-class DatePicker : public QDateEdit
-{
-public:
-    using QDateEdit::QDateEdit;
-
-protected:
-    void wheelEvent(QWheelEvent* event) override
-    {
-        if (hasFocus())
-            QDateEdit::wheelEvent(event);
-        else
-            event->ignore();
-    }
-};
 
 QPushButton* newButton(QWidget* bar, const char* objectName, const char* caption, int x, int width)
 {
@@ -110,7 +93,7 @@ QWidget* newPage(QWidget* top, QWidget* middle, QWidget* bottom)
 // The hint under both ranking grids.
 QString RankingHint()
 {
-    return text(
+    return QStringLiteral(
         "正数代表北上看多量，负数代表南下看空量；多数情况涨跌与主力量方向呈正相关，与散户量呈负相关；\n"
         "本软件涨跌是相对开盘价计算，非昨日结算价；");
 }
@@ -123,24 +106,24 @@ QStringList CaptionsOf(GridKind kind)
     case GridKind::DailyBoard:
     case GridKind::VarietyDays:
         return {text(kind == GridKind::DailyBoard ? "品  种" : "日  期"),
-                text("开盘价"),
-                text("收盘价"),
-                text("主力净量"),
-                text("散户净量"),
-                text("量  差"),
-                text("涨幅 %")};
+                QStringLiteral("开盘价"),
+                QStringLiteral("收盘价"),
+                QStringLiteral("主力净量"),
+                QStringLiteral("散户净量"),
+                QStringLiteral("量  差"),
+                QStringLiteral("涨幅 %")};
     case GridKind::LongShort:
-        return {text("发生时间"), text("品  种"), text("信  号"),
-                text("评  分"),   text("类  型"), text("建  议")};
+        return {QStringLiteral("发生时间"), QStringLiteral("品  种"), QStringLiteral("信  号"),
+                QStringLiteral("评  分"),   QStringLiteral("类  型"), QStringLiteral("建  议")};
     default:
-        return {text("发生时间"), text("品  种"), text("信  号")};
+        return {QStringLiteral("发生时间"), QStringLiteral("品  种"), QStringLiteral("信  号")};
     }
 }
 
 QString StatisticsWindow::Caption()
 {
-    return text("期货主连 主力与散户净量统计 数据由-Orvandel") + QLatin1Char(' ') +
-           QLatin1String(session::kHomePage) + text("-提供");
+    return QStringLiteral("期货主连 主力与散户净量统计 数据由-Orvandel") + QLatin1Char(' ') +
+           QLatin1String(session::kHomePage) + QStringLiteral("-提供");
 }
 
 StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
@@ -165,7 +148,7 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
     dailyDate_ = newDatePicker("dtp1");
     dailyGrid_ =
         new GridView(QStringLiteral("grid"), GridKind::DailyBoard, std::vector<int>(7, 100), 23, 20, nullptr);
-    pages_->addTab(buildRankingTab(dailyGrid_, dailyDate_, "btn_tongji", "day_export"), text(" 日总榜"));
+    pages_->addTab(buildRankingTab(dailyGrid_, dailyDate_, "btn_tongji", "day_export"), QStringLiteral(" 日总榜"));
 
     varieties_ = new QComboBox;
     varieties_->setObjectName(QStringLiteral("cbb_kindlist"));
@@ -179,7 +162,7 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
     varietyGrid_ = new GridView(QStringLiteral("grid2"), GridKind::VarietyDays,
                                 {116, 91, 87, 100, 100, 100, 100}, 25, 19, nullptr);
     pages_->addTab(buildRankingTab(varietyGrid_, varieties_, "btn_tongji_s", "day_export_s"),
-                   text(" 单品种"));
+                   QStringLiteral(" 单品种"));
 
     const std::vector<int> recordWidths{193, 74, 70};
     pages_->addTab(
@@ -190,7 +173,7 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
             "btn_yjrecord", "btn_getyj30", protocol::RequestCode::LongShortSignals, &FillSignalRecords,
             "多空记录包含15分钟和日线级别信号（评分越高，一般越值得多，反之分越低，越值得空）\n"
             "日线不会主动推送提醒（因为大多数情况下日线出现信号后，会在第二个交易日存在回调的可能）"),
-        text("多空信号"));
+        QStringLiteral("多空信号"));
     pages_->addTab(buildRecordTab(newDatePicker("dtp3"),
                                   new GridView(QStringLiteral("grid4"), GridKind::TurningPoints, recordWidths,
                                                25, 19, nullptr),
@@ -198,21 +181,21 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
                                   &FillTurningPoints,
                                   "连续的超买或超卖后，若主力出现掉头，则将形成拐点；\n"
                                   "综合其它技术面一起分析可提高准确性。"),
-                   text("拐点信号"));
+                   QStringLiteral("拐点信号"));
     pages_->addTab(buildRecordTab(newDatePicker("dtp4"),
                                   new GridView(QStringLiteral("grid5"), GridKind::Needles, recordWidths, 25,
                                                19, nullptr),
                                   "btn_zhenrecord", "btn_getzhen30", protocol::RequestCode::NeedleSignals,
                                   &FillNeedles, "上轨的针是避雷针，下轨的针是探底针"),
-                   text("避雷针与探底针"));
+                   QStringLiteral("避雷针与探底针"));
     pages_->addTab(
         buildRecordTab(
             newDatePicker("dtp5"),
             new GridView(QStringLiteral("grid6"), GridKind::Breakouts, recordWidths, 25, 19, nullptr),
             "btn_tuporecord", "btn_gettupo30", protocol::RequestCode::BreakoutSignals, &FillBreakouts,
             "放量突破代表主力集中力量往一个方向看，一般是市场有突发消息，或者市场情绪发生改变"),
-        text("放量突破"));
-    pages_->addTab(buildMergedTab(), text("合并信号统计"));
+        QStringLiteral("放量突破"));
+    pages_->addTab(buildMergedTab(), QStringLiteral("合并信号统计"));
     pages_->setCurrentIndex(kMergedTab);
 
     resize(kWidth, kHeight);
@@ -220,7 +203,7 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
 
 QDateEdit* StatisticsWindow::newDatePicker(const char* objectName)
 {
-    auto* picker = new DatePicker;
+    auto* picker = new platform::DatePicker;
     picker->setObjectName(QLatin1String(objectName));
     picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     picker->setCalendarPopup(true);
@@ -268,7 +251,7 @@ QWidget* StatisticsWindow::buildRecordTab(QDateEdit* picker, GridView* grid, con
     // The empty date asks the service for its latest records.
     connect(latest, &QPushButton::clicked, this, [=, this] { queryRecords(grid, code, QString(), fill); });
     if (grid->kind() == GridKind::LongShort) {
-        QLabel* allSignals = newHint("lbl_record_hint", text("记录为全部信号（高、中、低频）\n"), top);
+        QLabel* allSignals = newHint("lbl_record_hint", QStringLiteral("记录为全部信号（高、中、低频）\n"), top);
         allSignals->setGeometry(448, 2, 300, 37);
     }
     grid->setParent(page);
@@ -315,7 +298,7 @@ QWidget* StatisticsWindow::buildMergedTab()
 
     return newPage(
         top, middle,
-        newBottomBar(page, "lbl5", text("对多空数量进行对比，若差异很大，一定程度反应了多空情绪的变化")));
+        newBottomBar(page, "lbl5", QStringLiteral("对多空数量进行对比，若差异很大，一定程度反应了多空情绪的变化")));
 }
 
 void StatisticsWindow::queryDailyRanking()
@@ -374,13 +357,13 @@ void StatisticsWindow::exportDailyRanking()
 {
     // The picker's date at the moment of the export, not that of the last query.
     ExportGrid(QStringLiteral("Orvandel ") + dailyDate_->date().toString(protocol::kDateFormat) +
-                   text("净单量统计"),
+                   QStringLiteral("净单量统计"),
                *dailyGrid_);
 }
 
 void StatisticsWindow::exportVarietyDays()
 {
-    ExportGrid(QStringLiteral("Orvandel ") + varieties_->currentText() + text("23日净单量统计"),
+    ExportGrid(QStringLiteral("Orvandel ") + varieties_->currentText() + QStringLiteral("23日净单量统计"),
                *varietyGrid_);
 }
 
@@ -415,7 +398,7 @@ void StatisticsWindow::openFromRecord(const GridView* grid, int row, int column)
     const QString time = grid->cellText(row, 0);
     QDateTime signalTime;
     if (!session::ServerDateFormat().parse(time, &signalTime)) {
-        platform::ShowInfoMessage(text("无法识别该记录的时间“%1”，不能打开%2的图表").arg(time, name));
+        platform::ShowInfoMessage(QStringLiteral("无法识别该记录的时间“%1”，不能打开%2的图表").arg(time, name));
         return;
     }
     const QString code = protocol::VarietyCatalogue::instance().codeOfName(name);

@@ -346,6 +346,28 @@ TEST_F(NotifiedSignalAlertsTest, ClosingOrViewingItsPopUpTakesTheNotificationAwa
     EXPECT_EQ(viewed, QStringList{QStringLiteral("09:36")});
 }
 
+TEST_F(NotifiedSignalAlertsTest, EitherMayGoFirst)
+{
+    // The alerts go while their notification is on the desktop, whose action then comes in.
+    alerts->handle(Datagram(QStringLiteral("09:21")));
+    ASSERT_TRUE(shownAtLeast(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.lastId != 0; }, 5000));
+    const uint id = service.lastId;
+    alerts.reset();
+    ASSERT_TRUE(closedAtLeast(1)) << "their notification goes with them";
+    invoke(id);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(viewed.isEmpty());
+
+    // The notifier goes first; the alerts then neither tell it nor close through it.
+    alerts = std::make_unique<SignalAlerts>(settings, nullptr);
+    alerts->setNotifications(notifier.get(), [] { return true; });
+    notifier.reset();
+    alerts->handle(Datagram(QStringLiteral("09:36")));
+    EXPECT_EQ(alerts->popupCount(), 1);
+    alerts.reset();
+}
+
 TEST_F(NotifiedSignalAlertsTest, InSightNothingGoesToTheDesktop)
 {
     outOfSight = false;

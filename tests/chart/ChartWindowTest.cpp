@@ -1,6 +1,6 @@
 #include "chart/ChartSection.h"
 #include "chart/ChartWindow.h"
-#include "chart/ChartWindows.h"
+#include "chart/ChartWindowOpener.h"
 #include "protocol/Gbk.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/Wire.h"
@@ -770,7 +770,7 @@ TEST_F(ChartWindowTest, HoverLineRunsAcrossTheWholeChart)
     }
 }
 
-TEST(ChartWindows, OpenFindsOrCreatesAndSetsTheDate)
+TEST(ChartWindowOpener, OpenFindsOrCreatesAndSetsTheDate)
 {
     test::FakeClock clock(QDateTime(kFriday, QTime(22, 0)));
     test::MessageRecorder boxes;
@@ -804,8 +804,16 @@ TEST(ChartWindows, OpenFindsOrCreatesAndSetsTheDate)
     EXPECT_EQ(frame.activeSubWindow(), glass);
     EXPECT_EQ(glass->date(), kThursday);
     EXPECT_EQ(transport.envelopes.size(), 2);
-    EXPECT_EQ(FindChartWindow(&frame, "玻璃"), glass);
-    EXPECT_EQ(FindChartWindow(&frame, "铁矿石"), nullptr);
+    EXPECT_EQ(FindChartWindow(&frame, "qh_boli"), glass);
+    EXPECT_EQ(FindChartWindow(&frame, "qh_tiekuangshi"), nullptr);
+    // The variety is told by its code: neither part of a code nor a text of the caption finds it.
+    EXPECT_EQ(FindChartWindow(&frame, "qh_bo"), nullptr);
+    EXPECT_EQ(FindChartWindow(&frame, "玻璃"), nullptr);
+    ChartWindow* other = OpenChartWindow(&frame, session, "主连", "qh_zhulian");
+    EXPECT_NE(other, glass);
+    EXPECT_EQ(other->varietyCode(), "qh_zhulian");
+    other->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // A given date is used as it is, weekend or not.
     ChartWindow* iron =
@@ -823,7 +831,7 @@ TEST(ChartWindows, OpenFindsOrCreatesAndSetsTheDate)
         EXPECT_EQ(w->date(), c.expected) << c.time;
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(FindChartWindow(&frame, "甲醇"), nullptr);
+        EXPECT_EQ(FindChartWindow(&frame, "qh_jiachun"), nullptr);
     }
 }
 

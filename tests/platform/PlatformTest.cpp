@@ -4,7 +4,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "platform/ProcessExit.h"
-#include "platform/SettingsStorage.h"
+#include "platform/SettingsFile.h"
 #include "platform/VolumeSerial.h"
 #include "platform/widgets/Desktop.h"
 #include "testing/CaseNames.h"
@@ -31,10 +31,10 @@
 using namespace orvandel;
 using namespace orvandel::platform;
 
-TEST(SettingsStorage, MissingValuesReadEmptyAndWrittenValuesRoundTrip)
+TEST(SettingsFile, MissingValuesReadEmptyAndWrittenValuesRoundTrip)
 {
     test::TemporarySettings settings;
-    SettingsStorage& storage = SettingsStorage::current();
+    SettingsFile& storage = SettingsFile::current();
     EXPECT_EQ(&storage, &settings);
     EXPECT_EQ(storage.read("phone"), QString());
     storage.write("phone", "13800000000");
@@ -47,7 +47,7 @@ TEST(SettingsStorage, MissingValuesReadEmptyAndWrittenValuesRoundTrip)
     EXPECT_EQ(storage.read("phone"), QString());
 }
 
-TEST(SettingsStorage, FileIsReadableByItsOwnerOnly)
+TEST(SettingsFile, FileIsReadableByItsOwnerOnly)
 {
     test::TemporarySettings settings;
     settings.write("psw", "secret");
@@ -61,7 +61,7 @@ TEST(SettingsStorage, FileIsReadableByItsOwnerOnly)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST(SettingsStorage, UnwritableLocationDropsWritesAndReadsEmpty)
+TEST(SettingsFile, UnwritableLocationDropsWritesAndReadsEmpty)
 {
     QTemporaryDir dir;
     const QString blocker = dir.filePath("file");
@@ -165,10 +165,10 @@ TEST_P(SymlinkAtTheSettingsPath, IsReplacedAndItsTargetLeftAlone)
         QStringList({"orvandel.ini"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(SettingsStorage, SymlinkAtTheSettingsPath, ::testing::ValuesIn(SymlinkAtTheSettingsPathRows()),
+INSTANTIATE_TEST_SUITE_P(SettingsFile, SymlinkAtTheSettingsPath, ::testing::ValuesIn(SymlinkAtTheSettingsPathRows()),
                          orvandel::test::CaseName());
 
-TEST(SettingsStorage, ValuesBehindASymlinkAreNotRead)
+TEST(SettingsFile, ValuesBehindASymlinkAreNotRead)
 {
     QTemporaryDir dir;
     const QString elsewhere = dir.filePath("elsewhere.ini");
@@ -179,7 +179,7 @@ TEST(SettingsStorage, ValuesBehindASymlinkAreNotRead)
     EXPECT_EQ(IniSettingsFile(path).read("psw"), QString());
 }
 
-TEST(SettingsStorage, FoldersItCreatesAreOwnerOnlyAndOthersKeepTheirMode)
+TEST(SettingsFile, FoldersItCreatesAreOwnerOnlyAndOthersKeepTheirMode)
 {
     QTemporaryDir dir;
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0751), 0);
@@ -197,7 +197,7 @@ TEST(SettingsStorage, FoldersItCreatesAreOwnerOnlyAndOthersKeepTheirMode)
     EXPECT_EQ(settings.read("phone"), "2");
 }
 
-TEST(SettingsStorage, ExistingFileKeepsItsFormatAndOtherValues)
+TEST(SettingsFile, ExistingFileKeepsItsFormatAndOtherValues)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("orvandel.ini");
@@ -208,7 +208,7 @@ TEST(SettingsStorage, ExistingFileKeepsItsFormatAndOtherValues)
     EXPECT_EQ(contentsOf(path), "[Software]\norvandel\\phone=13800000000\norvandel\\psw=new\n");
 }
 
-TEST(SettingsStorage, RewritesInQuickSuccessionAreReadBack)
+TEST(SettingsFile, RewritesInQuickSuccessionAreReadBack)
 {
     test::TemporarySettings settings;
     settings.write("psw", "kept");
@@ -223,7 +223,7 @@ TEST(SettingsStorage, RewritesInQuickSuccessionAreReadBack)
 // QSettings keeps the files it has read in memory and takes a file of unchanged size and
 // modification time (to the millisecond) for an unchanged one, so every rewrite must leave a later
 // time than the file it replaces, even when that file's time is ahead of the clock.
-TEST(SettingsStorage, RewriteIsNewerThanTheFileItReplaces)
+TEST(SettingsFile, RewriteIsNewerThanTheFileItReplaces)
 {
     test::TemporarySettings settings;
     settings.write("phone", "1");
@@ -241,7 +241,7 @@ TEST(SettingsStorage, RewriteIsNewerThanTheFileItReplaces)
     EXPECT_EQ(settings.read("phone"), "2");
 }
 
-TEST(SettingsStorage, UserFileIsInTheConfigurationFolder)
+TEST(SettingsFile, UserFileIsInTheConfigurationFolder)
 {
     EXPECT_TRUE(UserSettingsPath().endsWith("/orvandel/orvandel.ini"));
 }

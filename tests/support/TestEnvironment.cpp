@@ -1,6 +1,6 @@
 #include "testing/TestEnvironment.h"
 
-#include "platform/SettingsStorage.h"
+#include "platform/SettingsFile.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SettingsStorage.h"
+#include "platform/SettingsFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,7 +26,7 @@ public:
     TemporarySettings& operator=(const TemporarySettings&) = delete;
 
 private:
-    platform::SettingsStorage* previous_;
+    platform::SettingsFile* previous_;
 };
 
 // Sets an environment variable for the life of the object and restores it afterwards.
