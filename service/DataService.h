@@ -44,6 +44,8 @@ public:
     SignalStore& signalStore() { return signals_; }
     SignalPublisher& publisher() { return *publisher_; }
     const ServiceClock& clock() const { return clock_; }
+    // The data service's HTTP side (null before `start`).
+    HttpServer* http() { return http_.get(); }
 
 private:
     ServiceOptions options_;

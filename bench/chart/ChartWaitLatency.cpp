@@ -8,7 +8,7 @@
 //
 // Exits with 1 when a window showed a message or the service did not start, 2 on a usage error.
 #include "chart/ChartWindow.h"
-#include "chart/ChartWindows.h"
+#include "chart/ChartWindowOpener.h"
 #include "protocol/Reply.h"
 #include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"

@@ -11,7 +11,7 @@
 //
 // Exits with 1 when a request failed or the windows showed a message, 2 on a usage error.
 #include "chart/ChartWindow.h"
-#include "chart/ChartWindows.h"
+#include "chart/ChartWindowOpener.h"
 #include "protocol/Reply.h"
 #include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"

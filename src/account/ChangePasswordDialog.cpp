@@ -6,6 +6,7 @@
 #include "platform/ProcessExit.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/MessageBoxes.h"
+#include "platform/widgets/WindowPlacement.h"
 #include "protocol/AccountFields.h"
 #include "protocol/Reply.h"
 #include "protocol/Requests.h"
@@ -16,7 +17,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace orvandel::account {
 namespace {
@@ -51,9 +51,7 @@ ChangePasswordDialog::ChangePasswordDialog(session::Session& session, QWidget* o
 
     account_->setText(session_.account().phone);
 
-    const QRect area = owner ? owner->window()->geometry()
-                             : (screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768));
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    platform::CentreWindow(this, owner);
 }
 
 void ChangePasswordDialog::clearPasswords()

@@ -5,6 +5,7 @@
 #include "account/PasswordFields.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/MessageBoxes.h"
+#include "platform/widgets/WindowPlacement.h"
 #include "protocol/AccountFields.h"
 #include "protocol/MessageGateway.h"
 #include "protocol/Reply.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QScreen>
 #include <QTimer>
 
 namespace orvandel::account {
@@ -80,8 +80,7 @@ SignUpDialog::SignUpDialog(protocol::Transport& transport, QWidget* owner)
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(countdown_, &QTimer::timeout, this, &SignUpDialog::onCountdownTick);
 
-    const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    platform::CentreWindow(this);
 }
 
 bool SignUpDialog::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,6 @@
 #include "alerts/Signal.h"
 
+#include "engine/drawing/Colours.h"
 #include "settings/AlertSettings.h"
 
 namespace orvandel::alerts {
@@ -28,22 +29,22 @@ SignalMark MarkOf(int direction, int value)
 {
     const bool isLong = direction == 1;
     if (!isLong && direction != 0)
-        return {QString::fromUtf8("多"), QColor()};
-    QString text = QString::fromUtf8(isLong ? "多" : "空");
+        return {QStringLiteral("多"), QColor()};
+    QString text = isLong ? QStringLiteral("多") : QStringLiteral("空");
     switch (protocol::KindOfValue(value).value_or(SignalKind::LongShort)) {
     case SignalKind::LongShort:
         break;
     case SignalKind::TurningPoint:
-        text = QString::fromUtf8("拐");
+        text = QStringLiteral("拐");
         break;
     case SignalKind::Needle:
-        text = QString::fromUtf8("针");
+        text = QStringLiteral("针");
         break;
     case SignalKind::Breakout:
-        text = QString::fromUtf8("突");
+        text = QStringLiteral("突");
         break;
     }
-    return {text, isLong ? QColor(255, 0, 0) : QColor(0, 128, 0)};
+    return {text, QColor(isLong ? engine::colour::rising : engine::colour::falling)};
 }
 
 } // namespace orvandel::alerts

@@ -5,13 +5,14 @@
 #include "alerts/SignalChannel.h"
 #include "app/GroupPicture.h"
 #include "app/Logging.h"
-#include "chart/ChartWindows.h"
+#include "chart/ChartWindowOpener.h"
 #include "platform/Clock.h"
 #include "platform/Endpoints.h"
 #include "platform/ProcessExit.h"
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/MessageBoxes.h"
+#include "platform/widgets/WindowPlacement.h"
 #include "protocol/VarietyCatalogue.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
@@ -27,7 +28,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTextLayout>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -217,10 +217,7 @@ MainWindow::MainWindow(session::Session& session, QWidget* parent) : QMainWindow
     const QSize inner(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     setMinimumSize(kMinimumInnerWidth, kMinimumInnerHeight);
     resize(inner.expandedTo(minimumSize()));
-    if (const QScreen* s = screen()) {
-        const QRect area = s->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    platform::CentreWindow(this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -334,15 +331,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->ignore();
 }
 
-// Shows a child window, restored if it was minimised, in front of the others.
-void MainWindow::bringForward(QWidget* child)
-{
-    child->show();
-    child->setWindowState(child->windowState() & ~Qt::WindowMinimized);
-    child->raise();
-    child->activateWindow();
-}
-
 void MainWindow::openVarietyChart(QAction* item)
 {
     const QString name = item->text();
@@ -375,11 +363,7 @@ void MainWindow::startSignalAlerts()
 
 void MainWindow::viewSignal(const QString& name, const QString& code, const QString& time)
 {
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    platform::BringToFront(this);
     const QDate today = platform::Clock::current().now().date();
     chart::OpenChartWindow(frame_, session_, name, code, chart::ChartDateMode::signal(today, time));
 }
@@ -388,14 +372,14 @@ void MainWindow::openChangePassword()
 {
     if (!passwordDialog_)
         passwordDialog_ = new account::ChangePasswordDialog(session_, this);
-    bringForward(passwordDialog_);
+    platform::BringToFront(passwordDialog_);
 }
 
 void MainWindow::openSettings()
 {
     if (!settingsDialog_)
         settingsDialog_ = new settings::AlertSettingsDialog(session_.alertSettings(), this);
-    bringForward(settingsDialog_);
+    platform::BringToFront(settingsDialog_);
 }
 
 void MainWindow::openStatistics()
@@ -436,11 +420,7 @@ void MainWindow::toggleVisibility()
         hide();
         return;
     }
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    platform::BringToFront(this);
 }
 
 } // namespace orvandel::app

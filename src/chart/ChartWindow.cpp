@@ -4,7 +4,9 @@
 #include "chart/ChartSection.h"
 #include "chart/ChartTexts.h"
 #include "chart/Logging.h"
+#include "engine/drawing/Colours.h"
 #include "platform/Clock.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/JpegDecoder.h"
 #include "platform/widgets/MessageBoxes.h"
@@ -185,7 +187,7 @@ QWidget* ChartWindow::buildTopBar(QWidget* parent)
     p.setColor(QPalette::Window, QColor(212, 208, 200)); // the classic inactive-border grey
     bar->setPalette(p);
 
-    datePicker_ = new QDateEdit(bar);
+    datePicker_ = new platform::DatePicker(bar);
     datePicker_->setObjectName(QStringLiteral("dtp1"));
     datePicker_->setGeometry(19, 7, 113, 27);
     // Tahoma at 16 pixels fits the designed width; its wider fallback faces need 14.
@@ -195,7 +197,6 @@ QWidget* ChartWindow::buildTopBar(QWidget* parent)
     datePicker_->setToolTip(kDateHint);
     // Not focused by the wheel: passing over the picker, a notch scrolls the window (see eventFilter).
     datePicker_->setFocusPolicy(Qt::StrongFocus);
-    datePicker_->installEventFilter(this);
 
     queryButton_ = new QPushButton(QStringLiteral("查询"), bar);
     queryButton_->setObjectName(QStringLiteral("btn_qry"));
@@ -259,14 +260,14 @@ QWidget* ChartWindow::buildLegend(QWidget* bar)
     legend->setGeometry(bar->width() - 560, 0, 560, kTopBarHeight);
 
     legendLabel(QStringLiteral("lbl_biaojistr"), QStringLiteral("标记含义："), Qt::black, {}, legend, 4, 4);
-    legendLabel(QStringLiteral("lbl_zlx"), QStringLiteral("粉色线=主力净量"), QColor(255, 0, 255),
+    legendLabel(QStringLiteral("lbl_zlx"), QStringLiteral("粉色线=主力净量"), QColor(engine::colour::pink),
                 QStringLiteral("粉色线方向代表主力进攻方向，市场方向大多数情况由主力决定，少数情况会有对倒欺骗。"), legend, 72,
                 4);
-    legendLabel(QStringLiteral("lbl_shx"), QStringLiteral("蓝色线=散户净量"), QColor(0, 0, 255),
+    legendLabel(QStringLiteral("lbl_shx"), QStringLiteral("蓝色线=散户净量"), QColor(engine::colour::blue),
                 QStringLiteral("蓝色线方向代表散户进攻方向，散户一般情况是反向指标。"), legend, 180, 4);
-    legendLabel(QStringLiteral("lbl_sgx"), QStringLiteral("--上轨"), QColor(0, 128, 0),
+    legendLabel(QStringLiteral("lbl_sgx"), QStringLiteral("--上轨"), QColor(engine::colour::green),
                 QStringLiteral("上轨代表压力线"), legend, 4, 23);
-    legendLabel(QStringLiteral("lbl_xgx"), QStringLiteral("--下轨"), QColor(255, 0, 0),
+    legendLabel(QStringLiteral("lbl_xgx"), QStringLiteral("--下轨"), QColor(engine::colour::red),
                 QStringLiteral("下轨代表支撑线"), legend, 52, 23);
     legendLabel(QStringLiteral("lbl1"), QStringLiteral("--均线"), Qt::black,
                 QStringLiteral("黑色曲线表示均线，均线意义：\n15分钟图中的均线是当日的加权均价，日线图中的均线是5日加权均价\n"
@@ -524,12 +525,9 @@ bool ChartWindow::eventFilter(QObject* watched, QEvent* event)
         fitContentWidth();
         return false;
     }
-    // The wheel over the window or any of its tables scrolls the window, 120 pixels a notch. The
-    // date picker takes it only while the user works in it: passing over it, a notch would change
-    // the date unnoticed.
+    // The wheel over the window or any of its tables scrolls the window, 120 pixels a notch; the
+    // date picker passes it on unless the user works in it.
     if (event->type() == QEvent::Wheel) {
-        if (watched == datePicker_ && datePicker_->hasFocus())
-            return QMdiSubWindow::eventFilter(watched, event);
         const auto* wheel = static_cast<QWheelEvent*>(event);
         QScrollBar* bar = scroll_->verticalScrollBar();
         bar->setValue(bar->value() - wheel->angleDelta().y());

@@ -1,13 +1,13 @@
 #include "settings/AlertSettingsDialog.h"
 
 #include "platform/widgets/Fonts.h"
+#include "platform/widgets/WindowPlacement.h"
 #include "settings/AlertSettings.h"
 #include "ui_AlertSettingsDialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
 
 namespace orvandel::settings {
@@ -44,10 +44,7 @@ AlertSettingsDialog::AlertSettingsDialog(AlertSettings& settings, QWidget* owner
 
     showSettings();
 
-    // Centred on the window that owns it, or on the screen when it has none.
-    const QRect area = owner ? owner->window()->geometry()
-                             : (screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768));
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    platform::CentreWindow(this, owner);
 }
 
 void AlertSettingsDialog::showSettings()

@@ -26,7 +26,6 @@ constexpr int kCloseColumn = 2;
 constexpr int kMainColumn = 3;
 constexpr int kRetailColumn = 4;
 constexpr int kDifferenceColumn = 5;
-constexpr int kChangeColumn = 6;
 
 // Columns of the record grids.
 constexpr int kTimeColumn = 0;
@@ -137,7 +136,7 @@ bool FillRecordRow(GridModel& grid, int row, const SignalRecord& record, const R
     if (!record.level)
         return false;
     const bool fifteenMinute = *record.level == QLatin1String("0");
-    grid.setCell(row, kLevelColumn, QString::fromUtf8(fifteenMinute ? "15分钟" : "日线"));
+    grid.setCell(row, kLevelColumn, fifteenMinute ? QStringLiteral("15分钟") : QStringLiteral("日线"));
     if (fifteenMinute) {
         bool ok = false;
         const double value = record.score->trimmed().toDouble(&ok);

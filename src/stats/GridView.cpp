@@ -2,6 +2,7 @@
 
 #include "platform/widgets/Fonts.h"
 #include "protocol/SignalWire.h"
+#include "stats/Fillers.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -29,7 +30,6 @@ std::optional<protocol::SignalKind> KindListed(GridKind kind)
     }
 }
 
-constexpr int kChangeColumn = 6;
 constexpr int kSignalColumn = 2;
 
 } // namespace

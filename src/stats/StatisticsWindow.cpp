@@ -1,7 +1,8 @@
 #include "stats/StatisticsWindow.h"
 
-#include "chart/ChartWindows.h"
+#include "chart/ChartWindowOpener.h"
 #include "platform/Clock.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "protocol/Requests.h"
@@ -9,7 +10,6 @@
 #include "protocol/VarietyCatalogue.h"
 #include "session/Session.h"
 #include "stats/ColouredTabs.h"
-#include "stats/DatePicker.h"
 #include "stats/Fillers.h"
 #include "stats/SpreadsheetExport.h"
 #include "stats/StatisticsRequest.h"
@@ -83,7 +83,7 @@ QWidget* newPage(QWidget* top, QWidget* middle, QWidget* bottom)
 // The hint under both ranking grids.
 QString RankingHint()
 {
-    return text(
+    return QStringLiteral(
         "正数代表北上看多量，负数代表南下看空量；多数情况涨跌与主力量方向呈正相关，与散户量呈负相关；\n"
         "本软件涨跌是相对开盘价计算，非昨日结算价；");
 }
@@ -96,24 +96,24 @@ QStringList CaptionsOf(GridKind kind)
     case GridKind::DailyBoard:
     case GridKind::VarietyDays:
         return {text(kind == GridKind::DailyBoard ? "品  种" : "日  期"),
-                text("开盘价"),
-                text("收盘价"),
-                text("主力净量"),
-                text("散户净量"),
-                text("量  差"),
-                text("涨幅 %")};
+                QStringLiteral("开盘价"),
+                QStringLiteral("收盘价"),
+                QStringLiteral("主力净量"),
+                QStringLiteral("散户净量"),
+                QStringLiteral("量  差"),
+                QStringLiteral("涨幅 %")};
     case GridKind::LongShort:
-        return {text("发生时间"), text("品  种"), text("信  号"),
-                text("评  分"),   text("类  型"), text("建  议")};
+        return {QStringLiteral("发生时间"), QStringLiteral("品  种"), QStringLiteral("信  号"),
+                QStringLiteral("评  分"),   QStringLiteral("类  型"), QStringLiteral("建  议")};
     default:
-        return {text("发生时间"), text("品  种"), text("信  号")};
+        return {QStringLiteral("发生时间"), QStringLiteral("品  种"), QStringLiteral("信  号")};
     }
 }
 
 QString StatisticsWindow::Caption()
 {
-    return text("期货主连 主力与散户净量统计 数据由-Orvandel") + QLatin1Char(' ') +
-           QLatin1String(session::kHomePage) + text("-提供");
+    return QStringLiteral("期货主连 主力与散户净量统计 数据由-Orvandel") + QLatin1Char(' ') +
+           QLatin1String(session::kHomePage) + QStringLiteral("-提供");
 }
 
 StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
@@ -166,15 +166,15 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
                                                19, nullptr),
                                   "btn_zhenrecord", "btn_getzhen30", protocol::RequestCode::NeedleSignals,
                                   &FillNeedles, "上轨的针是避雷针，下轨的针是探底针"),
-                   text("避雷针与探底针"));
+                   QStringLiteral("避雷针与探底针"));
     pages_->addTab(
         buildRecordTab(
             "dtp5",
             new GridView(QStringLiteral("grid6"), GridKind::Breakouts, recordWidths, 25, 19, nullptr),
             "btn_tuporecord", "btn_gettupo30", protocol::RequestCode::BreakoutSignals, &FillBreakouts,
             "放量突破代表主力集中力量往一个方向看，一般是市场有突发消息，或者市场情绪发生改变"),
-        text("放量突破"));
-    pages_->addTab(buildMergedTab(), text("合并信号统计"));
+        QStringLiteral("放量突破"));
+    pages_->addTab(buildMergedTab(), QStringLiteral("合并信号统计"));
     pages_->setCurrentIndex(kMergedTab);
 
     resize(kWidth, kHeight);
@@ -284,7 +284,7 @@ QWidget* StatisticsWindow::buildMergedTab()
 
     return newPage(
         top, middle,
-        newBottomBar(page, "lbl5", text("对多空数量进行对比，若差异很大，一定程度反应了多空情绪的变化")));
+        newBottomBar(page, "lbl5", QStringLiteral("对多空数量进行对比，若差异很大，一定程度反应了多空情绪的变化")));
 }
 
 void StatisticsWindow::queryDailyRanking()
@@ -353,7 +353,7 @@ void StatisticsWindow::exportDailyRanking()
         return;
     // The picker's date at the moment of the export, not that of the last query.
     ExportGrid(QStringLiteral("Orvandel ") + dailyDate_->date().toString(protocol::kDateFormat) +
-                   text("净单量统计"),
+                   QStringLiteral("净单量统计"),
                *dailyGrid_);
 }
 
@@ -396,7 +396,7 @@ void StatisticsWindow::openFromRecord(const GridView* grid, int row, int column)
     const QString time = grid->cellText(row, 0);
     QDateTime signalTime;
     if (!session::ServerDateFormat().parse(time, &signalTime)) {
-        platform::ShowInfoMessage(text("无法识别该记录的时间“%1”，不能打开%2的图表").arg(time, name));
+        platform::ShowInfoMessage(QStringLiteral("无法识别该记录的时间“%1”，不能打开%2的图表").arg(time, name));
         return;
     }
     const QString code = protocol::VarietyCatalogue::instance().codeOfName(name);

@@ -9,6 +9,7 @@
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "testing/AwaitReplies.h"
+#include "testing/CaseNames.h"
 #include "testing/Controls.h"
 #include "testing/ExitRecorder.h"
 #include "testing/FakeTransport.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <vector>
 
 using namespace orvandel;
 using namespace orvandel::account;
@@ -177,13 +179,17 @@ TEST_F(ChangePasswordTest, DifferentRepetitionIsEmptiedOnLeavingAndReportedAsAMi
     EXPECT_TRUE(transport.envelopes.isEmpty());
 }
 
-TEST_F(ChangePasswordTest, ChecksRunInOrderAndSendNothing)
+namespace {
+
+struct PasswordCheckCase {
+    const char* name;
+    QString old, new1, new2;
+    QString kind, message;
+};
+
+std::vector<PasswordCheckCase> PasswordCheckRows()
 {
-    struct Case {
-        const char* name;
-        QString old, new1, new2;
-        QString kind, message;
-    } cases[] = {
+    return {
         {"old blank", QStringLiteral("   "), QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("info"),
          QStringLiteral("请输入原密码!")},
         {"new blank only", QStringLiteral("old"), QStringLiteral("   "), QStringLiteral("   "), QStringLiteral("info"),
@@ -195,22 +201,31 @@ TEST_F(ChangePasswordTest, ChecksRunInOrderAndSendNothing)
         {"old wrong case", QStringLiteral("OLD"), QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("error"),
          QStringLiteral("原密码不对!")},
     };
+}
+
+struct PasswordCheck : ChangePasswordTest, ::testing::WithParamInterface<PasswordCheckCase> {
+};
+
+} // namespace
+
+TEST_P(PasswordCheck, RunsInOrderAndSendsNothing)
+{
+    const PasswordCheckCase& c = GetParam();
     // Not shown: the fields keep what is set, with no focus rules in between.
     ChangePasswordDialog dialog(session);
-    for (const Case& c : cases) {
-        boxes.clear();
-        edit(&dialog, "ed_oldpsw")->setText(c.old);
-        edit(&dialog, "ed_psw1")->setText(c.new1);
-        edit(&dialog, "ed_psw2")->setText(c.new2);
-        button(&dialog, "btn_ok")->click();
-        test::AwaitReplies(transport);
-        ASSERT_EQ(boxes.entries.size(), 1) << c.name;
-        EXPECT_EQ(boxes.entries[0].kind, c.kind) << c.name;
-        EXPECT_EQ(boxes.entries[0].text, c.message) << c.name;
-    }
+    edit(&dialog, "ed_oldpsw")->setText(c.old);
+    edit(&dialog, "ed_psw1")->setText(c.new1);
+    edit(&dialog, "ed_psw2")->setText(c.new2);
+    button(&dialog, "btn_ok")->click();
+    ASSERT_EQ(boxes.entries.size(), 1);
+    EXPECT_EQ(boxes.entries[0].kind, c.kind);
+    EXPECT_EQ(boxes.entries[0].text, c.message);
     EXPECT_TRUE(transport.envelopes.isEmpty());
     EXPECT_TRUE(exits.codes.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(ChangePasswordTest, PasswordCheck, ::testing::ValuesIn(PasswordCheckRows()),
+                         orvandel::test::CaseName());
 
 TEST_F(ChangePasswordTest, SuccessSendsTheUntrimmedPasswordAndCloses)
 {
@@ -445,13 +460,17 @@ TEST_F(SignUpTest, DoubleClickGivesTheFallbackCodeWhichPassesBeforeAnyRequest)
     EXPECT_EQ(transport.codes(), QList<RequestCode>{RequestCode::SignUp});
 }
 
-TEST_F(SignUpTest, ConfirmChecksRunInOrderAndSendNothing)
+namespace {
+
+struct SignUpCheckCase {
+    const char* name;
+    QString phone, code, psw1, psw2;
+    QString kind, message;
+};
+
+std::vector<SignUpCheckCase> SignUpCheckRows()
 {
-    struct Case {
-        const char* name;
-        QString phone, code, psw1, psw2;
-        QString kind, message;
-    } cases[] = {
+    return {
         {"invalid number", QStringLiteral("23912345678"), QString::fromLatin1(kFallbackCode), QStringLiteral("pass"),
          QStringLiteral("pass"), QStringLiteral("info"), QStringLiteral("请输入有效手机号")},
         {"five digits", QStringLiteral("13912345678"), QStringLiteral("12345"), QStringLiteral("pass"),
@@ -468,34 +487,61 @@ TEST_F(SignUpTest, ConfirmChecksRunInOrderAndSendNothing)
          QStringLiteral(" abc "), QStringLiteral(" abc "), QStringLiteral("error"),
          QStringLiteral("两次输入的新密码不一致")},
     };
-    // Not shown: the fields keep what is set, with no focus rules in between.
+}
+
+struct SignUpCheck : SignUpTest, ::testing::WithParamInterface<SignUpCheckCase> {
+};
+
+// Fills the sign-up form as given (not shown: the fields keep what is set, with no focus rules in
+// between) and confirms it.
+void Confirm(SignUpDialog& dialog, const SignUpCheckCase& c)
+{
+    edit(&dialog, "ed_phone")->setText(c.phone);
+    edit(&dialog, "edt_vcode")->setText(c.code);
+    edit(&dialog, "ed_psw1")->setText(c.psw1);
+    edit(&dialog, "ed_psw2")->setText(c.psw2);
+    button(&dialog, "btn_ok")->click();
+}
+
+} // namespace
+
+TEST_P(SignUpCheck, RunsInOrderAndSendsNothing)
+{
+    const SignUpCheckCase& c = GetParam();
     SignUpDialog dialog(transport);
-    for (const Case& c : cases) {
-        boxes.clear();
-        edit(&dialog, "ed_phone")->setText(c.phone);
-        edit(&dialog, "edt_vcode")->setText(c.code);
-        edit(&dialog, "ed_psw1")->setText(c.psw1);
-        edit(&dialog, "ed_psw2")->setText(c.psw2);
-        button(&dialog, "btn_ok")->click();
-        test::AwaitReplies(transport);
-        ASSERT_EQ(boxes.entries.size(), 1) << c.name;
-        EXPECT_EQ(boxes.entries[0].kind, c.kind) << c.name;
-        EXPECT_EQ(boxes.entries[0].text, c.message) << c.name;
-    }
-    // The password was written back without its blanks.
+    Confirm(dialog, c);
+    ASSERT_EQ(boxes.entries.size(), 1);
+    EXPECT_EQ(boxes.entries[0].kind, c.kind);
+    EXPECT_EQ(boxes.entries[0].text, c.message);
+    EXPECT_TRUE(transport.envelopes.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SignUpTest, SignUpCheck, ::testing::ValuesIn(SignUpCheckRows()),
+                         orvandel::test::CaseName());
+
+TEST_F(SignUpTest, ARefusedPasswordIsWrittenBackWithoutItsBlanks)
+{
+    SignUpDialog dialog(transport);
+    Confirm(dialog, {"repetition typed with the same blanks", QStringLiteral("13912345678"),
+                     QString::fromLatin1(kFallbackCode), QStringLiteral(" abc "), QStringLiteral(" abc "), {}, {}});
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("两次输入的新密码不一致")});
     EXPECT_EQ(edit(&dialog, "ed_psw1")->text(), QStringLiteral("abc"));
     EXPECT_TRUE(transport.envelopes.isEmpty());
 }
 
-TEST_F(SignUpTest, RepliesOfTheSignUpRequest)
+namespace {
+
+struct SignUpReplyCase {
+    const char* name;
+    bool answered;
+    QByteArray body;
+    QString kind, message;
+    bool closes, cleared;
+};
+
+std::vector<SignUpReplyCase> SignUpReplyRows()
 {
-    struct Case {
-        const char* name;
-        bool answered;
-        QByteArray body;
-        QString kind, message;
-        bool closes, cleared;
-    } cases[] = {
+    return {
         {"taken", true, R"({"zt":4})", QStringLiteral("info"), QStringLiteral("此手机号已被注册"), false, true},
         {"success", true, R"({"zt":0})", QStringLiteral("info"), QStringLiteral("注册成功，您可以登陆了"), true, true},
         {"unexpected status", true, R"({"zt":7})", QStringLiteral("info"), QStringLiteral("注册成功，您可以登陆了"), true,
@@ -503,40 +549,50 @@ TEST_F(SignUpTest, RepliesOfTheSignUpRequest)
         {"no reply", false, {}, QStringLiteral("error"), QStringLiteral("注册失败，请稍后再试"), false, false},
         {"not JSON", true, "oops", QStringLiteral("error"), QStringLiteral("注册失败，请稍后再试"), false, false},
     };
-    for (const Case& c : cases) {
-        boxes.clear();
-        transport.envelopes.clear();
-        if (c.answered)
-            transport.answer(RequestCode::SignUp, c.body);
-        else
-            transport.silence(RequestCode::SignUp);
-        QPointer<SignUpDialog> dialog = new SignUpDialog(transport);
-        dialog->show();
-        edit(dialog, "ed_phone")->setText(QStringLiteral("13912345678"));
-        edit(dialog, "edt_vcode")->setText(QString::fromLatin1(kFallbackCode));
-        edit(dialog, "ed_psw1")->setText(QStringLiteral("secret"));
-        edit(dialog, "ed_psw2")->setText(QStringLiteral("secret"));
-        button(dialog, "btn_ok")->click();
-        test::AwaitReplies(transport);
-        ASSERT_EQ(transport.envelopes.size(), 1) << c.name;
-        const RequestEnvelope& request = transport.envelopes.last();
-        EXPECT_EQ(request.code(), RequestCode::SignUp);
-        EXPECT_EQ(request.value("phone"), QStringLiteral("13912345678"));
-        EXPECT_EQ(request.value("psw"), protocol::Base64Encode(QStringLiteral("secret")));
-        EXPECT_EQ(request.value("sn"), protocol::DeviceId());
-        ASSERT_EQ(boxes.entries.size(), 1) << c.name;
-        EXPECT_EQ(boxes.entries[0].kind, c.kind) << c.name;
-        EXPECT_EQ(boxes.entries[0].text, c.message) << c.name;
-        EXPECT_EQ(dialog->isVisible(), !c.closes) << c.name;
-        EXPECT_EQ(edit(dialog, "ed_phone")->text().isEmpty(), c.cleared) << c.name;
-        EXPECT_EQ(edit(dialog, "ed_psw1")->text().isEmpty(), c.cleared) << c.name;
-        EXPECT_EQ(edit(dialog, "ed_psw2")->text().isEmpty(), c.cleared) << c.name;
-        EXPECT_EQ(edit(dialog, "edt_vcode")->text(), QString::fromLatin1(kFallbackCode)) << c.name;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(dialog.isNull(), c.closes) << c.name;
-        delete dialog.data();
-    }
 }
+
+struct SignUpReply : SignUpTest, ::testing::WithParamInterface<SignUpReplyCase> {
+};
+
+} // namespace
+
+TEST_P(SignUpReply, IsShownAsItSays)
+{
+    const SignUpReplyCase& c = GetParam();
+    boxes.clear();
+    transport.envelopes.clear();
+    if (c.answered)
+        transport.answer(RequestCode::SignUp, c.body);
+    else
+        transport.silence(RequestCode::SignUp);
+    QPointer<SignUpDialog> dialog = new SignUpDialog(transport);
+    dialog->show();
+    edit(dialog, "ed_phone")->setText(QStringLiteral("13912345678"));
+    edit(dialog, "edt_vcode")->setText(QString::fromLatin1(kFallbackCode));
+    edit(dialog, "ed_psw1")->setText(QStringLiteral("secret"));
+    edit(dialog, "ed_psw2")->setText(QStringLiteral("secret"));
+    button(dialog, "btn_ok")->click();
+    test::AwaitReplies(transport);
+    ASSERT_EQ(transport.envelopes.size(), 1);
+    const RequestEnvelope& request = transport.envelopes.last();
+    EXPECT_EQ(request.code(), RequestCode::SignUp);
+    EXPECT_EQ(request.value("phone"), QStringLiteral("13912345678"));
+    EXPECT_EQ(request.value("psw"), protocol::Base64Encode(QStringLiteral("secret")));
+    EXPECT_EQ(request.value("sn"), protocol::DeviceId());
+    ASSERT_EQ(boxes.entries.size(), 1);
+    EXPECT_EQ(boxes.entries[0].kind, c.kind);
+    EXPECT_EQ(boxes.entries[0].text, c.message);
+    EXPECT_EQ(dialog->isVisible(), !c.closes);
+    EXPECT_EQ(edit(dialog, "ed_phone")->text().isEmpty(), c.cleared);
+    EXPECT_EQ(edit(dialog, "ed_psw1")->text().isEmpty(), c.cleared);
+    EXPECT_EQ(edit(dialog, "ed_psw2")->text().isEmpty(), c.cleared);
+    EXPECT_EQ(edit(dialog, "edt_vcode")->text(), QString::fromLatin1(kFallbackCode));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(dialog.isNull(), c.closes);
+    delete dialog.data();
+}
+
+INSTANTIATE_TEST_SUITE_P(SignUpTest, SignUpReply, ::testing::ValuesIn(SignUpReplyRows()), orvandel::test::CaseName());
 
 TEST_F(SignUpTest, LeavingThePasswordFieldsFollowsTheChangeOfPasswordRules)
 {
@@ -678,7 +734,7 @@ TEST_F(AccountOverHttpTest, SignUpWithTheCodeFromTheGateway)
     edit(&dialog, "ed_psw1")->setText(QStringLiteral("secret"));
     edit(&dialog, "ed_psw2")->setText(QStringLiteral("secret"));
     QTest::mouseClick(button(&dialog, "btn_ok"), Qt::LeftButton);
-    test::WaitUntil([&] { return !boxes.entries.isEmpty(); }, "the sign-up's message");
+    test::RunEventsUntil([&] { return !boxes.entries.isEmpty(); }, "the sign-up's message");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(open.isNull());
 
@@ -708,7 +764,7 @@ TEST_F(AccountOverHttpTest, ChangeOfPasswordOnTheWireAndAnErrorStatus)
     edit(accepted, "ed_psw1")->setText(QStringLiteral(" new"));
     edit(accepted, "ed_psw2")->setText(QStringLiteral(" new"));
     button(accepted, "btn_ok")->click();
-    test::WaitUntil([&] { return !boxes.entries.isEmpty(); }, "the change's message");
+    test::RunEventsUntil([&] { return !boxes.entries.isEmpty(); }, "the change's message");
     ASSERT_EQ(requestsTo("/QH").size(), 1);
     const QJsonObject request = JsonObject(lastServiceRequest());
     EXPECT_EQ(request.value("f").toInt(), 2);

@@ -261,11 +261,10 @@ TEST(SignalChannel, AFloodIsReadAFewAtATurnKeepingOnlyTheNewestThatPass)
 
 TEST(SignalChannel, ASecondChannelOnTheSamePortStaysClosed)
 {
-    const quint16 port = test::FreeUdpPort();
     SignalChannel first;
-    ASSERT_TRUE(first.open(port));
+    ASSERT_TRUE(first.open(0));
     SignalChannel second;
-    EXPECT_FALSE(second.open(port));
+    EXPECT_FALSE(second.open(first.localPort()));
     EXPECT_FALSE(second.isOpen());
     EXPECT_EQ(second.localPort(), 0);
 }
@@ -274,7 +273,7 @@ TEST(SignalChannel, HeartbeatsGoFromTheSignalSocketToTheService)
 {
     UdpPeer service;
     SignalChannel channel;
-    ASSERT_TRUE(channel.open(test::FreeUdpPort()));
+    ASSERT_TRUE(channel.open(0));
     channel.setService(QStringLiteral("localhost"), service.port()); // a name, looked up
     channel.startHeartbeats(QStringLiteral("13912345678"));
 
@@ -289,7 +288,7 @@ TEST(SignalChannel, NoHeartbeatWithoutStartingThem)
 {
     UdpPeer service;
     SignalChannel channel;
-    ASSERT_TRUE(channel.open(test::FreeUdpPort()));
+    ASSERT_TRUE(channel.open(0));
     channel.setService(QStringLiteral("127.0.0.1"), service.port());
     EXPECT_TRUE(service.receive(1, 300).isEmpty());
 }

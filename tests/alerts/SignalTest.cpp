@@ -1,7 +1,10 @@
 #include "alerts/Signal.h"
 #include "settings/AlertSettings.h"
+#include "testing/CaseNames.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace orvandel;
 using namespace orvandel::alerts;

@@ -11,6 +11,7 @@
 #include "settings/SettingsStore.h"
 #include "TestPicture.h"
 #include "testing/AwaitReplies.h"
+#include "testing/CaseNames.h"
 #include "testing/Controls.h"
 #include "testing/DesktopRecorder.h"
 #include "testing/ExitRecorder.h"
@@ -45,6 +46,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace orvandel;
 using namespace orvandel::app;
@@ -244,7 +247,7 @@ public:
     // Until `count` downloads have come back in all.
     void awaitDownloads(int count) const
     {
-        test::WaitUntil([&] { return downloaded >= count; }, "the group picture");
+        test::RunEventsUntil([&] { return downloaded >= count; }, "the group picture");
     }
 
     int downloaded = 0;
@@ -294,7 +297,8 @@ TEST(MainWindowOverHttp, GroupPictureComesFromThePicturePort)
         EXPECT_EQ(server.requests().size(), 3);
     }
     {
-        test::ScopedEnv port{"ORVANDEL_PICTURE_PORT", QByteArray::number(test::FreeTcpPort())};
+        const test::HeldPort nowhere(test::HeldPort::Kind::Tcp);
+        test::ScopedEnv port{"ORVANDEL_PICTURE_PORT", QByteArray::number(nowhere.number())};
         MainWindow window(session);
         http.awaitDownloads(4);
         EXPECT_TRUE(shownPicture(&window).isNull());
@@ -302,32 +306,51 @@ TEST(MainWindowOverHttp, GroupPictureComesFromThePicturePort)
     EXPECT_TRUE(boxes.entries.isEmpty());
 }
 
-TEST_F(MainWindowTest, StaticTextsBehindTheChildWindows)
+namespace {
+
+struct BackgroundTextCase {
+    const char* name;
+    QRect geometry;
+    int pixelSize;
+    bool bold;
+    QColor colour;
+};
+
+std::vector<BackgroundTextCase> BackgroundTextRows()
 {
-    MainWindow window(session);
-    auto text = [&](const char* name) { return Control<BackgroundText>(&window, name); };
-    struct Case {
-        const char* name;
-        QRect geometry;
-        int pixelSize;
-        bool bold;
-        QColor colour;
-    } cases[] = {
+    return {
         {"lbl1", QRect(24, 37, 890, 140), 14, false, Qt::black},
         {"lbl5", QRect(24, 205, 408, 120), 14, false, Qt::blue},
         {"lbl7", QRect(24, 343, 800, 42), 16, false, QColor(0x80, 0, 0)},
         {"lbl2", QRect(24, 406, 980, 140), 14, false, Qt::black},
         {"lbl6", QRect(697, 165, 130, 19), 19, false, Qt::blue},
     };
-    for (const Case& c : cases) {
-        const BackgroundText* label = text(c.name);
-        ASSERT_NE(label, nullptr) << c.name;
-        EXPECT_EQ(label->geometry(), c.geometry) << c.name;
-        EXPECT_EQ(label->font().pixelSize(), c.pixelSize) << c.name;
-        EXPECT_EQ(label->font().bold(), c.bold) << c.name;
-        EXPECT_EQ(label->palette().color(QPalette::WindowText), c.colour) << c.name;
-        EXPECT_EQ(label->parentWidget(), frame(&window)->viewport()) << c.name;
-    }
+}
+
+struct StaticText : MainWindowTest, ::testing::WithParamInterface<BackgroundTextCase> {
+};
+
+} // namespace
+
+TEST_P(StaticText, StandsBehindTheChildWindowsWhereItIsDesigned)
+{
+    const BackgroundTextCase& c = GetParam();
+    MainWindow window(session);
+    const BackgroundText* label = Control<BackgroundText>(&window, c.name);
+    EXPECT_EQ(label->geometry(), c.geometry);
+    EXPECT_EQ(label->font().pixelSize(), c.pixelSize);
+    EXPECT_EQ(label->font().bold(), c.bold);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), c.colour);
+    EXPECT_EQ(label->parentWidget(), frame(&window)->viewport());
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindowTest, StaticText, ::testing::ValuesIn(BackgroundTextRows()),
+                         orvandel::test::CaseName());
+
+TEST_F(MainWindowTest, StaticTextsBehindTheChildWindows)
+{
+    MainWindow window(session);
+    auto text = [&](const char* name) { return Control<BackgroundText>(&window, name); };
     EXPECT_EQ(text("lbl4")->pos(), QPoint(24, 13));
     EXPECT_TRUE(text("lbl4")->font().bold());
     EXPECT_EQ(text("lbl4")->font().pixelSize(), 16);
@@ -546,8 +569,24 @@ struct MainWindowSignalsTest : MainWindowTest {
     test::UdpPeer service;
     test::ScopedEnv host{"ORVANDEL_SERVICE_HOST", "127.0.0.1"};
     test::ScopedEnv heartbeatPort{"ORVANDEL_HEARTBEAT_PORT", QByteArray::number(service.port())};
-    test::ScopedEnv signalPort{"ORVANDEL_SIGNAL_PORT", QByteArray::number(test::FreeUdpPort())};
+    test::ScopedEnv signalPort{"ORVANDEL_SIGNAL_PORT", QByteArray()};
     test::ToneRecorder tone;
+
+    // The main window of `windowSession` listening on a free signal port, which the environment
+    // then names; none when no port could be had.
+    std::unique_ptr<MainWindow> listeningWindow(session::Session& windowSession)
+    {
+        std::unique_ptr<MainWindow> window;
+        test::BindOnFreeUdpPort([&](std::uint16_t port) {
+            qputenv("ORVANDEL_SIGNAL_PORT", QByteArray::number(port));
+            window = std::make_unique<MainWindow>(windowSession);
+            return window->signalChannel()->isOpen();
+        });
+        if (!window || !window->signalChannel()->isOpen())
+            window.reset();
+        return window;
+    }
+    std::unique_ptr<MainWindow> listeningWindow() { return listeningWindow(session); }
 
     static quint16 listening(const MainWindow& window) { return window.signalChannel()->localPort(); }
 };
@@ -556,18 +595,19 @@ struct MainWindowSignalsTest : MainWindowTest {
 
 TEST_F(MainWindowSignalsTest, TheFirstCopyAnnouncesItselfFromItsSignalPort)
 {
-    MainWindow window(session);
-    ASSERT_TRUE(window.signalChannel()->isOpen());
-    EXPECT_EQ(listening(window), qEnvironmentVariable("ORVANDEL_SIGNAL_PORT").toUShort());
+    const std::unique_ptr<MainWindow> window = listeningWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(listening(*window), qEnvironmentVariable("ORVANDEL_SIGNAL_PORT").toUShort());
     const QList<QNetworkDatagram> heartbeats = service.receive(1);
     ASSERT_EQ(heartbeats.size(), 1);
     EXPECT_EQ(heartbeats[0].data(), R"({"f":0,"phone":"13912345678"})");
-    EXPECT_EQ(heartbeats[0].senderPort(), listening(window));
+    EXPECT_EQ(heartbeats[0].senderPort(), listening(*window));
 }
 
 TEST_F(MainWindowSignalsTest, ASecondCopyNeitherAnnouncesNorListens)
 {
-    MainWindow first(session);
+    const std::unique_ptr<MainWindow> first = listeningWindow();
+    ASSERT_TRUE(first);
     ASSERT_EQ(service.receive(1).size(), 1);
 
     session::Session secondSession{transport, alerts, /*firstInstance=*/false};
@@ -581,15 +621,17 @@ TEST_F(MainWindowSignalsTest, ASecondCopyOnAFreePortListensButStaysSilent)
 {
     session::Session secondSession{transport, alerts, /*firstInstance=*/false};
     secondSession.setPhone(QStringLiteral("13912345678"));
-    MainWindow second(secondSession);
-    EXPECT_TRUE(second.signalChannel()->isOpen());
+    const std::unique_ptr<MainWindow> second = listeningWindow(secondSession);
+    EXPECT_TRUE(second) << "it opens its channel";
     EXPECT_TRUE(service.receive(1, 500).isEmpty());
 }
 
 TEST_F(MainWindowSignalsTest, ASignalFromTheServiceOpensAPopUpWhoseViewOpensTheChart)
 {
     clock.set(QDateTime(QDate(2026, 12, 11), QTime(21, 30))); // a Friday evening
-    MainWindow window(session);
+    const std::unique_ptr<MainWindow> listeningOne = listeningWindow();
+    ASSERT_TRUE(listeningOne);
+    MainWindow& window = *listeningOne;
     window.show();
     service.send(R"({"pcode":"qh_boli","s":1,"dv":72,"time":"21:05"})", listening(window));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.signalAlerts()->popupCount() == 1; }, 3000));
@@ -645,7 +687,9 @@ TEST_F(MainWindowSignalsTest, ASignalWhileAChartWaitsOpensItsPopUpBeforeTheReply
 
 TEST_F(MainWindowSignalsTest, ViewingFromTheTrayBringsTheMainWindowBack)
 {
-    MainWindow window(session);
+    const std::unique_ptr<MainWindow> listeningOne = listeningWindow();
+    ASSERT_TRUE(listeningOne);
+    MainWindow& window = *listeningOne;
     window.show();
     window.toggleVisibility();
     ASSERT_FALSE(window.isVisible());

@@ -1,12 +1,13 @@
 #include "chart/ChartSection.h"
 #include "chart/ChartWindow.h"
-#include "chart/ChartWindows.h"
+#include "chart/ChartWindowOpener.h"
 #include "protocol/Gbk.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/Wire.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "testing/AwaitReplies.h"
+#include "testing/CaseNames.h"
 #include "testing/Controls.h"
 #include "testing/ExitRecorder.h"
 #include "testing/FakeClock.h"
@@ -40,6 +41,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace orvandel;
 using namespace orvandel::chart;
@@ -320,14 +322,18 @@ TEST_F(ChartWindowTest, RepaintingTheQueryButtonThroughItsCoolDownsKeepsThePixma
     EXPECT_TRUE(QPixmapCache::find(earlierKey, &found));
 }
 
-TEST_F(ChartWindowTest, FailuresOfTheDayChartSkipTheSlotChart)
+namespace {
+
+struct DayChartFailureCase {
+    const char* name;
+    bool quiet; // the window refreshes itself
+    QByteArray dayReply; // empty: no answer at all
+    QStringList messages;
+};
+
+std::vector<DayChartFailureCase> DayChartFailureRows()
 {
-    struct Case {
-        const char* name;
-        bool quiet; // the window refreshes itself
-        QByteArray dayReply; // empty: no answer at all
-        QStringList messages;
-    } cases[] = {
+    return {
         {"no data, loud", false, ChartReplyBody(RequestCode::TwentyThreeDayChart, 5), {"无该日期的数据"}},
         {"no data, quiet", true, ChartReplyBody(RequestCode::TwentyThreeDayChart, 5), {}},
         {"lost connection, loud", false, {}, {"网络可能异常"}},
@@ -335,29 +341,40 @@ TEST_F(ChartWindowTest, FailuresOfTheDayChartSkipTheSlotChart)
         {"unknown status", false, ChartReplyBody(RequestCode::TwentyThreeDayChart, 7), {}},
         {"not json", false, "<html>", {}},
     };
-    for (const Case& c : cases) {
-        test::FakeTransport local;
-        if (!c.dayReply.isEmpty())
-            local.answer(RequestCode::TwentyThreeDayChart, c.dayReply);
-        local.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
-        session::Session localSession(local, alerts);
-        boxes.clear();
-        auto w = std::make_unique<ChartWindow>(localSession);
-        w->setVariety("玻璃", "qh_boli");
-        if (c.quiet)
-            AutoRefreshBox(w.get())->click();
-        ASSERT_EQ(AutoRefreshBox(w.get())->isChecked(), c.quiet) << c.name;
-        Label(w.get(), "lbl_jiaoyihint")->setText("before");
-        w->query();
-        test::AwaitReplies(local);
-        EXPECT_EQ(local.codes(), kDayChartOnly) << c.name;
-        EXPECT_EQ(boxes.texts(), c.messages) << c.name;
-        EXPECT_EQ(Label(w.get(), "lbl_jiaoyihint")->text(), "before") << c.name;
-        EXPECT_TRUE(DayChartSection(w.get())->image()->pixmap().isNull()) << c.name;
-        EXPECT_EQ(DayChartSection(w.get())->mainTable()->cellText(0, 1), "") << c.name; // first reset: empty cells
-        EXPECT_TRUE(exits.codes.empty());
-    }
 }
+
+struct DayChartFailure : ChartWindowTest, ::testing::WithParamInterface<DayChartFailureCase> {
+};
+
+} // namespace
+
+TEST_P(DayChartFailure, SkipsTheSlotChart)
+{
+    const DayChartFailureCase& c = GetParam();
+    test::FakeTransport local;
+    if (!c.dayReply.isEmpty())
+        local.answer(RequestCode::TwentyThreeDayChart, c.dayReply);
+    local.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
+    session::Session localSession(local, alerts);
+    boxes.clear();
+    auto w = std::make_unique<ChartWindow>(localSession);
+    w->setVariety("玻璃", "qh_boli");
+    if (c.quiet)
+        AutoRefreshBox(w.get())->click();
+    ASSERT_EQ(AutoRefreshBox(w.get())->isChecked(), c.quiet);
+    Label(w.get(), "lbl_jiaoyihint")->setText("before");
+    w->query();
+    test::AwaitReplies(local);
+    EXPECT_EQ(local.codes(), kDayChartOnly);
+    EXPECT_EQ(boxes.texts(), c.messages);
+    EXPECT_EQ(Label(w.get(), "lbl_jiaoyihint")->text(), "before");
+    EXPECT_TRUE(DayChartSection(w.get())->image()->pixmap().isNull());
+    EXPECT_EQ(DayChartSection(w.get())->mainTable()->cellText(0, 1), ""); // first reset: empty cells
+    EXPECT_TRUE(exits.codes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ChartWindowTest, DayChartFailure, ::testing::ValuesIn(DayChartFailureRows()),
+                         orvandel::test::CaseName());
 
 TEST_F(ChartWindowTest, FailedSlotChartStillWritesTheSummaryFromResetCells)
 {
@@ -656,16 +673,20 @@ TEST_F(ChartWindowTest, CopyDataAppendsALine)
     EXPECT_EQ(test::Control<QPlainTextEdit>(window.get(), "mmo_bs")->toPlainText(), "B 1503\n纯碱 S");
 }
 
-TEST_F(ChartWindowTest, BatchQueryWalksTheWeekdaysUpToTodayWithinTheChartsSpan)
+namespace {
+
+struct BatchCase {
+    const char* name;
+    QDateTime now;
+    QDate picked;
+    int requests;
+    QString first;
+    QString last;
+};
+
+std::vector<BatchCase> BatchRows()
 {
-    const struct Case {
-        const char* name;
-        QDateTime now;
-        QDate picked;
-        int requests;
-        QString first;
-        QString last;
-    } cases[] = {
+    return {
         {"a few days back", QDateTime(kMonday, QTime(16, 0)), kThursday, 3, "2026-12-10", "2026-12-14"},
         {"today only", QDateTime(kMonday, QTime(16, 0)), kMonday, 1, "2026-12-14", "2026-12-14"},
         {"the picked date after today", QDateTime(kFriday, QTime(16, 0)), kMonday, 0, {}, {}},
@@ -677,27 +698,36 @@ TEST_F(ChartWindowTest, BatchQueryWalksTheWeekdaysUpToTodayWithinTheChartsSpan)
         {"today on a weekend", QDateTime(kSaturday, QTime(10, 0)), QDate(2025, 12, 15), 23, "2026-11-11",
          "2026-12-11"},
     };
-    for (const Case& c : cases) {
-        transport.envelopes.clear();
-        transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
-        clock.set(c.now);
-        window->setDate(c.picked);
-        test::Control<QPushButton>(window.get(), "btn_querybs")->click();
-        test::AwaitReplies(transport);
-        QStringList dates;
-        for (const protocol::RequestEnvelope& e : transport.envelopes) {
-            EXPECT_EQ(e.code(), RequestCode::FifteenMinuteChart) << c.name;
-            dates << e.value(field::date);
-        }
-        ASSERT_EQ(dates.size(), c.requests) << c.name;
-        if (c.requests == 0)
-            continue;
-        EXPECT_EQ(dates.first(), c.first) << c.name;
-        EXPECT_EQ(dates.last(), c.last) << c.name;
-        for (const QString& date : dates)
-            EXPECT_LE(QDate::fromString(date, Qt::ISODate).dayOfWeek(), 5) << c.name << " " << date.toStdString();
-    }
 }
+
+struct BatchQuery : ChartWindowTest, ::testing::WithParamInterface<BatchCase> {
+};
+
+} // namespace
+
+TEST_P(BatchQuery, WalksTheWeekdaysUpToTodayWithinTheChartsSpan)
+{
+    const BatchCase& c = GetParam();
+    transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
+    clock.set(c.now);
+    window->setDate(c.picked);
+    test::Control<QPushButton>(window.get(), "btn_querybs")->click();
+    test::AwaitReplies(transport);
+    QStringList dates;
+    for (const protocol::RequestEnvelope& e : transport.envelopes) {
+        EXPECT_EQ(e.code(), RequestCode::FifteenMinuteChart);
+        dates << e.value(field::date);
+    }
+    ASSERT_EQ(dates.size(), c.requests);
+    if (c.requests == 0)
+        return;
+    EXPECT_EQ(dates.first(), c.first);
+    EXPECT_EQ(dates.last(), c.last);
+    for (const QString& date : dates)
+        EXPECT_LE(QDate::fromString(date, Qt::ISODate).dayOfWeek(), 5) << date.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ChartWindowTest, BatchQuery, ::testing::ValuesIn(BatchRows()), orvandel::test::CaseName());
 
 TEST_F(ChartWindowTest, NothingElseQueriesWhileTheBatchRuns)
 {
@@ -866,7 +896,7 @@ TEST_F(ChartWindowTest, HoverLineRunsAcrossTheWholeChart)
     }
 }
 
-TEST(ChartWindows, OpenFindsOrCreatesAndSetsTheDate)
+TEST(ChartWindowOpener, OpenFindsOrCreatesAndSetsTheDate)
 {
     test::FakeClock clock(QDateTime(kFriday, QTime(22, 0)));
     test::MessageRecorder boxes;
@@ -901,8 +931,16 @@ TEST(ChartWindows, OpenFindsOrCreatesAndSetsTheDate)
     EXPECT_EQ(frame.activeSubWindow(), glass);
     EXPECT_EQ(glass->date(), kThursday);
     EXPECT_EQ(transport.envelopes.size(), 2);
-    EXPECT_EQ(FindChartWindow(&frame, "玻璃"), glass);
-    EXPECT_EQ(FindChartWindow(&frame, "铁矿石"), nullptr);
+    EXPECT_EQ(FindChartWindow(&frame, "qh_boli"), glass);
+    EXPECT_EQ(FindChartWindow(&frame, "qh_tiekuangshi"), nullptr);
+    // The variety is told by its code: neither part of a code nor a text of the caption finds it.
+    EXPECT_EQ(FindChartWindow(&frame, "qh_bo"), nullptr);
+    EXPECT_EQ(FindChartWindow(&frame, "玻璃"), nullptr);
+    ChartWindow* other = OpenChartWindow(&frame, session, "主连", "qh_zhulian");
+    EXPECT_NE(other, glass);
+    EXPECT_EQ(other->varietyCode(), "qh_zhulian");
+    other->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // A given date is used as it is, weekend or not.
     ChartWindow* iron =
@@ -920,7 +958,7 @@ TEST(ChartWindows, OpenFindsOrCreatesAndSetsTheDate)
         EXPECT_EQ(w->date(), c.expected) << c.time;
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(FindChartWindow(&frame, "甲醇"), nullptr);
+        EXPECT_EQ(FindChartWindow(&frame, "qh_jiachun"), nullptr);
     }
 }
 

@@ -185,8 +185,12 @@ int main(int argc, char** argv)
     qunsetenv("DISPLAY");
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     qputenv("ORVANDEL_SERVICE_HOST", "127.0.0.1");
-    qputenv("ORVANDEL_SIGNAL_PORT", QByteArray::number(test::FreeUdpPort()));
-    qputenv("ORVANDEL_HEARTBEAT_PORT", QByteArray::number(test::FreeUdpPort()));
+    // Both ports held for the run: the main window finds its signal port taken and stays without
+    // signals, and its heartbeats go nowhere.
+    const test::HeldPort signalPort(test::HeldPort::Kind::Udp);
+    const test::HeldPort heartbeatPort(test::HeldPort::Kind::Udp);
+    qputenv("ORVANDEL_SIGNAL_PORT", QByteArray::number(signalPort.number()));
+    qputenv("ORVANDEL_HEARTBEAT_PORT", QByteArray::number(heartbeatPort.number()));
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 3 || (arguments[1] != QLatin1String("save") && arguments[1] != QLatin1String("compare"))) {

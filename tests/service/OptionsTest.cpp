@@ -1,11 +1,13 @@
 #include "service/DataService.h"
 #include "service/ServiceOptions.h"
+#include "testing/Polling.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <chrono>
 
 using namespace orvandel::service;
+using orvandel::test::WaitUntil;
 
 TEST(ServiceOptions, DefaultsAndEveryOption)
 {
@@ -80,15 +82,17 @@ TEST(ServiceOptions, TheClockStandsStillOrRunsFaster)
     ServiceOptions fixed;
     fixed.fixedNow = start;
     const ServiceClock still = MakeServiceClock(fixed);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(still.now(), start);
-
     ServiceOptions fast = fixed;
     fast.speed = 1000;
     fast.speedGiven = true;
     const ServiceClock running = MakeServiceClock(fast);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_GE(running.now(), start.addSecs(20));
+    const auto made = std::chrono::steady_clock::now();
+    // Once the fast clock has gone 20 s on, at least 20 ms have passed for the other one too.
+    EXPECT_TRUE(WaitUntil([&] { return running.now() >= start.addSecs(20); }));
+    EXPECT_EQ(still.now(), start);
+    // A thousand times what has passed since it was made, at the least, whatever that was.
+    const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - made);
+    EXPECT_GE(start.msecsTo(running.now()), passed.count() * 1000);
 
     EXPECT_TRUE(MakeServiceClock(ServiceOptions{}).isWallClock());
 }

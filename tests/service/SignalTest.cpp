@@ -2,6 +2,8 @@
 // live heartbeat addresses as each slot ends, recorded once, and answered by requests 9 to 13.
 #include "LoopbackSocket.h"
 #include "ServiceFixture.h"
+#include "testing/CaseNames.h"
+#include "testing/Polling.h"
 
 #include "engine/drawing/ChartEngine.h"
 #include "engine/drawing/Colours.h"
@@ -28,6 +30,7 @@
 #include <set>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 using namespace orvandel;
 using namespace orvandel::service;
@@ -126,16 +129,6 @@ private:
     SignalPublisher publisher_;
 };
 
-bool WaitFor(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 2000; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 const QDate kDay(2026, 12, 10); // a Thursday; its night slots are Wednesday evening's
 const QDateTime kAfterClose(QDate(2026, 12, 11), QTime(16, 0)); // the day after, once trading is over
 
@@ -147,7 +140,7 @@ TEST(ServiceSignals, TheChartAndThePushedAndRecordedSignalsAreTheSameSet)
     LoopbackSocket live;
     LoopbackSocket expired;
     live.sendTo(parts.endpoint().port(), R"({"f":0,"phone":"13912345678"})");
-    ASSERT_TRUE(WaitFor([&] { return parts.registry().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return parts.registry().size() == 1; }));
     // Its last heartbeat is 91 seconds old.
     ASSERT_TRUE(parts.registry().record(QStringLiteral("13900000002"), INADDR_LOOPBACK, expired.port(),
                                         HeartbeatRegistry::Clock::now() - std::chrono::seconds(91)));
@@ -402,7 +395,7 @@ TEST(ServiceSignals, ReadingARecordedDateWaitsForNoRecordingOfAnother)
                    protocol::SignalRecordsRequest(RequestCode::LongShortSignals, kDemo,
                                                   older.toString(protocol::kDateFormat), kSn));
     });
-    ASSERT_TRUE(WaitFor([&] { return parts.publisher().pendingRecordings() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return parts.publisher().pendingRecordings() == 1; }));
 
     for (const RequestCode code : {RequestCode::LongShortSignals, RequestCode::MergedSignals}) {
         const QJsonObject reply =
@@ -505,18 +498,20 @@ TEST(ServiceSignals, TheDemoReplaysTheLatestRecordedDayInTimeOrder)
     }
 }
 
-// The replay prefers signals that a client viewing them now sees on their own chart: pushed with
-// only a time of day, a signal opens the chart at the trading date that time gives today.
-TEST(ServiceSignals, TheDemoReplaysSignalsWhoseChartOpensOnTheirOwnDate)
+namespace {
+
+struct ReplayCase
 {
-    const struct
-    {
-        const char* name;
-        QDateTime now;
-        QDate replayed;
-        int firstSlot, lastSlot;
-        bool landsOnItsOwnDate;
-    } cases[] = {
+    const char* name;
+    QDateTime now;
+    QDate replayed;
+    int firstSlot, lastSlot;
+    bool landsOnItsOwnDate;
+};
+
+std::vector<ReplayCase> ReplayRows()
+{
+    return {
         {"a Friday afternoon: the day's own slots, not the night before",
          QDateTime(QDate(2026, 12, 11), QTime(16, 0)), QDate(2026, 12, 11), 9, 23, true},
         {"a Saturday: Monday's night slots of Friday evening", QDateTime(QDate(2026, 12, 12), QTime(10, 0)),
@@ -524,23 +519,35 @@ TEST(ServiceSignals, TheDemoReplaysSignalsWhoseChartOpensOnTheirOwnDate)
         {"a Monday before the open: nothing lands, so the latest whole day",
          QDateTime(QDate(2026, 12, 14), QTime(8, 0)), QDate(2026, 12, 11), 1, 23, false},
     };
-    for (const auto& c : cases) {
-        SignalParts parts(c.now);
-        parts.publisher().ensureRecent(c.now);
-        std::vector<RecordedSignal> expected;
-        for (const RecordedSignal& s : parts.store().ofDate(c.replayed)) {
-            if (s.level == SignalLevel::FifteenMinute && s.slot >= c.firstSlot && s.slot <= c.lastSlot)
-                expected.push_back(s);
-        }
-        ASSERT_FALSE(expected.empty()) << c.name;
-        EXPECT_EQ(parts.publisher().demoSignals(c.now), expected) << c.name;
-        for (const RecordedSignal& s : expected) {
-            EXPECT_EQ(protocol::SignalTradingDate(c.now.date(), s.time.toString("HH:mm")) == s.tradingDate,
-                      c.landsOnItsOwnDate)
-                << c.name;
-        }
+}
+
+class DemoReplay : public ::testing::TestWithParam<ReplayCase>
+{
+};
+
+} // namespace
+
+// The replay prefers signals that a client viewing them now sees on their own chart: pushed with
+// only a time of day, a signal opens the chart at the trading date that time gives today.
+TEST_P(DemoReplay, PicksSignalsWhoseChartOpensOnTheirOwnDate)
+{
+    const ReplayCase& c = GetParam();
+    SignalParts parts(c.now);
+    parts.publisher().ensureRecent(c.now);
+    std::vector<RecordedSignal> expected;
+    for (const RecordedSignal& s : parts.store().ofDate(c.replayed)) {
+        if (s.level == SignalLevel::FifteenMinute && s.slot >= c.firstSlot && s.slot <= c.lastSlot)
+            expected.push_back(s);
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(parts.publisher().demoSignals(c.now), expected);
+    for (const RecordedSignal& s : expected) {
+        EXPECT_EQ(protocol::SignalTradingDate(c.now.date(), s.time.toString("HH:mm")) == s.tradingDate,
+                  c.landsOnItsOwnDate);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ServiceSignals, DemoReplay, ::testing::ValuesIn(ReplayRows()), CaseName());
 
 // Requests 9 to 13 through the running service, its clock at 14:20 on Thursday 2026-12-10.
 class ServiceSignalRequests : public ::testing::Test

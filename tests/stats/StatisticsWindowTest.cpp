@@ -6,6 +6,7 @@
 #include "StatisticsEnvironment.h"
 #include "stats/ColouredTabs.h"
 #include "testing/AwaitReplies.h"
+#include "testing/CaseNames.h"
 #include "testing/Controls.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include <vector>
 
@@ -323,17 +326,20 @@ TEST_F(StatisticsWindowTest, VarietyDaysOnlyForANameOfTheCatalogue)
     EXPECT_EQ(headerOf("grid2")[0], QStringLiteral("日  期"));
 }
 
-// What each status does to the grid and the user, the same for every request of the window.
-TEST_F(StatisticsWindowTest, StatusHandling)
+namespace {
+
+struct StatusCase
 {
-    const struct
-    {
-        const char* name;
-        QByteArray reply;
-        const char* kind; // of the message, "" for none
-        const char* message;
-        bool exits;
-    } cases[] = {
+    const char* name;
+    QByteArray reply;
+    const char* kind; // of the message, "" for none
+    const char* message;
+    bool exits;
+};
+
+std::vector<StatusCase> StatusRows()
+{
+    return {
         {"no reply", "", "error", "网络可能异常", false},
         {"no data", R"({"zt":5})", "info", "无该日期的数据", false},
         {"elsewhere", R"({"zt":3})", "info", "账号已在其它地点登陆,可重新登陆!", true},
@@ -341,36 +347,49 @@ TEST_F(StatisticsWindowTest, StatusHandling)
         {"not JSON", "<html>busy</html>", "", "", false},
         {"no data member", R"({"zt":0})", "", "", false},
     };
-    for (const auto& c : cases) {
-        // A previous query left two named rows.
-        transport.answer(RequestCode::NeedleSignals,
-                         RecordReply({{"2026-12-10 09:15:00", "纯碱"}, {"2026-12-10 09:30:00", "玻璃"}}));
-        click("btn_zhenrecord");
-        ASSERT_EQ(grid("grid5")->cellText(2, 1), QStringLiteral("玻璃"));
-        boxes.clear();
-        exits.codes.clear();
-
-        if (c.reply.isEmpty())
-            transport.silence(RequestCode::NeedleSignals);
-        else
-            transport.answer(RequestCode::NeedleSignals, c.reply);
-        click("btn_zhenrecord");
-        GridView* needles = grid("grid5");
-        EXPECT_EQ(needles->gridRowCount(), 3) << c.name;
-        EXPECT_EQ(needles->cellText(2, 1), QString()) << c.name;
-        EXPECT_EQ(headerOf("grid5"), (QStringList{"发生时间", "品  种", "信  号"})) << c.name;
-        if (*c.kind) {
-            ASSERT_EQ(boxes.entries.size(), 1) << c.name;
-            EXPECT_EQ(boxes.entries[0].kind, QLatin1String(c.kind)) << c.name;
-            EXPECT_EQ(boxes.entries[0].text, QString::fromUtf8(c.message)) << c.name;
-            EXPECT_EQ(boxes.entries[0].caption, QStringLiteral("提示")) << c.name;
-        } else {
-            EXPECT_TRUE(boxes.entries.isEmpty()) << c.name;
-        }
-        EXPECT_EQ(exits.codes, c.exits ? std::vector<int>{0} : std::vector<int>{}) << c.name;
-        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.name;
-    }
 }
+
+struct StatusHandling : StatisticsWindowTest, ::testing::WithParamInterface<StatusCase>
+{
+};
+
+} // namespace
+
+// What each status does to the grid and the user, the same for every request of the window.
+TEST_P(StatusHandling, OfTheNeedleRecords)
+{
+    const StatusCase& c = GetParam();
+    // A previous query left two named rows.
+    transport.answer(RequestCode::NeedleSignals,
+                     RecordReply({{"2026-12-10 09:15:00", "纯碱"}, {"2026-12-10 09:30:00", "玻璃"}}));
+    click("btn_zhenrecord");
+    ASSERT_EQ(grid("grid5")->cellText(2, 1), QStringLiteral("玻璃"));
+    boxes.clear();
+    exits.codes.clear();
+
+    if (c.reply.isEmpty())
+        transport.silence(RequestCode::NeedleSignals);
+    else
+        transport.answer(RequestCode::NeedleSignals, c.reply);
+    click("btn_zhenrecord");
+    GridView* needles = grid("grid5");
+    EXPECT_EQ(needles->gridRowCount(), 3);
+    EXPECT_EQ(needles->cellText(2, 1), QString());
+    EXPECT_EQ(headerOf("grid5"), (QStringList{"发生时间", "品  种", "信  号"}));
+    if (*c.kind) {
+        ASSERT_EQ(boxes.entries.size(), 1);
+        EXPECT_EQ(boxes.entries[0].kind, QLatin1String(c.kind));
+        EXPECT_EQ(boxes.entries[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(boxes.entries[0].caption, QStringLiteral("提示"));
+    } else {
+        EXPECT_TRUE(boxes.entries.isEmpty());
+    }
+    EXPECT_EQ(exits.codes, c.exits ? std::vector<int>{0} : std::vector<int>{});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(StatisticsWindowTest, StatusHandling, ::testing::ValuesIn(StatusRows()),
+                         orvandel::test::CaseName());
 
 TEST_F(StatisticsWindowTest, BusyCursorOverTheWindowWhileTheRequestRuns)
 {
@@ -545,31 +564,46 @@ TEST_F(StatisticsWindowTest, CellsThatOpenNothing)
     EXPECT_TRUE(boxes.entries.isEmpty());
 }
 
-TEST_F(StatisticsWindowTest, RecordNameOpensTheChartAtTheSignalsTradingDate)
+namespace {
+
+struct RecordTimeCase
 {
-    const struct
-    {
-        const char* time;
-        QDate chartDate;
-    } cases[] = {
-        {"2026-12-09 14:45:00", QDate(2026, 12, 9)},  // Wednesday afternoon
-        {"2026-12-09 20:59:59", QDate(2026, 12, 9)},  // before the night session
-        {"2026-12-09 21:00:00", QDate(2026, 12, 10)}, // the night belongs to the next day
-        {"2026-12-11 22:30:00", QDate(2026, 12, 14)}, // Friday night: Monday
-        {"2026-12-12 00:45:00", QDate(2026, 12, 14)}, // Saturday small hours: Monday
+    const char* name;
+    const char* time;
+    QDate chartDate;
+};
+
+std::vector<RecordTimeCase> RecordTimeRows()
+{
+    return {
+        {"Wednesday afternoon", "2026-12-09 14:45:00", QDate(2026, 12, 9)},
+        {"before the night session", "2026-12-09 20:59:59", QDate(2026, 12, 9)},
+        {"the night belongs to the next day", "2026-12-09 21:00:00", QDate(2026, 12, 10)},
+        {"Friday night is Monday", "2026-12-11 22:30:00", QDate(2026, 12, 14)},
+        {"Saturday small hours are Monday", "2026-12-12 00:45:00", QDate(2026, 12, 14)},
     };
-    control<QTabWidget>("page_ctr")->setCurrentIndex(3);
-    for (const auto& c : cases) {
-        transport.answer(RequestCode::TurningPointSignals, RecordReply({{c.time, QStringLiteral("纯碱")}}));
-        click("btn_gdrecord");
-        clickCell("grid4", 1, 1);
-        ASSERT_EQ(chartWindows().size(), 1) << c.time;
-        EXPECT_EQ(chartWindows()[0]->varietyName(), QStringLiteral("纯碱"));
-        EXPECT_EQ(chartWindows()[0]->date(), c.chartDate) << c.time;
-        chartWindows()[0]->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
+
+struct RecordName : StatisticsWindowTest, ::testing::WithParamInterface<RecordTimeCase>
+{
+};
+
+} // namespace
+
+TEST_P(RecordName, OpensTheChartAtTheSignalsTradingDate)
+{
+    const RecordTimeCase& c = GetParam();
+    control<QTabWidget>("page_ctr")->setCurrentIndex(3);
+    transport.answer(RequestCode::TurningPointSignals, RecordReply({{c.time, QStringLiteral("纯碱")}}));
+    click("btn_gdrecord");
+    clickCell("grid4", 1, 1);
+    ASSERT_EQ(chartWindows().size(), 1);
+    EXPECT_EQ(chartWindows()[0]->varietyName(), QStringLiteral("纯碱"));
+    EXPECT_EQ(chartWindows()[0]->date(), c.chartDate);
+}
+
+INSTANTIATE_TEST_SUITE_P(StatisticsWindowTest, RecordName, ::testing::ValuesIn(RecordTimeRows()),
+                         orvandel::test::CaseName());
 
 TEST_F(StatisticsWindowTest, MergedNameOpensTheChartToo)
 {

@@ -12,9 +12,10 @@
 
 namespace orvandel::test {
 
-// Lets the event loop run until `done` holds. What never happens fails the test, named by
+// Lets the event loop run until `done` holds (for waits on the test's own thread; work on other
+// threads is waited for with WaitUntil in Polling.h). What never happens fails the test, named by
 // `what`, instead of hanging it.
-inline bool WaitUntil(const std::function<bool()>& done, const char* what)
+inline bool RunEventsUntil(const std::function<bool()>& done, const char* what)
 {
     const QDeadlineTimer giveUp(30'000);
     while (!done()) {
@@ -39,7 +40,7 @@ inline void AwaitReplies(FakeTransport& transport)
 // Until `window` no longer waits for a request: its busy cursor is gone.
 inline void AwaitIdle(const QWidget* window)
 {
-    WaitUntil([window] { return window->cursor().shape() != Qt::BusyCursor; }, "the window's request");
+    RunEventsUntil([window] { return window->cursor().shape() != Qt::BusyCursor; }, "the window's request");
 }
 
 } // namespace orvandel::test
