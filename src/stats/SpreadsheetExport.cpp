@@ -32,11 +32,6 @@ constexpr double kTableFontSize = 12;
 // Digits a spreadsheet keeps of a number; longer integers would come back changed.
 constexpr int kMostDigits = 15;
 
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // Closes a workbook that was not closed on the way, without writing it.
 struct WorkbookCloser
 {

@@ -35,14 +35,9 @@ namespace {
 
 constexpr int kMergedTab = 6;
 
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 QFont yaHei(int pixels)
 {
-    return platform::WindowsFont(text(platform::kYaHei), pixels);
+    return platform::WindowsFont(QString::fromUtf8(platform::kYaHei), pixels);
 }
 
 // The top bar of a new tab page, for the tab's form to fill.
@@ -95,7 +90,7 @@ QStringList CaptionsOf(GridKind kind)
     switch (kind) {
     case GridKind::DailyBoard:
     case GridKind::VarietyDays:
-        return {text(kind == GridKind::DailyBoard ? "品  种" : "日  期"),
+        return {kind == GridKind::DailyBoard ? QStringLiteral("品  种") : QStringLiteral("日  期"),
                 QStringLiteral("开盘价"),
                 QStringLiteral("收盘价"),
                 QStringLiteral("主力净量"),
@@ -137,11 +132,11 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
 
     dailyGrid_ =
         new GridView(QStringLiteral("grid"), GridKind::DailyBoard, std::vector<int>(7, 100), 23, 20, nullptr);
-    pages_->addTab(buildDailyRankingTab(), text(" 日总榜"));
+    pages_->addTab(buildDailyRankingTab(), QStringLiteral(" 日总榜"));
 
     varietyGrid_ = new GridView(QStringLiteral("grid2"), GridKind::VarietyDays,
                                 {116, 91, 87, 100, 100, 100, 100}, 25, 19, nullptr);
-    pages_->addTab(buildVarietyDaysTab(), text(" 单品种"));
+    pages_->addTab(buildVarietyDaysTab(), QStringLiteral(" 单品种"));
 
     const std::vector<int> recordWidths{193, 74, 70};
     pages_->addTab(
@@ -152,7 +147,7 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
             "btn_yjrecord", "btn_getyj30", protocol::RequestCode::LongShortSignals, &FillSignalRecords,
             "多空记录包含15分钟和日线级别信号（评分越高，一般越值得多，反之分越低，越值得空）\n"
             "日线不会主动推送提醒（因为大多数情况下日线出现信号后，会在第二个交易日存在回调的可能）"),
-        text("多空信号"));
+        QStringLiteral("多空信号"));
     pages_->addTab(buildRecordTab("dtp3",
                                   new GridView(QStringLiteral("grid4"), GridKind::TurningPoints, recordWidths,
                                                25, 19, nullptr),
@@ -160,7 +155,7 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
                                   &FillTurningPoints,
                                   "连续的超买或超卖后，若主力出现掉头，则将形成拐点；\n"
                                   "综合其它技术面一起分析可提高准确性。"),
-                   text("拐点信号"));
+                   QStringLiteral("拐点信号"));
     pages_->addTab(buildRecordTab("dtp4",
                                   new GridView(QStringLiteral("grid5"), GridKind::Needles, recordWidths, 25,
                                                19, nullptr),
@@ -247,7 +242,7 @@ QWidget* StatisticsWindow::buildRecordTab(const char* pickerName, GridView* grid
 
     static const char* const kLabelNames[] = {"lbl6", "lbl7", "lbl2", "lbl4"};
     const int index = static_cast<int>(grid->kind()) - static_cast<int>(GridKind::LongShort);
-    return newPage(top, grid, newBottomBar(page, kLabelNames[index], text(hint)));
+    return newPage(top, grid, newBottomBar(page, kLabelNames[index], QString::fromUtf8(hint)));
 }
 
 QWidget* StatisticsWindow::buildMergedTab()
@@ -266,7 +261,7 @@ QWidget* StatisticsWindow::buildMergedTab()
     sideBySide->setSpacing(0);
     auto addList = [&](const char* boxName, const char* caption, GridView*& grid, const char* gridName,
                        GridKind kind) {
-        auto* box = new QGroupBox(text(caption), middle);
+        auto* box = new QGroupBox(QString::fromUtf8(caption), middle);
         box->setObjectName(QLatin1String(boxName));
         grid = new GridView(QLatin1String(gridName), kind, {193, 74, 70}, 25, 19, box);
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -361,7 +356,7 @@ void StatisticsWindow::exportVarietyDays()
 {
     if (busy_.busy())
         return;
-    ExportGrid(QStringLiteral("Orvandel ") + varieties_->currentText() + text("23日净单量统计"),
+    ExportGrid(QStringLiteral("Orvandel ") + varieties_->currentText() + QStringLiteral("23日净单量统计"),
                *varietyGrid_);
 }
 
