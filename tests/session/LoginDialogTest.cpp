@@ -752,3 +752,55 @@ TEST_F(LoginOverHttpTest, ErrorStatusesAndAServiceThatIsDownOnlyChangeTheStatusL
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(session.account().phone.isEmpty());
 }
+
+// ---- while the login's reply waits ----
+
+namespace {
+
+struct PressCase {
+    const char* name;
+    void (*press)(LoginDialog& dialog);
+};
+
+std::vector<PressCase> PressRows()
+{
+    return {
+        {"the confirm button", [](LoginDialog& d) { button(&d, "okbtn")->click(); }},
+        {"Return in the password field", [](LoginDialog& d) { QTest::keyClick(passwordEdit(&d), Qt::Key_Return); }},
+    };
+}
+
+struct SecondPress : LoginTest, ::testing::WithParamInterface<PressCase> {
+};
+
+} // namespace
+
+TEST_P(SecondPress, SendsNothingWhileTheReplyWaitsAndOnlyTheDialogIsBusy)
+{
+    QWidget other;
+    other.show();
+    LoginDialog dialog(session);
+    dialog.show();
+    phoneEdit(&dialog)->setText(QStringLiteral("13912345678"));
+    passwordEdit(&dialog)->setText(QStringLiteral("pass"));
+    transport.holdReplies();
+    GetParam().press(dialog);
+    ASSERT_EQ(transport.envelopes.size(), 1);
+    EXPECT_EQ(dialog.cursor().shape(), Qt::BusyCursor);
+    EXPECT_NE(other.cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    for (const PressCase& again : PressRows())
+        again.press(dialog);
+    EXPECT_EQ(transport.envelopes.size(), 1);
+    EXPECT_TRUE(dialog.isVisible());
+
+    transport.releaseReplies();
+    test::AwaitReplies(transport);
+    EXPECT_NE(dialog.cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(session.account().phone, QStringLiteral("13912345678"));
+    EXPECT_EQ(transport.envelopes.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(LoginTest, SecondPress, ::testing::ValuesIn(PressRows()), orvandel::test::CaseName());
