@@ -295,7 +295,7 @@ void StatisticsWindow::queryDailyRanking()
     grid.clearCells();
     grid.setHeader(CaptionsOf(GridKind::DailyBoard));
     StatisticsRequest(
-        session_, busy_, this,
+        session_, busy_,
         protocol::DailyRankingRequest(session_.account().phone, dailyDate_->date(), protocol::DeviceId()),
         [&grid](const QJsonObject& reply) { FillDailyRanking(grid, reply.value(protocol::field::data)); });
 }
@@ -312,7 +312,7 @@ void StatisticsWindow::queryVarietyDays()
     grid.clearCells();
     grid.setHeader(CaptionsOf(GridKind::VarietyDays));
     StatisticsRequest(
-        session_, busy_, this, protocol::VarietyDaysRequest(session_.account().phone, code, protocol::DeviceId()),
+        session_, busy_, protocol::VarietyDaysRequest(session_.account().phone, code, protocol::DeviceId()),
         [&grid](const QJsonObject& reply) { FillVarietyDays(grid, reply.value(protocol::field::data)); });
 }
 
@@ -325,7 +325,7 @@ void StatisticsWindow::queryRecords(GridView* view, protocol::RequestCode code, 
     grid.clearCells();
     grid.setHeader(CaptionsOf(view->kind()));
     StatisticsRequest(
-        session_, busy_, this, protocol::SignalRecordsRequest(code, session_.account().phone, date, protocol::DeviceId()),
+        session_, busy_, protocol::SignalRecordsRequest(code, session_.account().phone, date, protocol::DeviceId()),
         [&grid, fill](const QJsonObject& reply) { fill(grid, reply.value(protocol::field::data)); });
 }
 
@@ -338,7 +338,7 @@ void StatisticsWindow::queryMergedSignals()
         view->cells().setHeader(CaptionsOf(view->kind()));
     }
     StatisticsRequest(
-        session_, busy_, this,
+        session_, busy_,
         protocol::SignalRecordsRequest(protocol::RequestCode::MergedSignals, session_.account().phone,
                                        mergedDate_->date().toString(protocol::kDateFormat),
                                        protocol::DeviceId()),

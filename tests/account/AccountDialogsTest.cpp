@@ -881,7 +881,7 @@ TEST_P(HeldReply, ASecondPressSendsNothingAndOnlyThisDialogIsBusy)
 // is touched (the sanitizers would catch a write to it) and the program goes on.
 TEST_P(HeldReply, ClosingTheDialogWhileItWaitsDropsTheReply)
 {
-    for (const bool deletedFirst : {true}) {
+    for (const bool deletedFirst : {true, false}) {
         for (const QByteArray& reply : GetParam().replies) {
             const std::string name = (deletedFirst ? "deleted, " : "deletion queued, ") + reply.toStdString();
             answer(reply);
