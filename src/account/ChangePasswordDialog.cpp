@@ -79,7 +79,7 @@ void ChangePasswordDialog::confirm()
 
     busy_.begin();
     session_.transport().post(
-        protocol::ChangePasswordRequest(account_->text(), newPassword_->text(), protocol::DeviceId()), this,
+        protocol::ChangePasswordRequest(account_->text(), newPassword_->text(), protocol::DeviceId()), busy_.receiver(),
         [this](const QByteArray& body) {
             busy_.end();
             onChangeReply(body);

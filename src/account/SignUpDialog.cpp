@@ -109,7 +109,7 @@ void SignUpDialog::sendCode()
 
     lastCode_ = RandomDigitCode(6);
     busy_.begin();
-    transport_.postToGateway(protocol::GatewayMessage(mobile, lastCode_), this, [this, mobile](const QByteArray& body) {
+    transport_.postToGateway(protocol::GatewayMessage(mobile, lastCode_), busy_.receiver(), [this, mobile](const QByteArray& body) {
         busy_.end();
         if (!body.isEmpty()) {
             qCInfo(lcAccount).noquote() << "verification code for" << mobile << "sent";
@@ -170,7 +170,7 @@ void SignUpDialog::signUp()
     }
 
     busy_.begin();
-    transport_.post(protocol::SignUpRequest(mobile, password_->text(), protocol::DeviceId()), this,
+    transport_.post(protocol::SignUpRequest(mobile, password_->text(), protocol::DeviceId()), busy_.receiver(),
                     [this, mobile](const QByteArray& body) {
                         busy_.end();
                         onSignUpReply(mobile, body);

@@ -13,12 +13,12 @@ namespace {
 // Posts the envelope and hands the classified reply to `handle` once the user has been told what
 // its status means.
 void post(const ChartQuery& query, const protocol::RequestEnvelope& envelope, const char* loggedElsewhereText,
-          ChartSection& section, std::function<void(const protocol::Reply&)> handle)
+          std::function<void(const protocol::Reply&)> handle)
 {
     session::ReactionOptions options;
     options.quiet = query.quiet;
     options.loggedElsewhereText = QString::fromUtf8(loggedElsewhereText);
-    query.transport.post(envelope, &section,
+    query.transport.post(envelope, query.receiver,
                          [options, handle = std::move(handle)](const QByteArray& body) {
                              const protocol::Reply reply = protocol::ClassifyReply(body);
                              session::ReactToDataReply(reply, options);
@@ -38,7 +38,7 @@ void FetchTwentyThreeDayChart(const ChartQuery& query, ChartSection& section, st
     post(query,
          protocol::TwentyThreeDayChartRequest(query.account, query.varietyCode, platform::Clock::current().now(),
                                               protocol::DeviceId()),
-         "账号已在其它地点登陆,请退出", section,
+         "账号已在其它地点登陆,请退出",
          [&section, analysis = query.analysis, done = std::move(done)](const protocol::Reply& reply) {
              if (!reply.succeeded()) {
                  done(false);
@@ -55,7 +55,7 @@ void FetchFifteenMinuteChart(const ChartQuery& query, const QDate& date, ChartSe
     post(query,
          protocol::FifteenMinuteChartRequest(query.account, query.varietyCode, date,
                                              platform::Clock::current().now(), protocol::DeviceId()),
-         session::kLoggedElsewhereText, section,
+         session::kLoggedElsewhereText,
          [&section, analysis = query.analysis, done = std::move(done)](const protocol::Reply& reply) {
              if (!reply.succeeded()) {
                  done({});

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QObject;
+
 namespace orvandel::protocol {
 class Transport;
 }
@@ -18,6 +20,8 @@ class ChartSection;
 // Who asks for a chart and how its answer is analysed; the same for both requests of a query.
 struct ChartQuery {
     protocol::Transport& transport;
+    // What the replies go to: once it is gone, they are dropped.
+    QObject* receiver;
     QString account;
     QString varietyCode;
     engine::AnalysisSettings analysis;
@@ -28,8 +32,8 @@ struct ChartQuery {
 // The two requests that fill a chart section. Each posts its envelope and returns at once; when
 // the reply is in it reacts to the status (messages only when not quiet, except the account being
 // used elsewhere, which always ends the program), on success hands the reply to the chart engine
-// and shows the result in the section, and then calls `done`. A section that is gone by then
-// never hears of its reply, and `done` is not called.
+// and shows the result in the section, and then calls `done`. Once the query's receiver is gone,
+// its replies are dropped: the section never hears of them and `done` is not called.
 
 // The last 23 trading days (no date is sent). `done` gets true once the service answered with
 // status 0, even if the reply then turns out to be unreadable.

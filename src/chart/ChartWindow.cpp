@@ -336,7 +336,7 @@ ChartQuery ChartWindow::chartQuery() const
     analysis.upperThreshold = alerts.upperThreshold();
     analysis.lowerThreshold = alerts.lowerThreshold();
     analysis.longShortAlertsOn = alerts.longShortAlertsOn();
-    return {session_.transport(), session_.account().phone, varietyCode_, analysis, autoRefresh_};
+    return {session_.transport(), busy_.receiver(), session_.account().phone, varietyCode_, analysis, autoRefresh_};
 }
 
 void ChartWindow::hideHoverMarks()

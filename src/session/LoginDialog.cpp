@@ -111,7 +111,7 @@ void LoginDialog::logIn()
     }
 
     busy_.begin();
-    session_.transport().post(protocol::LoginRequest(account, password, AppVersion(), protocol::DeviceId()), this,
+    session_.transport().post(protocol::LoginRequest(account, password, AppVersion(), protocol::DeviceId()), busy_.receiver(),
                               [this, account, password](const QByteArray& body) {
                                   busy_.end();
                                   onLoginReply(account, password, body);

@@ -9,12 +9,12 @@
 
 namespace orvandel::stats {
 
-void StatisticsRequest(session::Session& session, session::BusyWindow& busy, QObject* receiver,
+void StatisticsRequest(session::Session& session, session::BusyWindow& busy,
                        const protocol::RequestEnvelope& envelope,
                        std::function<void(const QJsonObject& reply)> fill)
 {
     busy.begin();
-    session.transport().post(envelope, receiver, [&busy, fill = std::move(fill)](const QByteArray& body) {
+    session.transport().post(envelope, busy.receiver(), [&busy, fill = std::move(fill)](const QByteArray& body) {
         const protocol::Reply reply = protocol::ClassifyReply(body);
         if (session::ReactToDataReply(reply) == session::ReplyOutcome::Success)
             fill(reply.members);

@@ -290,7 +290,7 @@ void StatisticsWindow::queryDailyRanking()
     grid.clearCells();
     grid.setHeader(CaptionsOf(GridKind::DailyBoard));
     StatisticsRequest(
-        session_, busy_, this,
+        session_, busy_,
         protocol::DailyRankingRequest(session_.account().phone, dailyDate_->date(), protocol::DeviceId()),
         [&grid](const QJsonObject& reply) { FillDailyRanking(grid, reply.value(protocol::field::data)); });
 }
@@ -307,7 +307,7 @@ void StatisticsWindow::queryVarietyDays()
     grid.clearCells();
     grid.setHeader(CaptionsOf(GridKind::VarietyDays));
     StatisticsRequest(
-        session_, busy_, this, protocol::VarietyDaysRequest(session_.account().phone, code, protocol::DeviceId()),
+        session_, busy_, protocol::VarietyDaysRequest(session_.account().phone, code, protocol::DeviceId()),
         [&grid](const QJsonObject& reply) { FillVarietyDays(grid, reply.value(protocol::field::data)); });
 }
 
@@ -320,7 +320,7 @@ void StatisticsWindow::queryRecords(GridView* view, protocol::RequestCode code, 
     grid.clearCells();
     grid.setHeader(CaptionsOf(view->kind()));
     StatisticsRequest(
-        session_, busy_, this, protocol::SignalRecordsRequest(code, session_.account().phone, date, protocol::DeviceId()),
+        session_, busy_, protocol::SignalRecordsRequest(code, session_.account().phone, date, protocol::DeviceId()),
         [&grid, fill](const QJsonObject& reply) { fill(grid, reply.value(protocol::field::data)); });
 }
 
@@ -333,7 +333,7 @@ void StatisticsWindow::queryMergedSignals()
         view->cells().setHeader(CaptionsOf(view->kind()));
     }
     StatisticsRequest(
-        session_, busy_, this,
+        session_, busy_,
         protocol::SignalRecordsRequest(protocol::RequestCode::MergedSignals, session_.account().phone,
                                        mergedDate_->date().toString(protocol::kDateFormat),
                                        protocol::DeviceId()),

@@ -797,3 +797,137 @@ TEST_F(AccountOverHttpTest, ChangeOfPasswordOnTheWireAndAnErrorStatus)
     ExpectNoLineHolds(log, {QStringLiteral("newpass"), protocol::Base64Encode(QStringLiteral("newpass")).trimmed(),
                             protocol::Base64Encode(QStringLiteral(" new")).trimmed()});
 }
+
+// ---- while a reply waits ----
+
+namespace {
+
+enum class AccountDialog { ChangePassword, SignUp };
+
+struct HeldReplyCase {
+    const char* name;
+    AccountDialog dialog;
+    RequestCode code;
+    // Every reply the dialog may get, each of which would show a message or change the dialog.
+    std::vector<QByteArray> replies;
+};
+
+std::vector<HeldReplyCase> HeldReplyRows()
+{
+    return {
+        {"change of password", AccountDialog::ChangePassword, RequestCode::ChangePassword,
+         {R"({"zt":0})", R"({"zt":1})", {}}},
+        {"sign-up", AccountDialog::SignUp, RequestCode::SignUp, {R"({"zt":0})", R"({"zt":4})", {}}},
+    };
+}
+
+struct HeldReply : AccountTest, ::testing::WithParamInterface<HeldReplyCase> {
+    // The dialog of the row, shown and filled so that its confirm button sends the request.
+    QWidget* openFilled()
+    {
+        QWidget* dialog = nullptr;
+        if (GetParam().dialog == AccountDialog::ChangePassword) {
+            dialog = new ChangePasswordDialog(session);
+            edit(dialog, "ed_oldpsw")->setText(QStringLiteral("old"));
+        } else {
+            dialog = new SignUpDialog(transport);
+            edit(dialog, "ed_phone")->setText(QStringLiteral("13912345678"));
+            edit(dialog, "edt_vcode")->setText(QString::fromLatin1(kFallbackCode));
+        }
+        edit(dialog, "ed_psw1")->setText(QStringLiteral("secret"));
+        edit(dialog, "ed_psw2")->setText(QStringLiteral("secret"));
+        dialog->show();
+        return dialog;
+    }
+
+    void answer(const QByteArray& reply)
+    {
+        if (reply.isEmpty())
+            transport.silence(GetParam().code);
+        else
+            transport.answer(GetParam().code, reply);
+    }
+};
+
+} // namespace
+
+TEST_P(HeldReply, ASecondPressSendsNothingAndOnlyThisDialogIsBusy)
+{
+    QWidget other;
+    other.show();
+    transport.holdReplies();
+    QPointer<QWidget> dialog = openFilled();
+    button(dialog, "btn_ok")->click();
+    ASSERT_EQ(transport.codes(), QList<RequestCode>{GetParam().code});
+    EXPECT_EQ(dialog->cursor().shape(), Qt::BusyCursor);
+    EXPECT_NE(other.cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    button(dialog, "btn_ok")->click();
+    QTest::keyClick(edit(dialog, "ed_psw2"), Qt::Key_Return);
+    EXPECT_EQ(transport.envelopes.size(), 1);
+    EXPECT_TRUE(boxes.entries.isEmpty());
+
+    transport.releaseReplies();
+    test::AwaitReplies(transport);
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_NE(dialog->cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(boxes.entries.size(), 1);
+    delete dialog.data();
+}
+
+// Closing the dialog abandons its request: whatever the reply, and whether the dialog is already
+// deleted or its deletion still waits in the event loop, nothing is shown, nothing of the dialog
+// is touched (the sanitizers would catch a write to it) and the program goes on.
+TEST_P(HeldReply, ClosingTheDialogWhileItWaitsDropsTheReply)
+{
+    for (const bool deletedFirst : {true, false}) {
+        for (const QByteArray& reply : GetParam().replies) {
+            const std::string name = (deletedFirst ? "deleted, " : "deletion queued, ") + reply.toStdString();
+            answer(reply);
+            transport.envelopes.clear();
+            transport.holdReplies();
+            QPointer<QWidget> dialog = openFilled();
+            button(dialog, "btn_ok")->click();
+            ASSERT_EQ(transport.repliesWaiting(), 1) << name;
+            dialog->close();
+            if (deletedFirst) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                ASSERT_TRUE(dialog.isNull()) << name;
+            }
+
+            transport.releaseReplies();
+            test::AwaitReplies(transport);
+            EXPECT_EQ(transport.envelopes.size(), 1) << name;
+            EXPECT_TRUE(boxes.entries.isEmpty()) << name;
+            EXPECT_TRUE(exits.codes.empty()) << name;
+            if (!dialog.isNull()) {
+                EXPECT_FALSE(dialog->isVisible()) << name;
+                EXPECT_FALSE(edit(dialog, "ed_psw1")->text().isEmpty()) << name;
+            }
+            delete dialog.data();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AccountTest, HeldReply, ::testing::ValuesIn(HeldReplyRows()), orvandel::test::CaseName());
+
+// The refusal that ends the program may come long after the press: it still ends it.
+TEST_F(ChangePasswordTest, RefusalThatComesLateStillEndsTheProgram)
+{
+    transport.answer(RequestCode::ChangePassword, R"({"zt":1})");
+    transport.holdReplies();
+    ChangePasswordDialog dialog(session);
+    edit(&dialog, "ed_oldpsw")->setText(QStringLiteral("old"));
+    edit(&dialog, "ed_psw1")->setText(QStringLiteral("newpass"));
+    edit(&dialog, "ed_psw2")->setText(QStringLiteral("newpass"));
+    button(&dialog, "btn_ok")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(transport.repliesWaiting(), 1);
+    EXPECT_TRUE(exits.codes.empty());
+    EXPECT_TRUE(boxes.entries.isEmpty());
+
+    transport.releaseReplies();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("密码修改失败，账号已在其它地点登陆")});
+    EXPECT_EQ(exits.codes, std::vector<int>{0});
+}

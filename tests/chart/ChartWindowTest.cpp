@@ -1121,24 +1121,34 @@ TEST_F(ChartWindowTest, ClosingTheWindowWhileItWaitsDropsTheReply)
     };
     answerBoth();
     QMdiArea frame;
-    for (const Case& c : cases) {
-        if (c.dayReply.isEmpty())
-            transport.silence(RequestCode::TwentyThreeDayChart);
-        else
-            transport.answer(RequestCode::TwentyThreeDayChart, c.dayReply);
-        transport.envelopes.clear();
-        QPointer<ChartWindow> w = OpenChartWindow(&frame, session, "玻璃", "qh_boli");
-        transport.holdReplies();
-        w->query();
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_TRUE(w.isNull()) << c.name;
+    // The window's deletion comes from the event loop: the reply may be handed over before it.
+    for (const bool deletedFirst : {true, false}) {
+        for (const Case& c : cases) {
+            const std::string name = (deletedFirst ? "deleted, " : "deletion queued, ") + std::string(c.name);
+            if (c.dayReply.isEmpty())
+                transport.silence(RequestCode::TwentyThreeDayChart);
+            else
+                transport.answer(RequestCode::TwentyThreeDayChart, c.dayReply);
+            transport.envelopes.clear();
+            QPointer<ChartWindow> w = OpenChartWindow(&frame, session, "玻璃", "qh_boli");
+            transport.holdReplies();
+            w->query();
+            w->close();
+            if (deletedFirst) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                ASSERT_TRUE(w.isNull()) << name;
+            }
 
-        transport.releaseReplies();
-        test::AwaitReplies(transport);
-        EXPECT_EQ(transport.codes(), kDayChartOnly) << c.name;
-        EXPECT_TRUE(boxes.entries.isEmpty()) << c.name;
-        EXPECT_TRUE(exits.codes.empty()) << c.name;
+            transport.releaseReplies();
+            test::AwaitReplies(transport);
+            EXPECT_EQ(transport.codes(), kDayChartOnly) << name;
+            EXPECT_TRUE(boxes.entries.isEmpty()) << name;
+            EXPECT_TRUE(exits.codes.empty()) << name;
+            if (!w.isNull()) {
+                EXPECT_NE(w->cursor().shape(), Qt::BusyCursor) << name;
+            }
+            delete w.data();
+        }
     }
 }
 

@@ -9,6 +9,9 @@
 #include "testing/ScriptedHttpServer.h"
 #include "testing/TestEnvironment.h"
 
+#include <QCoreApplication>
+#include <QObject>
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -17,6 +20,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace orvandel;
@@ -367,4 +373,45 @@ TEST(HttpTransport, LogsEachRequestsKindAddressAndOutcomeButNeverTheFormOrTheAcc
                                   QString::fromLatin1(password.toUtf8().toBase64()), QStringLiteral("access_token"),
                                   QStringLiteral("qvd")})
         EXPECT_FALSE(all.contains(secret)) << secret.toStdString() << " in " << all.toStdString();
+}
+
+// Quitting while a request waits for a server that never answers: the transport breaks the
+// request off and its destructor returns long before the request's own limits would end it. The
+// time it took is recorded, not asserted.
+TEST(HttpTransport, DestroyedWhileARequestWaitsBreaksItOffWithoutCallingTheHandler)
+{
+    const int listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listenFd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listenFd, 4), 0);
+    ASSERT_EQ(::getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const QByteArray port = QByteArray::number(ntohs(addr.sin_port));
+    orvandel::test::ScopedEnv host("ORVANDEL_SERVICE_HOST", "127.0.0.1");
+    orvandel::test::ScopedEnv servicePort("ORVANDEL_SERVICE_PORT", port);
+
+    QObject receiver;
+    bool handled = false;
+    auto transport = std::make_unique<HttpTransport>();
+    transport->post(RequestEnvelope(RequestCode::DailyRanking, "13800138000"), &receiver,
+                    [&handled](const QByteArray&) { handled = true; });
+    // The request is under way once its connection is taken; it then waits for a reply forever.
+    pollfd waiting{listenFd, POLLIN, 0};
+    ASSERT_EQ(::poll(&waiting, 1, 30'000), 1);
+    const int connection = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(connection, 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    transport.reset();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    ::testing::Test::RecordProperty("destructor_ms", static_cast<int>(took.count()));
+    std::printf("the transport's destructor took %lld ms\n", static_cast<long long>(took.count()));
+
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(handled);
+    ::close(connection);
+    ::close(listenFd);
 }

@@ -752,3 +752,115 @@ TEST_F(LoginOverHttpTest, ErrorStatusesAndAServiceThatIsDownOnlyChangeTheStatusL
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(session.account().phone.isEmpty());
 }
+
+// ---- while the login's reply waits ----
+
+namespace {
+
+struct PressCase {
+    const char* name;
+    void (*press)(LoginDialog& dialog);
+};
+
+std::vector<PressCase> PressRows()
+{
+    return {
+        {"the confirm button", [](LoginDialog& d) { button(&d, "okbtn")->click(); }},
+        {"Return in the password field", [](LoginDialog& d) { QTest::keyClick(passwordEdit(&d), Qt::Key_Return); }},
+    };
+}
+
+struct SecondPress : LoginTest, ::testing::WithParamInterface<PressCase> {
+};
+
+} // namespace
+
+TEST_P(SecondPress, SendsNothingWhileTheReplyWaitsAndOnlyTheDialogIsBusy)
+{
+    QWidget other;
+    other.show();
+    LoginDialog dialog(session);
+    dialog.show();
+    phoneEdit(&dialog)->setText(QStringLiteral("13912345678"));
+    passwordEdit(&dialog)->setText(QStringLiteral("pass"));
+    transport.holdReplies();
+    GetParam().press(dialog);
+    ASSERT_EQ(transport.envelopes.size(), 1);
+    EXPECT_EQ(dialog.cursor().shape(), Qt::BusyCursor);
+    EXPECT_NE(other.cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    for (const PressCase& again : PressRows())
+        again.press(dialog);
+    EXPECT_EQ(transport.envelopes.size(), 1);
+    EXPECT_TRUE(dialog.isVisible());
+
+    transport.releaseReplies();
+    test::AwaitReplies(transport);
+    EXPECT_NE(dialog.cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(session.account().phone, QStringLiteral("13912345678"));
+    EXPECT_EQ(transport.envelopes.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(LoginTest, SecondPress, ::testing::ValuesIn(PressRows()), orvandel::test::CaseName());
+
+namespace {
+
+struct LateReplyCase {
+    const char* name;
+    QByteArray reply; // empty: no answer at all
+};
+
+std::vector<LateReplyCase> LateReplyRows()
+{
+    return {
+        {"accepted", kAccepted},
+        {"wrong password", R"({"zt":1})"},
+        {"frozen", R"({"zt":3})"},
+        {"retired version", R"({"zt":2,"newver":"https://www.orvandel.net/down/orvandel-1.9.0.exe"})"},
+        {"no answer", {}},
+        {"not JSON", "oops"},
+    };
+}
+
+struct ClosedWhileWaiting : LoginTest, ::testing::WithParamInterface<LateReplyCase> {
+};
+
+} // namespace
+
+// Closing the dialog abandons the login: the reply that comes afterwards, whatever it says, shows
+// nothing, opens nothing, fills no session, remembers nothing and leaves the dialog as it was.
+TEST_P(ClosedWhileWaiting, TheReplyChangesNothing)
+{
+    const LateReplyCase& c = GetParam();
+    if (c.reply.isEmpty())
+        transport.silence(RequestCode::Login);
+    else
+        transport.answer(RequestCode::Login, c.reply);
+    LoginDialog dialog(session);
+    dialog.show();
+    rememberBox(&dialog)->setChecked(true);
+    phoneEdit(&dialog)->setText(QStringLiteral("13912345678"));
+    passwordEdit(&dialog)->setText(QStringLiteral("pass"));
+    transport.holdReplies();
+    button(&dialog, "okbtn")->click();
+    ASSERT_EQ(transport.repliesWaiting(), 1);
+    dialog.close();
+    ASSERT_EQ(dialog.result(), QDialog::Rejected);
+
+    transport.releaseReplies();
+    test::AwaitReplies(transport);
+    EXPECT_TRUE(boxes.entries.isEmpty());
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_TRUE(hintLine(&dialog)->text().isEmpty());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(session.account().phone.isEmpty());
+    EXPECT_TRUE(session.account().password.isEmpty());
+    EXPECT_TRUE(LoadRememberedCredentials().phone.isEmpty());
+    EXPECT_NE(dialog.cursor().shape(), Qt::BusyCursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(LoginTest, ClosedWhileWaiting, ::testing::ValuesIn(LateReplyRows()),
+                         orvandel::test::CaseName());
