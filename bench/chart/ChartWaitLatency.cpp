@@ -13,7 +13,7 @@
 #include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/http/HttpTransport.h"
-#include "service/DataService.h"
+#include "LoopbackService.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "testing/FakeClock.h"
@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMdiArea>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -58,21 +57,9 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    QTemporaryDir dir;
-    const service::ParsedOptions parsed = service::ParseServiceOptions(
-        {QStringLiteral("--http-port"), QStringLiteral("0"), QStringLiteral("--udp-port"), QStringLiteral("0"),
-         QStringLiteral("--picture-port"), QStringLiteral("0"), QStringLiteral("--db"),
-         dir.filePath(QStringLiteral("latency.sqlite")), QStringLiteral("--now"),
-         kNow.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QStringLiteral("--reply-delay-ms"),
-         QString::number(delayMs)});
-    service::DataService service(parsed.options, [](const QString&) {});
-    QString error;
-    if (!service.start(&error)) {
-        std::fprintf(stderr, "the service did not start: %s\n", qPrintable(error));
+    bench::LoopbackService service(kNow, {QStringLiteral("--reply-delay-ms"), QString::number(delayMs)});
+    if (!service.started())
         return 1;
-    }
-    qputenv("ORVANDEL_SERVICE_HOST", "127.0.0.1");
-    qputenv("ORVANDEL_SERVICE_PORT", QByteArray::number(service.httpPort()));
 
     test::FakeClock clock(kNow);
     test::MessageRecorder messages;
