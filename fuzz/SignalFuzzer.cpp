@@ -3,7 +3,7 @@
 // of datagrams that arrived together.
 
 #include "alerts/AlertPopup.h"
-#include "alerts/Signal.h"
+#include "protocol/SignalWire.h"
 #include "alerts/SignalAlerts.h"
 #include "platform/widgets/Tone.h"
 #include "settings/AlertSettings.h"
@@ -44,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
-    if (const auto signal = orvandel::alerts::ParseSignal(bytes)) {
+    if (const auto signal = orvandel::protocol::DecodeSignalDatagram(bytes)) {
         // What parses must be usable as it stands.
-        if (signal->code.isEmpty() || signal->direction.isEmpty())
+        if (signal->code.isEmpty())
             __builtin_trap();
     }
     alerts.handle(bytes);

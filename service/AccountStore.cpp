@@ -1,20 +1,18 @@
 #include "service/AccountStore.h"
 
+#include "platform/FileHelpers.h"
 #include "service/Sqlite.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
-#include <QStringList>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <memory>
 
 namespace orvandel::service {
@@ -41,28 +39,6 @@ bool sameBytes(const QByteArray& a, const QByteArray& b)
     for (qsizetype i = 0; i < a.size(); ++i)
         diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
-}
-
-// Creates `folder` and the folders missing above it, each for its owner only. A folder that
-// exists keeps its mode: it may be shared on purpose.
-bool makePrivateFolder(const QString& folder)
-{
-    QStringList missing;
-    for (QString path = QDir::cleanPath(folder); !QFileInfo::exists(path);) {
-        missing.prepend(path);
-        const QString parent = QFileInfo(path).path();
-        if (parent == path)
-            break;
-        path = parent;
-    }
-    for (const QString& path : missing) {
-        const QByteArray native = QFile::encodeName(path);
-        if (::mkdir(native.constData(), 0700) == 0)
-            ::chmod(native.constData(), 0700); // even under a mask that takes the owner's bits
-        else if (errno != EEXIST)
-            return false;
-    }
-    return QFileInfo(folder).isDir();
 }
 
 // Account data is for the service's user alone. SQLite gives the -wal, -shm and journal files
@@ -109,7 +85,8 @@ bool AccountStore::open(const QString& path, QString* error)
     if (db_)
         return true;
     const QFileInfo info(path);
-    if (!makePrivateFolder(info.absolutePath()))
+    // A folder that exists keeps its mode: it may be shared on purpose.
+    if (!platform::MakeOwnerOnlyFolders(info.absolutePath()))
         return fail(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
     const QByteArray file = QFile::encodeName(path);
     makePrivateFile(file);

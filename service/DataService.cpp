@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 namespace orvandel::service {
 namespace {
@@ -86,16 +87,23 @@ bool DataService::start(QString* error)
     }
 
     http_ = std::make_unique<HttpServer>(kMaxBodyBytes);
-    http_->post(
-        "/QH",
-        [this](const HttpRequest& request) {
-            return jsonReply(handler_->handleForm(request.body, request.peerAddress));
-        },
-        [this](const HttpRequest& request) -> std::optional<HttpReply> {
+    const std::chrono::milliseconds replyDelay(options_.replyDelayMs);
+    HttpServer::QuickHandler atOnce;
+    // A delayed reply waits on a worker: none is answered on the thread that serves every connection.
+    if (replyDelay.count() == 0) {
+        atOnce = [this](const HttpRequest& request) -> std::optional<HttpReply> {
             if (const auto answer = handler_->answerAtOnce(request.body, request.peerAddress))
                 return jsonReply(*answer);
             return std::nullopt;
-        });
+        };
+    }
+    http_->post(
+        "/QH",
+        [this, replyDelay](const HttpRequest& request) {
+            std::this_thread::sleep_for(replyDelay);
+            return jsonReply(handler_->handleForm(request.body, request.peerAddress));
+        },
+        atOnce);
     // The token and the channel come in the query.
     http_->post("/message/sendmessage", [this](const HttpRequest& request) {
         return jsonReply(handler_->handleGateway(QString::fromUtf8(request.query.value("access_token")),

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "service/AccountStore.h"
-#include "service/HeartbeatRegistry.h"
+#include "service/HeartbeatEndpoint.h"
 #include "service/MarketData.h"
 #include "service/RequestHandler.h"
 #include "service/ServiceClock.h"
@@ -44,6 +44,8 @@ public:
     SignalStore& signalStore() { return signals_; }
     SignalPublisher& publisher() { return *publisher_; }
     const ServiceClock& clock() const { return clock_; }
+    // The data service's HTTP side (null before `start`).
+    HttpServer* http() { return http_.get(); }
 
 private:
     ServiceOptions options_;

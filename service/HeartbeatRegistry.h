@@ -1,15 +1,11 @@
 #pragma once
 
-#include <QByteArray>
 #include <QHash>
 #include <QString>
 
-#include <atomic>
 #include <chrono>
-#include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace orvandel::service {
@@ -47,62 +43,6 @@ private:
 
     mutable std::mutex mutex_;
     QHash<QString, Client> clients_;
-};
-
-// What a heartbeat datagram says: the account, when it is a well-formed `f` 0 object.
-std::optional<QString> ParseHeartbeat(const QByteArray& datagram);
-
-// The UDP socket of the service: heartbeats come in on it and signals go out from it, so
-// they reach clients behind a NAT at the address their heartbeats came from. Only a heartbeat
-// that the sender check accepts registers: the service lets an account's heartbeats come only
-// from the address it logged in from, so that nobody else who knows a number receives its
-// signals or sends them to a third party.
-class HeartbeatEndpoint
-{
-public:
-    // Whether `address` (IPv4, host byte order) may announce the account.
-    using SenderCheck = std::function<bool(const QString& phone, quint32 address)>;
-    static constexpr int kMaxDatagram = 20480;
-
-    HeartbeatEndpoint(HeartbeatRegistry& registry, SenderCheck mayAnnounce);
-    ~HeartbeatEndpoint();
-    HeartbeatEndpoint(const HeartbeatEndpoint&) = delete;
-    HeartbeatEndpoint& operator=(const HeartbeatEndpoint&) = delete;
-
-    // Binds and starts the receiving thread; port 0 picks a free port.
-    bool start(const QString& bindAddress, quint16 port, QString* error);
-    void stop();
-    quint16 port() const { return port_; }
-
-    // Sends the datagram to every client with a live heartbeat; returns how many were sent.
-    int sendToAll(const QByteArray& datagram);
-    struct Sent
-    {
-        int clients = 0;   // live clients at the time of sending
-        int datagrams = 0; // datagrams the socket took
-    };
-    // Sends every datagram to every client with a live heartbeat, in as few system calls as the
-    // kernel allows.
-    Sent sendToAll(const std::vector<QByteArray>& datagrams);
-    // Sends to one account's client; false when it has no live heartbeat or sending failed.
-    bool sendTo(const QString& phone, const QByteArray& datagram);
-    // Datagrams received so far that were dropped (malformed, oversized, unknown account,
-    // refused sender).
-    int droppedCount() const { return dropped_.load(); }
-
-private:
-    void run();
-    bool sendDatagram(const HeartbeatRegistry::Client& client, const QByteArray& datagram);
-    int sendBatch(const std::vector<QByteArray>& datagrams, const HeartbeatRegistry::Client* clients,
-                  std::size_t count);
-
-    HeartbeatRegistry& registry_;
-    SenderCheck mayAnnounce_;
-    int fd_ = -1;
-    quint16 port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::atomic<int> dropped_{0};
-    std::thread thread_;
 };
 
 } // namespace orvandel::service

@@ -419,6 +419,12 @@ void HttpServer::stop()
     daemon_ = nullptr;
 }
 
+std::size_t HttpServer::openConnections()
+{
+    std::lock_guard lock(connectionsMutex_);
+    return connections_.size();
+}
+
 void HttpServer::watch()
 {
     std::unique_lock lock(connectionsMutex_);

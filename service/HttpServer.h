@@ -85,6 +85,8 @@ public:
     bool start(const QString& address, quint16 port, QString* error);
     void stop();
     quint16 port() const { return port_; }
+    // The connections open at this moment, those that sent a request or nothing alike.
+    std::size_t openConnections();
 
     std::size_t maxBodyBytes() const { return maxBodyBytes_; }
     std::size_t maxRequestBytes() const { return maxBodyBytes_ * 8; }

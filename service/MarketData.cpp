@@ -319,9 +319,9 @@ QDate MarketData::latestDataDate(int varietyIndex, const QDateTime& now)
     return any ? date : previousTradingDate(date);
 }
 
-DaySummary MarketData::summarize(const DayData& day)
+DayTotals MarketData::summarize(const DayData& day)
 {
-    DaySummary sum;
+    DayTotals sum;
     sum.date = day.date;
     for (const SlotData& s : day.periods) {
         if (!s.traded())

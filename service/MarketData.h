@@ -39,7 +39,7 @@ struct DayData
 };
 
 // A whole trading day in one record: first open, last close, extremes and summed counts.
-struct DaySummary
+struct DayTotals
 {
     QDate date;
     SlotData total;
@@ -86,7 +86,7 @@ public:
     // The latest trading date with at least one traded slot of the variety at `now`.
     QDate latestDataDate(int varietyIndex, const QDateTime& now);
 
-    static DaySummary summarize(const DayData& day);
+    static DayTotals summarize(const DayData& day);
 
 private:
     static DayData generate(int varietyIndex, const QDate& date);

@@ -37,6 +37,11 @@ QByteArray toBody(const QJsonObject& object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+HttpAnswer answer(const QJsonObject& reply, int httpStatus = 200)
+{
+    return {httpStatus, toBody(reply)};
+}
+
 // A string member, or nothing when it is missing or not a string.
 std::optional<QString> text(const QJsonObject& request, QLatin1String name)
 {
@@ -110,13 +115,6 @@ bool isCodeText(const QString& code)
 
 } // namespace
 
-QByteArray GbkToUtf8(const QByteArray& gbk)
-{
-    const bool ascii =
-        std::all_of(gbk.cbegin(), gbk.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    return ascii ? gbk : protocol::FromGbk(gbk).toUtf8();
-}
-
 RequestHandler::RequestHandler(AccountStore& accounts, MarketData& market, const ServiceClock& clock,
                                HandlerSettings settings, Console console)
     : accounts_(accounts), market_(market), clock_(clock), settings_(std::move(settings)),
@@ -139,7 +137,7 @@ std::optional<QJsonObject> envelopeOf(const QByteArray& body)
     if (!data)
         return std::nullopt;
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(GbkToUtf8(*data), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(protocol::GbkToUtf8(*data), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return document.object();
@@ -167,7 +165,7 @@ bool mayWait(const QJsonObject& request)
 HttpAnswer unreadable(quint32 peerAddress)
 {
     qCInfo(lcRequests).noquote() << "unreadable request from" << DottedAddress(peerAddress);
-    return {200, toBody(status(kStatusUnreadable))};
+    return answer(status(kStatusUnreadable));
 }
 
 } // namespace
@@ -192,55 +190,33 @@ std::optional<HttpAnswer> RequestHandler::answerAtOnce(const QByteArray& body, q
 
 HttpAnswer RequestHandler::handleRequest(const QJsonObject& request, quint32 peerAddress)
 {
-    int httpStatus = 200;
-    QByteArray body;
-    const QJsonObject reply = dispatch(request, peerAddress, &httpStatus, &body);
+    const HttpAnswer reply = dispatch(request, peerAddress);
     qCDebug(lcRequests).noquote() << "f=" + request.value(field::code).toVariant().toString() << "from"
-                                  << DottedAddress(peerAddress) << "answered"
-                                  << (reply.isEmpty() ? QStringLiteral("from the cache")
-                                                      : QStringLiteral("zt=%1").arg(reply.value(field::status).toInt()));
-    if (reply.isEmpty())
-        return {200, body};
-    return {httpStatus, toBody(reply)};
+                                  << DottedAddress(peerAddress) << "answered: HTTP" << reply.status << "with"
+                                  << reply.body.size() << "bytes";
+    return reply;
 }
 
-QByteArray RequestHandler::cachedBody(qint64 key, qint64 version, const std::function<QJsonObject()>& compute)
-{
-    {
-        std::shared_lock lock(statisticsCacheMutex_);
-        const auto it = statisticsCache_.find(key);
-        if (it != statisticsCache_.end() && it->second.first == version)
-            return it->second.second;
-    }
-    QByteArray body = toBody(compute());
-    std::unique_lock lock(statisticsCacheMutex_);
-    if (statisticsCache_.size() >= 4096)
-        statisticsCache_.clear();
-    statisticsCache_[key] = {version, body};
-    return body;
-}
-
-QJsonObject RequestHandler::dispatch(const QJsonObject& request, quint32 peerAddress, int* httpStatus,
-                                     QByteArray* body)
+HttpAnswer RequestHandler::dispatch(const QJsonObject& request, quint32 peerAddress)
 {
     const QJsonValue f = request.value(field::code);
     const double code = f.toDouble(-1);
     if (!f.isDouble() || code != std::floor(code) || std::abs(code) > 1e6)
-        return status(kStatusUnreadable);
+        return answer(status(kStatusUnreadable));
     const auto phoneText = text(request, field::phone);
     if (!phoneText)
-        return status(kStatusBadMember);
+        return answer(status(kStatusBadMember));
     // The login field takes a blank after the eleven digits; the account is the same.
     const QString phone = phoneText->trimmed();
 
     const auto requested = static_cast<RequestCode>(static_cast<int>(code));
     switch (requested) {
     case RequestCode::Login:
-        return login(request, phone, peerAddress, httpStatus);
+        return login(request, phone, peerAddress);
     case RequestCode::ChangePassword:
-        return changePassword(request, phone, httpStatus);
+        return changePassword(request, phone);
     case RequestCode::SignUp:
-        return signUp(request, phone, httpStatus);
+        return signUp(request, phone);
     case RequestCode::FifteenMinuteChart:
     case RequestCode::TwentyThreeDayChart:
     case RequestCode::DailyRanking:
@@ -253,9 +229,9 @@ QJsonObject RequestHandler::dispatch(const QJsonObject& request, quint32 peerAdd
     case RequestCode::MergedSignals:
         if (signalStore_ && signalPublisher_)
             break;
-        return status(kStatusUnknownRequest);
+        return answer(status(kStatusUnknownRequest));
     default:
-        return status(kStatusUnknownRequest);
+        return answer(status(kStatusUnknownRequest));
     }
 
     const auto sn = text(request, field::deviceId);
@@ -269,9 +245,9 @@ QJsonObject RequestHandler::dispatch(const QJsonObject& request, quint32 peerAdd
         requested == RequestCode::FifteenMinuteChart || requested == RequestCode::TwentyThreeDayChart;
     if (!sn || (needsVariety && !tname) || (needsDate && !date) ||
         (needsTime && !text(request, field::localTime)))
-        return status(kStatusBadMember);
+        return answer(status(kStatusBadMember));
     if (!accounts_.isCurrentDevice(phone, *sn))
-        return status(protocol::kStatusElsewhereOrFrozen);
+        return answer(status(protocol::kStatusElsewhereOrFrozen));
 
     const int variety = needsVariety ? VarietyCatalogue::instance().indexOfCode(*tname) : 0;
     const QDate day = needsDate ? parseDate(*date) : QDate();
@@ -280,57 +256,42 @@ QJsonObject RequestHandler::dispatch(const QJsonObject& request, quint32 peerAdd
     const bool latestRecords =
         signalRequest && requested != RequestCode::MergedSignals && date->trimmed().isEmpty();
     if (variety < 0 || (needsDate && !day.isValid() && !latestRecords))
-        return status(kStatusBadMember);
+        return answer(status(kStatusBadMember));
 
     const QDateTime now = clock_.now();
-    // Cache keys: the request code in the low bits, the day above (0 for the latest records).
-    const qint64 key = (day.isValid() ? day.toJulianDay() : 0) * 16 + static_cast<int>(requested);
     switch (requested) {
     case RequestCode::FifteenMinuteChart:
-        *body = fifteenMinuteChartBody(variety, day, now);
-        return {};
+        return {200, fifteenMinuteChartBody(variety, day, now)};
     case RequestCode::TwentyThreeDayChart:
-        return twentyThreeDayChart(variety, now);
-    case RequestCode::DailyRanking:
+        return answer(twentyThreeDayChart(variety, now));
+    case RequestCode::DailyRanking: {
         // The board changes only as the day's slots end.
-        *body = cachedBody(key, MarketData::hasData(day, now) ? MarketData::tradedSlotCount(day, now) : -1,
-                           [&] { return dailyRanking(day, now); });
-        return {};
+        const int traded = MarketData::hasData(day, now) ? MarketData::tradedSlotCount(day, now) : -1;
+        return {200, statisticsCache_.body({requested, day.toJulianDay()}, traded,
+                                           [&] { return toBody(dailyRanking(day, now)); })};
+    }
     case RequestCode::VarietyDays:
-        return varietyDays(variety, now);
-    case RequestCode::MergedSignals:
-        if (MarketData::hasData(day, now))
-            signalPublisher_->ensureRecorded(day, now);
-        *body = cachedBody(key, signalStore_->version(), [&] { return mergedSignals(day, now); });
-        return {};
+        return answer(varietyDays(variety, now));
     default:
-        // Recorded first, so that the store's version says whether the cached reply still holds.
-        if (!day.isValid())
-            signalPublisher_->ensureRecent(now);
-        else if (MarketData::hasData(day, now))
-            signalPublisher_->ensureRecorded(day, now);
-        *body = cachedBody(key, signalStore_->version(),
-                           [&] { return signalRecords(static_cast<int>(requested), day, now); });
-        return {};
+        return {200, signalListBody(requested, day, now)};
     }
 }
 
-QJsonObject RequestHandler::login(const QJsonObject& request, const QString& phone, quint32 peerAddress,
-                                  int* httpStatus)
+HttpAnswer RequestHandler::login(const QJsonObject& request, const QString& phone, quint32 peerAddress)
 {
     const auto psw = text(request, field::password);
     const auto sn = text(request, field::deviceId);
     const auto ver = text(request, field::version);
     if (!psw || !sn || !ver)
-        return status(kStatusBadMember);
+        return answer(status(kStatusBadMember));
     if (CompareVersions(*ver, settings_.minVersion) < 0) {
         QJsonObject reply = status(protocol::kStatusRetiredVersion);
         reply.insert(field::downloadAddress, settings_.downloadUrl);
-        return reply;
+        return answer(reply);
     }
     const auto password = decodePassword(*psw);
     if (!password || !protocol::IsMobileNumber(phone))
-        return status(protocol::kStatusWrongPassword);
+        return answer(status(protocol::kStatusWrongPassword));
     bool moved = false;
     switch (accounts_.login(phone, *password, *sn, peerAddress, &moved)) {
     case AccountStore::LoginResult::Ok: {
@@ -338,67 +299,62 @@ QJsonObject RequestHandler::login(const QJsonObject& request, const QString& pho
             moved_(phone);
         QJsonObject reply = status(protocol::kStatusSuccess);
         reply.insert(field::serverTime, clock_.now().toString(protocol::kDateTimeFormat));
-        return reply;
+        return answer(reply);
     }
     case AccountStore::LoginResult::WrongAccountOrPassword:
-        return status(protocol::kStatusWrongPassword);
+        return answer(status(protocol::kStatusWrongPassword));
     case AccountStore::LoginResult::Frozen:
-        return status(protocol::kStatusElsewhereOrFrozen);
+        return answer(status(protocol::kStatusElsewhereOrFrozen));
     case AccountStore::LoginResult::Failed:
         break;
     }
     // Storage trouble: an HTTP error reads as "no reply" to the client, which asks the user
     // to try again instead of claiming anything about the account.
-    *httpStatus = 503;
-    return status(kStatusUnreadable);
+    return answer(status(kStatusUnreadable), 503);
 }
 
-QJsonObject RequestHandler::changePassword(const QJsonObject& request, const QString& phone, int* httpStatus)
+HttpAnswer RequestHandler::changePassword(const QJsonObject& request, const QString& phone)
 {
     const auto psw = text(request, field::password);
     const auto sn = text(request, field::deviceId);
     if (!psw || !sn)
-        return status(kStatusBadMember);
+        return answer(status(kStatusBadMember));
     const auto password = decodePassword(*psw);
     if (!password || !isValidPassword(*password))
-        return status(kStatusBadMember);
+        return answer(status(kStatusBadMember));
     switch (accounts_.changePassword(phone, *password, *sn)) {
     case AccountStore::ChangeResult::Ok:
-        return status(protocol::kStatusSuccess);
+        return answer(status(protocol::kStatusSuccess));
     case AccountStore::ChangeResult::UnknownAccount:
-        return status(protocol::kStatusWrongPassword);
+        return answer(status(protocol::kStatusWrongPassword));
     case AccountStore::ChangeResult::OtherDevice:
-        return status(protocol::kStatusElsewhereOrFrozen);
+        return answer(status(protocol::kStatusElsewhereOrFrozen));
     case AccountStore::ChangeResult::Failed:
         break;
     }
     // The client reads any non-zero status here as "logged in elsewhere" and quits; a storage
     // failure is answered as a transport failure instead, so the user may simply retry.
-    *httpStatus = 503;
-    return status(kStatusUnreadable);
+    return answer(status(kStatusUnreadable), 503);
 }
 
-QJsonObject RequestHandler::signUp(const QJsonObject& request, const QString& phone, int* httpStatus)
+HttpAnswer RequestHandler::signUp(const QJsonObject& request, const QString& phone)
 {
     // The client reports every status but 4 as a successful sign-up, so an account that was
     // not created is answered with an HTTP error: the client then says the sign-up failed.
     const auto psw = text(request, field::password);
     const auto sn = text(request, field::deviceId);
     const auto password = psw ? decodePassword(*psw) : std::nullopt;
-    if (!sn || !password || !isValidPassword(*password) || !protocol::IsMobileNumber(phone)) {
-        *httpStatus = 400;
-        return status(kStatusBadMember);
-    }
+    if (!sn || !password || !isValidPassword(*password) || !protocol::IsMobileNumber(phone))
+        return answer(status(kStatusBadMember), 400);
     switch (accounts_.create(phone, *password)) {
     case AccountStore::CreateResult::Created:
-        return status(protocol::kStatusSuccess);
+        return answer(status(protocol::kStatusSuccess));
     case AccountStore::CreateResult::Taken:
-        return status(protocol::kStatusNumberTaken);
+        return answer(status(protocol::kStatusNumberTaken));
     case AccountStore::CreateResult::Failed:
         break;
     }
-    *httpStatus = 503;
-    return status(kStatusUnreadable);
+    return answer(status(kStatusUnreadable), 503);
 }
 
 QJsonObject RequestHandler::fifteenMinuteChart(int variety, const QDate& date, const QDateTime& now)
@@ -432,7 +388,7 @@ QJsonObject RequestHandler::fifteenMinuteChart(int variety, const QDate& date, c
     const qint64 gapReference =
         traded > 0 ? std::max<qint64>(1, std::llround(double(gap) / traded / 80.0)) : 0;
 
-    const DaySummary summary = MarketData::summarize(day);
+    const DayTotals summary = MarketData::summarize(day);
     const QString name = VarietyCatalogue::instance().nameAt(variety);
     const QString s = summary.traded ? QStringLiteral("%1 %2 开%3 收%4 主力净量%5 散户净量%6")
                                            .arg(name, date.toString(kDateFormat))
@@ -455,19 +411,8 @@ QByteArray RequestHandler::fifteenMinuteChartBody(int variety, const QDate& date
 {
     if (!MarketData::hasData(date, now))
         return toBody(status(protocol::kStatusNoData));
-    const qint64 key = (date.toJulianDay() * 64 + variety) * 32 + MarketData::tradedSlotCount(date, now);
-    {
-        std::shared_lock lock(chartCacheMutex_);
-        const auto it = chartCache_.find(key);
-        if (it != chartCache_.end())
-            return it->second;
-    }
-    QByteArray body = toBody(fifteenMinuteChart(variety, date, now));
-    std::unique_lock lock(chartCacheMutex_);
-    if (chartCache_.size() >= 4096)
-        chartCache_.clear();
-    chartCache_.emplace(key, body);
-    return body;
+    return chartCache_.body({variety, date.toJulianDay()}, MarketData::tradedSlotCount(date, now),
+                            [&] { return toBody(fifteenMinuteChart(variety, date, now)); });
 }
 
 int RequestHandler::chartVariety(const QJsonObject& request)
@@ -497,7 +442,7 @@ QJsonObject RequestHandler::twentyThreeDayChart(int variety, const QDateTime& no
     QJsonObject d;
     QJsonObject k;
     for (int i = 0; i < days.size(); ++i) {
-        const DaySummary sum = MarketData::summarize(market_.dayAsOf(variety, days[i], now));
+        const DayTotals sum = MarketData::summarize(market_.dayAsOf(variety, days[i], now));
         d.insert(slotKey(i + 1),
                  slotCounts(sum.total) + QLatin1Char(',') + days[i].toString(QStringLiteral("MM-dd")));
         k.insert(slotKey(i + 1), slotPrices(sum.total));
@@ -523,7 +468,7 @@ QJsonObject RequestHandler::dailyRanking(const QDate& date, const QDateTime& now
     bool anyTraded = false;
     const VarietyCatalogue& catalogue = VarietyCatalogue::instance();
     for (int v = 0; v < catalogue.size(); ++v) {
-        DaySummary sum = MarketData::summarize(market_.dayAsOf(v, date, now));
+        DayTotals sum = MarketData::summarize(market_.dayAsOf(v, date, now));
         if (!sum.traded) {
             // Not open yet: the price stands at the previous close.
             const int close =
@@ -550,7 +495,7 @@ QJsonObject RequestHandler::varietyDays(int variety, const QDateTime& now)
 {
     QJsonArray data;
     for (const QDate& date : lastTradingDays(variety, now)) {
-        const DaySummary sum = MarketData::summarize(market_.dayAsOf(variety, date, now));
+        const DayTotals sum = MarketData::summarize(market_.dayAsOf(variety, date, now));
         data.append(QJsonObject{
             {field::date, date.toString(kDateFormat)},
             {field::openClose, joinInts({sum.total.open, sum.total.close})},
@@ -569,19 +514,6 @@ void RequestHandler::setSignals(SignalStore* store, SignalPublisher* publisher)
     signalPublisher_ = publisher;
 }
 
-namespace {
-
-QJsonObject recordObject(const Signal& signal)
-{
-    return QJsonObject{
-        {QStringLiteral("t"), signal.time.toString(protocol::kDateTimeFormat)},
-        {field::varietyName, VarietyCatalogue::instance().nameAt(signal.variety)},
-        {QStringLiteral("dk"), QString::number(signal.direction)},
-    };
-}
-
-} // namespace
-
 bool RequestHandler::recordDate(const QDate& date, const QDateTime& now)
 {
     if (!MarketData::hasData(date, now) || MarketData::tradedSlotCount(date, now) == 0)
@@ -591,49 +523,44 @@ bool RequestHandler::recordDate(const QDate& date, const QDateTime& now)
     return recorded;
 }
 
-QJsonObject RequestHandler::signalRecords(int code, const QDate& date, const QDateTime& now)
+QByteArray RequestHandler::signalListBody(RequestCode requested, const QDate& date, const QDateTime& now)
 {
-    const auto kind = static_cast<SignalKind>(code - static_cast<int>(RequestCode::LongShortSignals));
-    std::vector<Signal> records;
-    if (!date.isValid()) {
+    // Recorded first, so that the store's version says whether a kept reply still holds.
+    bool listed = true;
+    if (date.isValid())
+        listed = recordDate(date, now);
+    else
         signalPublisher_->ensureRecent(now);
-        records = signalStore_->latest(kind, kLatestRecords);
-    } else {
-        if (!recordDate(date, now))
-            return status(protocol::kStatusNoData);
-        records = signalStore_->ofDate(date, kind);
-    }
-    QJsonArray data;
-    for (const Signal& signal : records) {
-        QJsonObject record = recordObject(signal);
-        if (kind == SignalKind::LongShort) {
-            record.insert(QStringLiteral("score"), QString::number(signal.value));
-            record.insert(QStringLiteral("type"), QString::number(static_cast<int>(signal.level)));
-        }
-        data.append(record);
-    }
+    return statisticsCache_.body({requested, date.toJulianDay()}, signalStore_->version(), [&] {
+        if (!listed)
+            return toBody(status(protocol::kStatusNoData));
+        if (requested == RequestCode::MergedSignals)
+            return toBody(mergedSignals(date));
+        const int kind = static_cast<int>(requested) - static_cast<int>(RequestCode::LongShortSignals);
+        return toBody(signalRecords(static_cast<SignalKind>(kind), date));
+    });
+}
+
+QJsonObject RequestHandler::signalRecords(SignalKind kind, const QDate& date)
+{
+    const std::vector<RecordedSignal> records =
+        date.isValid() ? signalStore_->ofDate(date, kind) : signalStore_->latest(kind, kLatestRecords);
+    std::vector<protocol::SignalRecord> data;
+    data.reserve(records.size());
+    for (const RecordedSignal& signal : records)
+        data.push_back(signal.record());
     QJsonObject reply = status(protocol::kStatusSuccess);
-    reply.insert(field::data, data);
+    reply.insert(field::data, protocol::EncodeSignalRecords(data));
     return reply;
 }
 
-QJsonObject RequestHandler::mergedSignals(const QDate& date, const QDateTime& now)
+QJsonObject RequestHandler::mergedSignals(const QDate& date)
 {
-    if (!recordDate(date, now))
-        return status(protocol::kStatusNoData);
-    QJsonArray longs;
-    QJsonArray shorts;
-    for (const Signal& signal : signalStore_->ofDate(date)) {
-        QJsonObject record{
-            {QStringLiteral("t"), signal.time.toString(protocol::kDateTimeFormat)},
-            {field::varietyName, VarietyCatalogue::instance().nameAt(signal.variety)},
-            {QStringLiteral("hint"), signal.hint()},
-        };
-        (signal.direction != 0 ? longs : shorts).append(record);
-    }
+    protocol::MergedRecords lists;
+    for (const RecordedSignal& signal : signalStore_->ofDate(date))
+        (signal.bullish() ? lists.longs : lists.shorts).push_back(signal.mergedRecord());
     QJsonObject reply = status(protocol::kStatusSuccess);
-    reply.insert(field::data,
-                 QJsonObject{{QStringLiteral("d_duo"), longs}, {QStringLiteral("d_kong"), shorts}});
+    reply.insert(field::data, protocol::EncodeMergedRecords(lists));
     return reply;
 }
 
@@ -650,7 +577,7 @@ HttpAnswer RequestHandler::handleGateway(const QString& accessToken, const QStri
     if (cid.isEmpty())
         return refuse(400, 40002, "missing cid");
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(GbkToUtf8(body), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(protocol::GbkToUtf8(body), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return refuse(400, 40003, "body is not a JSON object");
     const QJsonObject message = document.object();

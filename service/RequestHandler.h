@@ -1,17 +1,19 @@
 #pragma once
 
+#include "protocol/SignalWire.h"
+#include "protocol/Wire.h"
 #include "service/AccountStore.h"
 #include "service/MarketData.h"
+#include "service/ReplyCache.h"
 #include "service/ServiceClock.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
+#include <compare>
 #include <functional>
 #include <optional>
-#include <shared_mutex>
-#include <unordered_map>
 
 namespace orvandel::service {
 
@@ -28,10 +30,7 @@ inline constexpr int kStatusUnreadable = 9;     // no `data` field, not JSON, no
 // The largest request body the service reads; larger ones are refused with HTTP 413.
 inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;
 
-// Request text arrives in GBK. Plain ASCII (every request but a few odd ones) is the same in
-// UTF-8 and skips the converter, whose set-up takes a process-wide lock.
-QByteArray GbkToUtf8(const QByteArray& gbk);
-
+// The answer to every request: the HTTP status and the body.
 struct HttpAnswer
 {
     int status = 200;
@@ -75,34 +74,49 @@ public:
 
     // The replies of the data requests, also used by tests and the benchmark.
     QJsonObject fifteenMinuteChart(int variety, const QDate& date, const QDateTime& now);
-    // The same reply as sent: kept per (variety, date, slots traded so far), since the
-    // fifteen-minute chart is by far the most frequent request.
-    QByteArray fifteenMinuteChartBody(int variety, const QDate& date, const QDateTime& now);
     QJsonObject twentyThreeDayChart(int variety, const QDateTime& now);
     QJsonObject dailyRanking(const QDate& date, const QDateTime& now);
     QJsonObject varietyDays(int variety, const QDateTime& now);
-    // Requests 9 to 12: the records of one kind of a trading date, or the latest 30 when the
-    // date is invalid (the request sent it empty).
-    QJsonObject signalRecords(int code, const QDate& date, const QDateTime& now);
-    // Request 13: the date's long and short signals of every kind in two lists.
-    QJsonObject mergedSignals(const QDate& date, const QDateTime& now);
 
     static constexpr int kLatestRecords = 30;
 
 private:
+    // The fifteen-minute charts are kept per variety and date while the slots traded so far stay
+    // the same: it is by far the most frequent request.
+    struct ChartKey
+    {
+        int variety;
+        qint64 julianDay;
+        auto operator<=>(const ChartKey&) const = default;
+    };
+    // The rankings and signal lists are kept per request and date (an invalid date for the
+    // latest records) while what they were computed from stays the same.
+    struct StatisticsKey
+    {
+        protocol::RequestCode request;
+        qint64 julianDay;
+        auto operator<=>(const StatisticsKey&) const = default;
+    };
+
+    HttpAnswer dispatch(const QJsonObject& request, quint32 peerAddress);
+    HttpAnswer login(const QJsonObject& request, const QString& phone, quint32 peerAddress);
+    HttpAnswer changePassword(const QJsonObject& request, const QString& phone);
+    HttpAnswer signUp(const QJsonObject& request, const QString& phone);
+    // The fifteen-minute chart as sent.
+    QByteArray fifteenMinuteChartBody(int variety, const QDate& date, const QDateTime& now);
     // Records what the date has traded so far; false when it has no signals to list (no
     // trading day, no slot ended yet, or the recording failed).
     bool recordDate(const QDate& date, const QDateTime& now);
-    // The reply object, or an empty object when the reply body is ready in `body` (the
-    // fifteen-minute chart, and the statistics replies from their cache).
-    QJsonObject dispatch(const QJsonObject& request, quint32 peerAddress, int* httpStatus, QByteArray* body);
-    // A statistics reply body, kept while `version` (what it was computed from) stays the same.
-    QByteArray cachedBody(qint64 key, qint64 version, const std::function<QJsonObject()>& compute);
+    // Requests 9 to 13 as sent, once the date (or the recent days, for the latest records) is
+    // recorded.
+    QByteArray signalListBody(protocol::RequestCode requested, const QDate& date, const QDateTime& now);
+    // Requests 9 to 12: the records of one kind of a trading date, or the latest 30 when the
+    // date is invalid (the request sent it empty).
+    QJsonObject signalRecords(protocol::SignalKind kind, const QDate& date);
+    // Request 13: the date's long and short signals of every kind in two lists.
+    QJsonObject mergedSignals(const QDate& date);
     static int chartVariety(const QJsonObject& request);
     static QDate chartDate(const QJsonObject& request);
-    QJsonObject login(const QJsonObject& request, const QString& phone, quint32 peerAddress, int* httpStatus);
-    QJsonObject changePassword(const QJsonObject& request, const QString& phone, int* httpStatus);
-    QJsonObject signUp(const QJsonObject& request, const QString& phone, int* httpStatus);
     QList<QDate> lastTradingDays(int variety, const QDateTime& now);
 
     AccountStore& accounts_;
@@ -113,10 +127,8 @@ private:
     MovedListener moved_;
     SignalStore* signalStore_ = nullptr;
     SignalPublisher* signalPublisher_ = nullptr;
-    std::shared_mutex statisticsCacheMutex_;
-    std::unordered_map<qint64, std::pair<qint64, QByteArray>> statisticsCache_; // key → (version, body)
-    std::shared_mutex chartCacheMutex_;
-    std::unordered_map<qint64, QByteArray> chartCache_;
+    ReplyCache<StatisticsKey> statisticsCache_;
+    ReplyCache<ChartKey> chartCache_;
 };
 
 } // namespace orvandel::service

@@ -73,6 +73,8 @@ QString ServiceUsage()
         "  --freeze NUMBER            mark an account as frozen (repeatable)\n"
         "  --demo-signals SECONDS     replay the latest recorded trading day's signals, one every SECONDS,\n"
         "                             to every client with a live heartbeat, at any hour\n"
+        "  --reply-delay-ms N         answer every data-service request N milliseconds late, as a slow\n"
+        "                             line would (0 to 60000; default 0)\n"
         "  --no-signals               neither record nor push signals on the clock (requests 9 to 13\n"
         "                             still record the dates they ask for)\n"
         "  --help                     this text\n");
@@ -129,6 +131,9 @@ ParsedOptions ParseServiceOptions(const QStringList& arguments)
         } else if (name == QLatin1String("--demo-signals")) {
             o.demoSignalSeconds = value.toDouble(&ok);
             ok = ok && o.demoSignalSeconds >= 0.1 && o.demoSignalSeconds <= 86400;
+        } else if (name == QLatin1String("--reply-delay-ms")) {
+            o.replyDelayMs = value.toInt(&ok);
+            ok = ok && o.replyDelayMs >= 0 && o.replyDelayMs <= 60000;
         } else if (name == QLatin1String("--freeze")) {
             o.frozenAccounts << value;
         } else {

@@ -27,6 +27,7 @@ struct ServiceOptions
     // tests that drive the publisher themselves.
     bool signalsOn = true;
     double demoSignalSeconds = 0; // > 0: replay the latest recorded day's signals at this interval
+    int replyDelayMs = 0; // > 0: every data-service request is answered this much later, as on a slow line
     bool help = false;
 };
 

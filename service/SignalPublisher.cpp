@@ -2,7 +2,7 @@
 
 #include "protocol/TradingCalendar.h"
 #include "protocol/VarietyCatalogue.h"
-#include "service/HeartbeatRegistry.h"
+#include "service/HeartbeatEndpoint.h"
 #include "service/Logging.h"
 #include "service/MarketData.h"
 #include "service/RequestHandler.h"
@@ -15,7 +15,7 @@ namespace {
 
 using protocol::VarietyCatalogue;
 
-QString describe(const Signal& signal)
+QString describe(const RecordedSignal& signal)
 {
     return QStringLiteral("%1 %2 %3")
         .arg(signal.time.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
@@ -54,6 +54,19 @@ void SignalPublisher::start(std::chrono::milliseconds demoInterval)
     thread_ = std::thread([this, demoInterval] { run(demoInterval); });
 }
 
+void SignalPublisher::setLiveFrom(const QDateTime& moment)
+{
+    Q_ASSERT(onWatch());
+    watch_.pushedThrough = moment;
+    watch_.lastReached = -1;
+}
+
+bool SignalPublisher::onWatch() const
+{
+    const std::thread::id watcher = watcher_.load();
+    return watcher == std::thread::id() || watcher == std::this_thread::get_id();
+}
+
 void SignalPublisher::stop()
 {
     {
@@ -65,21 +78,21 @@ void SignalPublisher::stop()
         thread_.join();
 }
 
-std::vector<Signal> SignalPublisher::deriveFifteenMinute(int variety, const QDate& tradingDate,
+std::vector<RecordedSignal> SignalPublisher::deriveFifteenMinute(int variety, const QDate& tradingDate,
                                                          const QDateTime& now, int firstSlot, int lastSlot)
 {
-    std::vector<Signal> out;
+    std::vector<RecordedSignal> out;
     const engine::ChartAnalysis analysis = engine::AnalyseChart(
         charts_.fifteenMinuteChart(variety, tradingDate, now), engine::ChartKind::FifteenMinute,
         SignalAnalysisSettings(), engine::ChartState{});
     for (int slot = std::max(firstSlot, 1); slot <= std::min(lastSlot, kSlotCount); ++slot) {
-        const std::vector<Signal> of = SignalsOfSlot(analysis, variety, tradingDate, slot);
+        const std::vector<RecordedSignal> of = SignalsOfSlot(analysis, variety, tradingDate, slot);
         out.insert(out.end(), of.begin(), of.end());
     }
     return out;
 }
 
-std::vector<Signal> SignalPublisher::deriveDaily(int variety, const QDate& tradingDate)
+std::vector<RecordedSignal> SignalPublisher::deriveDaily(int variety, const QDate& tradingDate)
 {
     // The 23-day reply as the day's end saw it: that day is its last slot.
     const QDateTime dayEnd = MarketData::slotEnd(tradingDate, kSlotCount);
@@ -101,7 +114,7 @@ bool SignalPublisher::isRecorded(const QDate& tradingDate, int ended, bool dayEn
     return known->slotCount >= ended && (known->daily || !dayEnded);
 }
 
-std::vector<Signal> SignalPublisher::ensureRecorded(const QDate& tradingDate, const QDateTime& now, bool* ok)
+std::vector<RecordedSignal> SignalPublisher::ensureRecorded(const QDate& tradingDate, const QDateTime& now, bool* ok)
 {
     if (ok)
         *ok = true;
@@ -169,21 +182,21 @@ SignalPublisher::Recorded SignalPublisher::record(const QDate& tradingDate, cons
         done = progress_.value(tradingDate.toJulianDay());
     }
 
-    std::vector<Signal> added;
+    std::vector<RecordedSignal> added;
     const int varieties = VarietyCatalogue::instance().size();
     for (int v = 0; v < varieties; ++v) {
         if (done.slotCount < ended) {
-            const std::vector<Signal> of =
+            const std::vector<RecordedSignal> of =
                 deriveFifteenMinute(v, tradingDate, now, done.slotCount + 1, ended);
             added.insert(added.end(), of.begin(), of.end());
         }
         if (dayEnded && !done.daily) {
-            const std::vector<Signal> of = deriveDaily(v, tradingDate);
+            const std::vector<RecordedSignal> of = deriveDaily(v, tradingDate);
             added.insert(added.end(), of.begin(), of.end());
         }
     }
     std::stable_sort(added.begin(), added.end(),
-                     [](const Signal& a, const Signal& b) { return a.time < b.time; });
+                     [](const RecordedSignal& a, const RecordedSignal& b) { return a.time < b.time; });
     const SignalStore::Progress reached{std::max(done.slotCount, ended), done.daily || dayEnded};
     if (!store_.record(tradingDate, added, reached)) {
         qCWarning(lcSignals).noquote() << "cannot record the signals of" << tradingDate.toString(Qt::ISODate);
@@ -209,7 +222,7 @@ void SignalPublisher::ensureRecent(const QDateTime& now)
         ensureRecorded(day, now);
 }
 
-std::vector<Signal> SignalPublisher::step(const QDateTime& now)
+std::vector<RecordedSignal> SignalPublisher::step(const QDateTime& now)
 {
     const QDate date = MarketData::currentTradingDate(now);
     const QDate previous = MarketData::previousTradingDate(date);
@@ -217,25 +230,26 @@ std::vector<Signal> SignalPublisher::step(const QDateTime& now)
     // clock passed into the next trading date between two steps.
     ensureRecorded(previous, now);
     ensureRecorded(date, now);
+    Q_ASSERT(onWatch());
     const qint64 reached = date.toJulianDay() * 32 + MarketData::tradedSlotCount(date, now);
-    if (reached == lastReached_)
+    if (reached == watch_.lastReached)
         return {};
-    lastReached_ = reached;
+    watch_.lastReached = reached;
 
     // What the store holds rather than what this step recorded: a request for today's records
     // may have recorded a slot a moment before this step, and its signals still go out.
-    std::vector<Signal> live;
-    QDateTime latest = pushedThrough_;
+    std::vector<RecordedSignal> live;
+    QDateTime latest = watch_.pushedThrough;
     for (const QDate& day : {previous, date}) {
-        for (const Signal& signal : store_.ofDate(day)) {
-            if (signal.level == SignalLevel::FifteenMinute && signal.time > pushedThrough_ &&
+        for (const RecordedSignal& signal : store_.ofDate(day)) {
+            if (signal.level == SignalLevel::FifteenMinute && signal.time > watch_.pushedThrough &&
                 signal.time <= now) {
                 live.push_back(signal);
                 latest = std::max(latest, signal.time);
             }
         }
     }
-    pushedThrough_ = latest;
+    watch_.pushedThrough = latest;
     if (!live.empty()) {
         const int clients = push(live);
         if (console_)
@@ -247,13 +261,13 @@ std::vector<Signal> SignalPublisher::step(const QDateTime& now)
     return live;
 }
 
-int SignalPublisher::push(const std::vector<Signal>& batch)
+int SignalPublisher::push(const std::vector<RecordedSignal>& batch)
 {
     if (!endpoint_)
         return 0;
     std::vector<QByteArray> datagrams;
     datagrams.reserve(batch.size());
-    for (const Signal& signal : batch)
+    for (const RecordedSignal& signal : batch)
         datagrams.push_back(SignalDatagram(signal));
     const HeartbeatEndpoint::Sent sent = endpoint_->sendToAll(datagrams);
     pushed_ += sent.datagrams;
@@ -262,29 +276,30 @@ int SignalPublisher::push(const std::vector<Signal>& batch)
     return sent.clients;
 }
 
-std::optional<Signal> SignalPublisher::nextDemoSignal()
+std::optional<RecordedSignal> SignalPublisher::nextDemoSignal()
 {
-    if (demoNext_ >= demoDay_.size()) {
-        demoDay_ = demoSignals(clock_.now());
-        demoNext_ = 0;
-        if (demoDay_.empty())
+    Q_ASSERT(onWatch());
+    if (watch_.demoNext >= watch_.demoDay.size()) {
+        watch_.demoDay = demoSignals(clock_.now());
+        watch_.demoNext = 0;
+        if (watch_.demoDay.empty())
             return std::nullopt;
     }
-    return demoDay_[demoNext_++];
+    return watch_.demoDay[watch_.demoNext++];
 }
 
 // A client that views a pushed signal opens the chart on the trading date its time of day gives
 // today, so the replay prefers the recorded signals for which that is their own date: the ended
 // slots of the current trading date, and today's day slots. Only when there are none (before the
 // first slot of a day has ended) does it fall back to the latest trading day recorded to its end.
-std::vector<Signal> SignalPublisher::demoSignals(const QDateTime& now)
+std::vector<RecordedSignal> SignalPublisher::demoSignals(const QDateTime& now)
 {
-    std::vector<Signal> landing;
+    std::vector<RecordedSignal> landing;
     QList<QDate> dates{now.date()};
     if (const QDate current = MarketData::currentTradingDate(now); current != now.date())
         dates.prepend(current);
     for (const QDate& date : dates) {
-        for (const Signal& signal : store_.ofDate(date)) {
+        for (const RecordedSignal& signal : store_.ofDate(date)) {
             if (signal.level == SignalLevel::FifteenMinute &&
                 protocol::TradingDateOf(now.date(), signal.time.time()) == signal.tradingDate)
                 landing.push_back(signal);
@@ -292,9 +307,9 @@ std::vector<Signal> SignalPublisher::demoSignals(const QDateTime& now)
     }
     if (!landing.empty())
         return landing;
-    std::vector<Signal> latest;
+    std::vector<RecordedSignal> latest;
     if (const auto day = store_.latestCompleteDate()) {
-        for (const Signal& signal : store_.ofDate(*day)) {
+        for (const RecordedSignal& signal : store_.ofDate(*day)) {
             if (signal.level == SignalLevel::FifteenMinute)
                 latest.push_back(signal);
         }
@@ -304,6 +319,14 @@ std::vector<Signal> SignalPublisher::demoSignals(const QDateTime& now)
 
 void SignalPublisher::run(std::chrono::milliseconds demoInterval)
 {
+    // The watch is this thread's until it ends; then the owner's again.
+    watcher_ = std::this_thread::get_id();
+    struct Release
+    {
+        std::atomic<std::thread::id>& watcher;
+        ~Release() { watcher = std::thread::id(); }
+    } release{watcher_};
+
     auto stopped = [this] {
         std::lock_guard lock(wakeMutex_);
         return stopping_;

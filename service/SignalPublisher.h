@@ -38,6 +38,12 @@ class ServiceClock;
 // With a demo interval it also replays recorded fifteen-minute signals, one per interval and in
 // time order, at any hour: those whose chart a client opens on their own trading date when it
 // views them now, or else those of the latest trading day recorded to its end.
+//
+// Threads: the owner (DataService) makes, starts, stops and destroys the publisher. The recorder
+// thread alone records; others hand it dates by message (a job and its future). The watch's own
+// state belongs to the thread that runs the watch: the watching thread while it runs, else the
+// caller of step() (a test); setLiveFrom() hands it over before the watching thread starts.
+// What the threads share is guarded: the progress by its mutex, the jobs by theirs.
 class SignalPublisher
 {
 public:
@@ -58,39 +64,37 @@ public:
 
     // Records what the date has ended at `now` and is not recorded yet; returns the signals
     // it added. Safe from any thread.
-    std::vector<Signal> ensureRecorded(const QDate& tradingDate, const QDateTime& now, bool* ok = nullptr);
+    std::vector<RecordedSignal> ensureRecorded(const QDate& tradingDate, const QDateTime& now, bool* ok = nullptr);
     // Dates waiting to be recorded, or being recorded, at this moment.
     std::size_t pendingRecordings() const;
     // Records the recent trading days up to `now`.
     void ensureRecent(const QDateTime& now);
     // One step of the watch: records the slots ended since the last step, and pushes the
     // recorded signals of slots that ended since the last push (and after the start). Returns
-    // the signals pushed.
-    std::vector<Signal> step(const QDateTime& now);
+    // the signals pushed. Only on the thread that runs the watch.
+    std::vector<RecordedSignal> step(const QDateTime& now);
     // Sets the moment after which ended slots count as live (pushed); the start sets it to now.
-    void setLiveFrom(const QDateTime& moment)
-    {
-        pushedThrough_ = moment;
-        lastReached_ = -1;
-    }
+    // Not while the watching thread runs.
+    void setLiveFrom(const QDateTime& moment);
 
     // The signals of one variety's slots 1..`slots` of a date, straight from the analysis.
-    std::vector<Signal> deriveFifteenMinute(int variety, const QDate& tradingDate, const QDateTime& now,
+    std::vector<RecordedSignal> deriveFifteenMinute(int variety, const QDate& tradingDate, const QDateTime& now,
                                             int firstSlot, int lastSlot);
     // The daily-level signals of a date, from the 23-day reply as of the date's end.
-    std::vector<Signal> deriveDaily(int variety, const QDate& tradingDate);
+    std::vector<RecordedSignal> deriveDaily(int variety, const QDate& tradingDate);
 
-    // The next signal of the demo replay, or nothing when no day is recorded.
-    std::optional<Signal> nextDemoSignal();
+    // The next signal of the demo replay, or nothing when no day is recorded. Only on the thread
+    // that runs the watch.
+    std::optional<RecordedSignal> nextDemoSignal();
     // What the replay goes through at `now`, in time order.
-    std::vector<Signal> demoSignals(const QDateTime& now);
+    std::vector<RecordedSignal> demoSignals(const QDateTime& now);
 
     int pushedDatagrams() const { return pushed_; }
 
 private:
     struct Recorded
     {
-        std::vector<Signal> added;
+        std::vector<RecordedSignal> added;
         bool ok = true;
     };
     struct RecordingJob
@@ -100,8 +104,19 @@ private:
         std::promise<Recorded> done;
     };
 
+    // The watch's own state, touched only by the thread that runs the watch.
+    struct Watch
+    {
+        QDateTime pushedThrough; // signals up to this time have been pushed, or were before the start
+        qint64 lastReached = -1; // trading date and ended slots at the last step
+        std::vector<RecordedSignal> demoDay;
+        std::size_t demoNext = 0;
+    };
+
     void run(std::chrono::milliseconds demoInterval);
-    int push(const std::vector<Signal>& batch);
+    // Whether the caller may touch the watch: no watching thread runs, or the caller is it.
+    bool onWatch() const;
+    int push(const std::vector<RecordedSignal>& batch);
     // Whether the date is recorded as far as `ended` slots (and its daily signals when `dayEnded`).
     bool isRecorded(const QDate& tradingDate, int ended, bool dayEnded);
     void recordJobs();
@@ -116,23 +131,21 @@ private:
     std::mutex progressMutex_;
     QHash<qint64, SignalStore::Progress> progress_; // by Julian day; only the recorder moves it on
 
-    mutable std::mutex jobsMutex_;
+    mutable std::mutex jobsMutex_; // guards jobs_, recording_ and recorderStopping_
     std::condition_variable jobsWake_;
     std::deque<RecordingJob> jobs_;
     bool recording_ = false; // the recorder is on a job taken from jobs_
     bool recorderStopping_ = false;
     std::thread recorder_;
 
-    QDateTime pushedThrough_; // signals up to this time have been pushed, or were before the start
-    qint64 lastReached_ = -1; // trading date and ended slots at the last step
-    std::vector<Signal> demoDay_;
-    std::size_t demoNext_ = 0;
+    Watch watch_;
+    std::atomic<std::thread::id> watcher_{}; // the watching thread while it runs
     std::atomic<int> pushed_{0};
 
     std::mutex wakeMutex_;
     std::condition_variable wake_;
-    bool stopping_ = false;
-    std::thread thread_;
+    bool stopping_ = false; // guarded by wakeMutex_
+    std::thread thread_;    // only the owner starts and joins it
 };
 
 } // namespace orvandel::service

@@ -17,9 +17,9 @@ const QString kTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 constexpr const char* kColumns = "trading_date, time, variety, slot, level, kind, direction, value";
 
 // One row of kColumns; a row naming a variety the catalogue no longer holds is skipped.
-std::optional<Signal> readRow(sqlite3_stmt* s)
+std::optional<RecordedSignal> readRow(sqlite3_stmt* s)
 {
-    Signal signal;
+    RecordedSignal signal;
     signal.tradingDate = QDate::fromString(sqlite::ColumnText(s, 0), kDate);
     signal.time = QDateTime::fromString(sqlite::ColumnText(s, 1), kTime);
     signal.variety = protocol::VarietyCatalogue::instance().indexOfCode(sqlite::ColumnText(s, 2));
@@ -33,9 +33,9 @@ std::optional<Signal> readRow(sqlite3_stmt* s)
     return signal;
 }
 
-std::vector<Signal> readAll(sqlite3_stmt* s)
+std::vector<RecordedSignal> readAll(sqlite3_stmt* s)
 {
-    std::vector<Signal> out;
+    std::vector<RecordedSignal> out;
     while (sqlite3_step(s) == SQLITE_ROW) {
         if (auto signal = readRow(s))
             out.push_back(*signal);
@@ -164,7 +164,7 @@ SignalStore::Progress SignalStore::progress(const QDate& tradingDate)
     return {sqlite3_column_int(s.get(), 0), sqlite3_column_int(s.get(), 1) != 0};
 }
 
-bool SignalStore::record(const QDate& tradingDate, const std::vector<Signal>& batch, Progress progress)
+bool SignalStore::record(const QDate& tradingDate, const std::vector<RecordedSignal>& batch, Progress progress)
 {
     std::lock_guard lock(writerMutex_);
     sqlite3* const db = writer_;
@@ -180,7 +180,7 @@ bool SignalStore::record(const QDate& tradingDate, const std::vector<Signal>& ba
     if (!insert)
         return rollback();
     const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
-    for (const Signal& signal : batch) {
+    for (const RecordedSignal& signal : batch) {
         sqlite3_reset(insert.get());
         sqlite::BindText(insert.get(), 1, signal.tradingDate.toString(kDate));
         sqlite::BindText(insert.get(), 2, signal.time.toString(kTime));
@@ -212,7 +212,7 @@ bool SignalStore::record(const QDate& tradingDate, const std::vector<Signal>& ba
     return true;
 }
 
-std::vector<Signal> SignalStore::ofDate(const QDate& tradingDate, std::optional<SignalKind> kind)
+std::vector<RecordedSignal> SignalStore::ofDate(const QDate& tradingDate, std::optional<SignalKind> kind)
 {
     const Reader reader(*this);
     const QByteArray sql = QByteArray("SELECT ") + kColumns +
@@ -226,7 +226,7 @@ std::vector<Signal> SignalStore::ofDate(const QDate& tradingDate, std::optional<
     return readAll(s.get());
 }
 
-std::vector<Signal> SignalStore::latest(SignalKind kind, int count)
+std::vector<RecordedSignal> SignalStore::latest(SignalKind kind, int count)
 {
     const Reader reader(*this);
     const QByteArray sql = QByteArray("SELECT ") + kColumns +

@@ -44,12 +44,12 @@ public:
 
     Progress progress(const QDate& tradingDate);
     // Records the signals and the date's new progress in one transaction.
-    bool record(const QDate& tradingDate, const std::vector<Signal>& batch, Progress progress);
+    bool record(const QDate& tradingDate, const std::vector<RecordedSignal>& batch, Progress progress);
 
     // The date's signals of one kind (every kind when `kind` is empty), oldest first.
-    std::vector<Signal> ofDate(const QDate& tradingDate, std::optional<SignalKind> kind = std::nullopt);
+    std::vector<RecordedSignal> ofDate(const QDate& tradingDate, std::optional<SignalKind> kind = std::nullopt);
     // The `count` most recent signals of a kind, newest first.
-    std::vector<Signal> latest(SignalKind kind, int count);
+    std::vector<RecordedSignal> latest(SignalKind kind, int count);
     // The latest trading date recorded to its last slot.
     std::optional<QDate> latestCompleteDate();
     int count();

@@ -26,11 +26,12 @@ void DatagramToPopUp(benchmark::State& state)
     settings::AlertSettings settings;
     alerts::SignalAlerts alerts(settings, {});
     alerts::SignalChannel channel;
-    if (!channel.open(test::FreeUdpPort())) {
+    if (!channel.open(0)) {
         state.SkipWithError("no free UDP port");
         return;
     }
-    channel.setService(QStringLiteral("127.0.0.1"), test::FreeUdpPort());
+    const test::HeldPort noService(test::HeldPort::Kind::Udp);
+    channel.setService(QStringLiteral("127.0.0.1"), noService.number());
     QObject::connect(&channel, &alerts::SignalChannel::datagramsArrived, &alerts,
                      qOverload<const QList<QByteArray>&>(&alerts::SignalAlerts::handle));
     QUdpSocket service;

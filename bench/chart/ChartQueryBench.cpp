@@ -91,16 +91,20 @@ void BM_FullQuery(benchmark::State& state)
     chart::ChartWindow window(*env.session);
     window.setVariety(QStringLiteral("纯碱"), kVarietyCode);
     // The query itself, not the button: the button rests for five seconds after every click,
-    // and the cool-down is not part of the work.
-    for (auto _ : state)
+    // and the cool-down is not part of the work. The query returns at once; the window is done
+    // when both replies are shown and its busy cursor is gone.
+    for (auto _ : state) {
         window.query();
+        while (window.cursor().shape() == Qt::BusyCursor)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     if (!env.boxes->entries.isEmpty())
         state.SkipWithError("the query reported a message");
 }
 
 void BM_NetworkShare(benchmark::State& state)
 {
-    protocol::Transport& transport = *environment().transport;
+    protocol::HttpTransport& transport = *environment().transport;
     const protocol::RequestEnvelope day = dayChartEnvelope();
     const protocol::RequestEnvelope fifteen = fifteenMinuteEnvelope();
     for (auto _ : state) {
@@ -111,7 +115,7 @@ void BM_NetworkShare(benchmark::State& state)
 
 void BM_EngineShare(benchmark::State& state)
 {
-    protocol::Transport& transport = *environment().transport;
+    protocol::HttpTransport& transport = *environment().transport;
     const protocol::Reply day = protocol::ClassifyReply(transport.post(dayChartEnvelope()));
     const protocol::Reply fifteen = protocol::ClassifyReply(transport.post(fifteenMinuteEnvelope()));
     if (!day.succeeded() || !fifteen.succeeded()) {

@@ -11,12 +11,12 @@
 //
 // Exits with 1 when a request failed or the windows showed a message, 2 on a usage error.
 #include "chart/ChartWindow.h"
-#include "chart/ChartWindows.h"
+#include "chart/ChartWindowOpener.h"
 #include "protocol/Reply.h"
 #include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/http/HttpTransport.h"
-#include "service/DataService.h"
+#include "LoopbackService.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "testing/FakeClock.h"
@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMdiArea>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <malloc.h>
@@ -52,19 +51,28 @@ struct Variety {
 };
 const Variety kVarieties[] = {{"铁矿石", "qh_tiekuangshi"}, {"螺纹钢", "qh_luowengang"}, {"纯碱", "qh_chunjian"}};
 
-// The program's transport, counting the requests that pass through it and those that fail.
+// The program's transport, counting the requests that came back and those that failed.
 class CountingTransport : public protocol::Transport {
 public:
-    QByteArray post(const protocol::RequestEnvelope& envelope) override
+    void post(const protocol::RequestEnvelope& envelope, QObject* receiver, protocol::ReplyHandler done) override
     {
-        QByteArray reply = http_.post(envelope);
-        ++posts;
-        if (!protocol::ClassifyReply(reply).succeeded())
-            ++failures;
-        return reply;
+        http_.post(envelope, receiver, [this, done = std::move(done)](const QByteArray& reply) {
+            ++posts;
+            if (!protocol::ClassifyReply(reply).succeeded())
+                ++failures;
+            done(reply);
+        });
     }
-    QByteArray postToGateway(const QString& message) override { return http_.postToGateway(message); }
-    QByteArray downloadGroupPicture() override { return http_.downloadGroupPicture(); }
+    void postToGateway(const QString& message, QObject* receiver, protocol::ReplyHandler done) override
+    {
+        http_.postToGateway(message, receiver, std::move(done));
+    }
+    void downloadGroupPicture(QObject* receiver, protocol::ReplyHandler done) override
+    {
+        http_.downloadGroupPicture(receiver, std::move(done));
+    }
+    // Waits for the reply: for the login before the windows open.
+    QByteArray postAndWait(const protocol::RequestEnvelope& envelope) { return http_.post(envelope); }
 
     long posts = 0;
     long failures = 0;
@@ -110,20 +118,9 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    QTemporaryDir dir;
-    const service::ParsedOptions parsed = service::ParseServiceOptions(
-        {QStringLiteral("--http-port"), QStringLiteral("0"), QStringLiteral("--udp-port"), QStringLiteral("0"),
-         QStringLiteral("--picture-port"), QStringLiteral("0"), QStringLiteral("--db"),
-         dir.filePath(QStringLiteral("soak.sqlite")), QStringLiteral("--now"),
-         kAfternoonStart.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
-    service::DataService service(parsed.options, [](const QString&) {});
-    QString error;
-    if (!service.start(&error)) {
-        std::fprintf(stderr, "the service did not start: %s\n", qPrintable(error));
+    bench::LoopbackService service(kAfternoonStart);
+    if (!service.started())
         return 1;
-    }
-    qputenv("ORVANDEL_SERVICE_HOST", "127.0.0.1");
-    qputenv("ORVANDEL_SERVICE_PORT", QByteArray::number(service.httpPort()));
 
     test::FakeClock clock(kAfternoonStart);
     test::MessageRecorder messages;
@@ -131,7 +128,7 @@ int main(int argc, char** argv)
     settings::AlertSettings alerts;
     session::Session session(transport, alerts);
     const QString account = QString::fromLatin1(service::kDemoAccount);
-    const protocol::Reply login = protocol::ClassifyReply(transport.post(protocol::LoginRequest(
+    const protocol::Reply login = protocol::ClassifyReply(transport.postAndWait(protocol::LoginRequest(
         account, QString::fromLatin1(service::kDemoPassword), QStringLiteral("1.8.1"), protocol::DeviceId())));
     if (!login.succeeded()) {
         std::fprintf(stderr, "the demo account could not log in: %s\n", qPrintable(login.problem));
@@ -158,7 +155,8 @@ int main(int argc, char** argv)
             clock.advance(1000);
             if (clock.now().time() > kAfternoonLast)
                 clock.set(kAfternoonStart);
-            QCoreApplication::processEvents();
+            // The replies come back from the transport's threads while the loop waits here.
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
     };
 

@@ -4,7 +4,7 @@
 // - BM_HeartbeatsFromTenThousandAddresses: 10,000 heartbeats from 10,000 source addresses
 //   (127.2.x.y) spread over one second; the counters say how many were registered and lost.
 #include "protocol/VarietyCatalogue.h"
-#include "service/HeartbeatRegistry.h"
+#include "service/HeartbeatEndpoint.h"
 #include "service/Signals.h"
 
 #include <benchmark/benchmark.h>
@@ -101,7 +101,7 @@ void BM_PushOneSlotToTenThousand(benchmark::State& state)
 
     std::vector<QByteArray> datagrams;
     for (int v = 0; v < state.range(0); ++v) {
-        Signal s;
+        RecordedSignal s;
         s.variety = v;
         s.time = QDateTime(QDate(2026, 12, 10), QTime(14, 30));
         s.direction = v % 2;

@@ -10,9 +10,23 @@ local failures = 0
 -- so the load is paced (50 connections at 22 ms give a little over 2,000 requests a second)
 -- instead of saturating both cores, and the latency is the one a client sees at that rate.
 local pause = tonumber(os.getenv("ORVANDEL_BENCH_PAUSE_MS") or "")
-if pause then
+-- With ORVANDEL_BENCH_WARMUP_S set, the connections open at once but send their first request
+-- only that many seconds later (slow-and-paced.sh opens its slow connections meanwhile). The
+-- wait is not part of any request's latency; requests/s below counts the time after it.
+local warmup = tonumber(os.getenv("ORVANDEL_BENCH_WARMUP_S") or "") or 0
+local started
+
+function init(args)
+  started = os.time()
+end
+
+if pause or warmup > 0 then
   function delay()
-    return pause
+    local left = started + warmup - os.time()
+    if left > 0 then
+      return left * 1000
+    end
+    return pause or 0
   end
 end
 
@@ -23,7 +37,7 @@ function response(status, headers, body)
 end
 
 function done(summary, latency, requests)
-  local seconds = summary.duration / 1e6
+  local seconds = summary.duration / 1e6 - warmup
   io.write(string.format("requests        %d in %.2f s\n", summary.requests, seconds))
   io.write(string.format("requests/s      %.0f\n", summary.requests / seconds))
   io.write(string.format("latency p50     %.2f ms\n", latency:percentile(50) / 1000))

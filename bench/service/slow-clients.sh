@@ -18,8 +18,9 @@ source bench/service/start-service.sh
 
 echo "load before     $(cut -d' ' -f1-3 /proc/loadavg)"
 for mode in $modes; do
-  python3 - "$port" "$mode" "$seconds" <<'PY'
-import socket, sys, threading, time, selectors, urllib.parse, http.client
+  PYTHONPATH=bench/service python3 - "$port" "$mode" "$seconds" <<'PY'
+import sys, time, urllib.parse, http.client
+from slow_connections import SlowConnections, percentile
 
 port, mode, seconds = int(sys.argv[1]), sys.argv[2], float(sys.argv[3])
 SLOW, SOURCES = 1000, ["127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"]
@@ -40,51 +41,8 @@ assert b'"zt":0' in post(form('{"f":1,"phone":"13912345678","psw":"ZGVtbzEyMw=="
 f4 = form('{"f":4,"phone":"13912345678","tname":"qh_boli","date":"2026-12-10","mtime":"2026-12-10 14:20:00","sn":"%s"}' % sn)
 assert b'"zt":0' in post(f4)
 
-sel = selectors.DefaultSelector()
-lifetimes, refused, stop = [], [0], threading.Event()
-lock = threading.Lock()
-
-def open_slow(i):
-    s = socket.socket()
-    s.bind((SOURCES[i % len(SOURCES)], 0))
-    try:
-        s.connect(("127.0.0.1", port))
-        if mode == "trickle":
-            s.send(b"POST /QH HTTP/1.1\r\nX-Slow: ")
-    except OSError:
-        s.close(); refused[0] += 1
-        return None
-    s.setblocking(False)
-    entry = [s, time.monotonic(), i]
-    sel.register(s, selectors.EVENT_READ, entry)
-    return entry
-
-def slow_clients():
-    entries = [open_slow(i) for i in range(SLOW)]
-    next_byte = time.monotonic() + 1
-    while not stop.is_set():
-        for key, _ in sel.select(timeout=0.05):
-            s, opened, i = key.data
-            try:
-                data = s.recv(4096)
-            except OSError:
-                data = b""
-            if data:
-                continue  # a reply (408, ...); the close follows
-            sel.unregister(s); s.close()
-            with lock:
-                lifetimes.append(time.monotonic() - opened)
-            entries[i] = open_slow(i)
-        if mode == "trickle" and time.monotonic() >= next_byte:
-            next_byte += 1
-            for e in entries:
-                if e:
-                    try: e[0].send(b"x")
-                    except OSError: pass
-    for e in entries:
-        if e: e[0].close()
-
-t = threading.Thread(target=slow_clients); t.start()
+slow = SlowConnections(port, [mode] * SLOW, SOURCES)
+slow.start()
 time.sleep(2)  # every slow connection is open
 latencies, failures = [], 0
 end = time.monotonic() + seconds
@@ -98,17 +56,12 @@ while time.monotonic() < end:
     if ok: latencies.append(took)
     else: failures += 1
     time.sleep(max(0.0, 0.05 - took))
-stop.set(); t.join()
+slow.stop()
 
-def pct(values, p):
-    values = sorted(values)
-    return values[min(len(values) - 1, int(p / 100 * len(values)))] if values else float("nan")
 print(f"== {mode}: {SLOW} slow connections, {seconds:.0f} s of f 4 requests on new connections")
 print(f"requests   {len(latencies)} answered, {failures} failed; "
-      f"p50 {pct(latencies,50)*1000:.1f} ms  p99 {pct(latencies,99)*1000:.1f} ms  max {max(latencies or [float('nan')])*1000:.1f} ms")
-with lock:
-    print(f"slow conns {len(lifetimes)} dropped by the service, {refused[0]} refused at connect; lifetime "
-          f"p50 {pct(lifetimes,50):.1f} s  max {max(lifetimes or [float('nan')]):.1f} s")
+      f"p50 {percentile(latencies,50)*1000:.1f} ms  p99 {percentile(latencies,99)*1000:.1f} ms  max {max(latencies or [float('nan')])*1000:.1f} ms")
+print(slow.report())
 PY
   echo "load after      $(cut -d' ' -f1-3 /proc/loadavg)"
 done

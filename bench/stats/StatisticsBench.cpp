@@ -73,6 +73,8 @@ struct Window : test::StatisticsEnvironment
     {
         window->findChild<QTabWidget*>(QStringLiteral("page_ctr"))->setCurrentIndex(tab);
         window->findChild<QPushButton*>(QLatin1String(button))->click();
+        while (transport.repliesWaiting() > 0)
+            QApplication::processEvents();
         QWidget* view = window->findChild<QWidget*>(QLatin1String(grid));
         if (image.size() != view->size())
             image = QImage(view->size(), QImage::Format_ARGB32_Premultiplied);

@@ -6,6 +6,7 @@
 #include "platform/ProcessExit.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/MessageBoxes.h"
+#include "platform/widgets/WindowPlacement.h"
 #include "protocol/AccountFields.h"
 #include "protocol/Reply.h"
 #include "protocol/Requests.h"
@@ -16,15 +17,9 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace orvandel::account {
 namespace {
-
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 } // namespace
 
@@ -33,7 +28,7 @@ ChangePasswordDialog::ChangePasswordDialog(session::Session& session, QWidget* o
       session_(session)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setFont(platform::WindowsFont(text(platform::kSongTi), 16));
+    setFont(platform::WindowsFont(QString::fromUtf8(platform::kSongTi), 16));
 
     // The layout is the form's; here the controls get their work.
     Ui::ChangePasswordDialog form;
@@ -51,9 +46,7 @@ ChangePasswordDialog::ChangePasswordDialog(session::Session& session, QWidget* o
 
     account_->setText(session_.account().phone);
 
-    const QRect area = owner ? owner->window()->geometry()
-                             : (screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768));
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    platform::CentreWindow(this, owner);
 }
 
 void ChangePasswordDialog::clearPasswords()
@@ -65,40 +58,52 @@ void ChangePasswordDialog::clearPasswords()
 
 void ChangePasswordDialog::confirm()
 {
+    if (busy_.busy())
+        return;
     if (protocol::TrimBlanks(oldPassword_->text()).isEmpty()) {
-        platform::ShowInfoMessage(text("请输入原密码!"));
+        platform::ShowInfoMessage(QStringLiteral("请输入原密码!"));
         return;
     }
     if (protocol::TrimBlanks(newPassword_->text()).isEmpty()) {
-        platform::ShowInfoMessage(text("请输入新密码"));
+        platform::ShowInfoMessage(QStringLiteral("请输入新密码"));
         return;
     }
     if (newPassword_->text() != repetition_->text()) {
-        platform::ShowErrorMessage(text("两次输入的新密码不一致!"));
+        platform::ShowErrorMessage(QStringLiteral("两次输入的新密码不一致!"));
         return;
     }
     if (oldPassword_->text() != session_.account().password) {
-        platform::ShowErrorMessage(text("原密码不对!"));
+        platform::ShowErrorMessage(QStringLiteral("原密码不对!"));
         return;
     }
 
-    const protocol::Reply reply = protocol::ClassifyReply(session_.transport().post(
-        protocol::ChangePasswordRequest(account_->text(), newPassword_->text(), protocol::DeviceId())));
+    busy_.begin();
+    session_.transport().post(
+        protocol::ChangePasswordRequest(account_->text(), newPassword_->text(), protocol::DeviceId()), busy_.receiver(),
+        [this](const QByteArray& body) {
+            busy_.end();
+            onChangeReply(body);
+        });
+}
+
+void ChangePasswordDialog::onChangeReply(const QByteArray& body)
+{
+    const protocol::Reply reply = protocol::ClassifyReply(body);
     if (reply.kind != protocol::ReplyKind::Status) {
         qCWarning(lcAccount).noquote() << "change of password got no usable reply:" << reply.problem;
-        platform::ShowInfoMessage(text("超时，请稍后重试"));
+        platform::ShowInfoMessage(QStringLiteral("超时，请稍后重试"));
         clearPasswords();
         return;
     }
     if (!reply.succeeded()) {
         qCCritical(lcAccount) << "change of password refused with status" << reply.status
                               << "(in use elsewhere); ending the program";
-        platform::ShowInfoMessage(text("密码修改失败，账号已在其它地点登陆"));
+        platform::ShowInfoMessage(QStringLiteral("密码修改失败，账号已在其它地点登陆"));
         platform::ExitProcess(0);
         return;
     }
     qCInfo(lcAccount).noquote() << "password of" << account_->text() << "changed";
-    platform::ShowInfoMessage(text("密码修改成功，您可以用新密码登陆了"));
+    platform::ShowInfoMessage(QStringLiteral("密码修改成功，您可以用新密码登陆了"));
     clearPasswords();
     close();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/BusyWindow.h"
+
 #include <QWidget>
 
 class QLineEdit;
@@ -21,6 +23,7 @@ public:
 
 private:
     void confirm();
+    void onChangeReply(const QByteArray& body);
     void clearPasswords();
 
     session::Session& session_;
@@ -28,6 +31,8 @@ private:
     QLineEdit* oldPassword_ = nullptr;
     QLineEdit* newPassword_ = nullptr;
     QLineEdit* repetition_ = nullptr;
+    // The change is on its way: a second click waits for its answer.
+    session::BusyWindow busy_{this};
 };
 
 } // namespace orvandel::account

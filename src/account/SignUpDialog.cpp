@@ -5,6 +5,7 @@
 #include "account/PasswordFields.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/MessageBoxes.h"
+#include "platform/widgets/WindowPlacement.h"
 #include "protocol/AccountFields.h"
 #include "protocol/MessageGateway.h"
 #include "protocol/Reply.h"
@@ -19,16 +20,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QScreen>
 #include <QTimer>
 
 namespace orvandel::account {
 namespace {
-
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 constexpr int kCountdownTicks = 60;
 
@@ -52,7 +47,7 @@ SignUpDialog::SignUpDialog(protocol::Transport& transport, QWidget* owner)
       transport_(transport)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setFont(platform::WindowsFont(text(platform::kSongTi), 16));
+    setFont(platform::WindowsFont(QString::fromUtf8(platform::kSongTi), 16));
 
     // The layout is the form's; here the controls get their work.
     Ui::SignUpDialog form;
@@ -66,7 +61,7 @@ SignUpDialog::SignUpDialog(protocol::Transport& transport, QWidget* owner)
     fallbackLine_ = form.lbl3;
     QPushButton* ok = form.btn_ok;
     QPushButton* cancel = form.btn_close;
-    codeSentHint_->setFont(platform::WindowsFont(text(platform::kSongTi), 12));
+    codeSentHint_->setFont(platform::WindowsFont(QString::fromUtf8(platform::kSongTi), 12));
     codeSentHint_->hide();
     fallbackLine_->installEventFilter(this);
 
@@ -80,8 +75,7 @@ SignUpDialog::SignUpDialog(protocol::Transport& transport, QWidget* owner)
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(countdown_, &QTimer::timeout, this, &SignUpDialog::onCountdownTick);
 
-    const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    platform::CentreWindow(this);
 }
 
 bool SignUpDialog::eventFilter(QObject* watched, QEvent* event)
@@ -103,21 +97,27 @@ void SignUpDialog::keyPressEvent(QKeyEvent* event)
 
 void SignUpDialog::sendCode()
 {
+    if (busy_.busy())
+        return;
     const QString mobile = mobile_->text();
     if (!protocol::IsMobileNumber(mobile)) {
-        platform::ShowInfoMessage(text("请输入有效手机号"));
+        platform::ShowInfoMessage(QStringLiteral("请输入有效手机号"));
         return;
     }
     getCode_->setEnabled(false);
     countdown_->start();
 
     lastCode_ = RandomDigitCode(6);
-    if (!transport_.postToGateway(protocol::GatewayMessage(mobile, lastCode_)).isEmpty()) {
-        qCInfo(lcAccount).noquote() << "verification code for" << mobile << "sent";
-        codeSentHint_->show();
-    } else {
-        qCWarning(lcAccount).noquote() << "verification code for" << mobile << "could not be sent";
-    }
+    busy_.begin();
+    transport_.postToGateway(protocol::GatewayMessage(mobile, lastCode_), busy_.receiver(), [this, mobile](const QByteArray& body) {
+        busy_.end();
+        if (!body.isEmpty()) {
+            qCInfo(lcAccount).noquote() << "verification code for" << mobile << "sent";
+            codeSentHint_->show();
+        } else {
+            qCWarning(lcAccount).noquote() << "verification code for" << mobile << "could not be sent";
+        }
+    });
 }
 
 void SignUpDialog::onCountdownTick()
@@ -126,13 +126,13 @@ void SignUpDialog::onCountdownTick()
         ++countdownTicks_;
     const int remaining = kCountdownTicks - countdownTicks_;
     if (remaining > 0) {
-        getCode_->setText(text("获取(") + QString::number(remaining) + QStringLiteral("S)"));
+        getCode_->setText(QStringLiteral("获取(") + QString::number(remaining) + QStringLiteral("S)"));
         return;
     }
     getCode_->setEnabled(true);
     countdown_->stop();
     countdownTicks_ = 0;
-    getCode_->setText(text("获取"));
+    getCode_->setText(QStringLiteral("获取"));
 }
 
 void SignUpDialog::useFallbackCode()
@@ -142,44 +142,55 @@ void SignUpDialog::useFallbackCode()
 
 void SignUpDialog::signUp()
 {
+    if (busy_.busy())
+        return;
     const QString mobile = mobile_->text();
     if (!protocol::IsMobileNumber(mobile)) {
-        platform::ShowInfoMessage(text("请输入有效手机号"));
+        platform::ShowInfoMessage(QStringLiteral("请输入有效手机号"));
         return;
     }
     if (protocol::TrimBlanks(code_->text()).size() <= 5) {
-        platform::ShowInfoMessage(text("请输入验证码"));
+        platform::ShowInfoMessage(QStringLiteral("请输入验证码"));
         return;
     }
     const QString code = code_->text();
     const bool matchesSent = !lastCode_.isEmpty() && code == lastCode_;
     if (!matchesSent && code != QString::fromLatin1(kFallbackCode)) {
-        platform::ShowInfoMessage(text("验证码错误"));
+        platform::ShowInfoMessage(QStringLiteral("验证码错误"));
         return;
     }
     password_->setText(protocol::TrimBlanks(password_->text()));
     if (password_->text().size() <= 2) {
-        platform::ShowInfoMessage(text("请输入有效密码"));
+        platform::ShowInfoMessage(QStringLiteral("请输入有效密码"));
         return;
     }
     if (password_->text() != repetition_->text()) {
-        platform::ShowErrorMessage(text("两次输入的新密码不一致"));
+        platform::ShowErrorMessage(QStringLiteral("两次输入的新密码不一致"));
         return;
     }
 
-    const protocol::Reply reply = protocol::ClassifyReply(
-        transport_.post(protocol::SignUpRequest(mobile, password_->text(), protocol::DeviceId())));
+    busy_.begin();
+    transport_.post(protocol::SignUpRequest(mobile, password_->text(), protocol::DeviceId()), busy_.receiver(),
+                    [this, mobile](const QByteArray& body) {
+                        busy_.end();
+                        onSignUpReply(mobile, body);
+                    });
+}
+
+void SignUpDialog::onSignUpReply(const QString& mobile, const QByteArray& body)
+{
+    const protocol::Reply reply = protocol::ClassifyReply(body);
     if (reply.kind != protocol::ReplyKind::Status) {
         qCWarning(lcAccount).noquote() << "sign-up of" << mobile << "got no usable reply:" << reply.problem;
-        platform::ShowErrorMessage(text("注册失败，请稍后再试"));
+        platform::ShowErrorMessage(QStringLiteral("注册失败，请稍后再试"));
         return;
     }
     const bool taken = reply.status == protocol::kStatusNumberTaken;
     qCInfo(lcAccount).noquote() << "sign-up of" << mobile << (taken ? "refused: the number is taken" : "done");
     if (taken)
-        platform::ShowInfoMessage(text("此手机号已被注册"));
+        platform::ShowInfoMessage(QStringLiteral("此手机号已被注册"));
     else
-        platform::ShowInfoMessage(text("注册成功，您可以登陆了"));
+        platform::ShowInfoMessage(QStringLiteral("注册成功，您可以登陆了"));
     mobile_->clear();
     password_->clear();
     repetition_->clear();

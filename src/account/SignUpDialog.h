@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/BusyWindow.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -38,6 +40,7 @@ private:
     void onCountdownTick();
     void useFallbackCode();
     void signUp();
+    void onSignUpReply(const QString& mobile, const QByteArray& body);
 
     protocol::Transport& transport_;
     QLineEdit* mobile_ = nullptr;
@@ -50,6 +53,8 @@ private:
     QTimer* countdown_ = nullptr;
     QString lastCode_;
     int countdownTicks_ = 0;
+    // The code's message or the sign-up is on its way: the other waits for its answer.
+    session::BusyWindow busy_{this};
 };
 
 } // namespace orvandel::account

@@ -11,11 +11,6 @@
 namespace orvandel::alerts {
 namespace {
 
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // The labels of the pop-up are as large as their texts in the fonts found on this computer.
 void ShowFitted(QLabel* label, const QString& caption)
 {
@@ -37,12 +32,12 @@ AlertPopup::AlertPopup(const Signal& signal, const QString& varietyName)
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
-    setFont(platform::WindowsFont(text(platform::kTahoma), 11));
+    setFont(platform::WindowsFont(QString::fromUtf8(platform::kTahoma), 11));
 
     // The layout is the form's; here the labels get the signal.
     Ui::AlertPopup form;
     form.setupUi(this);
-    const QString yaHei = text(platform::kYaHei);
+    const QString yaHei = QString::fromUtf8(platform::kYaHei);
     const SignalMark mark = MarkOf(signal.direction, signal.value);
     mark_ = form.lbl_dk;
     mark_->setFont(platform::WindowsFont(yaHei, 29));
@@ -53,9 +48,9 @@ AlertPopup::AlertPopup(const Signal& signal, const QString& varietyName)
         mark_->setPalette(palette);
     }
     form.lbl_name->setFont(platform::WindowsFont(yaHei, 16));
-    ShowFitted(form.lbl_name, text("品种：") + varietyName);
+    ShowFitted(form.lbl_name, QStringLiteral("品种：") + varietyName);
     form.lbl_time->setFont(platform::WindowsFont(yaHei, 16));
-    ShowFitted(form.lbl_time, text("时间：") + signal.time);
+    ShowFitted(form.lbl_time, QStringLiteral("时间：") + signal.time);
     ShowFitted(form.lbl_code, signal.code);
     QPushButton* view = form.btn_view;
     view->setFont(platform::WindowsFont(yaHei, 19));

@@ -65,7 +65,7 @@ DesktopNotifier::Key DesktopNotifier::notify(const QString& summary, const QStri
 void DesktopNotifier::post(Key key, const Text& text, uint replacesId)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    const QStringList actions{QLatin1String(kViewAction), QString::fromUtf8("查看")};
+    const QStringList actions{QLatin1String(kViewAction), QStringLiteral("查看")};
     QVariantMap hints;
     // So that the desktop shows the program's own name and icon with it.
     hints.insert(QStringLiteral("desktop-entry"), QString(platform::kApplicationId));

@@ -54,7 +54,7 @@ void SignalAlerts::handle(const QList<QByteArray>& datagrams)
     QList<Named> passed;
     const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
     for (const QByteArray& datagram : datagrams) {
-        std::optional<Signal> signal = ParseSignal(datagram);
+        std::optional<Signal> signal = protocol::DecodeSignalDatagram(datagram);
         if (!signal || !ShouldAlert(signal->value, settings_))
             continue;
         // The beep comes first: a signal of a variety the catalogue lacks still rings.
@@ -92,17 +92,21 @@ void SignalAlerts::postNotification()
     const Signal& signal = notifiedNewest_.signal;
     const QString& name = notifiedNewest_.name;
     const SignalMark mark = MarkOf(signal.direction, signal.value);
-    QString body = QString::fromUtf8("%1  品种：%2  时间：%3").arg(mark.text, name, signal.time);
+    QString body = QStringLiteral("%1  品种：%2  时间：%3").arg(mark.text, name, signal.time);
     if (notifiedCount_ > 1)
-        body = QString::fromUtf8("收到 %1 个信号，最新：").arg(notifiedCount_) + body;
+        body = QStringLiteral("收到 %1 个信号，最新：").arg(notifiedCount_) + body;
     const QPointer<AlertPopup> guard = notifiedPopup_;
+    // The notifier is not ours and may outlive us: the action reaches us only while we live.
+    const QPointer<SignalAlerts> self(this);
     notification_ = notifier_->notify(
-        QString::fromUtf8("Orvandel信号"), body,
-        [this, guard, signal, name] {
+        QStringLiteral("Orvandel信号"), body,
+        [self, guard, signal, name] {
+            if (!self)
+                return;
             if (guard)
                 guard->viewNow();
-            else if (view_)
-                view_(name, signal.code, signal.time);
+            else if (self->view_)
+                self->view_(name, signal.code, signal.time);
         },
         notification_);
 }

@@ -49,6 +49,8 @@ public:
     SignalAlerts(const settings::AlertSettings& settings, ViewHandler view, QObject* parent = nullptr);
     ~SignalAlerts() override;
 
+    // The notifier belongs to the caller; either may go first. What is open on the desktop is
+    // closed when these alerts go.
     void setNotifications(DesktopNotifier* notifier, OutOfSight outOfSight);
 
     // Datagrams that arrived together, oldest first. Each is filtered and may beep; of those

@@ -49,7 +49,7 @@ static_assert(SignalChannel::kMostKept == SignalAlerts::kMaxOpenPopups,
 } // namespace
 
 SignalChannel::SignalChannel(QObject* parent)
-    : QObject(parent), buffer_(kMaxDatagramSize + 1, Qt::Uninitialized)
+    : QObject(parent), buffer_(protocol::kMaxDatagramSize + 1, Qt::Uninitialized)
 {
     heartbeatTimer_ = new QTimer(this);
     heartbeatTimer_->setObjectName(QStringLiteral("tmr_udp"));
@@ -155,9 +155,10 @@ void SignalChannel::take(qint64 size, const QHostAddress& sender)
 {
     if (!serviceAddresses_.contains(AsIPv4(sender)))
         return drop(Drop::Stranger, sender);
-    if (size > kMaxDatagramSize)
+    if (size > protocol::kMaxDatagramSize)
         return drop(Drop::Oversize, sender);
-    const std::optional<Signal> signal = ParseSignal(QByteArray::fromRawData(buffer_.constData(), size));
+    const std::optional<Signal> signal =
+        protocol::DecodeSignalDatagram(QByteArray::fromRawData(buffer_.constData(), size));
     if (!signal)
         return drop(Drop::Malformed, sender);
     if (settings_ && !ShouldAlert(signal->value, *settings_))
@@ -190,7 +191,7 @@ void SignalChannel::drop(Drop reason, const QHostAddress& sender)
     }
     case Drop::Oversize:
         qCWarning(lcAlerts).noquote() << "signal datagram from" << from << "dropped: larger than"
-                                      << kMaxDatagramSize << "bytes (further ones are only counted)";
+                                      << protocol::kMaxDatagramSize << "bytes (further ones are only counted)";
         break;
     case Drop::Malformed:
         qCWarning(lcAlerts).noquote()

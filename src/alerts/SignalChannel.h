@@ -49,7 +49,7 @@ public:
     enum class Drop
     {
         Stranger,   // not from the service's address
-        Oversize,   // larger than kMaxDatagramSize
+        Oversize,   // larger than protocol::kMaxDatagramSize
         Malformed,  // no signal
         Filtered,   // a signal that the user's alert settings hold back
         Superseded, // kept, but newer ones took its place before it was handed on

@@ -5,9 +5,11 @@
 
 namespace orvandel::app {
 
-QImage LoadGroupPicture(protocol::Transport& transport)
+void LoadGroupPicture(protocol::Transport& transport, QObject* receiver, std::function<void(const QImage&)> show)
 {
-    return platform::DecodeJpeg(transport.downloadGroupPicture());
+    transport.downloadGroupPicture(receiver, [show = std::move(show)](const QByteArray& body) {
+        show(platform::DecodeJpeg(body));
+    });
 }
 
 } // namespace orvandel::app

@@ -2,13 +2,18 @@
 
 #include <QImage>
 
+#include <functional>
+
+class QObject;
+
 namespace orvandel::protocol {
 class Transport;
 }
 
 namespace orvandel::app {
 
-// The group picture of the service, decoded as a JPEG; a null image when anything fails.
-QImage LoadGroupPicture(protocol::Transport& transport);
+// Downloads the group picture of the service and hands it, decoded as a JPEG, to `show` once it
+// is in (a null image when anything failed), unless `receiver` is gone by then.
+void LoadGroupPicture(protocol::Transport& transport, QObject* receiver, std::function<void(const QImage&)> show);
 
 } // namespace orvandel::app

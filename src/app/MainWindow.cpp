@@ -5,13 +5,14 @@
 #include "alerts/SignalChannel.h"
 #include "app/GroupPicture.h"
 #include "app/Logging.h"
-#include "chart/ChartWindows.h"
+#include "chart/ChartWindowOpener.h"
 #include "platform/Clock.h"
 #include "platform/Endpoints.h"
 #include "platform/ProcessExit.h"
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/MessageBoxes.h"
+#include "platform/widgets/WindowPlacement.h"
 #include "protocol/VarietyCatalogue.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
@@ -27,7 +28,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTextLayout>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -37,11 +37,6 @@
 
 namespace orvandel::app {
 namespace {
-
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 constexpr int kCheckLoginIntervalMs = 60000;
 constexpr int kCheckLoginLimit = 1440; // ticks of one minute: 24 hours
@@ -167,7 +162,7 @@ void MainFrame::wheelEvent(QWheelEvent* event)
 MainWindow::MainWindow(session::Session& session, QWidget* parent) : QMainWindow(parent), session_(session)
 {
     setObjectName(QStringLiteral("f_main"));
-    setFont(platform::WindowsFont(text(platform::kSongTi), 14));
+    setFont(platform::WindowsFont(QString::fromUtf8(platform::kSongTi), 14));
     frame_ = new MainFrame(this);
     setCentralWidget(frame_);
 
@@ -201,9 +196,10 @@ MainWindow::MainWindow(session::Session& session, QWidget* parent) : QMainWindow
     fillVarietyMenus();
     session_.alertSettings().load();
     startSignalAlerts();
-    const QImage picture = LoadGroupPicture(session_.transport());
-    if (!picture.isNull())
-        groupPicture_->setPixmap(QPixmap::fromImage(picture));
+    LoadGroupPicture(session_.transport(), this, [this](const QImage& picture) {
+        if (!picture.isNull())
+            groupPicture_->setPixmap(QPixmap::fromImage(picture));
+    });
 
     QPalette tips = QToolTip::palette();
     tips.setColor(QPalette::ToolTipBase, Qt::white);
@@ -216,10 +212,7 @@ MainWindow::MainWindow(session::Session& session, QWidget* parent) : QMainWindow
     const QSize inner(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     setMinimumSize(kMinimumInnerWidth, kMinimumInnerHeight);
     resize(inner.expandedTo(minimumSize()));
-    if (const QScreen* s = screen()) {
-        const QRect area = s->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    platform::CentreWindow(this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -230,36 +223,36 @@ void MainWindow::buildMenuBar()
     bar->setObjectName(QStringLiteral("MMenu"));
     bar->setNativeMenuBar(false);
 
-    popularMenu_ = bar->addMenu(text("热门品种"));
+    popularMenu_ = bar->addMenu(QStringLiteral("热门品种"));
     popularMenu_->setObjectName(QStringLiteral("N1"));
-    secondaryMenu_ = bar->addMenu(text("次品种"));
+    secondaryMenu_ = bar->addMenu(QStringLiteral("次品种"));
     secondaryMenu_->setObjectName(QStringLiteral("N12"));
     connect(popularMenu_, &QMenu::triggered, this, &MainWindow::openVarietyChart);
     connect(secondaryMenu_, &QMenu::triggered, this, &MainWindow::openVarietyChart);
 
-    QMenu* account = bar->addMenu(text("账号"));
+    QMenu* account = bar->addMenu(QStringLiteral("账号"));
     account->setObjectName(QStringLiteral("Mn3"));
-    account->addAction(text("修改密码"), this, &MainWindow::openChangePassword)
+    account->addAction(QStringLiteral("修改密码"), this, &MainWindow::openChangePassword)
         ->setObjectName(QStringLiteral("menu_chgpsw"));
-    account->addAction(text("退出"), this, [] {
+    account->addAction(QStringLiteral("退出"), this, [] {
         qCInfo(lcApp) << "ending: the account menu's exit";
         platform::ExitProcess(0);
     })->setObjectName(QStringLiteral("menu_exit"));
 
-    QMenu* settings = bar->addMenu(text("设置及统计"));
+    QMenu* settings = bar->addMenu(QStringLiteral("设置及统计"));
     settings->setObjectName(QStringLiteral("menu_gl"));
-    settings->addAction(text("数据统计"), this, &MainWindow::openStatistics)
+    settings->addAction(QStringLiteral("数据统计"), this, &MainWindow::openStatistics)
         ->setObjectName(QStringLiteral("menu_tongji"));
-    settings->addAction(text("参数设置"), this, &MainWindow::openSettings)->setObjectName(QStringLiteral("menu_set"));
+    settings->addAction(QStringLiteral("参数设置"), this, &MainWindow::openSettings)->setObjectName(QStringLiteral("menu_set"));
 
-    QMenu* webSites = bar->addMenu(text("期货网站"));
+    QMenu* webSites = bar->addMenu(QStringLiteral("期货网站"));
     webSites->setObjectName(QStringLiteral("N3"));
     auto addWebItem = [](QMenu* menu, const WebItem& item) {
         if (!item.caption) {
             menu->addSeparator();
             return;
         }
-        QAction* action = menu->addAction(text(item.caption));
+        QAction* action = menu->addAction(QString::fromUtf8(item.caption));
         const QString address = QString::fromLatin1(item.address);
         action->setStatusTip(address);
         action->setToolTip(address);
@@ -267,19 +260,19 @@ void MainWindow::buildMenuBar()
     };
     for (const WebItem& item : kWebSites)
         addWebItem(webSites, item);
-    QMenu* receipts = webSites->addMenu(text("品种仓单查询"));
+    QMenu* receipts = webSites->addMenu(QStringLiteral("品种仓单查询"));
     receipts->setObjectName(QStringLiteral("N_receipts"));
     for (const WebItem& item : kReceiptPages)
         addWebItem(receipts, item);
     connect(webSites, &QMenu::triggered, this, &MainWindow::openWebSite);
 
-    QMenu* help = bar->addMenu(text("帮助"));
+    QMenu* help = bar->addMenu(QStringLiteral("帮助"));
     help->setObjectName(QStringLiteral("N2"));
-    QAction* homePage = help->addAction(text("官网") + QLatin1Char(' ') + HomePageAddress(), this,
+    QAction* homePage = help->addAction(QStringLiteral("官网") + QLatin1Char(' ') + HomePageAddress(), this,
                                         [] { platform::OpenWebAddress(HomePageAddress()); });
     homePage->setObjectName(QStringLiteral("menu_website"));
     homePage->setStatusTip(HomePageAddress());
-    QAction* usage = help->addAction(text("使用说明"), this,
+    QAction* usage = help->addAction(QStringLiteral("使用说明"), this,
                                      [] { platform::OpenWebAddress(UsageInstructionsAddress()); });
     usage->setObjectName(QStringLiteral("menu_shuoming"));
     usage->setStatusTip(UsageInstructionsAddress());
@@ -289,14 +282,14 @@ void MainWindow::buildTexts()
 {
     Ui::MainWindowBackground form;
     form.setupUi(frame_->viewport());
-    const QString yahei = text(platform::kYaHei);
+    const QString yahei = QString::fromUtf8(platform::kYaHei);
     form.lbl4->setFont(platform::WindowsFont(yahei, 16, true));
     form.lbl4->adjustSize();
     form.lbl1->setFont(platform::WindowsFont(yahei, 14));
     form.lbl5->setFont(platform::WindowsFont(yahei, 14));
     form.lbl7->setFont(platform::WindowsFont(yahei, 16));
     form.lbl2->setFont(platform::WindowsFont(yahei, 14));
-    form.lbl6->setFont(platform::WindowsFont(text(platform::kNewSongTi), 19));
+    form.lbl6->setFont(platform::WindowsFont(QString::fromUtf8(platform::kNewSongTi), 19));
     groupPicture_ = form.img2;
     // Behind every child window, and never in the way of a click on the background.
     for (QLabel* l : std::initializer_list<QLabel*>{form.lbl4, form.lbl1, form.lbl5, form.lbl7, form.lbl2, form.lbl6,
@@ -319,27 +312,18 @@ void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     setWindowTitle(QStringLiteral("Orvandel") + QStringLiteral(" v") + session::AppVersion());
-    accountLabel_->setText(text("账号：") + session_.account().phone);
+    accountLabel_->setText(QStringLiteral("账号：") + session_.account().phone);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (terminating_ || platform::AskYesNo(text("您是否要退出程序？"))) {
+    if (terminating_ || platform::AskYesNo(QStringLiteral("您是否要退出程序？"))) {
         qCInfo(lcApp) << "ending: the main window closed" << (terminating_ ? "by the program" : "by the user");
         event->accept();
         emit closedForGood();
         return;
     }
     event->ignore();
-}
-
-// Shows a child window, restored if it was minimised, in front of the others.
-void MainWindow::bringForward(QWidget* child)
-{
-    child->show();
-    child->setWindowState(child->windowState() & ~Qt::WindowMinimized);
-    child->raise();
-    child->activateWindow();
 }
 
 void MainWindow::openVarietyChart(QAction* item)
@@ -374,11 +358,7 @@ void MainWindow::startSignalAlerts()
 
 void MainWindow::viewSignal(const QString& name, const QString& code, const QString& time)
 {
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    platform::BringToFront(this);
     const QDate today = platform::Clock::current().now().date();
     chart::OpenChartWindow(frame_, session_, name, code, chart::ChartDateMode::signal(today, time));
 }
@@ -387,14 +367,14 @@ void MainWindow::openChangePassword()
 {
     if (!passwordDialog_)
         passwordDialog_ = new account::ChangePasswordDialog(session_, this);
-    bringForward(passwordDialog_);
+    platform::BringToFront(passwordDialog_);
 }
 
 void MainWindow::openSettings()
 {
     if (!settingsDialog_)
         settingsDialog_ = new settings::AlertSettingsDialog(session_.alertSettings(), this);
-    bringForward(settingsDialog_);
+    platform::BringToFront(settingsDialog_);
 }
 
 void MainWindow::openStatistics()
@@ -423,7 +403,7 @@ void MainWindow::onLoginAgeTick()
         return;
     loginAgeTimer_->stop();
     qCInfo(lcApp) << "logged in for over 24 hours: ending";
-    platform::ShowInfoMessage(text("您登陆时间超过24小时,需要重新登陆！"));
+    platform::ShowInfoMessage(QStringLiteral("您登陆时间超过24小时,需要重新登陆！"));
     // The program ends without the exit question.
     terminating_ = true;
     close();
@@ -435,11 +415,7 @@ void MainWindow::toggleVisibility()
         hide();
         return;
     }
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    platform::BringToFront(this);
 }
 
 } // namespace orvandel::app

@@ -88,7 +88,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    static void bringForward(QWidget* child);
     void buildMenuBar();
     void buildTexts();
     void fillVarietyMenus();

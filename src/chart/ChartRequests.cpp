@@ -7,64 +7,63 @@
 #include "protocol/Transport.h"
 #include "session/ReplyReaction.h"
 
-#include <QApplication>
-
 namespace orvandel::chart {
 namespace {
 
-// The busy cursor for the length of a request, restored whatever happens.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-protocol::Reply post(const ChartQuery& query, const protocol::RequestEnvelope& envelope,
-                     const char* loggedElsewhereText)
+// Posts the envelope and hands the classified reply to `handle` once the user has been told what
+// its status means.
+void post(const ChartQuery& query, const protocol::RequestEnvelope& envelope, const char* loggedElsewhereText,
+          std::function<void(const protocol::Reply&)> handle)
 {
-    const protocol::Reply reply = protocol::ClassifyReply(query.transport.post(envelope));
     session::ReactionOptions options;
     options.quiet = query.quiet;
     options.loggedElsewhereText = QString::fromUtf8(loggedElsewhereText);
-    session::ReactToDataReply(reply, options);
-    return reply;
+    query.transport.post(envelope, query.receiver,
+                         [options, handle = std::move(handle)](const QByteArray& body) {
+                             const protocol::Reply reply = protocol::ClassifyReply(body);
+                             session::ReactToDataReply(reply, options);
+                             handle(reply);
+                         });
 }
 
-void show(const ChartQuery& query, const QJsonObject& reply, ChartSection& section)
+void show(const engine::AnalysisSettings& analysis, const QJsonObject& reply, ChartSection& section)
 {
-    section.apply(engine::RunChart(reply, section.kind(), query.analysis, section.state()));
+    section.apply(engine::RunChart(reply, section.kind(), analysis, section.state()));
 }
 
 } // namespace
 
-bool FetchTwentyThreeDayChart(const ChartQuery& query, ChartSection& section)
+void FetchTwentyThreeDayChart(const ChartQuery& query, ChartSection& section, std::function<void(bool answered)> done)
 {
-    BusyCursor busy;
-    const protocol::Reply reply =
-        post(query,
-             protocol::TwentyThreeDayChartRequest(query.account, query.varietyCode, platform::Clock::current().now(),
-                                                  protocol::DeviceId()),
-             "账号已在其它地点登陆,请退出");
-    if (!reply.succeeded())
-        return false;
-    show(query, reply.members, section); // the engine reads no div for the day chart
-    return true;
+    post(query,
+         protocol::TwentyThreeDayChartRequest(query.account, query.varietyCode, platform::Clock::current().now(),
+                                              protocol::DeviceId()),
+         "账号已在其它地点登陆,请退出",
+         [&section, analysis = query.analysis, done = std::move(done)](const protocol::Reply& reply) {
+             if (!reply.succeeded()) {
+                 done(false);
+                 return;
+             }
+             show(analysis, reply.members, section); // the engine reads no div for the day chart
+             done(true);
+         });
 }
 
-QString FetchFifteenMinuteChart(const ChartQuery& query, const QDate& date, ChartSection& section)
+void FetchFifteenMinuteChart(const ChartQuery& query, const QDate& date, ChartSection& section,
+                             std::function<void(const QString& summary)> done)
 {
-    BusyCursor busy;
-    const protocol::Reply reply =
-        post(query,
-             protocol::FifteenMinuteChartRequest(query.account, query.varietyCode, date,
-                                                 platform::Clock::current().now(), protocol::DeviceId()),
-             session::kLoggedElsewhereText);
-    if (!reply.succeeded())
-        return {};
-    show(query, reply.members, section);
-    return reply.members.value(protocol::field::summary).toString();
+    post(query,
+         protocol::FifteenMinuteChartRequest(query.account, query.varietyCode, date,
+                                             platform::Clock::current().now(), protocol::DeviceId()),
+         session::kLoggedElsewhereText,
+         [&section, analysis = query.analysis, done = std::move(done)](const protocol::Reply& reply) {
+             if (!reply.succeeded()) {
+                 done({});
+                 return;
+             }
+             show(analysis, reply.members, section);
+             done(reply.members.value(protocol::field::summary).toString());
+         });
 }
 
 } // namespace orvandel::chart

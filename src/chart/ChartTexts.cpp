@@ -13,8 +13,8 @@
 namespace orvandel::chart {
 namespace {
 
-const QColor kRed(255, 0, 0);
-const QColor kGreen(0, 128, 0);
+const QColor kRising(engine::colour::rising);
+const QColor kFalling(engine::colour::falling);
 const QColor kBlack(0, 0, 0);
 
 std::int32_t countOf(std::int64_t total)
@@ -58,18 +58,18 @@ HoverReadout ComputeHoverReadout(double scale, int base, int x, int y, int image
     readout.text = QString::number(price) + QStringLiteral("\r\n") + engine::FormatShortest(change) +
                    QLatin1Char('%');
     readout.textTop = readout.lineTop - 7;
-    readout.colour = y < engine::ChartMidY ? kRed : kGreen;
+    readout.colour = y < engine::ChartMidY ? kRising : kFalling;
     return readout;
 }
 
 QColor DayValueColour(double value)
 {
-    return value > 58 ? kRed : value < 42 ? kGreen : kBlack;
+    return value > 58 ? kRising : value < 42 ? kFalling : kBlack;
 }
 
 QColor ChangeColour(double change)
 {
-    return change > 0 ? kRed : change < 0 ? kGreen : kBlack;
+    return change > 0 ? kRising : change < 0 ? kFalling : kBlack;
 }
 
 DaySummary ComputeDaySummary(double volumeRatio, double change, const SubItemTotals& totals)

@@ -4,7 +4,9 @@
 #include "chart/ChartSection.h"
 #include "chart/ChartTexts.h"
 #include "chart/Logging.h"
+#include "engine/drawing/Colours.h"
 #include "platform/Clock.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/JpegDecoder.h"
 #include "platform/widgets/MessageBoxes.h"
@@ -13,7 +15,6 @@
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
@@ -22,7 +23,6 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -187,7 +187,7 @@ QWidget* ChartWindow::buildTopBar(QWidget* parent)
     p.setColor(QPalette::Window, QColor(212, 208, 200)); // the classic inactive-border grey
     bar->setPalette(p);
 
-    datePicker_ = new QDateEdit(bar);
+    datePicker_ = new platform::DatePicker(bar);
     datePicker_->setObjectName(QStringLiteral("dtp1"));
     datePicker_->setGeometry(19, 7, 113, 27);
     // Tahoma at 16 pixels fits the designed width; its wider fallback faces need 14.
@@ -197,7 +197,6 @@ QWidget* ChartWindow::buildTopBar(QWidget* parent)
     datePicker_->setToolTip(kDateHint);
     // Not focused by the wheel: passing over the picker, a notch scrolls the window (see eventFilter).
     datePicker_->setFocusPolicy(Qt::StrongFocus);
-    datePicker_->installEventFilter(this);
 
     queryButton_ = new QPushButton(QStringLiteral("查询"), bar);
     queryButton_->setObjectName(QStringLiteral("btn_qry"));
@@ -261,14 +260,14 @@ QWidget* ChartWindow::buildLegend(QWidget* bar)
     legend->setGeometry(bar->width() - 560, 0, 560, kTopBarHeight);
 
     legendLabel(QStringLiteral("lbl_biaojistr"), QStringLiteral("标记含义："), Qt::black, {}, legend, 4, 4);
-    legendLabel(QStringLiteral("lbl_zlx"), QStringLiteral("粉色线=主力净量"), QColor(255, 0, 255),
+    legendLabel(QStringLiteral("lbl_zlx"), QStringLiteral("粉色线=主力净量"), QColor(engine::colour::pink),
                 QStringLiteral("粉色线方向代表主力进攻方向，市场方向大多数情况由主力决定，少数情况会有对倒欺骗。"), legend, 72,
                 4);
-    legendLabel(QStringLiteral("lbl_shx"), QStringLiteral("蓝色线=散户净量"), QColor(0, 0, 255),
+    legendLabel(QStringLiteral("lbl_shx"), QStringLiteral("蓝色线=散户净量"), QColor(engine::colour::blue),
                 QStringLiteral("蓝色线方向代表散户进攻方向，散户一般情况是反向指标。"), legend, 180, 4);
-    legendLabel(QStringLiteral("lbl_sgx"), QStringLiteral("--上轨"), QColor(0, 128, 0),
+    legendLabel(QStringLiteral("lbl_sgx"), QStringLiteral("--上轨"), QColor(engine::colour::green),
                 QStringLiteral("上轨代表压力线"), legend, 4, 23);
-    legendLabel(QStringLiteral("lbl_xgx"), QStringLiteral("--下轨"), QColor(255, 0, 0),
+    legendLabel(QStringLiteral("lbl_xgx"), QStringLiteral("--下轨"), QColor(engine::colour::red),
                 QStringLiteral("下轨代表支撑线"), legend, 52, 23);
     legendLabel(QStringLiteral("lbl1"), QStringLiteral("--均线"), Qt::black,
                 QStringLiteral("黑色曲线表示均线，均线意义：\n15分钟图中的均线是当日的加权均价，日线图中的均线是5日加权均价\n"
@@ -337,7 +336,7 @@ ChartQuery ChartWindow::chartQuery() const
     analysis.upperThreshold = alerts.upperThreshold();
     analysis.lowerThreshold = alerts.lowerThreshold();
     analysis.longShortAlertsOn = alerts.longShortAlertsOn();
-    return {session_.transport(), session_.account().phone, varietyCode_, analysis, autoRefresh_};
+    return {session_.transport(), busy_.receiver(), session_.account().phone, varietyCode_, analysis, autoRefresh_};
 }
 
 void ChartWindow::hideHoverMarks()
@@ -354,9 +353,8 @@ void ChartWindow::resetCharts()
 
 void ChartWindow::query()
 {
-    if (querying_)
+    if (busy_.busy())
         return;
-    const QScopedValueRollback busy(querying_, true);
     hideHoverMarks();
     const QDate date = datePicker_->date();
     if (protocol::IsWeekend(date)) {
@@ -364,24 +362,27 @@ void ChartWindow::query()
         return;
     }
 
-    // One repaint for the whole query instead of one per label, box and picture.
-    setUpdatesEnabled(false);
     cooldownTimer_->start();
     queryButton_->setEnabled(false);
     resetCharts();
+    busy_.begin();
 
     // The settings as they are now: a change in the settings dialog shows from this query on.
     const ChartQuery charts = chartQuery();
     qCDebug(lcChart).noquote() << (autoRefresh_ ? "refresh of" : "query of") << varietyCode_ << "for"
                                << date.toString(Qt::ISODate);
-    if (FetchTwentyThreeDayChart(charts, *dayChartSection_)) {
-        FetchFifteenMinuteChart(charts, date, *fifteenMinuteSection_);
-        showDaySummary();
-    } else {
-        qCWarning(lcChart).noquote() << "no 23-day chart of" << varietyCode_ << "for" << date.toString(Qt::ISODate)
-                                     << "(the reason is in the lines before)";
-    }
-    setUpdatesEnabled(true);
+    FetchTwentyThreeDayChart(charts, *dayChartSection_, [this, charts, date](bool answered) {
+        if (!answered) {
+            qCWarning(lcChart).noquote() << "no 23-day chart of" << varietyCode_ << "for"
+                                         << date.toString(Qt::ISODate) << "(the reason is in the lines before)";
+            busy_.end();
+            return;
+        }
+        FetchFifteenMinuteChart(charts, date, *fifteenMinuteSection_, [this](const QString&) {
+            showDaySummary();
+            busy_.end();
+        });
+    });
 }
 
 void ChartWindow::showDaySummary()
@@ -474,22 +475,32 @@ void ChartWindow::onDayChosen(int slot)
 
 void ChartWindow::queryBatch()
 {
-    if (querying_)
+    if (!busy_.begin())
         return;
-    const QScopedValueRollback busy(querying_, true);
     resetCharts();
     batchList_->clear();
     const QDate today = platform::Clock::current().now().date();
     // However far back the picker is, no more than the chart's span of weekdays up to today.
     const QDate first = std::max(datePicker_->date(), FirstOfLastWeekdays(today, kBatchDays));
-    const ChartQuery charts = chartQuery();
+    QList<QDate> days;
     for (QDate date = first; date <= today; date = date.addDays(1)) {
-        if (protocol::IsWeekend(date))
-            continue;
-        QApplication::processEvents();
-        fifteenMinuteSection_->clearForBatch();
-        FetchFifteenMinuteChart(charts, date, *fifteenMinuteSection_);
+        if (!protocol::IsWeekend(date))
+            days << date;
     }
+    fetchBatchDays(chartQuery(), days);
+}
+
+// One day after the other, each asked for once the reply of the one before is in.
+void ChartWindow::fetchBatchDays(const ChartQuery& charts, QList<QDate> days)
+{
+    if (days.isEmpty()) {
+        busy_.end();
+        return;
+    }
+    const QDate date = days.takeFirst();
+    fifteenMinuteSection_->clearForBatch();
+    FetchFifteenMinuteChart(charts, date, *fifteenMinuteSection_,
+                            [this, charts, days](const QString&) { fetchBatchDays(charts, days); });
 }
 
 void ChartWindow::receiveCopyData(const QByteArray& data)
@@ -514,12 +525,9 @@ bool ChartWindow::eventFilter(QObject* watched, QEvent* event)
         fitContentWidth();
         return false;
     }
-    // The wheel over the window or any of its tables scrolls the window, 120 pixels a notch. The
-    // date picker takes it only while the user works in it: passing over it, a notch would change
-    // the date unnoticed.
+    // The wheel over the window or any of its tables scrolls the window, 120 pixels a notch; the
+    // date picker passes it on unless the user works in it.
     if (event->type() == QEvent::Wheel) {
-        if (watched == datePicker_ && datePicker_->hasFocus())
-            return QMdiSubWindow::eventFilter(watched, event);
         const auto* wheel = static_cast<QWheelEvent*>(event);
         QScrollBar* bar = scroll_->verticalScrollBar();
         bar->setValue(bar->value() - wheel->angleDelta().y());

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "session/BusyWindow.h"
+
+#include <QDate>
+#include <QList>
 #include <QMdiSubWindow>
 
 class QCheckBox;
@@ -71,13 +75,14 @@ private:
     void onHideTablesToggled();
     void onDayChosen(int slot);
     void queryBatch();
+    void fetchBatchDays(const ChartQuery& charts, QList<QDate> days);
 
     session::Session& session_;
     QString varietyName_;
     QString varietyCode_;
     bool autoRefresh_ = false;
-    // A query or a batch is running; both let events through, so a click may arrive meanwhile.
-    bool querying_ = false;
+    // A query or a batch is running; the window goes on meanwhile, so a click or a tick may come.
+    session::BusyWindow busy_{this};
 
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;

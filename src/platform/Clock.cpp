@@ -10,19 +10,15 @@ public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 
-Clock* replacement = nullptr;
-
 } // namespace
 
-Clock& Clock::current()
+template <>
+Clock* Replaceable<Clock>::replacement_ = nullptr;
+
+Clock& Clock::real()
 {
     static SystemClock system;
-    return replacement ? *replacement : system;
-}
-
-Clock* Clock::replace(Clock* clock)
-{
-    return std::exchange(replacement, clock);
+    return system;
 }
 
 } // namespace orvandel::platform

@@ -1,23 +1,25 @@
 #pragma once
 
+#include "platform/Replaceable.h"
+
 #include <QDateTime>
 
 namespace orvandel::platform {
 
 // The local wall clock. Everything that reads "now" asks the current clock, so that tests run
 // against a fake one. The program only reads the time; it never sets the system clock.
-class Clock {
+class Clock : public Replaceable<Clock> {
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
 
-    // The clock in use: a test's replacement while one is installed, otherwise the system clock.
-    static Clock& current();
-
-protected:
-    // Makes `replacement` the clock in use and returns the one it replaces (nullptr: the
-    // system clock), which the replacement puts back when it goes.
-    static Clock* replace(Clock* replacement);
+private:
+    friend class Replaceable<Clock>;
+    // The service itself: the system clock.
+    static Clock& real();
 };
+
+template <>
+Clock* Replaceable<Clock>::replacement_;
 
 } // namespace orvandel::platform

@@ -16,19 +16,15 @@ public:
     }
 };
 
-ProcessExit* replacement = nullptr;
-
 } // namespace
 
-ProcessExit& ProcessExit::current()
+template <>
+ProcessExit* Replaceable<ProcessExit>::replacement_ = nullptr;
+
+ProcessExit& ProcessExit::real()
 {
     static ImmediateExit immediate;
-    return replacement ? *replacement : immediate;
-}
-
-ProcessExit* ProcessExit::replace(ProcessExit* exit)
-{
-    return std::exchange(replacement, exit);
+    return immediate;
 }
 
 void ExitProcess(int code)

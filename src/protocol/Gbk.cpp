@@ -97,4 +97,11 @@ QString ThroughGbk(const QString& text)
     return FromGbk(ToGbk(text));
 }
 
+QByteArray GbkToUtf8(const QByteArray& gbk)
+{
+    const bool ascii =
+        std::all_of(gbk.cbegin(), gbk.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? gbk : FromGbk(gbk).toUtf8();
+}
+
 } // namespace orvandel::protocol

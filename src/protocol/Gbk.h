@@ -13,4 +13,8 @@ QString FromGbk(const QByteArray& bytes);
 // The text as it reads after a trip through GBK: what the program can hold of it.
 QString ThroughGbk(const QString& text);
 
+// GBK bytes as UTF-8. Plain ASCII (every request but a few odd ones) is the same in both and
+// skips the converter, whose set-up takes a process-wide lock.
+QByteArray GbkToUtf8(const QByteArray& gbk);
+
 } // namespace orvandel::protocol

@@ -3,22 +3,31 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 namespace orvandel::protocol {
 
 class RequestEnvelope;
 
-// How the client reaches the service's endpoints. Every call blocks until the reply is in
-// and returns its body, or an empty body when the request failed in any way; none shows a
+// What a request hands back once it is over: the reply body, or an empty body when the request
+// failed in any way.
+using ReplyHandler = std::function<void(const QByteArray& body)>;
+
+// How the client reaches the service's endpoints. No call waits for the reply: each returns at
+// once and later, from the event loop of `receiver`'s thread, hands the body to `done`, unless
+// `receiver` is gone by then (its request is abandoned and the reply dropped). None shows a
 // message. The program uses HttpTransport; window tests use a scripted fake.
 class Transport {
 public:
     virtual ~Transport() = default;
     // The data service: the envelope as the form field `data`.
-    virtual QByteArray post(const RequestEnvelope& envelope) = 0;
+    virtual void post(const RequestEnvelope& envelope, QObject* receiver, ReplyHandler done) = 0;
     // The message gateway: a verification message as bare JSON text.
-    virtual QByteArray postToGateway(const QString& message) = 0;
+    virtual void postToGateway(const QString& message, QObject* receiver, ReplyHandler done) = 0;
     // The group picture, a JPEG.
-    virtual QByteArray downloadGroupPicture() = 0;
+    virtual void downloadGroupPicture(QObject* receiver, ReplyHandler done) = 0;
 };
 
 } // namespace orvandel::protocol

@@ -24,25 +24,20 @@
 namespace orvandel::session {
 namespace {
 
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 } // namespace
 
 QString LoginCaption()
 {
-    return QStringLiteral("Orvandel") + text(" 官网：") + QString::fromLatin1(kHomePage);
+    return QStringLiteral("Orvandel") + QStringLiteral(" 官网：") + QString::fromLatin1(kHomePage);
 }
 
 LoginDialog::LoginDialog(Session& session, QWidget* parent) : QDialog(parent), session_(session)
 {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFont(platform::WindowsFont(text(platform::kSongTi), 12));
+    setFont(platform::WindowsFont(QString::fromUtf8(platform::kSongTi), 12));
     buildControls();
-    version_->setText(text("版本：") + AppVersion());
+    version_->setText(QStringLiteral("版本：") + AppVersion());
     setWindowTitle(LoginCaption());
     showRememberedCredentials();
 }
@@ -102,23 +97,34 @@ void LoginDialog::keyPressEvent(QKeyEvent* event)
 
 void LoginDialog::logIn()
 {
+    if (busy_.busy())
+        return;
     const QString account = accountEdit_->text();
     const QString password = passwordEdit_->text();
     if (!protocol::IsMobileNumber(account)) {
-        platform::ShowInfoMessage(text("请重新输入账号(手机号)"));
+        platform::ShowInfoMessage(QStringLiteral("请重新输入账号(手机号)"));
         return;
     }
     if (password.size() < 3) {
-        platform::ShowInfoMessage(text("密码不足3位"));
+        platform::ShowInfoMessage(QStringLiteral("密码不足3位"));
         return;
     }
 
-    const protocol::Reply reply = protocol::ClassifyReply(session_.transport().post(
-        protocol::LoginRequest(account, password, AppVersion(), protocol::DeviceId())));
+    busy_.begin();
+    session_.transport().post(protocol::LoginRequest(account, password, AppVersion(), protocol::DeviceId()), busy_.receiver(),
+                              [this, account, password](const QByteArray& body) {
+                                  busy_.end();
+                                  onLoginReply(account, password, body);
+                              });
+}
+
+void LoginDialog::onLoginReply(const QString& account, const QString& password, const QByteArray& body)
+{
+    const protocol::Reply reply = protocol::ClassifyReply(body);
     // A reply that is not a JSON object is no more use than none at all.
     if (reply.kind != protocol::ReplyKind::Status) {
         qCWarning(lcSession).noquote() << "login of" << account << "got no usable reply:" << reply.problem;
-        hint_->setText(text("登陆异常，请稍后再试."));
+        hint_->setText(QStringLiteral("登陆异常，请稍后再试."));
         return;
     }
     hint_->clear();
@@ -128,16 +134,16 @@ void LoginDialog::logIn()
         const QString address = reply.members.value(protocol::field::downloadAddress).toString();
         qCCritical(lcSession).noquote() << "version" << AppVersion() << "is retired; ending with the download page";
         platform::ShowPlainMessage(QStringLiteral("Orvandel"),
-                                   text("发现新版本:当前版本已停用,点击确定开始下载") + QLatin1Char('\r') + address);
+                                   QStringLiteral("发现新版本:当前版本已停用,点击确定开始下载") + QLatin1Char('\r') + address);
         platform::OpenWebAddress(address);
         reject();
         return;
     }
     case protocol::kStatusWrongPassword:
-        platform::ShowErrorMessage(text("账号或密码错误,请更改后重试."));
+        platform::ShowErrorMessage(QStringLiteral("账号或密码错误,请更改后重试."));
         return;
     case protocol::kStatusElsewhereOrFrozen:
-        platform::ShowErrorMessage(text("账号已冻结."));
+        platform::ShowErrorMessage(QStringLiteral("账号已冻结."));
         return;
     case protocol::kStatusSuccess:
         succeed(account, password, reply.members);
@@ -155,14 +161,14 @@ void LoginDialog::succeed(const QString& account, const QString& password, const
     const QString currtime = reply.value(protocol::field::serverTime).toVariant().toString();
     QDateTime serverTime;
     if (!ServerDateFormat().parse(currtime, &serverTime)) {
-        platform::ShowErrorMessage(text("“%1”不是有效的日期时间").arg(currtime));
+        platform::ShowErrorMessage(QStringLiteral("“%1”不是有效的日期时间").arg(currtime));
         return;
     }
     // The clock belongs to the system's time service: a server's word never moves it, the user
     // is only told. Whole minutes, truncated toward zero: 2 min 59 s is still 2.
     const qint64 minutes = platform::Clock::current().now().secsTo(serverTime) / 60;
     if (minutes > 2 || minutes < -2)
-        platform::ShowInfoMessage(text("您电脑时间与北京时间有时差，请校正时间，否则无法查询"));
+        platform::ShowInfoMessage(QStringLiteral("您电脑时间与北京时间有时差，请校正时间，否则无法查询"));
 
     session_.setPassword(password);
     accept();

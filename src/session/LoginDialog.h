@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/BusyWindow.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -42,6 +44,7 @@ private:
     void fillRememberedPassword(const QString& password);
     void logIn();
     void openSignUp();
+    void onLoginReply(const QString& account, const QString& password, const QByteArray& body);
     void succeed(const QString& account, const QString& password, const QJsonObject& reply);
 
     Session& session_;
@@ -54,6 +57,8 @@ private:
     QPointer<QWidget> signUp_;
     QString rememberedPhone_;
     bool passwordTyped_ = false;
+    // A login is on its way: a second click waits for its answer.
+    BusyWindow busy_{this};
 };
 
 // The caption of the dialog: the product name and the home page.

@@ -1,22 +1,17 @@
 #include "settings/AlertSettingsDialog.h"
 
 #include "platform/widgets/Fonts.h"
+#include "platform/widgets/WindowPlacement.h"
 #include "settings/AlertSettings.h"
 #include "ui_AlertSettingsDialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
 
 namespace orvandel::settings {
 namespace {
-
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 } // namespace
 
@@ -26,7 +21,7 @@ AlertSettingsDialog::AlertSettingsDialog(AlertSettings& settings, QWidget* owner
       settings_(settings)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setFont(platform::WindowsFont(text(platform::kYaHei), 16));
+    setFont(platform::WindowsFont(QString::fromUtf8(platform::kYaHei), 16));
 
     // The layout is the form's; here the controls get their work.
     Ui::AlertSettingsDialog form;
@@ -37,17 +32,14 @@ AlertSettingsDialog::AlertSettingsDialog(AlertSettings& settings, QWidget* owner
     QPushButton* ok = form.btn_ok;
     QPushButton* cancel = form.btn_close;
     // Two long lines: at the dialog's 16 pixels they would not fit the group's width.
-    form.lbl10->setFont(platform::WindowsFont(text(platform::kYaHei), 14));
+    form.lbl10->setFont(platform::WindowsFont(QString::fromUtf8(platform::kYaHei), 14));
 
     connect(ok, &QPushButton::clicked, this, &AlertSettingsDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 
     showSettings();
 
-    // Centred on the window that owns it, or on the screen when it has none.
-    const QRect area = owner ? owner->window()->geometry()
-                             : (screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768));
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    platform::CentreWindow(this, owner);
 }
 
 void AlertSettingsDialog::showSettings()

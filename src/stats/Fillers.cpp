@@ -1,5 +1,7 @@
 #include "stats/Fillers.h"
 
+#include "protocol/SignalWire.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
@@ -7,9 +9,16 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace orvandel::stats {
 namespace {
+
+namespace field = protocol::field;
+using protocol::MemberText;
+using protocol::SignalKind;
+using protocol::SignalRecord;
 
 // Columns of the ranking grids.
 constexpr int kOpenColumn = 1;
@@ -17,7 +26,6 @@ constexpr int kCloseColumn = 2;
 constexpr int kMainColumn = 3;
 constexpr int kRetailColumn = 4;
 constexpr int kDifferenceColumn = 5;
-constexpr int kChangeColumn = 6;
 
 // Columns of the record grids.
 constexpr int kTimeColumn = 0;
@@ -27,24 +35,6 @@ constexpr int kScoreColumn = 3;
 constexpr int kLevelColumn = 4;
 constexpr int kAdviceColumn = 5;
 
-// The text form of a member: a string's content, a number's decimal form. False when the
-// member is missing or is neither.
-bool TextOf(const QJsonObject& record, const char* key, QString* out)
-{
-    const QJsonValue value = record.value(QLatin1String(key));
-    if (value.isString()) {
-        *out = value.toString();
-        return true;
-    }
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        const bool whole = std::trunc(number) == number && std::fabs(number) < 9.007199254740992e15;
-        *out = whole ? QString::number(static_cast<qint64>(number)) : QString::number(number, 'g', 17);
-        return true;
-    }
-    return false;
-}
-
 qint32 IntegerPart(const QString& part)
 {
     bool ok = false;
@@ -53,19 +43,19 @@ qint32 IntegerPart(const QString& part)
 }
 
 // Writes one ranking record into `row`; false on a faulty record, with what was written kept.
-bool FillRankingRow(GridModel& grid, int row, const QJsonValue& element, const char* firstKey)
+bool FillRankingRow(GridModel& grid, int row, const QJsonValue& element, QLatin1String firstKey)
 {
     const QJsonObject record = element.toObject();
-    QString first;
-    if (!TextOf(record, firstKey, &first))
+    const std::optional<QString> first = MemberText(record, firstKey);
+    if (!first)
         return false;
-    grid.setCell(row, 0, first);
+    grid.setCell(row, 0, *first);
 
-    QString prices;
-    if (!TextOf(record, "p", &prices))
+    const std::optional<QString> prices = MemberText(record, field::openClose);
+    if (!prices)
         return false;
-    if (prices.size() > 3) {
-        const QStringList parts = prices.split(QLatin1Char(','));
+    if (prices->size() > 3) {
+        const QStringList parts = prices->split(QLatin1Char(','));
         if (parts.size() < 2)
             return false;
         const qint32 open = IntegerPart(parts[0]);
@@ -75,23 +65,23 @@ bool FillRankingRow(GridModel& grid, int row, const QJsonValue& element, const c
         grid.setCell(row, kChangeColumn, ChangeText(open, close));
     }
 
-    QString mainCounts;
-    if (!TextOf(record, "z", &mainCounts))
+    const std::optional<QString> mainCounts = MemberText(record, field::mainCounts);
+    if (!mainCounts)
         return false;
     qint64 main = 0;
-    const bool hasMain = mainCounts.size() > 5;
+    const bool hasMain = mainCounts->size() > 5;
     if (hasMain) {
-        if (!NetVolume(mainCounts, &main))
+        if (!NetVolume(*mainCounts, &main))
             return false;
         grid.setCell(row, kMainColumn, QString::number(main));
     }
 
-    QString retailCounts;
-    if (!TextOf(record, "s", &retailCounts))
+    const std::optional<QString> retailCounts = MemberText(record, field::retailCounts);
+    if (!retailCounts)
         return false;
-    if (retailCounts.size() > 5) {
+    if (retailCounts->size() > 5) {
         qint64 retail = 0;
-        if (!NetVolume(retailCounts, &retail))
+        if (!NetVolume(*retailCounts, &retail))
             return false;
         grid.setCell(row, kRetailColumn, QString::number(retail));
         // Without the main-force volume there is nothing to take the difference from.
@@ -101,7 +91,7 @@ bool FillRankingRow(GridModel& grid, int row, const QJsonValue& element, const c
     return true;
 }
 
-bool FillRanking(GridModel& grid, const QJsonValue& data, const char* firstKey)
+bool FillRanking(GridModel& grid, const QJsonValue& data, QLatin1String firstKey)
 {
     if (!data.isArray())
         return false;
@@ -118,42 +108,38 @@ bool FillRanking(GridModel& grid, const QJsonValue& data, const char* firstKey)
 // How a record grid reacts to an empty array and to a faulty record.
 struct RecordRules
 {
-    const char* bullishWord;
-    const char* bearishWord;
+    SignalKind kind;        // names the direction
     bool emptyArrayShrinks; // an empty array leaves the header row only
     bool skipFaultyRecords; // a faulty record loses its own row's rest, the next one goes on
     bool longShortColumns;  // score, level and advice
 };
 
 // Writes one signal record into `row`; false on a faulty record, with what was written kept.
-bool FillRecordRow(GridModel& grid, int row, const QJsonValue& element, const RecordRules& rules)
+bool FillRecordRow(GridModel& grid, int row, const SignalRecord& record, const RecordRules& rules)
 {
-    const QJsonObject record = element.toObject();
-    QString time, name, direction;
-    if (!TextOf(record, "t", &time))
+    if (!record.time)
         return false;
-    grid.setCell(row, kTimeColumn, time);
-    if (!TextOf(record, "pname", &name))
+    grid.setCell(row, kTimeColumn, *record.time);
+    if (!record.varietyName)
         return false;
-    grid.setCell(row, kNameColumn, name);
-    if (!TextOf(record, "dk", &direction))
+    grid.setCell(row, kNameColumn, *record.varietyName);
+    if (!record.direction)
         return false;
-    grid.setCell(row, kSignalColumn,
-                 QString::fromUtf8(direction == QLatin1String("0") ? rules.bearishWord : rules.bullishWord));
+    const bool bullish = *record.direction != QLatin1String("0");
+    grid.setCell(row, kSignalColumn, protocol::DirectionWord(rules.kind, bullish));
     if (!rules.longShortColumns)
         return true;
 
-    QString score, level;
-    if (!TextOf(record, "score", &score))
+    if (!record.score)
         return false;
-    grid.setCell(row, kScoreColumn, score);
-    if (!TextOf(record, "type", &level))
+    grid.setCell(row, kScoreColumn, *record.score);
+    if (!record.level)
         return false;
-    const bool fifteenMinute = level == QLatin1String("0");
-    grid.setCell(row, kLevelColumn, QString::fromUtf8(fifteenMinute ? "15分钟" : "日线"));
+    const bool fifteenMinute = *record.level == QLatin1String("0");
+    grid.setCell(row, kLevelColumn, fifteenMinute ? QStringLiteral("15分钟") : QStringLiteral("日线"));
     if (fifteenMinute) {
         bool ok = false;
-        const double value = score.trimmed().toDouble(&ok);
+        const double value = record.score->trimmed().toDouble(&ok);
         if (!ok)
             return false;
         grid.setCell(row, kAdviceColumn, PositionAdvice(value));
@@ -163,14 +149,15 @@ bool FillRecordRow(GridModel& grid, int row, const QJsonValue& element, const Re
 
 bool FillRecords(GridModel& grid, const QJsonValue& data, const RecordRules& rules)
 {
-    if (!data.isArray())
+    const std::optional<std::vector<SignalRecord>> records = protocol::DecodeSignalRecords(data);
+    if (!records)
         return false;
-    const QJsonArray records = data.toArray();
-    if (!records.isEmpty() || rules.emptyArrayShrinks)
-        grid.setGridRowCount(static_cast<int>(records.size()) + 1);
+    const int count = static_cast<int>(records->size());
+    if (count > 0 || rules.emptyArrayShrinks)
+        grid.setGridRowCount(count + 1);
     bool complete = true;
-    for (int i = 0; i < records.size(); ++i) {
-        if (FillRecordRow(grid, i + 1, records[i], rules))
+    for (int i = 0; i < count; ++i) {
+        if (FillRecordRow(grid, i + 1, (*records)[static_cast<std::size_t>(i)], rules))
             continue;
         if (!rules.skipFaultyRecords)
             return false;
@@ -179,22 +166,22 @@ bool FillRecords(GridModel& grid, const QJsonValue& data, const RecordRules& rul
     return complete;
 }
 
-bool FillMergedList(GridModel& grid, const QJsonArray& records)
+bool FillMergedList(GridModel& grid, const std::vector<SignalRecord>& records)
 {
-    if (!records.isEmpty())
-        grid.setGridRowCount(static_cast<int>(records.size()) + 1);
-    for (int i = 0; i < records.size(); ++i) {
-        const QJsonObject record = records[i].toObject();
-        QString time, name, hint;
-        if (!TextOf(record, "t", &time))
+    const int count = static_cast<int>(records.size());
+    if (count > 0)
+        grid.setGridRowCount(count + 1);
+    for (int i = 0; i < count; ++i) {
+        const SignalRecord& record = records[static_cast<std::size_t>(i)];
+        if (!record.time)
             return false;
-        grid.setCell(i + 1, kTimeColumn, time);
-        if (!TextOf(record, "pname", &name))
+        grid.setCell(i + 1, kTimeColumn, *record.time);
+        if (!record.varietyName)
             return false;
-        grid.setCell(i + 1, kNameColumn, name);
-        if (!TextOf(record, "hint", &hint))
+        grid.setCell(i + 1, kNameColumn, *record.varietyName);
+        if (!record.hint)
             return false;
-        grid.setCell(i + 1, kSignalColumn, hint);
+        grid.setCell(i + 1, kSignalColumn, *record.hint);
     }
     return true;
 }
@@ -245,42 +232,40 @@ QString PositionAdvice(double score)
 
 bool FillDailyRanking(GridModel& grid, const QJsonValue& data)
 {
-    return FillRanking(grid, data, "pname");
+    return FillRanking(grid, data, field::varietyName);
 }
 
 bool FillVarietyDays(GridModel& grid, const QJsonValue& data)
 {
-    return FillRanking(grid, data, "date");
+    return FillRanking(grid, data, field::date);
 }
 
 bool FillSignalRecords(GridModel& grid, const QJsonValue& data)
 {
-    return FillRecords(grid, data, {"多", "空", false, false, true});
+    return FillRecords(grid, data, {SignalKind::LongShort, false, false, true});
 }
 
 bool FillTurningPoints(GridModel& grid, const QJsonValue& data)
 {
-    return FillRecords(grid, data, {"上拐", "下拐", true, true, false});
+    return FillRecords(grid, data, {SignalKind::TurningPoint, true, true, false});
 }
 
 bool FillNeedles(GridModel& grid, const QJsonValue& data)
 {
-    return FillRecords(grid, data, {"探底针", "避雷针", false, false, false});
+    return FillRecords(grid, data, {SignalKind::Needle, false, false, false});
 }
 
 bool FillBreakouts(GridModel& grid, const QJsonValue& data)
 {
-    return FillRecords(grid, data, {"向上突破", "向下突破", false, false, false});
+    return FillRecords(grid, data, {SignalKind::Breakout, false, false, false});
 }
 
 bool FillMergedSignals(GridModel& longGrid, GridModel& shortGrid, const QJsonValue& data)
 {
-    const QJsonObject lists = data.toObject();
-    const QJsonValue longs = lists.value(QLatin1String("d_duo"));
-    const QJsonValue shorts = lists.value(QLatin1String("d_kong"));
-    if (!longs.isArray() || !shorts.isArray())
+    const std::optional<protocol::MergedRecords> lists = protocol::DecodeMergedRecords(data);
+    if (!lists)
         return false;
-    return FillMergedList(longGrid, longs.toArray()) && FillMergedList(shortGrid, shorts.toArray());
+    return FillMergedList(longGrid, lists->longs) && FillMergedList(shortGrid, lists->shorts);
 }
 
 } // namespace orvandel::stats

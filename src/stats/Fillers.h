@@ -33,6 +33,9 @@ bool FillMergedSignals(GridModel& longGrid, GridModel& shortGrid, const QJsonVal
 // Net volume of a list "a,b,c,d": a − b − c + d. A part that is no 32-bit integer counts as 0;
 // false when there are fewer than four parts.
 bool NetVolume(const QString& counts, qint64* out);
+// The column of the ranking grids with the change in per cent: red or green on screen, two
+// decimals in the spreadsheet.
+inline constexpr int kChangeColumn = 6;
 // Column 6: (close − open) × 100 / open with two decimals, the difference times 100 taken in
 // 32-bit arithmetic as the service's own figures are. Empty when the opening price is 0.
 QString ChangeText(qint32 open, qint32 close);

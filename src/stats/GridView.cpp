@@ -1,42 +1,35 @@
 #include "stats/GridView.h"
 
 #include "platform/widgets/Fonts.h"
+#include "protocol/SignalWire.h"
+#include "stats/Fillers.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <optional>
+
 namespace orvandel::stats {
 namespace {
 
-// The words that each record grid writes for a bullish and a bearish signal.
-struct DirectionWords
+// The kind of signal a record grid lists; its direction words colour the cells.
+std::optional<protocol::SignalKind> KindListed(GridKind kind)
 {
-    const char* bullish;
-    const char* bearish;
-};
-
-const DirectionWords* WordsOf(GridKind kind)
-{
-    static const DirectionWords longShort{"多", "空"};
-    static const DirectionWords turns{"上拐", "下拐"};
-    static const DirectionWords needles{"探底针", "避雷针"};
-    static const DirectionWords breakouts{"向上突破", "向下突破"};
     switch (kind) {
     case GridKind::LongShort:
-        return &longShort;
+        return protocol::SignalKind::LongShort;
     case GridKind::TurningPoints:
-        return &turns;
+        return protocol::SignalKind::TurningPoint;
     case GridKind::Needles:
-        return &needles;
+        return protocol::SignalKind::Needle;
     case GridKind::Breakouts:
-        return &breakouts;
+        return protocol::SignalKind::Breakout;
     default:
-        return nullptr;
+        return std::nullopt;
     }
 }
 
-constexpr int kChangeColumn = 6;
 constexpr int kSignalColumn = 2;
 
 } // namespace
@@ -77,10 +70,12 @@ CellLook LookOfCell(GridKind kind, int row, int column, const QString& text)
     default:
         break;
     }
-    const DirectionWords* words = WordsOf(kind);
-    if (text == QString::fromUtf8(words->bullish))
+    const std::optional<protocol::SignalKind> listed = KindListed(kind);
+    if (!listed)
+        return {};
+    if (text == protocol::DirectionWord(*listed, true))
         return {kInkBullish, false};
-    if (text == QString::fromUtf8(words->bearish))
+    if (text == protocol::DirectionWord(*listed, false))
         return {kInkBearish, false};
     return {};
 }

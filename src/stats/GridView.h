@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/drawing/Colours.h"
 #include "stats/GridModel.h"
 
 #include <QColor>
@@ -26,8 +27,8 @@ enum class GridKind
 };
 
 inline constexpr QRgb kInkPlain = qRgb(0, 0, 0);
-inline constexpr QRgb kInkBullish = qRgb(255, 0, 0);
-inline constexpr QRgb kInkBearish = qRgb(0, 128, 0);
+inline constexpr QRgb kInkBullish = engine::colour::rising;
+inline constexpr QRgb kInkBearish = engine::colour::falling;
 inline constexpr QRgb kInkLink = qRgb(0, 0, 255);
 
 // How one cell's text is drawn.

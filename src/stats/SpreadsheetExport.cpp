@@ -3,6 +3,7 @@
 #include "platform/FileSizeLimit.h"
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/MessageBoxes.h"
+#include "stats/Fillers.h"
 #include "stats/GridView.h"
 #include "stats/Logging.h"
 
@@ -30,11 +31,6 @@ constexpr double kTitleFontSize = 20;
 constexpr double kTableFontSize = 12;
 // Digits a spreadsheet keeps of a number; longer integers would come back changed.
 constexpr int kMostDigits = 15;
-
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // Closes a workbook that was not closed on the way, without writing it.
 struct WorkbookCloser
@@ -141,12 +137,12 @@ bool WriteWorkbook(const QString& path, const ExportTable& table, QString* error
     const QByteArray file = QFile::encodeName(path);
     std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new(file.constData()));
     if (!workbook) {
-        *error = text("无法建立工作簿");
+        *error = QStringLiteral("无法建立工作簿");
         return false;
     }
     lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), nullptr);
     if (!sheet) {
-        *error = text("无法建立工作表");
+        *error = QStringLiteral("无法建立工作表");
         return false;
     }
     const int columns = static_cast<int>(table.columnPixels.size());
@@ -231,19 +227,19 @@ QString ExportGrid(const QString& title, const GridView& grid)
     const QString caption = QStringLiteral("Orvandel");
     // A header and an empty first row are no data either.
     if (grid.gridRowCount() < 3) {
-        platform::ShowPlainMessage(caption, text("表中无数据"));
+        platform::ShowPlainMessage(caption, QStringLiteral("表中无数据"));
         return {};
     }
     const ExportTable table = TableOfGrid(title, grid);
     auto fail = [&](const QString& error) {
         qCWarning(lcStats).noquote() << "export of" << title << "failed:" << error;
-        platform::ShowPlainMessage(caption, text("出现错误") + error);
+        platform::ShowPlainMessage(caption, QStringLiteral("出现错误") + error);
         return QString();
     };
 
     const QString folder = ExportFolder();
     if (!MakeExportFolder())
-        return fail(text("无法建立文件夹 ") + folder);
+        return fail(QStringLiteral("无法建立文件夹 ") + folder);
     platform::FailWritesBeyondFileSizeLimit();
     // Written under a name of its own first, so that a failure leaves no half-written workbook
     // under the export's name and no earlier export is ever overwritten.
@@ -264,16 +260,16 @@ QString ExportGrid(const QString& title, const GridView& grid)
             break;
         }
         if (!QFileInfo::exists(path))
-            return fail(text("无法保存文件 ") + path);
+            return fail(QStringLiteral("无法保存文件 ") + path);
         path.clear();
     }
     if (path.isEmpty())
-        return fail(text("无法保存文件"));
+        return fail(QStringLiteral("无法保存文件"));
     qCInfo(lcStats).noquote() << "exported" << title << "to" << path;
 
     if (!platform::Desktop::current().open(QUrl::fromLocalFile(path))) {
         qCWarning(lcStats).noquote() << "no program opened" << path;
-        platform::ShowPlainMessage(caption, text("可能未安装excel!") + QLatin1Char('\n') + path);
+        platform::ShowPlainMessage(caption, QStringLiteral("可能未安装excel!") + QLatin1Char('\n') + path);
     }
     return path;
 }

@@ -23,9 +23,6 @@ ExportTable TableOfGrid(const QString& title, const GridView& grid);
 
 // A spreadsheet column is as wide as its grid column's pixels times this (character units).
 inline constexpr double kPixelsToCharacters = 0.1188;
-// The column whose numbers keep two decimals.
-inline constexpr int kChangeColumn = 6;
-
 // The most characters a spreadsheet cell holds.
 inline constexpr int kMostCellCharacters = 32767;
 // `text` cut to the most a cell holds, never between the two halves of a character beyond the

@@ -8,16 +8,20 @@ namespace orvandel::protocol {
 class RequestEnvelope;
 }
 namespace orvandel::session {
+class BusyWindow;
 class Session;
 }
 
 namespace orvandel::stats {
 
-// The one request routine of the statistics window. With the busy cursor up it posts
-// `envelope`, tells the user what the status means (no reply: "网络可能异常"; 5: "无该日期的数据";
-// 3: the notice, then the program ends) and on status 0 hands the reply object to `fill`.
-// Anything else, an unreadable reply included, passes silently; the grid keeps what it shows.
-void StatisticsRequest(session::Session& session, const protocol::RequestEnvelope& envelope,
-                       const std::function<void(const QJsonObject& reply)>& fill);
+// The one request routine of the statistics window. It makes `busy` busy, posts `envelope` and
+// returns at once. When the reply is in (and the window has not closed meanwhile) it tells the
+// user what the status means (no reply: "网络可能异常"; 5: "无该日期的数据"; 3: the notice, then the program
+// ends), on status 0 hands the reply object to `fill`, and ends `busy`. Anything else, an
+// unreadable reply included, passes silently; the grid keeps what it shows. The caller checks
+// that `busy` is free first.
+void StatisticsRequest(session::Session& session, session::BusyWindow& busy,
+                       const protocol::RequestEnvelope& envelope,
+                       std::function<void(const QJsonObject& reply)> fill);
 
 } // namespace orvandel::stats

@@ -1,7 +1,8 @@
 #include "stats/StatisticsWindow.h"
 
-#include "chart/ChartWindows.h"
+#include "chart/ChartWindowOpener.h"
 #include "platform/Clock.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "protocol/Requests.h"
@@ -9,7 +10,6 @@
 #include "protocol/VarietyCatalogue.h"
 #include "session/Session.h"
 #include "stats/ColouredTabs.h"
-#include "stats/DatePicker.h"
 #include "stats/Fillers.h"
 #include "stats/SpreadsheetExport.h"
 #include "stats/StatisticsRequest.h"
@@ -35,14 +35,9 @@ namespace {
 
 constexpr int kMergedTab = 6;
 
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 QFont yaHei(int pixels)
 {
-    return platform::WindowsFont(text(platform::kYaHei), pixels);
+    return platform::WindowsFont(QString::fromUtf8(platform::kYaHei), pixels);
 }
 
 // The top bar of a new tab page, for the tab's form to fill.
@@ -83,7 +78,7 @@ QWidget* newPage(QWidget* top, QWidget* middle, QWidget* bottom)
 // The hint under both ranking grids.
 QString RankingHint()
 {
-    return text(
+    return QStringLiteral(
         "正数代表北上看多量，负数代表南下看空量；多数情况涨跌与主力量方向呈正相关，与散户量呈负相关；\n"
         "本软件涨跌是相对开盘价计算，非昨日结算价；");
 }
@@ -95,25 +90,25 @@ QStringList CaptionsOf(GridKind kind)
     switch (kind) {
     case GridKind::DailyBoard:
     case GridKind::VarietyDays:
-        return {text(kind == GridKind::DailyBoard ? "品  种" : "日  期"),
-                text("开盘价"),
-                text("收盘价"),
-                text("主力净量"),
-                text("散户净量"),
-                text("量  差"),
-                text("涨幅 %")};
+        return {kind == GridKind::DailyBoard ? QStringLiteral("品  种") : QStringLiteral("日  期"),
+                QStringLiteral("开盘价"),
+                QStringLiteral("收盘价"),
+                QStringLiteral("主力净量"),
+                QStringLiteral("散户净量"),
+                QStringLiteral("量  差"),
+                QStringLiteral("涨幅 %")};
     case GridKind::LongShort:
-        return {text("发生时间"), text("品  种"), text("信  号"),
-                text("评  分"),   text("类  型"), text("建  议")};
+        return {QStringLiteral("发生时间"), QStringLiteral("品  种"), QStringLiteral("信  号"),
+                QStringLiteral("评  分"),   QStringLiteral("类  型"), QStringLiteral("建  议")};
     default:
-        return {text("发生时间"), text("品  种"), text("信  号")};
+        return {QStringLiteral("发生时间"), QStringLiteral("品  种"), QStringLiteral("信  号")};
     }
 }
 
 QString StatisticsWindow::Caption()
 {
-    return text("期货主连 主力与散户净量统计 数据由-Orvandel") + QLatin1Char(' ') +
-           QLatin1String(session::kHomePage) + text("-提供");
+    return QStringLiteral("期货主连 主力与散户净量统计 数据由-Orvandel") + QLatin1Char(' ') +
+           QLatin1String(session::kHomePage) + QStringLiteral("-提供");
 }
 
 StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
@@ -137,11 +132,11 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
 
     dailyGrid_ =
         new GridView(QStringLiteral("grid"), GridKind::DailyBoard, std::vector<int>(7, 100), 23, 20, nullptr);
-    pages_->addTab(buildDailyRankingTab(), text(" 日总榜"));
+    pages_->addTab(buildDailyRankingTab(), QStringLiteral(" 日总榜"));
 
     varietyGrid_ = new GridView(QStringLiteral("grid2"), GridKind::VarietyDays,
                                 {116, 91, 87, 100, 100, 100, 100}, 25, 19, nullptr);
-    pages_->addTab(buildVarietyDaysTab(), text(" 单品种"));
+    pages_->addTab(buildVarietyDaysTab(), QStringLiteral(" 单品种"));
 
     const std::vector<int> recordWidths{193, 74, 70};
     pages_->addTab(
@@ -152,7 +147,7 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
             "btn_yjrecord", "btn_getyj30", protocol::RequestCode::LongShortSignals, &FillSignalRecords,
             "多空记录包含15分钟和日线级别信号（评分越高，一般越值得多，反之分越低，越值得空）\n"
             "日线不会主动推送提醒（因为大多数情况下日线出现信号后，会在第二个交易日存在回调的可能）"),
-        text("多空信号"));
+        QStringLiteral("多空信号"));
     pages_->addTab(buildRecordTab("dtp3",
                                   new GridView(QStringLiteral("grid4"), GridKind::TurningPoints, recordWidths,
                                                25, 19, nullptr),
@@ -160,21 +155,21 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
                                   &FillTurningPoints,
                                   "连续的超买或超卖后，若主力出现掉头，则将形成拐点；\n"
                                   "综合其它技术面一起分析可提高准确性。"),
-                   text("拐点信号"));
+                   QStringLiteral("拐点信号"));
     pages_->addTab(buildRecordTab("dtp4",
                                   new GridView(QStringLiteral("grid5"), GridKind::Needles, recordWidths, 25,
                                                19, nullptr),
                                   "btn_zhenrecord", "btn_getzhen30", protocol::RequestCode::NeedleSignals,
                                   &FillNeedles, "上轨的针是避雷针，下轨的针是探底针"),
-                   text("避雷针与探底针"));
+                   QStringLiteral("避雷针与探底针"));
     pages_->addTab(
         buildRecordTab(
             "dtp5",
             new GridView(QStringLiteral("grid6"), GridKind::Breakouts, recordWidths, 25, 19, nullptr),
             "btn_tuporecord", "btn_gettupo30", protocol::RequestCode::BreakoutSignals, &FillBreakouts,
             "放量突破代表主力集中力量往一个方向看，一般是市场有突发消息，或者市场情绪发生改变"),
-        text("放量突破"));
-    pages_->addTab(buildMergedTab(), text("合并信号统计"));
+        QStringLiteral("放量突破"));
+    pages_->addTab(buildMergedTab(), QStringLiteral("合并信号统计"));
     pages_->setCurrentIndex(kMergedTab);
 
     resize(kWidth, kHeight);
@@ -247,7 +242,7 @@ QWidget* StatisticsWindow::buildRecordTab(const char* pickerName, GridView* grid
 
     static const char* const kLabelNames[] = {"lbl6", "lbl7", "lbl2", "lbl4"};
     const int index = static_cast<int>(grid->kind()) - static_cast<int>(GridKind::LongShort);
-    return newPage(top, grid, newBottomBar(page, kLabelNames[index], text(hint)));
+    return newPage(top, grid, newBottomBar(page, kLabelNames[index], QString::fromUtf8(hint)));
 }
 
 QWidget* StatisticsWindow::buildMergedTab()
@@ -266,7 +261,7 @@ QWidget* StatisticsWindow::buildMergedTab()
     sideBySide->setSpacing(0);
     auto addList = [&](const char* boxName, const char* caption, GridView*& grid, const char* gridName,
                        GridKind kind) {
-        auto* box = new QGroupBox(text(caption), middle);
+        auto* box = new QGroupBox(QString::fromUtf8(caption), middle);
         box->setObjectName(QLatin1String(boxName));
         grid = new GridView(QLatin1String(gridName), kind, {193, 74, 70}, 25, 19, box);
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -284,22 +279,26 @@ QWidget* StatisticsWindow::buildMergedTab()
 
     return newPage(
         top, middle,
-        newBottomBar(page, "lbl5", text("对多空数量进行对比，若差异很大，一定程度反应了多空情绪的变化")));
+        newBottomBar(page, "lbl5", QStringLiteral("对多空数量进行对比，若差异很大，一定程度反应了多空情绪的变化")));
 }
 
 void StatisticsWindow::queryDailyRanking()
 {
+    if (busy_.busy())
+        return;
     GridModel& grid = dailyGrid_->cells();
     grid.clearCells();
     grid.setHeader(CaptionsOf(GridKind::DailyBoard));
     StatisticsRequest(
-        session_,
+        session_, busy_,
         protocol::DailyRankingRequest(session_.account().phone, dailyDate_->date(), protocol::DeviceId()),
         [&grid](const QJsonObject& reply) { FillDailyRanking(grid, reply.value(protocol::field::data)); });
 }
 
 void StatisticsWindow::queryVarietyDays()
 {
+    if (busy_.busy())
+        return;
     const QString code =
         protocol::VarietyCatalogue::instance().codeOfName(varieties_->currentText().trimmed());
     if (code.isEmpty())
@@ -308,29 +307,33 @@ void StatisticsWindow::queryVarietyDays()
     grid.clearCells();
     grid.setHeader(CaptionsOf(GridKind::VarietyDays));
     StatisticsRequest(
-        session_, protocol::VarietyDaysRequest(session_.account().phone, code, protocol::DeviceId()),
+        session_, busy_, protocol::VarietyDaysRequest(session_.account().phone, code, protocol::DeviceId()),
         [&grid](const QJsonObject& reply) { FillVarietyDays(grid, reply.value(protocol::field::data)); });
 }
 
 void StatisticsWindow::queryRecords(GridView* view, protocol::RequestCode code, const QString& date,
                                     bool (*fill)(GridModel&, const QJsonValue&))
 {
+    if (busy_.busy())
+        return;
     GridModel& grid = view->cells();
     grid.clearCells();
     grid.setHeader(CaptionsOf(view->kind()));
     StatisticsRequest(
-        session_, protocol::SignalRecordsRequest(code, session_.account().phone, date, protocol::DeviceId()),
+        session_, busy_, protocol::SignalRecordsRequest(code, session_.account().phone, date, protocol::DeviceId()),
         [&grid, fill](const QJsonObject& reply) { fill(grid, reply.value(protocol::field::data)); });
 }
 
 void StatisticsWindow::queryMergedSignals()
 {
+    if (busy_.busy())
+        return;
     for (GridView* view : {longGrid_, shortGrid_}) {
         view->cells().clearCells();
         view->cells().setHeader(CaptionsOf(view->kind()));
     }
     StatisticsRequest(
-        session_,
+        session_, busy_,
         protocol::SignalRecordsRequest(protocol::RequestCode::MergedSignals, session_.account().phone,
                                        mergedDate_->date().toString(protocol::kDateFormat),
                                        protocol::DeviceId()),
@@ -341,15 +344,19 @@ void StatisticsWindow::queryMergedSignals()
 
 void StatisticsWindow::exportDailyRanking()
 {
+    if (busy_.busy())
+        return;
     // The picker's date at the moment of the export, not that of the last query.
     ExportGrid(QStringLiteral("Orvandel ") + dailyDate_->date().toString(protocol::kDateFormat) +
-                   text("净单量统计"),
+                   QStringLiteral("净单量统计"),
                *dailyGrid_);
 }
 
 void StatisticsWindow::exportVarietyDays()
 {
-    ExportGrid(QStringLiteral("Orvandel ") + varieties_->currentText() + text("23日净单量统计"),
+    if (busy_.busy())
+        return;
+    ExportGrid(QStringLiteral("Orvandel ") + varieties_->currentText() + QStringLiteral("23日净单量统计"),
                *varietyGrid_);
 }
 
@@ -384,7 +391,7 @@ void StatisticsWindow::openFromRecord(const GridView* grid, int row, int column)
     const QString time = grid->cellText(row, 0);
     QDateTime signalTime;
     if (!session::ServerDateFormat().parse(time, &signalTime)) {
-        platform::ShowInfoMessage(text("无法识别该记录的时间“%1”，不能打开%2的图表").arg(time, name));
+        platform::ShowInfoMessage(QStringLiteral("无法识别该记录的时间“%1”，不能打开%2的图表").arg(time, name));
         return;
     }
     const QString code = protocol::VarietyCatalogue::instance().codeOfName(name);

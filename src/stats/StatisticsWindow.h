@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/Wire.h"
+#include "session/BusyWindow.h"
 #include "stats/GridView.h"
 
 #include <QMdiSubWindow>
@@ -55,6 +56,8 @@ private:
     void openFromRecord(const GridView* grid, int row, int column);
 
     session::Session& session_;
+    // One query at a time; an export waits for the grid it would write to be filled.
+    session::BusyWindow busy_{this};
     QTabWidget* pages_ = nullptr;
     QDateEdit* dailyDate_ = nullptr;  // dtp1
     QComboBox* varieties_ = nullptr;  // cbb_kindlist

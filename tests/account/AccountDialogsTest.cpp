@@ -8,6 +8,8 @@
 #include "session/LoginDialog.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
+#include "testing/AwaitReplies.h"
+#include "testing/CaseNames.h"
 #include "testing/Controls.h"
 #include "testing/ExitRecorder.h"
 #include "testing/FakeTransport.h"
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <vector>
 
 using namespace orvandel;
 using namespace orvandel::account;
@@ -147,6 +150,7 @@ TEST_F(ChangePasswordTest, TwelveCharacterPasswordIsEmptiedAndThenReportedMissin
     type(edit(&dialog, "ed_psw2"), QStringLiteral("abcdefghijkl"));
     // Clicking the button takes the focus from the field first.
     QTest::mouseClick(button(&dialog, "btn_ok"), Qt::LeftButton);
+    test::AwaitReplies(transport);
     EXPECT_TRUE(edit(&dialog, "ed_psw1")->text().isEmpty());
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请输入新密码")});
     EXPECT_TRUE(transport.envelopes.isEmpty());
@@ -168,19 +172,24 @@ TEST_F(ChangePasswordTest, DifferentRepetitionIsEmptiedOnLeavingAndReportedAsAMi
     EXPECT_TRUE(repetition->text().isEmpty());
     EXPECT_EQ(password->text(), QStringLiteral("newpass"));
     QTest::mouseClick(button(&dialog, "btn_ok"), Qt::LeftButton);
+    test::AwaitReplies(transport);
     ASSERT_EQ(boxes.entries.size(), 1);
     EXPECT_EQ(boxes.entries[0].kind, QStringLiteral("error"));
     EXPECT_EQ(boxes.entries[0].text, QStringLiteral("两次输入的新密码不一致!"));
     EXPECT_TRUE(transport.envelopes.isEmpty());
 }
 
-TEST_F(ChangePasswordTest, ChecksRunInOrderAndSendNothing)
+namespace {
+
+struct PasswordCheckCase {
+    const char* name;
+    QString old, new1, new2;
+    QString kind, message;
+};
+
+std::vector<PasswordCheckCase> PasswordCheckRows()
 {
-    struct Case {
-        const char* name;
-        QString old, new1, new2;
-        QString kind, message;
-    } cases[] = {
+    return {
         {"old blank", QStringLiteral("   "), QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("info"),
          QStringLiteral("请输入原密码!")},
         {"new blank only", QStringLiteral("old"), QStringLiteral("   "), QStringLiteral("   "), QStringLiteral("info"),
@@ -192,21 +201,31 @@ TEST_F(ChangePasswordTest, ChecksRunInOrderAndSendNothing)
         {"old wrong case", QStringLiteral("OLD"), QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("error"),
          QStringLiteral("原密码不对!")},
     };
+}
+
+struct PasswordCheck : ChangePasswordTest, ::testing::WithParamInterface<PasswordCheckCase> {
+};
+
+} // namespace
+
+TEST_P(PasswordCheck, RunsInOrderAndSendsNothing)
+{
+    const PasswordCheckCase& c = GetParam();
     // Not shown: the fields keep what is set, with no focus rules in between.
     ChangePasswordDialog dialog(session);
-    for (const Case& c : cases) {
-        boxes.clear();
-        edit(&dialog, "ed_oldpsw")->setText(c.old);
-        edit(&dialog, "ed_psw1")->setText(c.new1);
-        edit(&dialog, "ed_psw2")->setText(c.new2);
-        button(&dialog, "btn_ok")->click();
-        ASSERT_EQ(boxes.entries.size(), 1) << c.name;
-        EXPECT_EQ(boxes.entries[0].kind, c.kind) << c.name;
-        EXPECT_EQ(boxes.entries[0].text, c.message) << c.name;
-    }
+    edit(&dialog, "ed_oldpsw")->setText(c.old);
+    edit(&dialog, "ed_psw1")->setText(c.new1);
+    edit(&dialog, "ed_psw2")->setText(c.new2);
+    button(&dialog, "btn_ok")->click();
+    ASSERT_EQ(boxes.entries.size(), 1);
+    EXPECT_EQ(boxes.entries[0].kind, c.kind);
+    EXPECT_EQ(boxes.entries[0].text, c.message);
     EXPECT_TRUE(transport.envelopes.isEmpty());
     EXPECT_TRUE(exits.codes.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(ChangePasswordTest, PasswordCheck, ::testing::ValuesIn(PasswordCheckRows()),
+                         orvandel::test::CaseName());
 
 TEST_F(ChangePasswordTest, SuccessSendsTheUntrimmedPasswordAndCloses)
 {
@@ -218,6 +237,7 @@ TEST_F(ChangePasswordTest, SuccessSendsTheUntrimmedPasswordAndCloses)
     QTest::keyClick(edit(dialog, "ed_psw1"), Qt::Key_Tab);
     QTest::keyClicks(edit(dialog, "ed_psw2"), QStringLiteral(" new"));
     QTest::mouseClick(button(dialog, "btn_ok"), Qt::LeftButton);
+    test::AwaitReplies(transport);
 
     ASSERT_EQ(transport.envelopes.size(), 1);
     const RequestEnvelope& request = transport.envelopes.last();
@@ -245,6 +265,7 @@ TEST_F(ChangePasswordTest, RefusalEndsTheProgram)
         edit(&dialog, "ed_psw1")->setText(QStringLiteral("newpass"));
         edit(&dialog, "ed_psw2")->setText(QStringLiteral("newpass"));
         button(&dialog, "btn_ok")->click();
+        test::AwaitReplies(transport);
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("密码修改失败，账号已在其它地点登陆")}) << reply.constData();
         EXPECT_EQ(exits.codes, std::vector<int>{0});
     }
@@ -270,6 +291,7 @@ TEST_F(ChangePasswordTest, NoUsableReplyReportsATimeOutAndEmptiesThePasswords)
         edit(&dialog, "ed_psw1")->setText(QStringLiteral("newpass"));
         edit(&dialog, "ed_psw2")->setText(QStringLiteral("newpass"));
         button(&dialog, "btn_ok")->click();
+        test::AwaitReplies(transport);
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("超时，请稍后重试")}) << c.name;
         EXPECT_TRUE(dialog.isVisible()) << c.name;
         EXPECT_TRUE(edit(&dialog, "ed_oldpsw")->text().isEmpty()) << c.name;
@@ -328,6 +350,7 @@ TEST_F(SignUpTest, InvalidNumberNeitherDisablesTheButtonNorCounts)
     SignUpDialog dialog(transport);
     type(edit(&dialog, "ed_phone"), QStringLiteral("1201234567"));
     QTest::mouseClick(button(&dialog, "btn_getcode"), Qt::LeftButton);
+    test::AwaitReplies(transport);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请输入有效手机号")});
     EXPECT_TRUE(button(&dialog, "btn_getcode")->isEnabled());
     EXPECT_FALSE(countdown(&dialog)->isActive());
@@ -343,6 +366,7 @@ TEST_F(SignUpTest, GetCodeSendsTheBareGatewayMessageAndCountsDown)
     timer->setInterval(3600 * 1000); // the test ticks the countdown itself
     type(edit(&dialog, "ed_phone"), QStringLiteral("13912345678"));
     QTest::mouseClick(getCode, Qt::LeftButton);
+    test::AwaitReplies(transport);
 
     EXPECT_FALSE(getCode->isEnabled());
     EXPECT_TRUE(timer->isActive());
@@ -378,6 +402,7 @@ TEST_F(SignUpTest, GetCodeSendsTheBareGatewayMessageAndCountsDown)
 
     // Ready again: a second request replaces the first code, and counts down from the start.
     QTest::mouseClick(getCode, Qt::LeftButton);
+    test::AwaitReplies(transport);
     ASSERT_EQ(transport.gatewayMessages.size(), 2);
     const QString second = JsonObject(transport.gatewayMessages[1]).value("data").toObject().value("code").toString();
     EXPECT_FALSE(getCode->isEnabled());
@@ -389,12 +414,14 @@ TEST_F(SignUpTest, GetCodeSendsTheBareGatewayMessageAndCountsDown)
     if (second != code) {
         edit(&dialog, "edt_vcode")->setText(code);
         button(&dialog, "btn_ok")->click();
+        test::AwaitReplies(transport);
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("验证码错误")});
         EXPECT_TRUE(transport.envelopes.isEmpty());
     }
     boxes.clear();
     edit(&dialog, "edt_vcode")->setText(second);
     button(&dialog, "btn_ok")->click();
+    test::AwaitReplies(transport);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("注册成功，您可以登陆了")});
     EXPECT_EQ(transport.codes(), QList<RequestCode>{RequestCode::SignUp});
 }
@@ -407,6 +434,7 @@ TEST_F(SignUpTest, GatewayFailureShowsNothingButTheCountdownRuns)
     timer->setInterval(3600 * 1000);
     type(edit(&dialog, "ed_phone"), QStringLiteral("13912345678"));
     QTest::mouseClick(button(&dialog, "btn_getcode"), Qt::LeftButton);
+    test::AwaitReplies(transport);
     EXPECT_EQ(transport.gatewayMessages.size(), 1);
     EXPECT_TRUE(label(&dialog, "lbl_code")->isHidden());
     EXPECT_TRUE(boxes.entries.isEmpty());
@@ -426,18 +454,23 @@ TEST_F(SignUpTest, DoubleClickGivesTheFallbackCodeWhichPassesBeforeAnyRequest)
     edit(&dialog, "ed_psw1")->setText(QStringLiteral("pass"));
     edit(&dialog, "ed_psw2")->setText(QStringLiteral("pass"));
     QTest::mouseClick(button(&dialog, "btn_ok"), Qt::LeftButton);
+    test::AwaitReplies(transport);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("注册成功，您可以登陆了")});
     EXPECT_TRUE(transport.gatewayMessages.isEmpty());
     EXPECT_EQ(transport.codes(), QList<RequestCode>{RequestCode::SignUp});
 }
 
-TEST_F(SignUpTest, ConfirmChecksRunInOrderAndSendNothing)
+namespace {
+
+struct SignUpCheckCase {
+    const char* name;
+    QString phone, code, psw1, psw2;
+    QString kind, message;
+};
+
+std::vector<SignUpCheckCase> SignUpCheckRows()
 {
-    struct Case {
-        const char* name;
-        QString phone, code, psw1, psw2;
-        QString kind, message;
-    } cases[] = {
+    return {
         {"invalid number", QStringLiteral("23912345678"), QString::fromLatin1(kFallbackCode), QStringLiteral("pass"),
          QStringLiteral("pass"), QStringLiteral("info"), QStringLiteral("请输入有效手机号")},
         {"five digits", QStringLiteral("13912345678"), QStringLiteral("12345"), QStringLiteral("pass"),
@@ -454,33 +487,61 @@ TEST_F(SignUpTest, ConfirmChecksRunInOrderAndSendNothing)
          QStringLiteral(" abc "), QStringLiteral(" abc "), QStringLiteral("error"),
          QStringLiteral("两次输入的新密码不一致")},
     };
-    // Not shown: the fields keep what is set, with no focus rules in between.
+}
+
+struct SignUpCheck : SignUpTest, ::testing::WithParamInterface<SignUpCheckCase> {
+};
+
+// Fills the sign-up form as given (not shown: the fields keep what is set, with no focus rules in
+// between) and confirms it.
+void Confirm(SignUpDialog& dialog, const SignUpCheckCase& c)
+{
+    edit(&dialog, "ed_phone")->setText(c.phone);
+    edit(&dialog, "edt_vcode")->setText(c.code);
+    edit(&dialog, "ed_psw1")->setText(c.psw1);
+    edit(&dialog, "ed_psw2")->setText(c.psw2);
+    button(&dialog, "btn_ok")->click();
+}
+
+} // namespace
+
+TEST_P(SignUpCheck, RunsInOrderAndSendsNothing)
+{
+    const SignUpCheckCase& c = GetParam();
     SignUpDialog dialog(transport);
-    for (const Case& c : cases) {
-        boxes.clear();
-        edit(&dialog, "ed_phone")->setText(c.phone);
-        edit(&dialog, "edt_vcode")->setText(c.code);
-        edit(&dialog, "ed_psw1")->setText(c.psw1);
-        edit(&dialog, "ed_psw2")->setText(c.psw2);
-        button(&dialog, "btn_ok")->click();
-        ASSERT_EQ(boxes.entries.size(), 1) << c.name;
-        EXPECT_EQ(boxes.entries[0].kind, c.kind) << c.name;
-        EXPECT_EQ(boxes.entries[0].text, c.message) << c.name;
-    }
-    // The password was written back without its blanks.
+    Confirm(dialog, c);
+    ASSERT_EQ(boxes.entries.size(), 1);
+    EXPECT_EQ(boxes.entries[0].kind, c.kind);
+    EXPECT_EQ(boxes.entries[0].text, c.message);
+    EXPECT_TRUE(transport.envelopes.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SignUpTest, SignUpCheck, ::testing::ValuesIn(SignUpCheckRows()),
+                         orvandel::test::CaseName());
+
+TEST_F(SignUpTest, ARefusedPasswordIsWrittenBackWithoutItsBlanks)
+{
+    SignUpDialog dialog(transport);
+    Confirm(dialog, {"repetition typed with the same blanks", QStringLiteral("13912345678"),
+                     QString::fromLatin1(kFallbackCode), QStringLiteral(" abc "), QStringLiteral(" abc "), {}, {}});
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("两次输入的新密码不一致")});
     EXPECT_EQ(edit(&dialog, "ed_psw1")->text(), QStringLiteral("abc"));
     EXPECT_TRUE(transport.envelopes.isEmpty());
 }
 
-TEST_F(SignUpTest, RepliesOfTheSignUpRequest)
+namespace {
+
+struct SignUpReplyCase {
+    const char* name;
+    bool answered;
+    QByteArray body;
+    QString kind, message;
+    bool closes, cleared;
+};
+
+std::vector<SignUpReplyCase> SignUpReplyRows()
 {
-    struct Case {
-        const char* name;
-        bool answered;
-        QByteArray body;
-        QString kind, message;
-        bool closes, cleared;
-    } cases[] = {
+    return {
         {"taken", true, R"({"zt":4})", QStringLiteral("info"), QStringLiteral("此手机号已被注册"), false, true},
         {"success", true, R"({"zt":0})", QStringLiteral("info"), QStringLiteral("注册成功，您可以登陆了"), true, true},
         {"unexpected status", true, R"({"zt":7})", QStringLiteral("info"), QStringLiteral("注册成功，您可以登陆了"), true,
@@ -488,39 +549,50 @@ TEST_F(SignUpTest, RepliesOfTheSignUpRequest)
         {"no reply", false, {}, QStringLiteral("error"), QStringLiteral("注册失败，请稍后再试"), false, false},
         {"not JSON", true, "oops", QStringLiteral("error"), QStringLiteral("注册失败，请稍后再试"), false, false},
     };
-    for (const Case& c : cases) {
-        boxes.clear();
-        transport.envelopes.clear();
-        if (c.answered)
-            transport.answer(RequestCode::SignUp, c.body);
-        else
-            transport.silence(RequestCode::SignUp);
-        QPointer<SignUpDialog> dialog = new SignUpDialog(transport);
-        dialog->show();
-        edit(dialog, "ed_phone")->setText(QStringLiteral("13912345678"));
-        edit(dialog, "edt_vcode")->setText(QString::fromLatin1(kFallbackCode));
-        edit(dialog, "ed_psw1")->setText(QStringLiteral("secret"));
-        edit(dialog, "ed_psw2")->setText(QStringLiteral("secret"));
-        button(dialog, "btn_ok")->click();
-        ASSERT_EQ(transport.envelopes.size(), 1) << c.name;
-        const RequestEnvelope& request = transport.envelopes.last();
-        EXPECT_EQ(request.code(), RequestCode::SignUp);
-        EXPECT_EQ(request.value("phone"), QStringLiteral("13912345678"));
-        EXPECT_EQ(request.value("psw"), protocol::Base64Encode(QStringLiteral("secret")));
-        EXPECT_EQ(request.value("sn"), protocol::DeviceId());
-        ASSERT_EQ(boxes.entries.size(), 1) << c.name;
-        EXPECT_EQ(boxes.entries[0].kind, c.kind) << c.name;
-        EXPECT_EQ(boxes.entries[0].text, c.message) << c.name;
-        EXPECT_EQ(dialog->isVisible(), !c.closes) << c.name;
-        EXPECT_EQ(edit(dialog, "ed_phone")->text().isEmpty(), c.cleared) << c.name;
-        EXPECT_EQ(edit(dialog, "ed_psw1")->text().isEmpty(), c.cleared) << c.name;
-        EXPECT_EQ(edit(dialog, "ed_psw2")->text().isEmpty(), c.cleared) << c.name;
-        EXPECT_EQ(edit(dialog, "edt_vcode")->text(), QString::fromLatin1(kFallbackCode)) << c.name;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(dialog.isNull(), c.closes) << c.name;
-        delete dialog.data();
-    }
 }
+
+struct SignUpReply : SignUpTest, ::testing::WithParamInterface<SignUpReplyCase> {
+};
+
+} // namespace
+
+TEST_P(SignUpReply, IsShownAsItSays)
+{
+    const SignUpReplyCase& c = GetParam();
+    boxes.clear();
+    transport.envelopes.clear();
+    if (c.answered)
+        transport.answer(RequestCode::SignUp, c.body);
+    else
+        transport.silence(RequestCode::SignUp);
+    QPointer<SignUpDialog> dialog = new SignUpDialog(transport);
+    dialog->show();
+    edit(dialog, "ed_phone")->setText(QStringLiteral("13912345678"));
+    edit(dialog, "edt_vcode")->setText(QString::fromLatin1(kFallbackCode));
+    edit(dialog, "ed_psw1")->setText(QStringLiteral("secret"));
+    edit(dialog, "ed_psw2")->setText(QStringLiteral("secret"));
+    button(dialog, "btn_ok")->click();
+    test::AwaitReplies(transport);
+    ASSERT_EQ(transport.envelopes.size(), 1);
+    const RequestEnvelope& request = transport.envelopes.last();
+    EXPECT_EQ(request.code(), RequestCode::SignUp);
+    EXPECT_EQ(request.value("phone"), QStringLiteral("13912345678"));
+    EXPECT_EQ(request.value("psw"), protocol::Base64Encode(QStringLiteral("secret")));
+    EXPECT_EQ(request.value("sn"), protocol::DeviceId());
+    ASSERT_EQ(boxes.entries.size(), 1);
+    EXPECT_EQ(boxes.entries[0].kind, c.kind);
+    EXPECT_EQ(boxes.entries[0].text, c.message);
+    EXPECT_EQ(dialog->isVisible(), !c.closes);
+    EXPECT_EQ(edit(dialog, "ed_phone")->text().isEmpty(), c.cleared);
+    EXPECT_EQ(edit(dialog, "ed_psw1")->text().isEmpty(), c.cleared);
+    EXPECT_EQ(edit(dialog, "ed_psw2")->text().isEmpty(), c.cleared);
+    EXPECT_EQ(edit(dialog, "edt_vcode")->text(), QString::fromLatin1(kFallbackCode));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(dialog.isNull(), c.closes);
+    delete dialog.data();
+}
+
+INSTANTIATE_TEST_SUITE_P(SignUpTest, SignUpReply, ::testing::ValuesIn(SignUpReplyRows()), orvandel::test::CaseName());
 
 TEST_F(SignUpTest, LeavingThePasswordFieldsFollowsTheChangeOfPasswordRules)
 {
@@ -638,11 +710,14 @@ struct AccountOverHttpTest : ::testing::Test {
 TEST_F(AccountOverHttpTest, SignUpWithTheCodeFromTheGateway)
 {
     test::LogCapture log;
-    SignUpDialog dialog(transport);
+    // On the heap: it frees itself once it has signed up, while the test waits for the reply.
+    SignUpDialog& dialog = *new SignUpDialog(transport);
+    const QPointer<SignUpDialog> open(&dialog);
     dialog.show();
     countdown(&dialog)->setInterval(3600 * 1000);
     type(edit(&dialog, "ed_phone"), QStringLiteral("13912345678"));
     QTest::mouseClick(button(&dialog, "btn_getcode"), Qt::LeftButton);
+    test::AwaitIdle(&dialog);
 
     const auto sent = requestsTo("/message/");
     ASSERT_EQ(sent.size(), 1);
@@ -659,6 +734,9 @@ TEST_F(AccountOverHttpTest, SignUpWithTheCodeFromTheGateway)
     edit(&dialog, "ed_psw1")->setText(QStringLiteral("secret"));
     edit(&dialog, "ed_psw2")->setText(QStringLiteral("secret"));
     QTest::mouseClick(button(&dialog, "btn_ok"), Qt::LeftButton);
+    test::RunEventsUntil([&] { return !boxes.entries.isEmpty(); }, "the sign-up's message");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(open.isNull());
 
     ASSERT_EQ(requestsTo("/QH").size(), 1);
     const QString json = lastServiceRequest();
@@ -686,6 +764,7 @@ TEST_F(AccountOverHttpTest, ChangeOfPasswordOnTheWireAndAnErrorStatus)
     edit(accepted, "ed_psw1")->setText(QStringLiteral(" new"));
     edit(accepted, "ed_psw2")->setText(QStringLiteral(" new"));
     button(accepted, "btn_ok")->click();
+    test::RunEventsUntil([&] { return !boxes.entries.isEmpty(); }, "the change's message");
     ASSERT_EQ(requestsTo("/QH").size(), 1);
     const QJsonObject request = JsonObject(lastServiceRequest());
     EXPECT_EQ(request.value("f").toInt(), 2);
@@ -705,6 +784,7 @@ TEST_F(AccountOverHttpTest, ChangeOfPasswordOnTheWireAndAnErrorStatus)
     edit(&dialog, "ed_psw1")->setText(QStringLiteral("newpass"));
     edit(&dialog, "ed_psw2")->setText(QStringLiteral("newpass"));
     button(&dialog, "btn_ok")->click();
+    test::AwaitIdle(&dialog);
     EXPECT_EQ(requestsTo("/QH").size(), 2);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("超时，请稍后重试")});
     EXPECT_TRUE(dialog.isVisible());
@@ -716,4 +796,138 @@ TEST_F(AccountOverHttpTest, ChangeOfPasswordOnTheWireAndAnErrorStatus)
               1);
     ExpectNoLineHolds(log, {QStringLiteral("newpass"), protocol::Base64Encode(QStringLiteral("newpass")).trimmed(),
                             protocol::Base64Encode(QStringLiteral(" new")).trimmed()});
+}
+
+// ---- while a reply waits ----
+
+namespace {
+
+enum class AccountDialog { ChangePassword, SignUp };
+
+struct HeldReplyCase {
+    const char* name;
+    AccountDialog dialog;
+    RequestCode code;
+    // Every reply the dialog may get, each of which would show a message or change the dialog.
+    std::vector<QByteArray> replies;
+};
+
+std::vector<HeldReplyCase> HeldReplyRows()
+{
+    return {
+        {"change of password", AccountDialog::ChangePassword, RequestCode::ChangePassword,
+         {R"({"zt":0})", R"({"zt":1})", {}}},
+        {"sign-up", AccountDialog::SignUp, RequestCode::SignUp, {R"({"zt":0})", R"({"zt":4})", {}}},
+    };
+}
+
+struct HeldReply : AccountTest, ::testing::WithParamInterface<HeldReplyCase> {
+    // The dialog of the row, shown and filled so that its confirm button sends the request.
+    QWidget* openFilled()
+    {
+        QWidget* dialog = nullptr;
+        if (GetParam().dialog == AccountDialog::ChangePassword) {
+            dialog = new ChangePasswordDialog(session);
+            edit(dialog, "ed_oldpsw")->setText(QStringLiteral("old"));
+        } else {
+            dialog = new SignUpDialog(transport);
+            edit(dialog, "ed_phone")->setText(QStringLiteral("13912345678"));
+            edit(dialog, "edt_vcode")->setText(QString::fromLatin1(kFallbackCode));
+        }
+        edit(dialog, "ed_psw1")->setText(QStringLiteral("secret"));
+        edit(dialog, "ed_psw2")->setText(QStringLiteral("secret"));
+        dialog->show();
+        return dialog;
+    }
+
+    void answer(const QByteArray& reply)
+    {
+        if (reply.isEmpty())
+            transport.silence(GetParam().code);
+        else
+            transport.answer(GetParam().code, reply);
+    }
+};
+
+} // namespace
+
+TEST_P(HeldReply, ASecondPressSendsNothingAndOnlyThisDialogIsBusy)
+{
+    QWidget other;
+    other.show();
+    transport.holdReplies();
+    QPointer<QWidget> dialog = openFilled();
+    button(dialog, "btn_ok")->click();
+    ASSERT_EQ(transport.codes(), QList<RequestCode>{GetParam().code});
+    EXPECT_EQ(dialog->cursor().shape(), Qt::BusyCursor);
+    EXPECT_NE(other.cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    button(dialog, "btn_ok")->click();
+    QTest::keyClick(edit(dialog, "ed_psw2"), Qt::Key_Return);
+    EXPECT_EQ(transport.envelopes.size(), 1);
+    EXPECT_TRUE(boxes.entries.isEmpty());
+
+    transport.releaseReplies();
+    test::AwaitReplies(transport);
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_NE(dialog->cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(boxes.entries.size(), 1);
+    delete dialog.data();
+}
+
+// Closing the dialog abandons its request: whatever the reply, and whether the dialog is already
+// deleted or its deletion still waits in the event loop, nothing is shown, nothing of the dialog
+// is touched (the sanitizers would catch a write to it) and the program goes on.
+TEST_P(HeldReply, ClosingTheDialogWhileItWaitsDropsTheReply)
+{
+    for (const bool deletedFirst : {true, false}) {
+        for (const QByteArray& reply : GetParam().replies) {
+            const std::string name = (deletedFirst ? "deleted, " : "deletion queued, ") + reply.toStdString();
+            answer(reply);
+            transport.envelopes.clear();
+            transport.holdReplies();
+            QPointer<QWidget> dialog = openFilled();
+            button(dialog, "btn_ok")->click();
+            ASSERT_EQ(transport.repliesWaiting(), 1) << name;
+            dialog->close();
+            if (deletedFirst) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                ASSERT_TRUE(dialog.isNull()) << name;
+            }
+
+            transport.releaseReplies();
+            test::AwaitReplies(transport);
+            EXPECT_EQ(transport.envelopes.size(), 1) << name;
+            EXPECT_TRUE(boxes.entries.isEmpty()) << name;
+            EXPECT_TRUE(exits.codes.empty()) << name;
+            if (!dialog.isNull()) {
+                EXPECT_FALSE(dialog->isVisible()) << name;
+                EXPECT_FALSE(edit(dialog, "ed_psw1")->text().isEmpty()) << name;
+            }
+            delete dialog.data();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AccountTest, HeldReply, ::testing::ValuesIn(HeldReplyRows()), orvandel::test::CaseName());
+
+// The refusal that ends the program may come long after the press: it still ends it.
+TEST_F(ChangePasswordTest, RefusalThatComesLateStillEndsTheProgram)
+{
+    transport.answer(RequestCode::ChangePassword, R"({"zt":1})");
+    transport.holdReplies();
+    ChangePasswordDialog dialog(session);
+    edit(&dialog, "ed_oldpsw")->setText(QStringLiteral("old"));
+    edit(&dialog, "ed_psw1")->setText(QStringLiteral("newpass"));
+    edit(&dialog, "ed_psw2")->setText(QStringLiteral("newpass"));
+    button(&dialog, "btn_ok")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(transport.repliesWaiting(), 1);
+    EXPECT_TRUE(exits.codes.empty());
+    EXPECT_TRUE(boxes.entries.isEmpty());
+
+    transport.releaseReplies();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("密码修改失败，账号已在其它地点登陆")});
+    EXPECT_EQ(exits.codes, std::vector<int>{0});
 }

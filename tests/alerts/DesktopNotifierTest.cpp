@@ -74,6 +74,7 @@ public:
     QList<Shown> shown;
     QList<uint> closeCalls;
     QSet<uint> open;
+    uint lastId = 0; // of the notification shown last
 
 public slots:
     uint Notify(const QString&, uint replacesId, const QString&, const QString& summary, const QString& body,
@@ -82,6 +83,7 @@ public slots:
         shown.append({replacesId, summary, body, actions});
         const uint id = open.contains(replacesId) ? replacesId : nextId_++;
         open.insert(id);
+        lastId = id;
         return id;
     }
     void CloseNotification(uint id)
@@ -130,6 +132,33 @@ struct NotificationsTest : ::testing::Test
     bool closedAtLeast(int calls) const
     {
         return QTest::qWaitFor([&] { return service.closeCalls.size() >= calls; }, 5000);
+    }
+    // What the service sends when the user clicks the notification's button.
+    void invoke(uint id)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                         QStringLiteral("org.freedesktop.Notifications"),
+                                                         QStringLiteral("ActionInvoked"));
+        signal << id << QStringLiteral("view");
+        server.send(signal);
+    }
+    // Waits until the notifier has taken in every answer and signal the service sent so far: the
+    // service's messages arrive in the order it sent them, so once a fresh notification's action,
+    // sent until it views, has viewed, all that came before it is in.
+    bool settled()
+    {
+        bool probed = false;
+        const qsizetype shownBefore = service.shown.size();
+        notifier->notify(QStringLiteral("probe"), QString(), [&] { probed = true; });
+        if (!shownAtLeast(static_cast<int>(shownBefore) + 1))
+            return false;
+        const uint probe = service.lastId;
+        return QTest::qWaitFor(
+            [&] {
+                invoke(probe);
+                return probed;
+            },
+            5000);
     }
 
     PrivateBus bus;
@@ -197,41 +226,25 @@ TEST_F(NotificationsTest, NoMoreThanTheLimitOpen)
     EXPECT_EQ(service.open.size(), DesktopNotifier::kMaxOpen);
 }
 
-TEST(DesktopNotifier, PostsANotificationWhoseActionViews)
+TEST_F(NotificationsTest, PostsANotificationWhoseActionViews)
 {
-    PrivateBus bus;
-    if (bus.address().isEmpty())
-        GTEST_SKIP() << "dbus-daemon is not available";
-    QDBusConnection server = QDBusConnection::connectToBus(bus.address(), QStringLiteral("server"));
-    ASSERT_TRUE(server.isConnected());
-    FakeNotificationService service;
-    ASSERT_TRUE(server.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
-                                      QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
-
-    DesktopNotifier notifier(QDBusConnection::connectToBus(bus.address(), QStringLiteral("notifier")));
     int views = 0;
-    notifier.notify(QString::fromUtf8("Orvandel信号"), QString::fromUtf8("多  品种：玻璃  时间：21:05"), [&] { ++views; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !service.shown.isEmpty(); }, 5000));
+    notifier->notify(QString::fromUtf8("Orvandel信号"), QString::fromUtf8("多  品种：玻璃  时间：21:05"), [&] { ++views; });
+    ASSERT_TRUE(shownAtLeast(1));
     EXPECT_EQ(service.shown[0].summary, QString::fromUtf8("Orvandel信号"));
     EXPECT_EQ(service.shown[0].body, QString::fromUtf8("多  品种：玻璃  时间：21:05"));
     EXPECT_EQ(service.shown[0].actions, QStringList({QStringLiteral("view"), QString::fromUtf8("查看")}));
     EXPECT_EQ(service.shown[0].replacesId, 0u);
 
     // The service answered with id 41. Another notification's action does nothing; ours views once.
-    auto invoke = [&](uint id) {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
-                                                         QStringLiteral("org.freedesktop.Notifications"),
-                                                         QStringLiteral("ActionInvoked"));
-        signal << id << QStringLiteral("view");
-        server.send(signal);
-    };
-    QTest::qWait(200); // the reply with the id reaches the notifier
+    ASSERT_TRUE(settled());
     invoke(7);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(views, 0);
     invoke(41);
     ASSERT_TRUE(QTest::qWaitFor([&] { return views > 0; }, 5000));
     invoke(41);
-    QTest::qWait(200);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(views, 1);
 }
 
@@ -241,9 +254,13 @@ TEST(DesktopNotifier, WithoutANotificationServiceNothingHappens)
     if (bus.address().isEmpty())
         GTEST_SKIP() << "dbus-daemon is not available";
     DesktopNotifier notifier(QDBusConnection::connectToBus(bus.address(), QStringLiteral("notifier")));
+    QSignalSpy closed(&notifier, &DesktopNotifier::closed);
     bool viewed = false;
-    notifier.notify(QStringLiteral("a"), QStringLiteral("b"), [&] { viewed = true; });
-    QTest::qWait(300);
+    const DesktopNotifier::Key key = notifier.notify(QStringLiteral("a"), QStringLiteral("b"), [&] { viewed = true; });
+    // The bus answers that no one serves notifications, and the notification is given up.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closed.isEmpty(); }, 5000));
+    EXPECT_EQ(closed[0][0].value<DesktopNotifier::Key>(), key);
+    EXPECT_FALSE(notifier.isOpen(key));
     EXPECT_FALSE(viewed);
 }
 
@@ -327,6 +344,28 @@ TEST_F(NotifiedSignalAlertsTest, ClosingOrViewingItsPopUpTakesTheNotificationAwa
     EXPECT_EQ(service.closeCalls.last(), 42u);
     EXPECT_TRUE(service.open.isEmpty());
     EXPECT_EQ(viewed, QStringList{QStringLiteral("09:36")});
+}
+
+TEST_F(NotifiedSignalAlertsTest, EitherMayGoFirst)
+{
+    // The alerts go while their notification is on the desktop, whose action then comes in.
+    alerts->handle(Datagram(QStringLiteral("09:21")));
+    ASSERT_TRUE(shownAtLeast(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.lastId != 0; }, 5000));
+    const uint id = service.lastId;
+    alerts.reset();
+    ASSERT_TRUE(closedAtLeast(1)) << "their notification goes with them";
+    invoke(id);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(viewed.isEmpty());
+
+    // The notifier goes first; the alerts then neither tell it nor close through it.
+    alerts = std::make_unique<SignalAlerts>(settings, nullptr);
+    alerts->setNotifications(notifier.get(), [] { return true; });
+    notifier.reset();
+    alerts->handle(Datagram(QStringLiteral("09:36")));
+    EXPECT_EQ(alerts->popupCount(), 1);
+    alerts.reset();
 }
 
 TEST_F(NotifiedSignalAlertsTest, InSightNothingGoesToTheDesktop)

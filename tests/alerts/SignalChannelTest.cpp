@@ -85,16 +85,16 @@ TEST(SignalChannel, TakesDatagramsOnlyFromTheServiceAddress)
     UdpPeer service;
     const quint16 port = open.channel.localPort();
     stranger.send(SignalText("09:15"), port);
-    service.send(SignalText("09:16", 72, kMaxDatagramSize + 1), port); // too large
+    service.send(SignalText("09:16", 72, protocol::kMaxDatagramSize + 1), port); // too large
     service.send(SignalText("09:17"), port);
-    service.send(SignalText("09:18", 72, kMaxDatagramSize), port);
+    service.send(SignalText("09:18", 72, protocol::kMaxDatagramSize), port);
     service.send(SignalText("09:19"), port);
 
     const QList<QByteArray> got = Collect(open.arrived, 3);
     ASSERT_EQ(got.size(), 3);
     EXPECT_EQ(got[0], SignalText("09:17"));
-    EXPECT_EQ(got[1], SignalText("09:18", 72, kMaxDatagramSize));
-    EXPECT_EQ(got[1].size(), kMaxDatagramSize);
+    EXPECT_EQ(got[1], SignalText("09:18", 72, protocol::kMaxDatagramSize));
+    EXPECT_EQ(got[1].size(), protocol::kMaxDatagramSize);
     EXPECT_EQ(got[2], SignalText("09:19"));
     EXPECT_EQ(open.channel.dropped(SignalChannel::Drop::Stranger), 1u);
     EXPECT_EQ(open.channel.dropped(SignalChannel::Drop::Oversize), 1u);
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "are only "
                  "counted)",
                  "not from the service"},
-        DropCase{"OneByteTooLarge", "127.0.0.1", SignalText("09:15", 72, kMaxDatagramSize + 1),
+        DropCase{"OneByteTooLarge", "127.0.0.1", SignalText("09:15", 72, protocol::kMaxDatagramSize + 1),
                  SignalChannel::Drop::Oversize,
                  "signal datagram from 127.0.0.1 dropped: larger than 20480 bytes (further ones are only "
                  "counted)",
@@ -261,11 +261,10 @@ TEST(SignalChannel, AFloodIsReadAFewAtATurnKeepingOnlyTheNewestThatPass)
 
 TEST(SignalChannel, ASecondChannelOnTheSamePortStaysClosed)
 {
-    const quint16 port = test::FreeUdpPort();
     SignalChannel first;
-    ASSERT_TRUE(first.open(port));
+    ASSERT_TRUE(first.open(0));
     SignalChannel second;
-    EXPECT_FALSE(second.open(port));
+    EXPECT_FALSE(second.open(first.localPort()));
     EXPECT_FALSE(second.isOpen());
     EXPECT_EQ(second.localPort(), 0);
 }
@@ -274,7 +273,7 @@ TEST(SignalChannel, HeartbeatsGoFromTheSignalSocketToTheService)
 {
     UdpPeer service;
     SignalChannel channel;
-    ASSERT_TRUE(channel.open(test::FreeUdpPort()));
+    ASSERT_TRUE(channel.open(0));
     channel.setService(QStringLiteral("localhost"), service.port()); // a name, looked up
     channel.startHeartbeats(QStringLiteral("13912345678"));
 
@@ -289,7 +288,7 @@ TEST(SignalChannel, NoHeartbeatWithoutStartingThem)
 {
     UdpPeer service;
     SignalChannel channel;
-    ASSERT_TRUE(channel.open(test::FreeUdpPort()));
+    ASSERT_TRUE(channel.open(0));
     channel.setService(QStringLiteral("127.0.0.1"), service.port());
     EXPECT_TRUE(service.receive(1, 300).isEmpty());
 }

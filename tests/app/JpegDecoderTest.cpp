@@ -1,10 +1,13 @@
 #include "platform/widgets/JpegDecoder.h"
+#include "testing/CaseNames.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using orvandel::platform::DecodeJpeg;
 
@@ -108,34 +111,50 @@ QImage grey(int width, int height)
 
 } // namespace
 
-TEST(JpegDecoder, PicturesLargerThan4096PixelsASideAreRefused)
+namespace {
+
+struct SizeCase {
+    const char* name;
+    QSize picture;  // what is encoded
+    QSize declared; // when valid: what the frame header then claims instead
+    QSize decoded;  // invalid: refused
+};
+
+std::vector<SizeCase> SizeRows()
 {
     const QSize refused;
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-        QSize decoded;
-    } cases[] = {
-        {"small file declaring 65500 × 65500", withDeclaredSize(jpegOf(grey(16, 16)), 65500, 65500), refused},
-        {"small file declaring 65500 × 8", withDeclaredSize(jpegOf(grey(16, 16)), 65500, 8), refused},
-        {"complete 65500 × 8", jpegOf(grey(65500, 8)), refused},
-        {"complete 4097 × 8", jpegOf(grey(4097, 8)), refused},
-        {"complete 8 × 4097", jpegOf(grey(8, 4097)), refused},
-        {"complete 4096 × 8", jpegOf(grey(4096, 8)), QSize(4096, 8)},
-        {"complete 8 × 4096", jpegOf(grey(8, 4096)), QSize(8, 4096)},
-        {"complete 4096 × 4096", jpegOf(grey(4096, 4096)), QSize(4096, 4096)},
+    return {
+        {"small file declaring 65500 x 65500", QSize(16, 16), QSize(65500, 65500), refused},
+        {"small file declaring 65500 x 8", QSize(16, 16), QSize(65500, 8), refused},
+        {"complete 65500 x 8", QSize(65500, 8), QSize(), refused},
+        {"complete 4097 x 8", QSize(4097, 8), QSize(), refused},
+        {"complete 8 x 4097", QSize(8, 4097), QSize(), refused},
+        {"complete 4096 x 8", QSize(4096, 8), QSize(), QSize(4096, 8)},
+        {"complete 8 x 4096", QSize(8, 4096), QSize(), QSize(8, 4096)},
+        {"complete 4096 x 4096", QSize(4096, 4096), QSize(), QSize(4096, 4096)},
     };
-    for (const Case& c : cases) {
-        const QImage image = DecodeJpeg(c.bytes);
-        if (!c.decoded.isValid()) {
-            EXPECT_TRUE(image.isNull())
-                << c.name << ": decoded as " << image.width() << " × " << image.height();
-            continue;
-        }
-        ASSERT_FALSE(image.isNull()) << c.name;
-        EXPECT_EQ(image.width(), c.decoded.width()) << c.name;
-        EXPECT_EQ(image.height(), c.decoded.height()) << c.name;
-        EXPECT_TRUE(near(image.pixelColor(image.width() - 1, image.height() - 1), QColor(90, 90, 90)))
-            << c.name;
-    }
 }
+
+class PictureSize : public ::testing::TestWithParam<SizeCase> {
+};
+
+} // namespace
+
+TEST_P(PictureSize, LargerThan4096PixelsASideIsRefused)
+{
+    const SizeCase& c = GetParam();
+    QByteArray bytes = jpegOf(grey(c.picture.width(), c.picture.height()));
+    if (c.declared.isValid())
+        bytes = withDeclaredSize(bytes, c.declared.width(), c.declared.height());
+    const QImage image = DecodeJpeg(bytes);
+    if (!c.decoded.isValid()) {
+        EXPECT_TRUE(image.isNull()) << "decoded as " << image.width() << " x " << image.height();
+        return;
+    }
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), c.decoded.width());
+    EXPECT_EQ(image.height(), c.decoded.height());
+    EXPECT_TRUE(near(image.pixelColor(image.width() - 1, image.height() - 1), QColor(90, 90, 90)));
+}
+
+INSTANTIATE_TEST_SUITE_P(JpegDecoder, PictureSize, ::testing::ValuesIn(SizeRows()), orvandel::test::CaseName());

@@ -10,6 +10,8 @@
 #include "settings/AlertSettings.h"
 #include "settings/SettingsStore.h"
 #include "TestPicture.h"
+#include "testing/AwaitReplies.h"
+#include "testing/CaseNames.h"
 #include "testing/Controls.h"
 #include "testing/DesktopRecorder.h"
 #include "testing/ExitRecorder.h"
@@ -23,6 +25,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -40,7 +43,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace orvandel;
 using namespace orvandel::app;
@@ -181,6 +188,7 @@ TEST_F(MainWindowTest, CreationReadsTheAlertSettings)
 TEST_F(MainWindowTest, GroupPictureIsFetchedAndShown)
 {
     MainWindow window(session);
+    test::AwaitReplies(transport);
     EXPECT_EQ(transport.pictureDownloads, 1);
     EXPECT_TRUE(transport.envelopes.isEmpty());
     const QImage shown = shownPicture(&window);
@@ -208,11 +216,47 @@ TEST_F(MainWindowTest, PictureFailuresLeaveTheImageEmptyWithoutAWord)
     for (const Case& c : cases) {
         transport.picture = c.body;
         MainWindow window(session);
+        test::AwaitReplies(transport);
         EXPECT_EQ(transport.pictureDownloads, ++downloads) << c.name;
         EXPECT_TRUE(shownPicture(&window).isNull()) << c.name;
     }
     EXPECT_TRUE(boxes.entries.isEmpty());
 }
+
+namespace {
+
+// The program's transport, counting the downloads that came back, so that a test knows when the
+// window has had its picture, or its failure.
+class DownloadCountingTransport : public protocol::Transport {
+public:
+    void post(const protocol::RequestEnvelope& envelope, QObject* receiver, protocol::ReplyHandler done) override
+    {
+        http_.post(envelope, receiver, std::move(done));
+    }
+    void postToGateway(const QString& message, QObject* receiver, protocol::ReplyHandler done) override
+    {
+        http_.postToGateway(message, receiver, std::move(done));
+    }
+    void downloadGroupPicture(QObject* receiver, protocol::ReplyHandler done) override
+    {
+        http_.downloadGroupPicture(receiver, [this, done = std::move(done)](const QByteArray& body) {
+            done(body);
+            ++downloaded;
+        });
+    }
+    // Until `count` downloads have come back in all.
+    void awaitDownloads(int count) const
+    {
+        test::RunEventsUntil([&] { return downloaded >= count; }, "the group picture");
+    }
+
+    int downloaded = 0;
+
+private:
+    protocol::HttpTransport http_;
+};
+
+} // namespace
 
 // The real download: an HTTP GET to the picture port of the service host.
 TEST(MainWindowOverHttp, GroupPictureComesFromThePicturePort)
@@ -228,13 +272,14 @@ TEST(MainWindowOverHttp, GroupPictureComesFromThePicturePort)
             out.send(ScriptedHttpServer::reply(404, "{}"));
     }};
     test::ScopedEnv host{"ORVANDEL_SERVICE_HOST", "127.0.0.1"};
-    protocol::HttpTransport http;
+    DownloadCountingTransport http;
     settings::AlertSettings alerts;
     session::Session session(http, alerts);
     {
         test::ScopedEnv port{"ORVANDEL_PICTURE_PORT", QByteArray::number(server.port())};
         EXPECT_EQ(protocol::GroupPictureUrl(), QStringLiteral("http://127.0.0.1:%1/down/wx.jpg").arg(server.port()));
         MainWindow window(session);
+        http.awaitDownloads(1);
         ASSERT_EQ(server.requests().size(), 1);
         EXPECT_EQ(server.requests()[0].method, "GET");
         EXPECT_EQ(server.requests()[0].path, "/down/wx.jpg");
@@ -246,44 +291,66 @@ TEST(MainWindowOverHttp, GroupPictureComesFromThePicturePort)
         for (const int failure : {404, 500}) {
             status = failure;
             MainWindow refused(session);
+            http.awaitDownloads(failure == 404 ? 2 : 3);
             EXPECT_TRUE(shownPicture(&refused).isNull()) << failure;
         }
         EXPECT_EQ(server.requests().size(), 3);
     }
     {
-        test::ScopedEnv port{"ORVANDEL_PICTURE_PORT", QByteArray::number(test::FreeTcpPort())};
+        const test::HeldPort nowhere(test::HeldPort::Kind::Tcp);
+        test::ScopedEnv port{"ORVANDEL_PICTURE_PORT", QByteArray::number(nowhere.number())};
         MainWindow window(session);
+        http.awaitDownloads(4);
         EXPECT_TRUE(shownPicture(&window).isNull());
     }
     EXPECT_TRUE(boxes.entries.isEmpty());
 }
 
-TEST_F(MainWindowTest, StaticTextsBehindTheChildWindows)
+namespace {
+
+struct BackgroundTextCase {
+    const char* name;
+    QRect geometry;
+    int pixelSize;
+    bool bold;
+    QColor colour;
+};
+
+std::vector<BackgroundTextCase> BackgroundTextRows()
 {
-    MainWindow window(session);
-    auto text = [&](const char* name) { return Control<BackgroundText>(&window, name); };
-    struct Case {
-        const char* name;
-        QRect geometry;
-        int pixelSize;
-        bool bold;
-        QColor colour;
-    } cases[] = {
+    return {
         {"lbl1", QRect(24, 37, 890, 140), 14, false, Qt::black},
         {"lbl5", QRect(24, 205, 408, 120), 14, false, Qt::blue},
         {"lbl7", QRect(24, 343, 800, 42), 16, false, QColor(0x80, 0, 0)},
         {"lbl2", QRect(24, 406, 980, 140), 14, false, Qt::black},
         {"lbl6", QRect(697, 165, 130, 19), 19, false, Qt::blue},
     };
-    for (const Case& c : cases) {
-        const BackgroundText* label = text(c.name);
-        ASSERT_NE(label, nullptr) << c.name;
-        EXPECT_EQ(label->geometry(), c.geometry) << c.name;
-        EXPECT_EQ(label->font().pixelSize(), c.pixelSize) << c.name;
-        EXPECT_EQ(label->font().bold(), c.bold) << c.name;
-        EXPECT_EQ(label->palette().color(QPalette::WindowText), c.colour) << c.name;
-        EXPECT_EQ(label->parentWidget(), frame(&window)->viewport()) << c.name;
-    }
+}
+
+struct StaticText : MainWindowTest, ::testing::WithParamInterface<BackgroundTextCase> {
+};
+
+} // namespace
+
+TEST_P(StaticText, StandsBehindTheChildWindowsWhereItIsDesigned)
+{
+    const BackgroundTextCase& c = GetParam();
+    MainWindow window(session);
+    const BackgroundText* label = Control<BackgroundText>(&window, c.name);
+    EXPECT_EQ(label->geometry(), c.geometry);
+    EXPECT_EQ(label->font().pixelSize(), c.pixelSize);
+    EXPECT_EQ(label->font().bold(), c.bold);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), c.colour);
+    EXPECT_EQ(label->parentWidget(), frame(&window)->viewport());
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindowTest, StaticText, ::testing::ValuesIn(BackgroundTextRows()),
+                         orvandel::test::CaseName());
+
+TEST_F(MainWindowTest, StaticTextsBehindTheChildWindows)
+{
+    MainWindow window(session);
+    auto text = [&](const char* name) { return Control<BackgroundText>(&window, name); };
     EXPECT_EQ(text("lbl4")->pos(), QPoint(24, 13));
     EXPECT_TRUE(text("lbl4")->font().bold());
     EXPECT_EQ(text("lbl4")->font().pixelSize(), 16);
@@ -502,8 +569,24 @@ struct MainWindowSignalsTest : MainWindowTest {
     test::UdpPeer service;
     test::ScopedEnv host{"ORVANDEL_SERVICE_HOST", "127.0.0.1"};
     test::ScopedEnv heartbeatPort{"ORVANDEL_HEARTBEAT_PORT", QByteArray::number(service.port())};
-    test::ScopedEnv signalPort{"ORVANDEL_SIGNAL_PORT", QByteArray::number(test::FreeUdpPort())};
+    test::ScopedEnv signalPort{"ORVANDEL_SIGNAL_PORT", QByteArray()};
     test::ToneRecorder tone;
+
+    // The main window of `windowSession` listening on a free signal port, which the environment
+    // then names; none when no port could be had.
+    std::unique_ptr<MainWindow> listeningWindow(session::Session& windowSession)
+    {
+        std::unique_ptr<MainWindow> window;
+        test::BindOnFreeUdpPort([&](std::uint16_t port) {
+            qputenv("ORVANDEL_SIGNAL_PORT", QByteArray::number(port));
+            window = std::make_unique<MainWindow>(windowSession);
+            return window->signalChannel()->isOpen();
+        });
+        if (!window || !window->signalChannel()->isOpen())
+            window.reset();
+        return window;
+    }
+    std::unique_ptr<MainWindow> listeningWindow() { return listeningWindow(session); }
 
     static quint16 listening(const MainWindow& window) { return window.signalChannel()->localPort(); }
 };
@@ -512,18 +595,19 @@ struct MainWindowSignalsTest : MainWindowTest {
 
 TEST_F(MainWindowSignalsTest, TheFirstCopyAnnouncesItselfFromItsSignalPort)
 {
-    MainWindow window(session);
-    ASSERT_TRUE(window.signalChannel()->isOpen());
-    EXPECT_EQ(listening(window), qEnvironmentVariable("ORVANDEL_SIGNAL_PORT").toUShort());
+    const std::unique_ptr<MainWindow> window = listeningWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(listening(*window), qEnvironmentVariable("ORVANDEL_SIGNAL_PORT").toUShort());
     const QList<QNetworkDatagram> heartbeats = service.receive(1);
     ASSERT_EQ(heartbeats.size(), 1);
     EXPECT_EQ(heartbeats[0].data(), R"({"f":0,"phone":"13912345678"})");
-    EXPECT_EQ(heartbeats[0].senderPort(), listening(window));
+    EXPECT_EQ(heartbeats[0].senderPort(), listening(*window));
 }
 
 TEST_F(MainWindowSignalsTest, ASecondCopyNeitherAnnouncesNorListens)
 {
-    MainWindow first(session);
+    const std::unique_ptr<MainWindow> first = listeningWindow();
+    ASSERT_TRUE(first);
     ASSERT_EQ(service.receive(1).size(), 1);
 
     session::Session secondSession{transport, alerts, /*firstInstance=*/false};
@@ -537,15 +621,17 @@ TEST_F(MainWindowSignalsTest, ASecondCopyOnAFreePortListensButStaysSilent)
 {
     session::Session secondSession{transport, alerts, /*firstInstance=*/false};
     secondSession.setPhone(QStringLiteral("13912345678"));
-    MainWindow second(secondSession);
-    EXPECT_TRUE(second.signalChannel()->isOpen());
+    const std::unique_ptr<MainWindow> second = listeningWindow(secondSession);
+    EXPECT_TRUE(second) << "it opens its channel";
     EXPECT_TRUE(service.receive(1, 500).isEmpty());
 }
 
 TEST_F(MainWindowSignalsTest, ASignalFromTheServiceOpensAPopUpWhoseViewOpensTheChart)
 {
     clock.set(QDateTime(QDate(2026, 12, 11), QTime(21, 30))); // a Friday evening
-    MainWindow window(session);
+    const std::unique_ptr<MainWindow> listeningOne = listeningWindow();
+    ASSERT_TRUE(listeningOne);
+    MainWindow& window = *listeningOne;
     window.show();
     service.send(R"({"pcode":"qh_boli","s":1,"dv":72,"time":"21:05"})", listening(window));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.signalAlerts()->popupCount() == 1; }, 3000));
@@ -570,9 +656,40 @@ TEST_F(MainWindowSignalsTest, ASignalFromTheServiceOpensAPopUpWhoseViewOpensTheC
     EXPECT_EQ(frame(&window)->activeSubWindow(), chart);
 }
 
+// A signal that comes while a chart waits for its reply opens its pop-up at once, not after the
+// chart; the chart then arrives as usual.
+TEST_F(MainWindowSignalsTest, ASignalWhileAChartWaitsOpensItsPopUpBeforeTheReply)
+{
+    transport.answer(protocol::RequestCode::TwentyThreeDayChart, R"({"zt":0})");
+    transport.answer(protocol::RequestCode::FifteenMinuteChart, R"({"zt":0})");
+    MainWindow window(session);
+    window.show();
+    test::AwaitReplies(transport); // the group picture
+    menu(&window, "N1")->actions().at(1)->trigger();
+    auto* chart = qobject_cast<chart::ChartWindow*>(frame(&window)->subWindowList().first());
+    ASSERT_TRUE(chart);
+
+    transport.holdReplies();
+    Control<QPushButton>(chart, "btn_qry")->click();
+    ASSERT_EQ(transport.repliesWaiting(), 1);
+    service.send(R"({"pcode":"qh_pta","s":0,"dv":30,"time":"09:50"})", listening(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.signalAlerts()->popupCount() == 1; }, 3000));
+    EXPECT_EQ(transport.repliesWaiting(), 1) << "the chart's reply is still held";
+    EXPECT_EQ(tone.played.size(), 1u);
+
+    transport.releaseReplies();
+    test::AwaitReplies(transport);
+    EXPECT_EQ(transport.codes(), (QList<protocol::RequestCode>{protocol::RequestCode::TwentyThreeDayChart,
+                                                               protocol::RequestCode::FifteenMinuteChart}));
+    EXPECT_NE(chart->cursor().shape(), Qt::BusyCursor);
+    EXPECT_TRUE(boxes.entries.isEmpty());
+}
+
 TEST_F(MainWindowSignalsTest, ViewingFromTheTrayBringsTheMainWindowBack)
 {
-    MainWindow window(session);
+    const std::unique_ptr<MainWindow> listeningOne = listeningWindow();
+    ASSERT_TRUE(listeningOne);
+    MainWindow& window = *listeningOne;
     window.show();
     window.toggleVisibility();
     ASSERT_FALSE(window.isVisible());
@@ -583,6 +700,60 @@ TEST_F(MainWindowSignalsTest, ViewingFromTheTrayBringsTheMainWindowBack)
     ASSERT_EQ(frame(&window)->subWindowList().size(), 1);
     EXPECT_EQ(qobject_cast<chart::ChartWindow*>(frame(&window)->subWindowList().first())->date(), kNow.date())
         << "a signal of 14:50 belongs to the day it is viewed on";
+}
+
+// Over HTTP, with the service holding a chart's reply: the main window's event loop keeps
+// turning all the while. A timer of 10 ms counts its turns and notes how late it fired; the
+// figure for a user (under 50 ms) is the benchmark's, here only the turning is asserted.
+TEST(MainWindowOverHttp, TheEventLoopKeepsTurningWhileAReplyIsHeld)
+{
+    test::TemporarySettings store;
+    test::MessageRecorder boxes;
+    test::FakeClock clock{kNow};
+    constexpr int kHeldMs = 1500;
+    ScriptedHttpServer server{[](const ScriptedHttpServer::Request& request, auto& out) {
+        if (request.path.startsWith("/QH"))
+            out.stall(kHeldMs);
+        out.send(ScriptedHttpServer::reply(request.path.startsWith("/QH") ? 200 : 404, R"({"zt":0})"));
+    }};
+    test::ScopedEnv host{"ORVANDEL_SERVICE_HOST", "127.0.0.1"};
+    test::ScopedEnv port{"ORVANDEL_SERVICE_PORT", QByteArray::number(server.port())};
+    test::ScopedEnv picturePort{"ORVANDEL_PICTURE_PORT", QByteArray::number(server.port())};
+    protocol::HttpTransport http;
+    settings::AlertSettings alerts;
+    session::Session session(http, alerts);
+    session.setPhone(QStringLiteral("13912345678"));
+    MainWindow window(session);
+    window.show();
+    MainWindowTest::menu(&window, "N1")->actions().at(1)->trigger();
+    auto* chart = qobject_cast<chart::ChartWindow*>(MainWindowTest::frame(&window)->subWindowList().first());
+    ASSERT_TRUE(chart);
+
+    int turns = 0;
+    qint64 latestMs = 0;
+    QElapsedTimer sinceLast;
+    QTimer beat;
+    beat.setInterval(10);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        ++turns;
+        latestMs = std::max(latestMs, sinceLast.restart() - beat.interval());
+    });
+    QElapsedTimer held;
+    held.start();
+    Control<QPushButton>(chart, "btn_qry")->click();
+    sinceLast.start();
+    beat.start();
+    test::AwaitIdle(chart);
+    beat.stop();
+    const qint64 heldMs = held.elapsed();
+    ::testing::Test::RecordProperty("turns", turns);
+    ::testing::Test::RecordProperty("latest_ms", static_cast<int>(latestMs));
+    std::printf("event loop: %d turns of a 10 ms timer in %lld ms of waiting, at most %lld ms late\n", turns,
+                static_cast<long long>(heldMs), static_cast<long long>(latestMs));
+
+    EXPECT_GE(turns, 20) << "the loop stood still while the replies were held";
+    EXPECT_EQ(server.requests().size(), 3); // the picture and both charts
+    EXPECT_TRUE(boxes.entries.isEmpty());
 }
 
 TEST_F(MainWindowTest, StatisticsCommandKeepsOneWindowAndBringsItBack)

@@ -99,12 +99,13 @@ struct MainWindowSeen {
     bool picture = false;
 };
 
-// A step: notes what the main window shows and closes it, answering yes to the exit question.
+// A step: once the main window shows its group picture, which comes after the window, notes
+// what it shows and closes it, answering yes to the exit question.
 std::function<bool()> closeMainWindow(test::MessageRecorder& boxes, MainWindowSeen& seen)
 {
     return [&boxes, &seen] {
         auto* main = visibleWindow<app::MainWindow>();
-        if (!main)
+        if (!main || Control<QLabel>(main, "img2")->pixmap().isNull())
             return false;
         seen.title = main->windowTitle();
         seen.accountPanel = Control<QLabel>(main, "StatusBar1_panel0")->text();

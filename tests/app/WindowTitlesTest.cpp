@@ -108,7 +108,7 @@ TEST_F(WindowTitlesTest, EachWindowsCaptionIsItsWholeTitle)
         {"main window", [&]() -> QWidget* { return &main; }, QStringLiteral("Orvandel v1.8.1")},
         {"signal pop-up",
          [] {
-             const alerts::Signal signal{QStringLiteral("qh_boli"), QStringLiteral("1"), QStringLiteral("72"),
+             const alerts::Signal signal{QStringLiteral("qh_boli"), 1, QStringLiteral("72"),
                                          72, QStringLiteral("09:21")};
              return new alerts::AlertPopup(signal, QStringLiteral("玻璃"));
          },

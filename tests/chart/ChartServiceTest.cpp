@@ -11,6 +11,7 @@
 #include "protocol/http/HttpTransport.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
+#include "testing/AwaitReplies.h"
 #include "testing/Controls.h"
 #include "testing/FakeClock.h"
 #include "testing/MessageRecorder.h"
@@ -74,6 +75,7 @@ TEST_F(ChartWindowAgainstService, QueryOfATradingDay)
     window.setVariety("玻璃", "qh_boli");
     ASSERT_EQ(window.date(), QDate(2026, 12, 10));
     test::Control<QPushButton>(&window, "btn_qry")->click();
+    test::AwaitIdle(&window);
     EXPECT_TRUE(boxes.entries.isEmpty()) << boxes.texts().join(',').toStdString();
 
     ChartSection* fifteen = test::Control<ChartSection>(&window, "pnl_table1");
@@ -152,6 +154,7 @@ TEST_F(ChartWindowAgainstService, MarksFollowTheSessionsAlertSettings)
         expected << expectedChart(fifteen, reply.members, engine::ChartKind::FifteenMinute,
                                   engine::AnalysisSettings::ForFrequency(c.frequency, c.longShortOn));
         window.query();
+        test::AwaitIdle(&window);
         EXPECT_TRUE(boxes.entries.isEmpty()) << c.name;
         EXPECT_TRUE(shownChart(fifteen) == expected.last()) << c.name;
     }

@@ -1,9 +1,11 @@
 #include "chart/ChartTexts.h"
+#include "testing/CaseNames.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 using namespace orvandel::chart;
 
@@ -30,39 +32,59 @@ TEST(HoverReadout, ActiveAreaOfTheChartImage)
     }
 }
 
-TEST(HoverReadout, PriceAndChangeAtThePointer)
+namespace {
+
+struct PointerCase {
+    const char* name;
+    double scale;
+    int base, y;
+    const char* text;
+    bool red;
+};
+
+std::vector<PointerCase> PriceAndChangeAtThePointerRows()
 {
-    struct Case {
-        double scale;
-        int base, y;
-        const char* text;
-        bool red;
-    } cases[] = {
-        {2.0, 1500, 100, "1500\r\n0%", false},       // the zero line is green
-        {2.0, 1500, 99, "1500\r\n0%", true},         // Round(0.5) is 0 (ties to even)
-        {2.0, 1500, 97, "1502\r\n0.13%", true},      // Round(1.5) = 2; 2*100/1500 = 0.1333
-        {86.0 / 30, 1500, 14, "1530\r\n2%", true},   // the high of the worked scale
-        {86.0 / 30, 1500, 157, "1480\r\n-1.33%", false},
-        {1.0, 3000, 150, "2950\r\n-1.67%", false},
+    return {
+        {"zero line", 2.0, 1500, 100, "1500\r\n0%", false},                 // green
+        {"half a step above", 2.0, 1500, 99, "1500\r\n0%", true},           // Round(0.5) is 0 (ties to even)
+        {"a step and a half above", 2.0, 1500, 97, "1502\r\n0.13%", true},  // Round(1.5) = 2; 2*100/1500 = 0.1333
+        {"high of the worked scale", 86.0 / 30, 1500, 14, "1530\r\n2%", true},
+        {"low of the worked scale", 86.0 / 30, 1500, 157, "1480\r\n-1.33%", false},
+        {"below at scale one", 1.0, 3000, 150, "2950\r\n-1.67%", false},
     };
-    for (const Case& c : cases) {
-        const HoverReadout r = ComputeHoverReadout(c.scale, c.base, 500, c.y, 1032, 200, 14);
-        ASSERT_TRUE(r.textChanged) << c.y;
-        EXPECT_EQ(r.text, QString::fromUtf8(c.text)) << c.y;
-        EXPECT_EQ(r.textTop, r.lineTop - 7);
-        EXPECT_EQ(r.colour, c.red ? QColor(255, 0, 0) : QColor(0, 128, 0)) << c.y;
-    }
 }
 
-TEST(HoverReadout, PriceIsHeldToWhatA32BitPriceCanBe)
+class PriceAndChangeAtThePointer : public ::testing::TestWithParam<PointerCase> {
+};
+
+} // namespace
+
+TEST_P(PriceAndChangeAtThePointer, AreWritten)
+{
+    const PointerCase& c = GetParam();
+    const HoverReadout r = ComputeHoverReadout(c.scale, c.base, 500, c.y, 1032, 200, 14);
+    ASSERT_TRUE(r.textChanged) << c.y;
+    EXPECT_EQ(r.text, QString::fromUtf8(c.text)) << c.y;
+    EXPECT_EQ(r.textTop, r.lineTop - 7);
+    EXPECT_EQ(r.colour, c.red ? QColor(255, 0, 0) : QColor(0, 128, 0)) << c.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(HoverReadout, PriceAndChangeAtThePointer, ::testing::ValuesIn(PriceAndChangeAtThePointerRows()),
+                         orvandel::test::CaseName());
+
+namespace {
+
+struct HeldPriceCase {
+    const char* name;
+    double scale;
+    int base, y;
+    const char* text;
+};
+
+std::vector<HeldPriceCase> PriceHeldToA32BitPriceRows()
 {
     constexpr int kMax = std::numeric_limits<std::int32_t>::max();
-    struct Case {
-        const char* name;
-        double scale;
-        int base, y;
-        const char* text;
-    } cases[] = {
+    return {
         {"near two thousand million", 0.01, 1999999999, 14, "2000008599\r\n0%"},
         {"reaches the top exactly", 1.0, kMax - 86, 14, "2147483647\r\n0%"},
         {"one past the top", 1.0, kMax - 85, 14, "2147483647\r\n0%"},
@@ -72,12 +94,23 @@ TEST(HoverReadout, PriceIsHeldToWhatA32BitPriceCanBe)
         {"the change is that of the held price", 1e-9, 1073741824, 14, "2147483647\r\n100%"},
         {"far below a base at the top", 1e-9, kMax, 193, "-1\r\n-100%"},
     };
-    for (const Case& c : cases) {
-        const HoverReadout r = ComputeHoverReadout(c.scale, c.base, 500, c.y, 1032, 200, 14);
-        ASSERT_TRUE(r.textChanged) << c.name;
-        EXPECT_EQ(r.text.toStdString(), c.text) << c.name;
-    }
 }
+
+class PriceHeldToA32BitPrice : public ::testing::TestWithParam<HeldPriceCase> {
+};
+
+} // namespace
+
+TEST_P(PriceHeldToA32BitPrice, IsWritten)
+{
+    const HeldPriceCase& c = GetParam();
+    const HoverReadout r = ComputeHoverReadout(c.scale, c.base, 500, c.y, 1032, 200, 14);
+    ASSERT_TRUE(r.textChanged);
+    EXPECT_EQ(r.text.toStdString(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(HoverReadout, PriceHeldToA32BitPrice, ::testing::ValuesIn(PriceHeldToA32BitPriceRows()),
+                         orvandel::test::CaseName());
 
 TEST(HoverReadout, BeforeTheFirstChartTheTextStays)
 {

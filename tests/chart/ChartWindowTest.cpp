@@ -1,17 +1,20 @@
 #include "chart/ChartSection.h"
 #include "chart/ChartWindow.h"
-#include "chart/ChartWindows.h"
+#include "chart/ChartWindowOpener.h"
 #include "protocol/Gbk.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/Wire.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
+#include "testing/AwaitReplies.h"
+#include "testing/CaseNames.h"
 #include "testing/Controls.h"
 #include "testing/ExitRecorder.h"
 #include "testing/FakeClock.h"
 #include "testing/FakeTransport.h"
 #include "testing/MessageRecorder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -23,6 +26,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -35,7 +39,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace orvandel;
 using namespace orvandel::chart;
@@ -169,6 +175,7 @@ TEST_F(ChartWindowTest, WeekendDateIsRefusedWithoutARequest)
     answerBoth();
     DatePicker(window.get())->setDate(kSaturday);
     QueryButton(window.get())->click();
+    test::AwaitReplies(transport);
     EXPECT_EQ(boxes.texts(), QStringList{"不要选择周末！"});
     EXPECT_TRUE(transport.envelopes.isEmpty());
     EXPECT_TRUE(QueryButton(window.get())->isEnabled());
@@ -179,6 +186,7 @@ TEST_F(ChartWindowTest, QueryFillsBothSectionsAndTheSummary)
 {
     answerBoth();
     QueryButton(window.get())->click();
+    test::AwaitReplies(transport);
     EXPECT_EQ(transport.codes(), kBothCharts);
     EXPECT_TRUE(boxes.entries.isEmpty());
 
@@ -216,6 +224,7 @@ TEST_F(ChartWindowTest, EnvelopesCarryTheRightMembers)
     answerBoth();
     window->setDate(kFriday);
     QueryButton(window.get())->click();
+    test::AwaitReplies(transport);
     const QList<protocol::RequestEnvelope>& sent = transport.envelopes;
     ASSERT_EQ(sent.size(), 2);
 
@@ -247,9 +256,11 @@ TEST_F(ChartWindowTest, EnterInThePickerQueries)
     answerBoth();
     window->show();
     QTest::keyClick(DatePicker(window.get()), Qt::Key_Return);
+    test::AwaitReplies(transport);
     EXPECT_EQ(transport.codes(), kBothCharts);
     // While the button rests, Enter does nothing.
     QTest::keyClick(DatePicker(window.get()), Qt::Key_Return);
+    test::AwaitReplies(transport);
     EXPECT_EQ(transport.envelopes.size(), 2);
 }
 
@@ -258,6 +269,7 @@ TEST_F(ChartWindowTest, CoolDownCountsFiveToOneAndEnablesOnTheSixthTick)
     answerBoth();
     QPushButton* button = QueryButton(window.get());
     button->click();
+    test::AwaitReplies(transport);
     EXPECT_FALSE(button->isEnabled());
     EXPECT_TRUE(TimerNamed(window.get(), "tmr_btn_jg")->isActive());
     QStringList captions;
@@ -271,6 +283,7 @@ TEST_F(ChartWindowTest, CoolDownCountsFiveToOneAndEnablesOnTheSixthTick)
 
     // Usable again: the next click queries.
     button->click();
+    test::AwaitReplies(transport);
     EXPECT_EQ(transport.envelopes.size(), 4);
 }
 
@@ -296,6 +309,7 @@ TEST_F(ChartWindowTest, RepaintingTheQueryButtonThroughItsCoolDownsKeepsThePixma
     QPushButton* button = QueryButton(window.get());
     for (int query = 0; query < 40; ++query) {
         button->click();
+        test::AwaitReplies(transport);
         button->grab();
         for (int tick = 1; tick <= 6; ++tick) {
             Tick(window.get(), "tmr_btn_jg");
@@ -308,14 +322,18 @@ TEST_F(ChartWindowTest, RepaintingTheQueryButtonThroughItsCoolDownsKeepsThePixma
     EXPECT_TRUE(QPixmapCache::find(earlierKey, &found));
 }
 
-TEST_F(ChartWindowTest, FailuresOfTheDayChartSkipTheSlotChart)
+namespace {
+
+struct DayChartFailureCase {
+    const char* name;
+    bool quiet; // the window refreshes itself
+    QByteArray dayReply; // empty: no answer at all
+    QStringList messages;
+};
+
+std::vector<DayChartFailureCase> DayChartFailureRows()
 {
-    struct Case {
-        const char* name;
-        bool quiet; // the window refreshes itself
-        QByteArray dayReply; // empty: no answer at all
-        QStringList messages;
-    } cases[] = {
+    return {
         {"no data, loud", false, ChartReplyBody(RequestCode::TwentyThreeDayChart, 5), {"无该日期的数据"}},
         {"no data, quiet", true, ChartReplyBody(RequestCode::TwentyThreeDayChart, 5), {}},
         {"lost connection, loud", false, {}, {"网络可能异常"}},
@@ -323,35 +341,49 @@ TEST_F(ChartWindowTest, FailuresOfTheDayChartSkipTheSlotChart)
         {"unknown status", false, ChartReplyBody(RequestCode::TwentyThreeDayChart, 7), {}},
         {"not json", false, "<html>", {}},
     };
-    for (const Case& c : cases) {
-        test::FakeTransport local;
-        if (!c.dayReply.isEmpty())
-            local.answer(RequestCode::TwentyThreeDayChart, c.dayReply);
-        local.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
-        session::Session localSession(local, alerts);
-        boxes.clear();
-        auto w = std::make_unique<ChartWindow>(localSession);
-        w->setVariety("玻璃", "qh_boli");
-        if (c.quiet)
-            AutoRefreshBox(w.get())->click();
-        ASSERT_EQ(AutoRefreshBox(w.get())->isChecked(), c.quiet) << c.name;
-        Label(w.get(), "lbl_jiaoyihint")->setText("before");
-        w->query();
-        EXPECT_EQ(local.codes(), kDayChartOnly) << c.name;
-        EXPECT_EQ(boxes.texts(), c.messages) << c.name;
-        EXPECT_EQ(Label(w.get(), "lbl_jiaoyihint")->text(), "before") << c.name;
-        EXPECT_TRUE(DayChartSection(w.get())->image()->pixmap().isNull()) << c.name;
-        EXPECT_EQ(DayChartSection(w.get())->mainTable()->cellText(0, 1), "") << c.name; // first reset: empty cells
-        EXPECT_TRUE(exits.codes.empty());
-    }
 }
+
+struct DayChartFailure : ChartWindowTest, ::testing::WithParamInterface<DayChartFailureCase> {
+};
+
+} // namespace
+
+TEST_P(DayChartFailure, SkipsTheSlotChart)
+{
+    const DayChartFailureCase& c = GetParam();
+    test::FakeTransport local;
+    if (!c.dayReply.isEmpty())
+        local.answer(RequestCode::TwentyThreeDayChart, c.dayReply);
+    local.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
+    session::Session localSession(local, alerts);
+    boxes.clear();
+    auto w = std::make_unique<ChartWindow>(localSession);
+    w->setVariety("玻璃", "qh_boli");
+    if (c.quiet)
+        AutoRefreshBox(w.get())->click();
+    ASSERT_EQ(AutoRefreshBox(w.get())->isChecked(), c.quiet);
+    Label(w.get(), "lbl_jiaoyihint")->setText("before");
+    w->query();
+    test::AwaitReplies(local);
+    EXPECT_EQ(local.codes(), kDayChartOnly);
+    EXPECT_EQ(boxes.texts(), c.messages);
+    EXPECT_EQ(Label(w.get(), "lbl_jiaoyihint")->text(), "before");
+    EXPECT_TRUE(DayChartSection(w.get())->image()->pixmap().isNull());
+    EXPECT_EQ(DayChartSection(w.get())->mainTable()->cellText(0, 1), ""); // first reset: empty cells
+    EXPECT_TRUE(exits.codes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ChartWindowTest, DayChartFailure, ::testing::ValuesIn(DayChartFailureRows()),
+                         orvandel::test::CaseName());
 
 TEST_F(ChartWindowTest, FailedSlotChartStillWritesTheSummaryFromResetCells)
 {
     transport.answer(RequestCode::TwentyThreeDayChart, ChartReplyBody(RequestCode::TwentyThreeDayChart));
     transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart, 5));
     window->query(); // first query: cells empty
+    test::AwaitReplies(transport);
     window->query(); // second query: cells "0"
+    test::AwaitReplies(transport);
     EXPECT_EQ(boxes.texts(), (QStringList{"无该日期的数据", "无该日期的数据"}));
     EXPECT_EQ(fifteen()->mainTable()->cellText(0, 1), "0");
     EXPECT_EQ(Label(window.get(), "lbl_jiaoyihint")->text(), "当日多空值：50");
@@ -370,6 +402,7 @@ TEST_F(ChartWindowTest, SummaryAfterAFailedSlotChartCountsItsResetCellsAsZero)
     transport.answer(RequestCode::FifteenMinuteChart, QJsonDocument(reply).toJson());
     QLabel* value = Label(window.get(), "lbl_jiaoyihint");
     window->query();
+    test::AwaitReplies(transport);
     // Totals 414000 in all, nets 92000 and 0: bullish, stretched to the cap.
     EXPECT_EQ(value->text(), "当日多空值：95");
     EXPECT_EQ(value->palette().color(QPalette::WindowText), QColor(255, 0, 0));
@@ -377,6 +410,7 @@ TEST_F(ChartWindowTest, SummaryAfterAFailedSlotChartCountsItsResetCellsAsZero)
     // The next fifteen-minute request fails: the summary reads the reset totals, not the last chart's.
     transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart, 5));
     window->query();
+    test::AwaitReplies(transport);
     EXPECT_EQ(fifteen()->mainTable()->cellText(0, 24), "0");
     EXPECT_EQ(value->text(), "当日多空值：50");
     EXPECT_EQ(value->palette().color(QPalette::WindowText), QColor(0, 0, 0));
@@ -386,6 +420,7 @@ TEST_F(ChartWindowTest, LoggedElsewhereEndsTheProgramWithEachRequestsText)
 {
     transport.answer(RequestCode::TwentyThreeDayChart, ChartReplyBody(RequestCode::TwentyThreeDayChart, 3));
     window->query();
+    test::AwaitReplies(transport);
     EXPECT_EQ(boxes.texts(), QStringList{"账号已在其它地点登陆,请退出"});
     EXPECT_EQ(exits.codes, std::vector<int>{0});
     EXPECT_EQ(transport.codes(), kDayChartOnly);
@@ -397,6 +432,7 @@ TEST_F(ChartWindowTest, LoggedElsewhereEndsTheProgramWithEachRequestsText)
     answerBoth();
     transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart, 3));
     window->query();
+    test::AwaitReplies(transport);
     EXPECT_EQ(boxes.texts(), QStringList{"账号已在其它地点登陆,可重新登陆!"});
     EXPECT_EQ(exits.codes, std::vector<int>{0});
 }
@@ -406,6 +442,7 @@ TEST_F(ChartWindowTest, UnreadableDayChartStillCountsAsSuccess)
     transport.answer(RequestCode::TwentyThreeDayChart, R"({"zt":0,"d":"not an object"})");
     transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
     window->query();
+    test::AwaitReplies(transport);
     EXPECT_EQ(transport.codes(), kBothCharts);
     EXPECT_TRUE(day()->image()->pixmap().isNull());
     EXPECT_FALSE(fifteen()->image()->pixmap().isNull());
@@ -419,6 +456,7 @@ TEST_F(ChartWindowTest, BadRetailItemsKeepTheMainForceColumnOfTheirSlot)
     reply["d"] = d;
     transport.answer(RequestCode::TwentyThreeDayChart, QJsonDocument(reply).toJson());
     window->query();
+    test::AwaitReplies(transport);
     const SubItemTableView* main = day()->mainTable();
     const SubItemTableView* retail = day()->retailTable();
     EXPECT_EQ(main->cellText(0, 4), "10");
@@ -454,6 +492,7 @@ TEST_F(ChartWindowTest, AutoRefreshCountsDownInsideTradingHoursOnly)
         Tick(window.get(), "tmr_auto");
         labels << countdown->text();
     }
+    test::AwaitReplies(transport);
     EXPECT_EQ(labels, (QStringList{"8S", "7S", "6S", "5S", "4S", "3S", "2S", "1S", "0S"}));
     EXPECT_EQ(transport.codes(), kBothCharts);
     EXPECT_TRUE(boxes.entries.isEmpty());
@@ -520,6 +559,7 @@ TEST_F(ChartWindowTest, HoverReadoutBeforeAndAfterAQuery)
     section->hoverAt(500, 100);
     ASSERT_TRUE(section->hoverLine()->isVisible());
     window->query();
+    test::AwaitReplies(transport);
     EXPECT_FALSE(section->hoverLine()->isVisible()); // a query hides the readout
     section->hoverAt(500, 100);
     EXPECT_EQ(section->hoverText()->text(), QString("%1\n0%").arg(section->state().base));
@@ -531,6 +571,7 @@ TEST_F(ChartWindowTest, StepThroughTheSlotsWithClicksAndKeys)
 {
     answerBoth();
     QueryButton(window.get())->click();
+    test::AwaitReplies(transport);
     ChartSection* day = this->day();
     EXPECT_EQ(day->selectedSlot(), 0);
     EXPECT_TRUE(day->slotCursor()->isHidden());
@@ -574,6 +615,7 @@ TEST_F(ChartWindowTest, StepThroughTheSlotsWithClicksAndKeys)
 
     // A new query keeps the selection and reads out the new data.
     window->query();
+    test::AwaitReplies(transport);
     EXPECT_EQ(day->selectedSlot(), 23);
     EXPECT_FALSE(day->slotReadout()->isHidden());
 
@@ -595,12 +637,14 @@ TEST_F(ChartWindowTest, EnterOnADayOfTheDayChartQueriesThatDay)
 {
     answerBoth();
     QueryButton(window.get())->click();
+    test::AwaitReplies(transport);
     for (int tick = 0; tick < 6; ++tick)
         Tick(window.get(), "tmr_btn_jg");
     ASSERT_TRUE(QueryButton(window.get())->isEnabled());
 
     day()->selectSlot(8); // "12-08", a Tuesday
     QTest::keyClick(day(), Qt::Key_Return);
+    test::AwaitReplies(transport);
     EXPECT_EQ(DatePicker(window.get())->date(), QDate(2026, 12, 8));
     ASSERT_EQ(transport.envelopes.size(), 4);
     EXPECT_EQ(transport.envelopes[3].code(), RequestCode::FifteenMinuteChart);
@@ -617,6 +661,7 @@ TEST_F(ChartWindowTest, EnterOnADayOfTheDayChartQueriesThatDay)
         Tick(window.get(), "tmr_btn_jg");
     fifteen()->selectSlot(4);
     QTest::keyClick(fifteen(), Qt::Key_Return);
+    test::AwaitReplies(transport);
     EXPECT_EQ(transport.envelopes.size(), 6);
     EXPECT_EQ(DatePicker(window.get())->date(), QDate(2026, 12, 3));
 }
@@ -628,16 +673,20 @@ TEST_F(ChartWindowTest, CopyDataAppendsALine)
     EXPECT_EQ(test::Control<QPlainTextEdit>(window.get(), "mmo_bs")->toPlainText(), "B 1503\n纯碱 S");
 }
 
-TEST_F(ChartWindowTest, BatchQueryWalksTheWeekdaysUpToTodayWithinTheChartsSpan)
+namespace {
+
+struct BatchCase {
+    const char* name;
+    QDateTime now;
+    QDate picked;
+    int requests;
+    QString first;
+    QString last;
+};
+
+std::vector<BatchCase> BatchRows()
 {
-    const struct Case {
-        const char* name;
-        QDateTime now;
-        QDate picked;
-        int requests;
-        QString first;
-        QString last;
-    } cases[] = {
+    return {
         {"a few days back", QDateTime(kMonday, QTime(16, 0)), kThursday, 3, "2026-12-10", "2026-12-14"},
         {"today only", QDateTime(kMonday, QTime(16, 0)), kMonday, 1, "2026-12-14", "2026-12-14"},
         {"the picked date after today", QDateTime(kFriday, QTime(16, 0)), kMonday, 0, {}, {}},
@@ -649,26 +698,36 @@ TEST_F(ChartWindowTest, BatchQueryWalksTheWeekdaysUpToTodayWithinTheChartsSpan)
         {"today on a weekend", QDateTime(kSaturday, QTime(10, 0)), QDate(2025, 12, 15), 23, "2026-11-11",
          "2026-12-11"},
     };
-    for (const Case& c : cases) {
-        transport.envelopes.clear();
-        transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
-        clock.set(c.now);
-        window->setDate(c.picked);
-        test::Control<QPushButton>(window.get(), "btn_querybs")->click();
-        QStringList dates;
-        for (const protocol::RequestEnvelope& e : transport.envelopes) {
-            EXPECT_EQ(e.code(), RequestCode::FifteenMinuteChart) << c.name;
-            dates << e.value(field::date);
-        }
-        ASSERT_EQ(dates.size(), c.requests) << c.name;
-        if (c.requests == 0)
-            continue;
-        EXPECT_EQ(dates.first(), c.first) << c.name;
-        EXPECT_EQ(dates.last(), c.last) << c.name;
-        for (const QString& date : dates)
-            EXPECT_LE(QDate::fromString(date, Qt::ISODate).dayOfWeek(), 5) << c.name << " " << date.toStdString();
-    }
 }
+
+struct BatchQuery : ChartWindowTest, ::testing::WithParamInterface<BatchCase> {
+};
+
+} // namespace
+
+TEST_P(BatchQuery, WalksTheWeekdaysUpToTodayWithinTheChartsSpan)
+{
+    const BatchCase& c = GetParam();
+    transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart));
+    clock.set(c.now);
+    window->setDate(c.picked);
+    test::Control<QPushButton>(window.get(), "btn_querybs")->click();
+    test::AwaitReplies(transport);
+    QStringList dates;
+    for (const protocol::RequestEnvelope& e : transport.envelopes) {
+        EXPECT_EQ(e.code(), RequestCode::FifteenMinuteChart);
+        dates << e.value(field::date);
+    }
+    ASSERT_EQ(dates.size(), c.requests);
+    if (c.requests == 0)
+        return;
+    EXPECT_EQ(dates.first(), c.first);
+    EXPECT_EQ(dates.last(), c.last);
+    for (const QString& date : dates)
+        EXPECT_LE(QDate::fromString(date, Qt::ISODate).dayOfWeek(), 5) << date.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ChartWindowTest, BatchQuery, ::testing::ValuesIn(BatchRows()), orvandel::test::CaseName());
 
 TEST_F(ChartWindowTest, NothingElseQueriesWhileTheBatchRuns)
 {
@@ -678,7 +737,7 @@ TEST_F(ChartWindowTest, NothingElseQueriesWhileTheBatchRuns)
     window->setDate(kThursday);
     QPushButton* batch = test::Control<QPushButton>(window.get(), "btn_querybs");
     QPushButton* query = QueryButton(window.get());
-    // The batch lets events through between its days: the user clicks both buttons meanwhile.
+    // The window goes on while the batch waits for its days: the user clicks both buttons meanwhile.
     bool clicked = false;
     transport.onPost = [&](const protocol::RequestEnvelope&) {
         if (clicked)
@@ -688,6 +747,7 @@ TEST_F(ChartWindowTest, NothingElseQueriesWhileTheBatchRuns)
         query->click();
     };
     batch->click();
+    test::AwaitReplies(transport);
     ASSERT_TRUE(clicked);
     QStringList dates;
     for (const protocol::RequestEnvelope& e : transport.envelopes) {
@@ -701,9 +761,11 @@ TEST_F(ChartWindowTest, NothingElseQueriesWhileTheBatchRuns)
     // Once the batch is over, both work again.
     transport.envelopes.clear();
     query->click();
+    test::AwaitReplies(transport);
     EXPECT_EQ(transport.codes(), kBothCharts);
     transport.envelopes.clear();
     batch->click();
+    test::AwaitReplies(transport);
     EXPECT_EQ(transport.envelopes.size(), 3);
 }
 
@@ -834,7 +896,7 @@ TEST_F(ChartWindowTest, HoverLineRunsAcrossTheWholeChart)
     }
 }
 
-TEST(ChartWindows, OpenFindsOrCreatesAndSetsTheDate)
+TEST(ChartWindowOpener, OpenFindsOrCreatesAndSetsTheDate)
 {
     test::FakeClock clock(QDateTime(kFriday, QTime(22, 0)));
     test::MessageRecorder boxes;
@@ -857,6 +919,7 @@ TEST(ChartWindows, OpenFindsOrCreatesAndSetsTheDate)
     // A signal at 21:30 on Friday belongs to Monday's trading day.
     ChartWindow* soda =
         OpenChartWindow(&frame, session, "纯碱", "qh_chunjian", ChartDateMode::signal(kFriday, "21:30"));
+    test::AwaitReplies(transport);
     EXPECT_EQ(soda->date(), kMonday);
     EXPECT_EQ(transport.codes(), kBothCharts);
     EXPECT_EQ(transport.envelopes.last().value(field::date), "2026-12-14");
@@ -868,8 +931,16 @@ TEST(ChartWindows, OpenFindsOrCreatesAndSetsTheDate)
     EXPECT_EQ(frame.activeSubWindow(), glass);
     EXPECT_EQ(glass->date(), kThursday);
     EXPECT_EQ(transport.envelopes.size(), 2);
-    EXPECT_EQ(FindChartWindow(&frame, "玻璃"), glass);
-    EXPECT_EQ(FindChartWindow(&frame, "铁矿石"), nullptr);
+    EXPECT_EQ(FindChartWindow(&frame, "qh_boli"), glass);
+    EXPECT_EQ(FindChartWindow(&frame, "qh_tiekuangshi"), nullptr);
+    // The variety is told by its code: neither part of a code nor a text of the caption finds it.
+    EXPECT_EQ(FindChartWindow(&frame, "qh_bo"), nullptr);
+    EXPECT_EQ(FindChartWindow(&frame, "玻璃"), nullptr);
+    ChartWindow* other = OpenChartWindow(&frame, session, "主连", "qh_zhulian");
+    EXPECT_NE(other, glass);
+    EXPECT_EQ(other->varietyCode(), "qh_zhulian");
+    other->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // A given date is used as it is, weekend or not.
     ChartWindow* iron =
@@ -887,7 +958,7 @@ TEST(ChartWindows, OpenFindsOrCreatesAndSetsTheDate)
         EXPECT_EQ(w->date(), c.expected) << c.time;
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(FindChartWindow(&frame, "甲醇"), nullptr);
+        EXPECT_EQ(FindChartWindow(&frame, "qh_jiachun"), nullptr);
     }
 }
 
@@ -956,4 +1027,147 @@ TEST(ChartSectionPictures, PaintedAgainForAScreenOfAnotherRatio)
     QCoreApplication::sendEvent(&section, &moved);
     EXPECT_TRUE(section.image()->pixmap().isNull());
     ExpectPaintedForScreen(section.volumeImage(), QSize(engine::kVolumeWidth, engine::kVolumeHeight));
+}
+
+// While a query waits for its replies the window goes on, but nothing in it starts a second
+// request. Each row tries one way in a fresh window; then the replies come and the query ends
+// as it always does.
+TEST_F(ChartWindowTest, NothingStartsASecondRequestWhileOneWaits)
+{
+    const struct Case {
+        const char* name;
+        std::function<void(ChartWindow*)> act;
+    } cases[] = {
+        {"查询 again once the cool-down is over",
+         [](ChartWindow* w) {
+             for (int tick = 1; tick <= 6; ++tick)
+                 Tick(w, "tmr_btn_jg");
+             ASSERT_TRUE(QueryButton(w)->isEnabled());
+             QueryButton(w)->click();
+         }},
+        {"Enter once the cool-down is over",
+         [](ChartWindow* w) {
+             for (int tick = 1; tick <= 6; ++tick)
+                 Tick(w, "tmr_btn_jg");
+             QTest::keyClick(DatePicker(w), Qt::Key_Return);
+         }},
+        {"auto refresh counting down to zero",
+         [](ChartWindow* w) {
+             AutoRefreshBox(w)->click();
+             for (int tick = 0; tick < 9; ++tick)
+                 Tick(w, "tmr_auto");
+             EXPECT_EQ(Label(w, "lbl_time")->text(), "0S");
+             AutoRefreshBox(w)->click();
+         }},
+        {"the batch", [](ChartWindow* w) { test::Control<QPushButton>(w, "btn_querybs")->click(); }},
+    };
+    clock.set(QDateTime(kThursday, QTime(14, 0))); // trading hours: auto refresh counts
+    answerBoth();
+    for (const Case& c : cases) {
+        ChartWindow w(session);
+        w.setVariety("纯碱", "qh_chunjian");
+        w.show();
+        transport.envelopes.clear();
+        transport.holdReplies();
+        QueryButton(&w)->click();
+        ASSERT_EQ(transport.codes(), kDayChartOnly) << c.name;
+        EXPECT_EQ(w.cursor().shape(), Qt::BusyCursor) << c.name;
+
+        c.act(&w);
+        EXPECT_EQ(transport.codes(), kDayChartOnly) << c.name;
+
+        transport.releaseReplies();
+        test::AwaitReplies(transport);
+        EXPECT_EQ(transport.codes(), kBothCharts) << c.name;
+        EXPECT_NE(w.cursor().shape(), Qt::BusyCursor) << c.name;
+        EXPECT_EQ(Label(&w, "lbl_jiaoyihint")->text(), "当日多空值：50") << c.name;
+        EXPECT_TRUE(boxes.entries.isEmpty()) << c.name;
+    }
+}
+
+// The busy cursor is over the waiting window only: the rest of the program keeps its own.
+TEST_F(ChartWindowTest, BusyCursorOverTheWaitingWindowOnly)
+{
+    answerBoth();
+    QMdiArea frame;
+    ChartWindow* other = OpenChartWindow(&frame, session, "玻璃", "qh_boli");
+    window->show();
+    transport.holdReplies();
+    window->query();
+    EXPECT_EQ(window->cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_NE(other->cursor().shape(), Qt::BusyCursor);
+
+    transport.releaseReplies();
+    EXPECT_EQ(window->cursor().shape(), Qt::BusyCursor) << "the fifteen-minute chart is still on its way";
+    test::AwaitReplies(transport);
+    EXPECT_NE(window->cursor().shape(), Qt::BusyCursor);
+}
+
+// Closing a window whose request waits abandons the request: its reply, whenever it comes, is
+// dropped. No message, no next request, no end of the program, and nothing of the window is
+// touched (the sanitizers would catch a write to it).
+TEST_F(ChartWindowTest, ClosingTheWindowWhileItWaitsDropsTheReply)
+{
+    const struct Case {
+        const char* name;
+        QByteArray dayReply; // empty: no answer at all
+    } cases[] = {
+        {"the day chart, which would ask for the fifteen-minute one",
+         ChartReplyBody(RequestCode::TwentyThreeDayChart)},
+        {"no answer, which would say so", {}},
+        {"the account in use elsewhere, which would end the program",
+         ChartReplyBody(RequestCode::TwentyThreeDayChart, 3)},
+    };
+    answerBoth();
+    QMdiArea frame;
+    // The window's deletion comes from the event loop: the reply may be handed over before it.
+    for (const bool deletedFirst : {true, false}) {
+        for (const Case& c : cases) {
+            const std::string name = (deletedFirst ? "deleted, " : "deletion queued, ") + std::string(c.name);
+            if (c.dayReply.isEmpty())
+                transport.silence(RequestCode::TwentyThreeDayChart);
+            else
+                transport.answer(RequestCode::TwentyThreeDayChart, c.dayReply);
+            transport.envelopes.clear();
+            QPointer<ChartWindow> w = OpenChartWindow(&frame, session, "玻璃", "qh_boli");
+            transport.holdReplies();
+            w->query();
+            w->close();
+            if (deletedFirst) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                ASSERT_TRUE(w.isNull()) << name;
+            }
+
+            transport.releaseReplies();
+            test::AwaitReplies(transport);
+            EXPECT_EQ(transport.codes(), kDayChartOnly) << name;
+            EXPECT_TRUE(boxes.entries.isEmpty()) << name;
+            EXPECT_TRUE(exits.codes.empty()) << name;
+            if (!w.isNull()) {
+                EXPECT_NE(w->cursor().shape(), Qt::BusyCursor) << name;
+            }
+            delete w.data();
+        }
+    }
+}
+
+// The clock goes on while the reply waits; when it comes late with the account in use elsewhere,
+// the program still ends at once.
+TEST_F(ChartWindowTest, AccountInUseElsewhereEndsTheProgramWhenTheReplyComesLate)
+{
+    transport.answer(RequestCode::TwentyThreeDayChart, ChartReplyBody(RequestCode::TwentyThreeDayChart, 3));
+    transport.holdReplies();
+    window->query();
+    clock.set(QDateTime(kThursday, QTime(14, 25)));
+    Tick(window.get(), "tmr_currtime");
+    Tick(window.get(), "tmr_btn_jg");
+    EXPECT_EQ(Label(window.get(), "lbl_currtime")->text(), "14:25");
+    EXPECT_EQ(QueryButton(window.get())->text(), "查询(5)");
+    EXPECT_TRUE(exits.codes.empty());
+    EXPECT_TRUE(boxes.entries.isEmpty());
+
+    transport.releaseReplies();
+    EXPECT_EQ(boxes.texts(), QStringList{"账号已在其它地点登陆,请退出"});
+    EXPECT_EQ(exits.codes, std::vector<int>{0});
 }

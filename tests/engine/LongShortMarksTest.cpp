@@ -2,6 +2,7 @@
 // just miss on one condition; then where the drawing puts the marks and the labels they replace.
 
 #include "MarkFixture.h"
+#include "testing/CaseNames.h"
 
 #include "engine/drawing/Colours.h"
 
@@ -395,48 +396,62 @@ TEST(DayAgreeingLongShort, FromAReply)
     EXPECT_FALSE(misses.slot(1).marks.has(Mark::Long));
 }
 
-TEST(LongShortDrawing, LongUnderTheLowInRedShortOverTheHighInGreen)
-{
-    // Without long/short alerts the glyph is left out, but the price stays where the mark goes.
-    struct DrawCase
-    {
-        const char* name;
-        Mark mark;
-        bool alertsOn;
-        QString text;
-        QRgb colour;
-        int x;
-        int y;
-    };
-    MarkFixture geometry(ChartKind::FifteenMinute);
-    const int X = ChartGeometry::slotX(5);
-    const DrawCase cases[] = {
-        {"long", Mark::Long, true, QStringLiteral("多1480"), colour::red, X - 5, geometry.priceY(1480) + 1},
-        {"short", Mark::Short, true, QStringLiteral("空1510"), colour::green, X - 5,
-         geometry.priceY(1510) - 16},
-        {"long, alerts off", Mark::Long, false, QStringLiteral("1480"), colour::red, X - 5,
-         geometry.priceY(1480) + 1},
-        {"short, alerts off", Mark::Short, false, QStringLiteral("1510"), colour::green, X - 5,
-         geometry.priceY(1510) - 16},
-    };
-    for (const DrawCase& c : cases) {
-        AnalysisSettings settings;
-        settings.longShortAlertsOn = c.alertsOn;
-        MarkFixture f(ChartKind::FifteenMinute, settings);
-        f.slot(5, SlotSetup{{1, 1, 1, 1}, {}, 1500, 1490, 1510, 1480})
-            .marks(5, {c.mark})
-            .extremes(1510, 1480);
-        const DisplayList list = f.draw();
-        // The mark stands in for the high and low labels.
-        EXPECT_EQ(TextsOfSlot(list, 5), QStringList() << QStringLiteral("开 1500") << c.text) << c.name;
-        const auto found = FindText(list, 5, c.text);
-        ASSERT_EQ(found.size(), 1u) << c.name;
-        EXPECT_EQ(found[0].pen, c.colour) << c.name;
-        EXPECT_EQ(found[0].x1, c.x) << c.name;
-        EXPECT_EQ(found[0].y1, c.y) << c.name;
-    }
+namespace {
 
-    // From the rules to the drawing: a 多 decided with the alerts off shows its price only.
+// Without long/short alerts the glyph is left out, but the price stays where the mark goes.
+struct DrawCase
+{
+    const char* name;
+    Mark mark;
+    bool alertsOn;
+    QString text;
+    QRgb colour;
+    int price;   // the text's top is this price's height
+    int belowIt; // and so many pixels lower
+};
+
+std::vector<DrawCase> LongShortTextRows()
+{
+    return {
+        {"long", Mark::Long, true, QStringLiteral("多1480"), colour::red, 1480, 1},
+        {"short", Mark::Short, true, QStringLiteral("空1510"), colour::green, 1510, -16},
+        {"long, alerts off", Mark::Long, false, QStringLiteral("1480"), colour::red, 1480, 1},
+        {"short, alerts off", Mark::Short, false, QStringLiteral("1510"), colour::green, 1510, -16},
+    };
+}
+
+class LongShortText : public ::testing::TestWithParam<DrawCase>
+{
+};
+
+} // namespace
+
+TEST_P(LongShortText, LongUnderTheLowInRedShortOverTheHighInGreen)
+{
+    const DrawCase& c = GetParam();
+    const MarkFixture geometry(ChartKind::FifteenMinute);
+    AnalysisSettings settings;
+    settings.longShortAlertsOn = c.alertsOn;
+    MarkFixture f(ChartKind::FifteenMinute, settings);
+    f.slot(5, SlotSetup{{1, 1, 1, 1}, {}, 1500, 1490, 1510, 1480})
+        .marks(5, {c.mark})
+        .extremes(1510, 1480);
+    const DisplayList list = f.draw();
+    // The mark stands in for the high and low labels.
+    EXPECT_EQ(TextsOfSlot(list, 5), QStringList() << QStringLiteral("开 1500") << c.text);
+    const auto found = FindText(list, 5, c.text);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].pen, c.colour);
+    EXPECT_EQ(found[0].x1, ChartGeometry::slotX(5) - 5);
+    EXPECT_EQ(found[0].y1, geometry.priceY(c.price) + c.belowIt);
+}
+
+INSTANTIATE_TEST_SUITE_P(LongShortDrawing, LongShortText, ::testing::ValuesIn(LongShortTextRows()),
+                         orvandel::test::CaseName());
+
+TEST(LongShortDrawing, AMarkDecidedWithTheAlertsOffShowsItsPriceOnly)
+{
+    // From the rules to the drawing.
     Scenario s = DivergingLong();
     s.settings.longShortAlertsOn = false;
     MarkFixture f = Build(ChartKind::FifteenMinute, s);

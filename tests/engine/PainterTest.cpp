@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 using namespace orvandel::engine;
 using orvandel::engine::test::Find;
 using orvandel::engine::test::ReplyBuilder;
@@ -212,50 +215,74 @@ TEST(Painter, FarOffValuesStayInsideTheImages)
         }
 }
 
-TEST(Painter, OutlinedBoxesOfEverySizeAsQtStrokesThem)
+namespace {
+
+// Each pen width, and each kind of box, is a case of its own; the sizes within one are swept.
+class OutlinedBoxes : public ::testing::TestWithParam<std::tuple<Primitive::Kind, int>>
 {
-    for (const Primitive::Kind kind : {Primitive::Kind::Rectangle, Primitive::Kind::Dot}) {
-        for (int penWidth = 1; penWidth <= 3; ++penWidth) {
-            for (int width = 0; width <= 24; ++width) {
-                for (int height = 0; height <= 24; ++height) {
-                    Primitive p;
-                    p.kind = kind;
-                    p.x1 = 20;
-                    p.y1 = 21;
-                    p.x2 = 20 + width;
-                    p.y2 = 21 + height;
-                    p.penWidth = penWidth;
-                    p.pen = qRgb(255, 0, 0);
-                    p.brush = qRgb(255, 255, 0);
-                    ASSERT_EQ(Painted(p), StrokedBox(QRect(20, 21, width, height), penWidth))
-                        << "pen " << penWidth << ", box " << width << " x " << height;
-                }
-            }
+};
+
+class StraightLines : public ::testing::TestWithParam<int>
+{
+};
+
+std::string PenName(int penWidth)
+{
+    return "pen" + std::to_string(penWidth);
+}
+
+} // namespace
+
+TEST_P(OutlinedBoxes, OfEverySizeAsQtStrokesThem)
+{
+    const auto [kind, penWidth] = GetParam();
+    for (int width = 0; width <= 24; ++width) {
+        for (int height = 0; height <= 24; ++height) {
+            Primitive p;
+            p.kind = kind;
+            p.x1 = 20;
+            p.y1 = 21;
+            p.x2 = 20 + width;
+            p.y2 = 21 + height;
+            p.penWidth = penWidth;
+            p.pen = qRgb(255, 0, 0);
+            p.brush = qRgb(255, 255, 0);
+            ASSERT_EQ(Painted(p), StrokedBox(QRect(20, 21, width, height), penWidth))
+                << "box " << width << " x " << height;
         }
     }
 }
 
-TEST(Painter, StraightLinesAsQtStrokesThem)
+INSTANTIATE_TEST_SUITE_P(Painter, OutlinedBoxes,
+                         ::testing::Combine(::testing::Values(Primitive::Kind::Rectangle, Primitive::Kind::Dot),
+                                            ::testing::Values(1, 2, 3)),
+                         [](const auto& info) {
+                             const bool rectangle = std::get<0>(info.param) == Primitive::Kind::Rectangle;
+                             return std::string(rectangle ? "rectangle_" : "dot_") + PenName(std::get<1>(info.param));
+                         });
+
+TEST_P(StraightLines, AsQtStrokesThem)
 {
-    for (int penWidth = 1; penWidth <= 3; ++penWidth) {
-        for (int length = 0; length <= 24; ++length) {
-            for (const QLine line : {QLine(30, 30, 30, 30 + length), QLine(30, 30, 30, 30 - length),
-                                     QLine(30, 30, 30 + length, 30), QLine(30, 30, 30 - length, 30),
-                                     QLine(30, 30, 30 + length, 30 + length / 2)}) {
-                Primitive p;
-                p.kind = Primitive::Kind::Line;
-                p.x1 = line.x1();
-                p.y1 = line.y1();
-                p.x2 = line.x2();
-                p.y2 = line.y2();
-                p.penWidth = penWidth;
-                p.pen = qRgb(255, 0, 0);
-                ASSERT_EQ(Painted(p), StrokedLine(line, penWidth))
-                    << "pen " << penWidth << ", line to " << line.x2() << "," << line.y2();
-            }
+    const int penWidth = GetParam();
+    for (int length = 0; length <= 24; ++length) {
+        for (const QLine line : {QLine(30, 30, 30, 30 + length), QLine(30, 30, 30, 30 - length),
+                                 QLine(30, 30, 30 + length, 30), QLine(30, 30, 30 - length, 30),
+                                 QLine(30, 30, 30 + length, 30 + length / 2)}) {
+            Primitive p;
+            p.kind = Primitive::Kind::Line;
+            p.x1 = line.x1();
+            p.y1 = line.y1();
+            p.x2 = line.x2();
+            p.y2 = line.y2();
+            p.penWidth = penWidth;
+            p.pen = qRgb(255, 0, 0);
+            ASSERT_EQ(Painted(p), StrokedLine(line, penWidth)) << "line to " << line.x2() << "," << line.y2();
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Painter, StraightLines, ::testing::Values(1, 2, 3),
+                         [](const auto& info) { return PenName(info.param); });
 
 namespace {
 
@@ -266,37 +293,46 @@ bool Inked(const QImage& image, int x, int y, QRgb colour)
 
 } // namespace
 
-TEST(Painter, StraightLinesAtRatioTwoCoverTwiceThePixelsAcross)
+namespace {
+
+// Vertical or not, and the pen's width.
+class StraightLinesAtRatioTwo : public ::testing::TestWithParam<std::tuple<bool, int>>
+{
+};
+
+} // namespace
+
+TEST_P(StraightLinesAtRatioTwo, CoverTwiceThePixelsAcross)
 {
     // At a device pixel ratio of 2 a line of pen width w covers 2w device pixels across, on the
     // device rows (or columns) of the logical pixels it covers at ratio 1.
-    struct Case
-    {
-        bool vertical;
-        int penWidth;
-    } cases[] = {{false, 1}, {false, 2}, {false, 3}, {true, 1}, {true, 2}, {true, 3}};
-    for (const Case& c : cases) {
-        Primitive line;
-        line.kind = Primitive::Kind::Line;
-        line.penWidth = c.penWidth;
-        line.pen = colour::blue;
-        line.x1 = line.x2 = c.vertical ? 40 : 10;
-        line.y1 = line.y2 = c.vertical ? 10 : 40;
-        (c.vertical ? line.y2 : line.x2) = 90;
-        QImage image = BlankChartImage(2);
-        ASSERT_EQ(image.size(), QSize(2064, 400));
-        PaintDisplayList({line}, Canvas::Chart, image);
-        const int first = 2 * (40 - (c.penWidth > 1 ? 1 : 0)); // the first device row or column inked
-        const int along = 2 * 50;                              // halfway along, in device pixels
-        const auto at = [&](int across) {
-            return c.vertical ? Inked(image, across, along, colour::blue) : Inked(image, along, across, colour::blue);
-        };
-        for (int across = first; across < first + 2 * c.penWidth; ++across)
-            EXPECT_TRUE(at(across)) << "vertical " << c.vertical << " pen " << c.penWidth << " at " << across;
-        EXPECT_FALSE(at(first - 1)) << "vertical " << c.vertical << " pen " << c.penWidth;
-        EXPECT_FALSE(at(first + 2 * c.penWidth)) << "vertical " << c.vertical << " pen " << c.penWidth;
-    }
+    const auto [vertical, penWidth] = GetParam();
+    Primitive line;
+    line.kind = Primitive::Kind::Line;
+    line.penWidth = penWidth;
+    line.pen = colour::blue;
+    line.x1 = line.x2 = vertical ? 40 : 10;
+    line.y1 = line.y2 = vertical ? 10 : 40;
+    (vertical ? line.y2 : line.x2) = 90;
+    QImage image = BlankChartImage(2);
+    ASSERT_EQ(image.size(), QSize(2064, 400));
+    PaintDisplayList({line}, Canvas::Chart, image);
+    const int first = 2 * (40 - (penWidth > 1 ? 1 : 0)); // the first device row or column inked
+    const int along = 2 * 50;                            // halfway along, in device pixels
+    const auto at = [&, vertical = vertical](int across) {
+        return vertical ? Inked(image, across, along, colour::blue) : Inked(image, along, across, colour::blue);
+    };
+    for (int across = first; across < first + 2 * penWidth; ++across)
+        EXPECT_TRUE(at(across)) << "at " << across;
+    EXPECT_FALSE(at(first - 1));
+    EXPECT_FALSE(at(first + 2 * penWidth));
 }
+
+INSTANTIATE_TEST_SUITE_P(Painter, StraightLinesAtRatioTwo,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(1, 2, 3)), [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "vertical_" : "horizontal_") +
+                                    PenName(std::get<1>(info.param));
+                         });
 
 TEST(Painter, TextAtRatioTwoStaysInItsBoxWithFinerGlyphs)
 {

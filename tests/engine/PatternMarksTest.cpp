@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace orvandel::engine;
@@ -278,25 +279,40 @@ TEST(BalanceMark, FromAReply)
     EXPECT_FALSE(day.slot(4).marks.has(Mark::Balance));
 }
 
-TEST(PatternDrawing, WhereEachGlyphGoes)
+namespace {
+
+// One candle (open 1500, close 1505, high 1530, low 1490) carrying one mark at a time.
+const SlotSetup kCandle{{1, 1, 1, 1}, {}, 1500, 1505, 1530, 1490};
+
+// Each case is named after its mark.
+struct ByMark {
+    template <typename Row>
+    std::string operator()(const ::testing::TestParamInfo<Row>& info) const
+    {
+        return MarkName(info.param.mark);
+    }
+};
+
+// The glyphs sit beside the middle of the candle's range, the balance glyph just over the body.
+enum class Anchor
 {
-    // One candle (open 1500, close 1505, high 1530, low 1490) carrying one mark at a time. The
-    // glyphs sit beside the middle of the candle's range, the balance glyph just over the body.
-    enum class Anchor
-    {
-        Middle,
-        BodyTop
-    };
-    struct GlyphCase
-    {
-        Mark mark;
-        QString text;
-        QRgb colour;
-        int dx;
-        Anchor anchor;
-        int dy;
-    };
-    const GlyphCase cases[] = {
+    Middle,
+    BodyTop
+};
+
+struct GlyphCase
+{
+    Mark mark;
+    QString text;
+    QRgb colour;
+    int dx;
+    Anchor anchor;
+    int dy;
+};
+
+std::vector<GlyphCase> GlyphRows()
+{
+    return {
         {Mark::NeedleTop, QStringLiteral("针"), colour::green, -15, Anchor::Middle, -14},
         {Mark::NeedleBottom, QStringLiteral("针"), colour::red, -15, Anchor::Middle, 14},
         {Mark::BreakoutUp, QStringLiteral("突"), colour::red, 9, Anchor::Middle, 0},
@@ -305,49 +321,73 @@ TEST(PatternDrawing, WhereEachGlyphGoes)
         {Mark::StarShort, QStringLiteral("★"), colour::green, -17, Anchor::Middle, -3},
         {Mark::Balance, QStringLiteral("≡"), colour::black, 7, Anchor::BodyTop, -2},
     };
-    const SlotSetup candle{{1, 1, 1, 1}, {}, 1500, 1505, 1530, 1490};
-    const int X = ChartGeometry::slotX(5);
-    for (const GlyphCase& c : cases) {
-        MarkFixture f(ChartKind::FifteenMinute);
-        f.slot(5, candle).marks(5, {c.mark});
-        const int yMid = (f.priceY(1490) + f.priceY(1530)) / 2;
-        const int y = c.anchor == Anchor::Middle ? yMid : f.priceY(1505);
-        const auto found = FindText(f.draw(), 5, c.text);
-        ASSERT_EQ(found.size(), 1u) << MarkName(c.mark);
-        EXPECT_EQ(found[0].pen, c.colour) << MarkName(c.mark);
-        EXPECT_EQ(found[0].x1, X + c.dx) << MarkName(c.mark);
-        EXPECT_EQ(found[0].y1, y + c.dy) << MarkName(c.mark);
-    }
+}
 
-    // Turning points: a dome over the high, a bowl under the low.
-    struct TurnCase
-    {
-        Mark mark;
-        std::int32_t price;
-        int direction;
-        QRgb pen;
-        QRgb brush;
-    };
-    const TurnCase turns[] = {
+class Glyph : public ::testing::TestWithParam<GlyphCase>
+{
+};
+
+// Turning points: a dome over the high, a bowl under the low.
+struct TurnCase
+{
+    Mark mark;
+    std::int32_t price;
+    int direction;
+    QRgb pen;
+    QRgb brush;
+};
+
+std::vector<TurnCase> TurnRows()
+{
+    return {
         {Mark::TurningTop, 1530, -1, colour::green, colour::lime},
         {Mark::TurningBottom, 1490, 1, colour::red, colour::yellow},
     };
-    for (const TurnCase& c : turns) {
-        MarkFixture f(ChartKind::FifteenMinute);
-        f.slot(5, candle).marks(5, {c.mark});
-        const auto shapes = Find(f.draw(), Primitive::Kind::HalfEllipse, 5);
-        ASSERT_EQ(shapes.size(), 1u) << MarkName(c.mark);
-        EXPECT_EQ(shapes[0].direction, c.direction) << MarkName(c.mark);
-        EXPECT_EQ(shapes[0].pen, c.pen) << MarkName(c.mark);
-        EXPECT_EQ(shapes[0].brush, c.brush) << MarkName(c.mark);
-        EXPECT_EQ(shapes[0].role, ShapeRole::TurningPoint) << MarkName(c.mark);
-        const int y = f.priceY(c.price);
-        EXPECT_EQ(shapes[0].x1, X - 9) << MarkName(c.mark);
-        EXPECT_EQ(shapes[0].y1, y - 5) << MarkName(c.mark);
-        EXPECT_EQ(shapes[0].x2, X + 9) << MarkName(c.mark);
-        EXPECT_EQ(shapes[0].y2, y + 5) << MarkName(c.mark);
-    }
 }
+
+class TurningPoint : public ::testing::TestWithParam<TurnCase>
+{
+};
+
+} // namespace
+
+TEST_P(Glyph, GoesBesideTheCandle)
+{
+    const GlyphCase& c = GetParam();
+    const int X = ChartGeometry::slotX(5);
+    MarkFixture f(ChartKind::FifteenMinute);
+    f.slot(5, kCandle).marks(5, {c.mark});
+    const int yMid = (f.priceY(1490) + f.priceY(1530)) / 2;
+    const int y = c.anchor == Anchor::Middle ? yMid : f.priceY(1505);
+    const auto found = FindText(f.draw(), 5, c.text);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].pen, c.colour);
+    EXPECT_EQ(found[0].x1, X + c.dx);
+    EXPECT_EQ(found[0].y1, y + c.dy);
+}
+
+INSTANTIATE_TEST_SUITE_P(PatternDrawing, Glyph, ::testing::ValuesIn(GlyphRows()), ByMark());
+
+TEST_P(TurningPoint, GoesOverTheHighOrUnderTheLow)
+{
+    const TurnCase& c = GetParam();
+    const int X = ChartGeometry::slotX(5);
+    MarkFixture f(ChartKind::FifteenMinute);
+    f.slot(5, kCandle).marks(5, {c.mark});
+    const auto shapes = Find(f.draw(), Primitive::Kind::HalfEllipse, 5);
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].direction, c.direction);
+    EXPECT_EQ(shapes[0].pen, c.pen);
+    EXPECT_EQ(shapes[0].brush, c.brush);
+    EXPECT_EQ(shapes[0].role, ShapeRole::TurningPoint);
+    const int y = f.priceY(c.price);
+    EXPECT_EQ(shapes[0].x1, X - 9);
+    EXPECT_EQ(shapes[0].y1, y - 5);
+    EXPECT_EQ(shapes[0].x2, X + 9);
+    EXPECT_EQ(shapes[0].y2, y + 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(PatternDrawing, TurningPoint, ::testing::ValuesIn(TurnRows()), ByMark());
 
 TEST(PatternDrawing, BalanceTakesTheColourOfTheSlotsLastText)
 {

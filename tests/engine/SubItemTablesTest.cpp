@@ -2,10 +2,13 @@
 
 #include "engine/SubItemTables.h"
 #include "engine/drawing/ChartEngine.h"
+#include "testing/CaseNames.h"
 
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace orvandel::engine;
 
@@ -85,35 +88,55 @@ TEST(SubItemTables, FillsCountsAndNets)
     }
 }
 
-TEST(SubItemTables, PlainRecordsReadLikeAnyOther)
+namespace {
+
+// The usual records are read by a quicker way than records with blanks or quotes; both must
+// come out the same.
+struct RecordCase
 {
-    // The usual records are read by a quicker way than records with blanks or quotes; both must
-    // come out the same.
-    struct Case
-    {
-        const char* name;
-        const char* plain;
-        const char* general;
-    } cases[] = {
+    const char* name;
+    const char* plain;
+    const char* general;
+};
+
+std::vector<RecordCase> PlainRecordRows()
+{
+    return {
         {"signs and a caption", "5,-3,+2,0,7,8,9,10,12-05", " 5, -3, +2, 0, 7, 8, 9, 10, 12-05"},
         {"no caption", "1,2,3,4,5,6,7,8", "1, 2,3,4,5,6,7,8"},
         {"empty caption", "1,2,3,4,5,6,7,8,", "1,2,3,4,5,6,7,8, "},
         {"more items than a caption", "1,2,3,4,5,6,7,8,9,10", "1,2,3,4,5,6,7,8,\"9\",10"},
         {"the 32-bit limits", "2147483647,-2147483648,0,0,0,0,0,0", "2147483647, -2147483648,0,0,0,0,0,0"},
     };
-    for (const Case& c : cases) {
-        Filled plain;
-        plain.run(DWithAllSlots(QString::fromLatin1(c.plain)), ChartKind::TwentyThreeDay);
-        Filled general;
-        general.run(DWithAllSlots(QString::fromLatin1(c.general)), ChartKind::TwentyThreeDay);
-        ASSERT_FALSE(plain.fault) << c.name;
-        ASSERT_FALSE(general.fault) << c.name;
-        EXPECT_EQ(plain.main.values, general.main.values) << c.name;
-        EXPECT_EQ(plain.retail.values, general.retail.values) << c.name;
-        EXPECT_EQ(plain.main.captions, general.main.captions) << c.name;
-        EXPECT_EQ(plain.labels, general.labels) << c.name;
-        EXPECT_EQ(plain.table[1].slotValue, general.table[1].slotValue) << c.name;
-    }
+}
+
+class PlainRecord : public ::testing::TestWithParam<RecordCase>
+{
+};
+
+} // namespace
+
+TEST_P(PlainRecord, ReadsLikeAnyOther)
+{
+    const RecordCase& c = GetParam();
+    Filled plain;
+    plain.run(DWithAllSlots(QString::fromLatin1(c.plain)), ChartKind::TwentyThreeDay);
+    Filled general;
+    general.run(DWithAllSlots(QString::fromLatin1(c.general)), ChartKind::TwentyThreeDay);
+    ASSERT_FALSE(plain.fault);
+    ASSERT_FALSE(general.fault);
+    EXPECT_EQ(plain.main.values, general.main.values);
+    EXPECT_EQ(plain.retail.values, general.retail.values);
+    EXPECT_EQ(plain.main.captions, general.main.captions);
+    EXPECT_EQ(plain.labels, general.labels);
+    EXPECT_EQ(plain.table[1].slotValue, general.table[1].slotValue);
+}
+
+INSTANTIATE_TEST_SUITE_P(SubItemTables, PlainRecord, ::testing::ValuesIn(PlainRecordRows()),
+                         orvandel::test::CaseName());
+
+TEST(SubItemTables, CountsPastWhatARecordHoldsAreAFaultEitherWay)
+{
     // A count past 32 bits, or ten digits of an eleven-digit count, is a fault either way.
     for (const char* record : {"2147483648,0,0,0,0,0,0,0", "12345678901,0,0,0,0,0,0,0", "1,2,3,4,5,6,7"}) {
         Filled f;

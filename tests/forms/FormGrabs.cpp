@@ -112,10 +112,10 @@ QList<Grab> grabAll()
             const char* name;
             alerts::Signal signal;
         } kSignals[] = {
-            {"popup-long", {QStringLiteral("SA"), QStringLiteral("1"), QStringLiteral("3"), 3, QStringLiteral("10:45")}},
-            {"popup-short", {QStringLiteral("RB"), QStringLiteral("0"), QStringLiteral("-3"), -3, QStringLiteral("21:15")}},
-            {"popup-turning-point", {QStringLiteral("CU"), QStringLiteral("1"), QStringLiteral("0"), 0, QStringLiteral("09:15")}},
-            {"popup-unknown-direction", {QStringLiteral("AU"), QStringLiteral("7"), QStringLiteral("3"), 3, QStringLiteral("14:30")}},
+            {"popup-long", {QStringLiteral("SA"), 1, QStringLiteral("3"), 3, QStringLiteral("10:45")}},
+            {"popup-short", {QStringLiteral("RB"), 0, QStringLiteral("-3"), -3, QStringLiteral("21:15")}},
+            {"popup-turning-point", {QStringLiteral("CU"), 1, QStringLiteral("0"), 0, QStringLiteral("09:15")}},
+            {"popup-unknown-direction", {QStringLiteral("AU"), 7, QStringLiteral("3"), 3, QStringLiteral("14:30")}},
         };
         for (const auto& entry : kSignals) {
             alerts::AlertPopup popup(entry.signal, QString::fromUtf8("纯碱"));
@@ -185,8 +185,12 @@ int main(int argc, char** argv)
     qunsetenv("DISPLAY");
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     qputenv("ORVANDEL_SERVICE_HOST", "127.0.0.1");
-    qputenv("ORVANDEL_SIGNAL_PORT", QByteArray::number(test::FreeUdpPort()));
-    qputenv("ORVANDEL_HEARTBEAT_PORT", QByteArray::number(test::FreeUdpPort()));
+    // Both ports held for the run: the main window finds its signal port taken and stays without
+    // signals, and its heartbeats go nowhere.
+    const test::HeldPort signalPort(test::HeldPort::Kind::Udp);
+    const test::HeldPort heartbeatPort(test::HeldPort::Kind::Udp);
+    qputenv("ORVANDEL_SIGNAL_PORT", QByteArray::number(signalPort.number()));
+    qputenv("ORVANDEL_HEARTBEAT_PORT", QByteArray::number(heartbeatPort.number()));
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 3 || (arguments[1] != QLatin1String("save") && arguments[1] != QLatin1String("compare"))) {

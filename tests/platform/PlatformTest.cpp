@@ -4,9 +4,10 @@
 #include "platform/InstanceLock.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "platform/ProcessExit.h"
-#include "platform/SettingsStorage.h"
+#include "platform/SettingsFile.h"
 #include "platform/VolumeSerial.h"
 #include "platform/widgets/Desktop.h"
+#include "testing/CaseNames.h"
 #include "testing/DesktopRecorder.h"
 #include "testing/ExitRecorder.h"
 #include "testing/FakeClock.h"
@@ -22,6 +23,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,10 +31,10 @@
 using namespace orvandel;
 using namespace orvandel::platform;
 
-TEST(SettingsStorage, MissingValuesReadEmptyAndWrittenValuesRoundTrip)
+TEST(SettingsFile, MissingValuesReadEmptyAndWrittenValuesRoundTrip)
 {
     test::TemporarySettings settings;
-    SettingsStorage& storage = SettingsStorage::current();
+    SettingsFile& storage = SettingsFile::current();
     EXPECT_EQ(&storage, &settings);
     EXPECT_EQ(storage.read("phone"), QString());
     storage.write("phone", "13800000000");
@@ -45,7 +47,7 @@ TEST(SettingsStorage, MissingValuesReadEmptyAndWrittenValuesRoundTrip)
     EXPECT_EQ(storage.read("phone"), QString());
 }
 
-TEST(SettingsStorage, FileIsReadableByItsOwnerOnly)
+TEST(SettingsFile, FileIsReadableByItsOwnerOnly)
 {
     test::TemporarySettings settings;
     settings.write("psw", "secret");
@@ -59,7 +61,7 @@ TEST(SettingsStorage, FileIsReadableByItsOwnerOnly)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST(SettingsStorage, UnwritableLocationDropsWritesAndReadsEmpty)
+TEST(SettingsFile, UnwritableLocationDropsWritesAndReadsEmpty)
 {
     QTemporaryDir dir;
     const QString blocker = dir.filePath("file");
@@ -112,47 +114,61 @@ void putFile(const QString& path, const QByteArray& contents, mode_t mode)
 
 } // namespace
 
-TEST(SettingsStorage, SymlinkAtThePathIsReplacedAndItsTargetLeftAlone)
+namespace {
+
+struct SymlinkCase {
+    const char* name;
+    bool targetExists;
+};
+
+std::vector<SymlinkCase> SymlinkAtTheSettingsPathRows()
 {
-    struct Case {
-        const char* name;
-        bool targetExists;
-    } cases[] = {
+    return {
         {"symlink to a file elsewhere", true},
         {"symlink to a missing file", false},
     };
-    for (const Case& c : cases) {
-        QTemporaryDir dir;
-        ASSERT_TRUE(QDir(dir.path()).mkdir("orvandel"));
-        const QString path = dir.filePath("orvandel/orvandel.ini");
-        const QString elsewhere = dir.filePath("elsewhere.txt");
-        if (c.targetExists)
-            putFile(elsewhere, "someone else's file\n", 0644);
-        ASSERT_TRUE(QFile::link(elsewhere, path));
-
-        IniSettingsFile settings(path);
-        settings.write("phone", "13800000000");
-        settings.write("psw", "secret");
-
-        if (c.targetExists) {
-            EXPECT_EQ(contentsOf(elsewhere), "someone else's file\n") << c.name;
-            EXPECT_EQ(modeOf(elsewhere) & 0777, 0644u) << c.name;
-        } else {
-            EXPECT_FALSE(QFileInfo::exists(elsewhere)) << c.name;
-        }
-        EXPECT_TRUE(S_ISREG(modeOf(path))) << c.name;
-        EXPECT_EQ(modeOf(path) & 0777, 0600u) << c.name;
-        EXPECT_EQ(settings.read("phone"), "13800000000") << c.name;
-        EXPECT_EQ(settings.read("psw"), "secret") << c.name;
-        // Nothing is left behind next to the file.
-        EXPECT_EQ(
-            QDir(dir.filePath("orvandel")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList({"orvandel.ini"}))
-            << c.name;
-    }
 }
 
-TEST(SettingsStorage, ValuesBehindASymlinkAreNotRead)
+class SymlinkAtTheSettingsPath : public ::testing::TestWithParam<SymlinkCase> {
+};
+
+} // namespace
+
+TEST_P(SymlinkAtTheSettingsPath, IsReplacedAndItsTargetLeftAlone)
+{
+    const SymlinkCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("orvandel"));
+    const QString path = dir.filePath("orvandel/orvandel.ini");
+    const QString elsewhere = dir.filePath("elsewhere.txt");
+    if (c.targetExists)
+        putFile(elsewhere, "someone else's file\n", 0644);
+    ASSERT_TRUE(QFile::link(elsewhere, path));
+
+    IniSettingsFile settings(path);
+    settings.write("phone", "13800000000");
+    settings.write("psw", "secret");
+
+    if (c.targetExists) {
+        EXPECT_EQ(contentsOf(elsewhere), "someone else's file\n");
+        EXPECT_EQ(modeOf(elsewhere) & 0777, 0644u);
+    } else {
+        EXPECT_FALSE(QFileInfo::exists(elsewhere));
+    }
+    EXPECT_TRUE(S_ISREG(modeOf(path)));
+    EXPECT_EQ(modeOf(path) & 0777, 0600u);
+    EXPECT_EQ(settings.read("phone"), "13800000000");
+    EXPECT_EQ(settings.read("psw"), "secret");
+    // Nothing is left behind next to the file.
+    EXPECT_EQ(
+        QDir(dir.filePath("orvandel")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({"orvandel.ini"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsFile, SymlinkAtTheSettingsPath, ::testing::ValuesIn(SymlinkAtTheSettingsPathRows()),
+                         orvandel::test::CaseName());
+
+TEST(SettingsFile, ValuesBehindASymlinkAreNotRead)
 {
     QTemporaryDir dir;
     const QString elsewhere = dir.filePath("elsewhere.ini");
@@ -163,7 +179,7 @@ TEST(SettingsStorage, ValuesBehindASymlinkAreNotRead)
     EXPECT_EQ(IniSettingsFile(path).read("psw"), QString());
 }
 
-TEST(SettingsStorage, FoldersItCreatesAreOwnerOnlyAndOthersKeepTheirMode)
+TEST(SettingsFile, FoldersItCreatesAreOwnerOnlyAndOthersKeepTheirMode)
 {
     QTemporaryDir dir;
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0751), 0);
@@ -181,7 +197,7 @@ TEST(SettingsStorage, FoldersItCreatesAreOwnerOnlyAndOthersKeepTheirMode)
     EXPECT_EQ(settings.read("phone"), "2");
 }
 
-TEST(SettingsStorage, ExistingFileKeepsItsFormatAndOtherValues)
+TEST(SettingsFile, ExistingFileKeepsItsFormatAndOtherValues)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("orvandel.ini");
@@ -192,7 +208,7 @@ TEST(SettingsStorage, ExistingFileKeepsItsFormatAndOtherValues)
     EXPECT_EQ(contentsOf(path), "[Software]\norvandel\\phone=13800000000\norvandel\\psw=new\n");
 }
 
-TEST(SettingsStorage, RewritesInQuickSuccessionAreReadBack)
+TEST(SettingsFile, RewritesInQuickSuccessionAreReadBack)
 {
     test::TemporarySettings settings;
     settings.write("psw", "kept");
@@ -207,7 +223,7 @@ TEST(SettingsStorage, RewritesInQuickSuccessionAreReadBack)
 // QSettings keeps the files it has read in memory and takes a file of unchanged size and
 // modification time (to the millisecond) for an unchanged one, so every rewrite must leave a later
 // time than the file it replaces, even when that file's time is ahead of the clock.
-TEST(SettingsStorage, RewriteIsNewerThanTheFileItReplaces)
+TEST(SettingsFile, RewriteIsNewerThanTheFileItReplaces)
 {
     test::TemporarySettings settings;
     settings.write("phone", "1");
@@ -225,7 +241,7 @@ TEST(SettingsStorage, RewriteIsNewerThanTheFileItReplaces)
     EXPECT_EQ(settings.read("phone"), "2");
 }
 
-TEST(SettingsStorage, UserFileIsInTheConfigurationFolder)
+TEST(SettingsFile, UserFileIsInTheConfigurationFolder)
 {
     EXPECT_TRUE(UserSettingsPath().endsWith("/orvandel/orvandel.ini"));
 }

@@ -79,6 +79,15 @@ TEST(Gbk, RoundTripAndReplacement)
     EXPECT_EQ(ToGbk(""), QByteArray());
 }
 
+TEST(Gbk, ToUtf8LeavesAsciiAloneAndConvertsTheRest)
+{
+    EXPECT_EQ(QString::fromUtf8(GbkToUtf8(ToGbk(QStringLiteral("纯碱 a/\\")))), QStringLiteral("纯碱 a/\\"));
+    EXPECT_EQ(GbkToUtf8("plain"), QByteArray("plain"));
+    EXPECT_EQ(GbkToUtf8(QByteArray()), QByteArray());
+    // A lead byte without its second byte is no GBK.
+    EXPECT_EQ(GbkToUtf8("a\xb4"), QByteArray("a?"));
+}
+
 TEST(RequestEnvelope, SerialisesCompactlyInOrderWithThreeEscapes)
 {
     RequestEnvelope env(RequestCode::FifteenMinuteChart, "13800138000");

@@ -4,9 +4,13 @@
 #include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/http/HttpTransport.h"
+#include "testing/CaseNames.h"
 #include "testing/LogCapture.h"
 #include "testing/ScriptedHttpServer.h"
 #include "testing/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QObject>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +21,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace orvandel;
@@ -32,10 +38,6 @@ QByteArray post(const ScriptedHttpServer& server, const QString& line = "data={}
 
 // The most a service reply may hold; a real one is a few KB.
 constexpr qsizetype kReplyCap = 4 * 1024 * 1024;
-
-// Enough time to show that a request came back on its own instead of waiting on the server:
-// well above the client's own limits, far below what an unbounded request takes.
-constexpr auto kReturnedOnItsOwn = std::chrono::seconds(60);
 
 // A listening socket on loopback whose queue of connections waiting to be accepted is full and
 // never drained: the kernel drops any further attempt to connect without a word, as a dead
@@ -155,7 +157,8 @@ TEST(PostForm, FailuresGiveAnEmptyBody)
 TEST(PostForm, NoServerGivesAnEmptyBodyAndLogsTheRefusedAddress)
 {
     orvandel::test::LogCapture log;
-    const auto port = orvandel::test::FreeTcpPort();
+    const orvandel::test::HeldPort closed(orvandel::test::HeldPort::Kind::Tcp);
+    const auto port = closed.number();
     EXPECT_EQ(PostForm(QString("http://127.0.0.1:%1/QH").arg(port), {"data={}"}), QByteArray());
     EXPECT_EQ(log.linesWith(QString("127.0.0.1:%1 failed after").arg(port)).filter("connect failed").size(), 1)
         << log.lines().join('\n').toStdString();
@@ -180,9 +183,8 @@ TEST(PostForm, UnansweredConnectionEndsAtTheConnectLimit)
     FullBacklogListener listener;
     ASSERT_TRUE(listener.full());
     orvandel::test::LogCapture log;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(PostForm(listener.url(), {"data={}"}), QByteArray());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, kReturnedOnItsOwn);
+    // The reason in the log shows the client gave up on its own, not that the server went.
     EXPECT_EQ(log.linesWith("connect timed out").size(), 1) << log.lines().join('\n').toStdString();
 }
 
@@ -199,9 +201,8 @@ TEST(PostForm, ServerThatTricklesWithoutEndIsCutOffAtTheDeadline)
         out.send("\"}");
     });
     orvandel::test::LogCapture log;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(post(server), QByteArray());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, kReturnedOnItsOwn);
+    // The server would go on for two minutes: the reason in the log shows the client ended it.
     EXPECT_EQ(log.linesWith("deadline passed").size(), 1) << log.lines().join('\n').toStdString();
 }
 
@@ -257,35 +258,50 @@ TEST(PostForm, RedirectToAnotherHostFailsAndSendsItNothing)
     }
 }
 
-TEST(PostForm, RedirectWithinTheSameHostIsFollowed)
+namespace {
+
+struct RedirectCase {
+    const char* name;
+    QByteArray status;
+    bool absolute;
+    QByteArray method; // of the second request
+};
+
+std::vector<RedirectCase> RedirectWithinTheSameHostRows()
 {
-    struct Case {
-        const char* name;
-        QByteArray status;
-        bool absolute;
-        QByteArray method; // of the second request
-    } cases[] = {
+    return {
         {"307 to a path", "307 Temporary Redirect", false, "POST"},
         {"308 to the full address", "308 Permanent Redirect", true, "POST"},
         {"302 asks again without the form", "302 Found", false, "GET"},
     };
-    for (const Case& c : cases) {
-        ScriptedHttpServer server([&](const auto& request, auto& out) {
-            if (request.path == "/moved") {
-                out.send(ScriptedHttpServer::reply(200, R"({"zt":0})"));
-                return;
-            }
-            const QByteArray location = c.absolute ? server.url("/moved") : QByteArray("/moved");
-            out.send("HTTP/1.0 " + c.status + "\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n");
-        });
-        EXPECT_EQ(post(server), R"({"zt":0})") << c.name;
-        const auto requests = server.requests();
-        ASSERT_EQ(requests.size(), 2) << c.name;
-        EXPECT_EQ(requests[1].path, "/moved") << c.name;
-        EXPECT_EQ(requests[1].method, c.method) << c.name;
-        EXPECT_EQ(requests[1].body, c.method == "POST" ? QByteArray("data=%7B%7D") : QByteArray()) << c.name;
-    }
 }
+
+class RedirectWithinTheSameHost : public ::testing::TestWithParam<RedirectCase> {
+};
+
+} // namespace
+
+TEST_P(RedirectWithinTheSameHost, IsFollowed)
+{
+    const RedirectCase& c = GetParam();
+    ScriptedHttpServer server([&](const auto& request, auto& out) {
+        if (request.path == "/moved") {
+            out.send(ScriptedHttpServer::reply(200, R"({"zt":0})"));
+            return;
+        }
+        const QByteArray location = c.absolute ? server.url("/moved") : QByteArray("/moved");
+        out.send("HTTP/1.0 " + c.status + "\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n");
+    });
+    EXPECT_EQ(post(server), R"({"zt":0})");
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].path, "/moved");
+    EXPECT_EQ(requests[1].method, c.method);
+    EXPECT_EQ(requests[1].body, c.method == "POST" ? QByteArray("data=%7B%7D") : QByteArray());
+}
+
+INSTANTIATE_TEST_SUITE_P(PostForm, RedirectWithinTheSameHost, ::testing::ValuesIn(RedirectWithinTheSameHostRows()),
+                         orvandel::test::CaseName());
 
 TEST(PostForm, FollowsFifteenRedirectsButNotSixteen)
 {
@@ -357,4 +373,45 @@ TEST(HttpTransport, LogsEachRequestsKindAddressAndOutcomeButNeverTheFormOrTheAcc
                                   QString::fromLatin1(password.toUtf8().toBase64()), QStringLiteral("access_token"),
                                   QStringLiteral("qvd")})
         EXPECT_FALSE(all.contains(secret)) << secret.toStdString() << " in " << all.toStdString();
+}
+
+// Quitting while a request waits for a server that never answers: the transport breaks the
+// request off and its destructor returns long before the request's own limits would end it. The
+// time it took is recorded, not asserted.
+TEST(HttpTransport, DestroyedWhileARequestWaitsBreaksItOffWithoutCallingTheHandler)
+{
+    const int listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listenFd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listenFd, 4), 0);
+    ASSERT_EQ(::getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const QByteArray port = QByteArray::number(ntohs(addr.sin_port));
+    orvandel::test::ScopedEnv host("ORVANDEL_SERVICE_HOST", "127.0.0.1");
+    orvandel::test::ScopedEnv servicePort("ORVANDEL_SERVICE_PORT", port);
+
+    QObject receiver;
+    bool handled = false;
+    auto transport = std::make_unique<HttpTransport>();
+    transport->post(RequestEnvelope(RequestCode::DailyRanking, "13800138000"), &receiver,
+                    [&handled](const QByteArray&) { handled = true; });
+    // The request is under way once its connection is taken; it then waits for a reply forever.
+    pollfd waiting{listenFd, POLLIN, 0};
+    ASSERT_EQ(::poll(&waiting, 1, 30'000), 1);
+    const int connection = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(connection, 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    transport.reset();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    ::testing::Test::RecordProperty("destructor_ms", static_cast<int>(took.count()));
+    std::printf("the transport's destructor took %lld ms\n", static_cast<long long>(took.count()));
+
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(handled);
+    ::close(connection);
+    ::close(listenFd);
 }

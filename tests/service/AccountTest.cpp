@@ -1,6 +1,8 @@
 // Accounts survive restarts and crashes, and their passwords are never stored as such.
 #include "ChildService.h"
 #include "ServiceFixture.h"
+#include "testing/CaseNames.h"
+#include "testing/Polling.h"
 
 #include "protocol/Reply.h"
 #include "protocol/http/HttpTransport.h"
@@ -17,6 +19,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace orvandel;
 using namespace orvandel::test;
@@ -156,9 +159,8 @@ TEST(ServiceAccounts, NoAcknowledgedSignUpIsLostWhenTheServiceIsKilled)
                 }
             });
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (done < 40 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Killed once forty sign-ups are acknowledged, or as things are should they never be.
+        static_cast<void>(WaitUntil([&] { return done >= 40; }, std::chrono::seconds(120)));
         ASSERT_EQ(::kill(child.pid(), SIGKILL), 0);
         ASSERT_TRUE(child.process().waitForFinished(10000));
         stop = true;
@@ -183,47 +185,58 @@ TEST(ServiceAccounts, NoAcknowledgedSignUpIsLostWhenTheServiceIsKilled)
     EXPECT_TRUE(restarted.process().readAllStandardOutput().contains("stopping"));
 }
 
-TEST(ServiceAccounts, AccountFilesAreTheOwnersAlone)
+namespace {
+
+struct FilesCase
 {
-    // The common mask lets everyone read new files; the service must not depend on a stricter one.
-    const ScopedUmask common(022);
-    QTemporaryDir dir;
-    struct Case
-    {
-        const char* name;
-        QString folder;
-        bool filesBefore; // the folder and a database, -wal and -shm made by an older version
-    };
-    const Case cases[] = {
+    const char* name;
+    QString folder;
+    bool filesBefore; // the folder and a database, -wal and -shm made by an older version
+};
+
+std::vector<FilesCase> FilesRows()
+{
+    return {
         {"folders the service creates", QStringLiteral("made/deeper"), false},
         {"a folder and a database from before", QStringLiteral("kept"), true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString folder = dir.filePath(c.folder);
-        const QString db = folder + QStringLiteral("/accounts.sqlite");
-        sqlite3* older = nullptr;
-        if (c.filesBefore) {
-            ASSERT_TRUE(QDir().mkpath(folder));
-            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
-            ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &older), SQLITE_OK);
-            ASSERT_EQ(
-                sqlite3_exec(older,
-                             "PRAGMA journal_mode=WAL; CREATE TABLE older (x); INSERT INTO older VALUES (1)",
-                             nullptr, nullptr, nullptr),
-                SQLITE_OK);
-            ASSERT_EQ(modeOf(db + QStringLiteral("-wal")), "644");
-        }
-        RunningService running(QStringLiteral("2026-12-10 14:20:00"), {}, db);
-        sqlite3_close(older);
-        ASSERT_EQ(StatusOf(Send(SignUpEnvelope(QStringLiteral("13512345678"), QStringLiteral("secret")))), 0);
-        for (const char* suffix : {"", "-wal", "-shm"})
-            EXPECT_EQ(modeOf(db + QLatin1String(suffix)), "600") << "accounts.sqlite" << suffix;
-        if (c.filesBefore) {
-            EXPECT_EQ(modeOf(folder), "755") << "a folder that was there keeps its mode";
-        } else {
-            EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("made"))), "700");
-            EXPECT_EQ(modeOf(folder), "700");
-        }
+}
+
+class AccountFiles : public ::testing::TestWithParam<FilesCase>
+{
+};
+
+} // namespace
+
+TEST_P(AccountFiles, AreTheOwnersAlone)
+{
+    const FilesCase& c = GetParam();
+    // The common mask lets everyone read new files; the service must not depend on a stricter one.
+    const ScopedUmask common(022);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(c.folder);
+    const QString db = folder + QStringLiteral("/accounts.sqlite");
+    sqlite3* older = nullptr;
+    if (c.filesBefore) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &older), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(older, "PRAGMA journal_mode=WAL; CREATE TABLE older (x); INSERT INTO older VALUES (1)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(modeOf(db + QStringLiteral("-wal")), "644");
+    }
+    RunningService running(QStringLiteral("2026-12-10 14:20:00"), {}, db);
+    sqlite3_close(older);
+    ASSERT_EQ(StatusOf(Send(SignUpEnvelope(QStringLiteral("13512345678"), QStringLiteral("secret")))), 0);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        EXPECT_EQ(modeOf(db + QLatin1String(suffix)), "600") << "accounts.sqlite" << suffix;
+    if (c.filesBefore) {
+        EXPECT_EQ(modeOf(folder), "755") << "a folder that was there keeps its mode";
+    } else {
+        EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("made"))), "700");
+        EXPECT_EQ(modeOf(folder), "700");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ServiceAccounts, AccountFiles, ::testing::ValuesIn(FilesRows()), CaseName());

@@ -2,6 +2,7 @@
 #include "ChildService.h"
 #include "RawConnection.h"
 #include "ServiceFixture.h"
+#include "testing/CaseNames.h"
 
 #include "protocol/FormEncoding.h"
 #include "protocol/Reply.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace orvandel;
 using namespace orvandel::test;
@@ -50,25 +53,28 @@ QByteArray chunked(const QByteArray& body, qsizetype pieceSize)
 
 } // namespace
 
-TEST(ServiceBodies, EveryBodyHasTheSameCapChunkedOrNot)
+namespace {
+
+// The service, with the demo account logged in.
+class LoggedIn
 {
+protected:
+    LoggedIn() { loggedIn_ = LoginDemo(); }
+    bool loggedIn_ = false;
     RunningService running;
-    ASSERT_TRUE(LoginDemo());
-    const QByteArray request =
-        protocol::EncodeFormBody({DataEnvelope(7, kDemo, QLatin1String(kDemoSn)).formLine()});
-    // The ranking request with one more form field that pads the body to `size` bytes.
-    auto bodyOf = [&](qsizetype size) {
-        const QByteArray field = "&padding=";
-        return request + field + QByteArray(size - request.size() - field.size(), 'x');
-    };
-    struct Case
-    {
-        const char* name;
-        qsizetype size;
-        bool chunked;
-        int status;
-    };
-    const Case cases[] = {
+};
+
+struct CapCase
+{
+    const char* name;
+    qsizetype size;
+    bool chunked;
+    int status;
+};
+
+std::vector<CapCase> CapRows()
+{
+    return {
         {"form of 60 KiB", 60 * 1024, false, 200},
         {"form of 60 KiB, chunked", 60 * 1024, true, 200},
         {"form of exactly the cap", kCap, false, 200},
@@ -78,53 +84,77 @@ TEST(ServiceBodies, EveryBodyHasTheSameCapChunkedOrNot)
         {"65 KiB and one byte", 65 * 1024 + 1, false, 413},
         {"65 KiB and one byte, chunked", 65 * 1024 + 1, true, 413},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QByteArray body = bodyOf(c.size);
-        ASSERT_EQ(body.size(), c.size);
-        RawConnection connection(running.service().httpPort());
-        ASSERT_TRUE(connection.isOpen());
-        // A refusal may end the connection before all of the body is out; the reply is what counts.
-        connection.send(FormRequestHead("/QH", c.chunked, body.size()) +
-                        (c.chunked ? chunked(body, 4096) : body));
-        const RawConnection::Reply reply = connection.readReply();
-        EXPECT_EQ(reply.status, c.status);
-        if (c.status == 200) {
-            const protocol::Reply answer = protocol::ClassifyReply(reply.body);
-            EXPECT_EQ(answer.kind, protocol::ReplyKind::Status);
-            EXPECT_EQ(answer.status, 0) << "the request inside the body was read";
-        }
-    }
 }
 
-TEST(ServiceBodies, ABodyPastTheCapIsRefusedBeforeItEnds)
+class BodyCap : public ::testing::TestWithParam<CapCase>, protected LoggedIn
 {
-    RunningService running;
-    struct Case
-    {
-        const char* name;
-        bool chunked;
-    };
-    const Case cases[] = {
+};
+
+struct FramingCase
+{
+    const char* name;
+    bool chunked;
+};
+
+std::vector<FramingCase> FramingRows()
+{
+    return {
         {"chunked", true},
         {"with a length", false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        RawConnection connection(running.service().httpPort());
-        ASSERT_TRUE(connection.isOpen());
-        // Twice the cap goes out, and the body has not ended yet: the service must answer now.
-        QByteArray wire = FormRequestHead("/QH", c.chunked, 256 * 1024 * 1024);
-        const QByteArray piece(16 * 1024, 'x');
-        for (int i = 0; i < 8; ++i)
-            wire += c.chunked ? Chunk(piece) : piece;
-        ASSERT_TRUE(connection.send(wire));
-        EXPECT_EQ(connection.readReply().status, 413);
-        EXPECT_TRUE(connection.closedByServer()) << "the rest of the body is not waited for";
+}
+
+class BodyPastTheCap : public ::testing::TestWithParam<FramingCase>
+{
+protected:
+    RunningService running;
+};
+
+} // namespace
+
+TEST_P(BodyCap, IsTheSameChunkedOrNot)
+{
+    const CapCase& c = GetParam();
+    ASSERT_TRUE(loggedIn_);
+    const QByteArray request =
+        protocol::EncodeFormBody({DataEnvelope(7, kDemo, QLatin1String(kDemoSn)).formLine()});
+    // The ranking request with one more form field that pads the body to the case's size.
+    const QByteArray field = "&padding=";
+    const QByteArray body = request + field + QByteArray(c.size - request.size() - field.size(), 'x');
+    ASSERT_EQ(body.size(), c.size);
+    RawConnection connection(running.service().httpPort());
+    ASSERT_TRUE(connection.isOpen());
+    // A refusal may end the connection before all of the body is out; the reply is what counts.
+    connection.send(FormRequestHead("/QH", c.chunked, body.size()) + (c.chunked ? chunked(body, 4096) : body));
+    const RawConnection::Reply reply = connection.readReply();
+    EXPECT_EQ(reply.status, c.status);
+    if (c.status == 200) {
+        const protocol::Reply answer = protocol::ClassifyReply(reply.body);
+        EXPECT_EQ(answer.kind, protocol::ReplyKind::Status);
+        EXPECT_EQ(answer.status, 0) << "the request inside the body was read";
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(ServiceBodies, BodyCap, ::testing::ValuesIn(CapRows()), CaseName());
+
+TEST_P(BodyPastTheCap, IsRefusedBeforeItEnds)
+{
+    const FramingCase& c = GetParam();
+    RawConnection connection(running.service().httpPort());
+    ASSERT_TRUE(connection.isOpen());
+    // Twice the cap goes out, and the body has not ended yet: the service must answer now.
+    QByteArray wire = FormRequestHead("/QH", c.chunked, 256 * 1024 * 1024);
+    const QByteArray piece(16 * 1024, 'x');
+    for (int i = 0; i < 8; ++i)
+        wire += c.chunked ? Chunk(piece) : piece;
+    ASSERT_TRUE(connection.send(wire));
+    EXPECT_EQ(connection.readReply().status, 413);
+    EXPECT_TRUE(connection.closedByServer()) << "the rest of the body is not waited for";
     // and the service goes on serving
     EXPECT_TRUE(LoginDemo());
 }
+
+INSTANTIATE_TEST_SUITE_P(ServiceBodies, BodyPastTheCap, ::testing::ValuesIn(FramingRows()), CaseName());
 
 TEST(ServiceBodies, ABodyOverTheCapIsNotInvitedWithAContinue)
 {
@@ -155,49 +185,87 @@ TEST(ServiceBodies, ABodyOverTheCapIsNotInvitedWithAContinue)
     EXPECT_EQ(protocol::ClassifyReply(answer.body).status, 0);
 }
 
-TEST(ServiceBodies, AllThatOneRequestSendsIsCapped)
+namespace {
+
+struct AllowanceCase
 {
-    RunningService running;
-    ASSERT_TRUE(LoginDemo());
+    const char* name;
+    bool pastTheAllowance;
+    int status;
+};
+
+std::vector<AllowanceCase> AllowanceRows()
+{
+    return {
+        {"framing well within the allowance", false, 200},
+        {"framing past the allowance", true, 413},
+    };
+}
+
+class RequestAllowance : public ::testing::TestWithParam<AllowanceCase>, protected LoggedIn
+{
+};
+
+} // namespace
+
+TEST_P(RequestAllowance, CapsAllThatOneRequestSends)
+{
+    const AllowanceCase& c = GetParam();
+    ASSERT_TRUE(loggedIn_);
     const QByteArray body =
         protocol::EncodeFormBody({DataEnvelope(7, kDemo, QLatin1String(kDemoSn)).formLine()});
     // The body is small, but each of its bytes comes in a chunk of its own whose size line
     // carries a long extension: the framing alone is over the request's allowance.
     const QByteArray extension = ";" + QByteArray(1000, 'e');
-    auto framed = [&](qsizetype chunks) {
-        QByteArray wire;
-        for (qsizetype i = 0; i < chunks; ++i)
-            wire += "1" + extension + "\r\n" + body.mid(i % body.size(), 1) + "\r\n";
-        return wire;
-    };
-    struct Case
-    {
-        const char* name;
-        qsizetype chunks;
-        int status;
-    };
     const qsizetype allowance = static_cast<qsizetype>(service::kMaxBodyBytes) * 8;
-    const Case cases[] = {
-        {"framing well within the allowance", body.size(), 200},
-        {"framing past the allowance", allowance / extension.size() + 100, 413},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        RawConnection connection(running.service().httpPort());
-        ASSERT_TRUE(connection.isOpen());
-        // The whole body: the first chunks again and again once the form has been sent.
-        QByteArray wire = FormRequestHead("/QH", true) + framed(c.chunks);
-        connection.send(wire + "0\r\n\r\n");
-        const RawConnection::Reply reply = connection.readReply();
-        EXPECT_EQ(reply.status, c.status);
-        if (c.status != 200) {
-            EXPECT_TRUE(connection.closedByServer());
-        }
+    const qsizetype chunks = c.pastTheAllowance ? allowance / extension.size() + 100 : body.size();
+    // The whole body: the first chunks again and again once the form has been sent.
+    QByteArray wire = FormRequestHead("/QH", true);
+    for (qsizetype i = 0; i < chunks; ++i)
+        wire += "1" + extension + "\r\n" + body.mid(i % body.size(), 1) + "\r\n";
+    RawConnection connection(running.service().httpPort());
+    ASSERT_TRUE(connection.isOpen());
+    connection.send(wire + "0\r\n\r\n");
+    const RawConnection::Reply reply = connection.readReply();
+    EXPECT_EQ(reply.status, c.status);
+    if (c.status != 200) {
+        EXPECT_TRUE(connection.closedByServer());
     }
 }
 
-TEST(ServiceBodies, NothingThatGoesOnAndOnGrowsTheService)
+INSTANTIATE_TEST_SUITE_P(ServiceBodies, RequestAllowance, ::testing::ValuesIn(AllowanceRows()), CaseName());
+
+namespace {
+
+struct EndlessCase
 {
+    const char* name;
+    QByteArray head;
+    QByteArray block; // sent again and again after the head
+};
+
+std::vector<EndlessCase> EndlessRows()
+{
+    const QByteArray chunk = Chunk(QByteArray(64 * 1024, 'x'));
+    const QByteArray endless(64 * 1024, 'a');
+    return {
+        {"a chunked body", FormRequestHead("/QH", true), chunk},
+        {"a chunked body for a path that takes none", FormRequestHead("/elsewhere", true), chunk},
+        {"a chunk size line without end", FormRequestHead("/QH", true) + "1;", endless},
+        {"a header line without end", "POST /QH HTTP/1.1\r\nX-Padding: ", endless},
+        {"a request line without end", "GET /", endless},
+    };
+}
+
+class Endless : public ::testing::TestWithParam<EndlessCase>
+{
+};
+
+} // namespace
+
+TEST_P(Endless, RequestDoesNotGrowTheService)
+{
+    const EndlessCase& c = GetParam();
     QTemporaryDir dir;
     ChildService child(dir.filePath(QStringLiteral("bodies.sqlite")));
     ASSERT_NE(child.port(), 0) << child.process().readAllStandardError().constData();
@@ -211,33 +279,17 @@ TEST(ServiceBodies, NothingThatGoesOnAndOnGrowsTheService)
     }
 
     constexpr qint64 kSentBytes = 32 * 1024 * 1024;
-    const QByteArray chunk = Chunk(QByteArray(64 * 1024, 'x'));
-    const QByteArray endless(64 * 1024, 'a');
-    struct Case
-    {
-        const char* name;
-        QByteArray head;
-        QByteArray block; // sent again and again after the head
-    };
-    const Case cases[] = {
-        {"a chunked body", FormRequestHead("/QH", true), chunk},
-        {"a chunked body for a path that takes none", FormRequestHead("/elsewhere", true), chunk},
-        {"a chunk size line without end", FormRequestHead("/QH", true) + "1;", endless},
-        {"a header line without end", "POST /QH HTTP/1.1\r\nX-Padding: ", endless},
-        {"a request line without end", "GET /", endless},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        resetPeak(child.pid());
-        const qint64 peakBefore = memoryKiB(child.pid(), "VmHWM:");
-        ASSERT_GT(peakBefore, 0);
-        RawConnection connection(child.port());
-        ASSERT_TRUE(connection.send(c.head));
-        for (qint64 sent = 0; sent < kSentBytes && connection.send(c.block); sent += c.block.size()) {
-        }
-        connection.readReply(); // whatever the answer, the service is done with the request then
-        const qint64 peakAfter = memoryKiB(child.pid(), "VmHWM:");
-        EXPECT_LT(peakAfter - peakBefore, kSentBytes / 1024 / 4)
-            << "peak resident KiB before " << peakBefore << ", after " << peakAfter;
+    resetPeak(child.pid());
+    const qint64 peakBefore = memoryKiB(child.pid(), "VmHWM:");
+    ASSERT_GT(peakBefore, 0);
+    RawConnection connection(child.port());
+    ASSERT_TRUE(connection.send(c.head));
+    for (qint64 sent = 0; sent < kSentBytes && connection.send(c.block); sent += c.block.size()) {
     }
+    connection.readReply(); // whatever the answer, the service is done with the request then
+    const qint64 peakAfter = memoryKiB(child.pid(), "VmHWM:");
+    EXPECT_LT(peakAfter - peakBefore, kSentBytes / 1024 / 4)
+        << "peak resident KiB before " << peakBefore << ", after " << peakAfter;
 }
+
+INSTANTIATE_TEST_SUITE_P(ServiceBodies, Endless, ::testing::ValuesIn(EndlessRows()), CaseName());

@@ -3,11 +3,12 @@
 #include "LoopbackSocket.h"
 #include "RawConnection.h"
 #include "ServiceFixture.h"
+#include "testing/Polling.h"
 
 #include "protocol/FormEncoding.h"
 #include "protocol/Reply.h"
 
-#include "service/HeartbeatRegistry.h"
+#include "service/HeartbeatEndpoint.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -24,18 +25,6 @@ using namespace orvandel::test;
 using service::HeartbeatRegistry;
 
 namespace {
-
-// Polls until the service's receiving thread has done what the condition looks for (at most
-// ten seconds, for slow sanitizer builds on a busy machine).
-bool waitFor(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 2000; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
 
 const QString kDemo = QLatin1String(service::kDemoAccount);
 const QByteArray kDemoHeartbeat = R"({"f":0,"phone":"13912345678"})";
@@ -61,7 +50,7 @@ TEST(ServiceHeartbeats, AHeartbeatRegistersTheSenderAndSignalsReachIt)
     ASSERT_TRUE(LoginDemo());
     LoopbackSocket client;
     client.sendTo(running.service().udpPort(), R"({"f":0,"phone":"13912345678"})");
-    ASSERT_TRUE(waitFor([&] { return running.service().registry().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return running.service().registry().size() == 1; }));
     const auto entry = running.service().registry().find(kDemo, HeartbeatRegistry::Clock::now());
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->address, quint32(INADDR_LOOPBACK));
@@ -77,7 +66,7 @@ TEST(ServiceHeartbeats, AHeartbeatRegistersTheSenderAndSignalsReachIt)
     // A later heartbeat from another socket moves the account there.
     LoopbackSocket moved;
     moved.sendTo(running.service().udpPort(), R"({"f":0,"phone":"13912345678"})");
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         const auto e = running.service().registry().find(kDemo, HeartbeatRegistry::Clock::now());
         return e && e->port == moved.port();
     }));
@@ -103,7 +92,7 @@ TEST(ServiceHeartbeats, MalformedDatagramsAreDropped)
     for (const QByteArray& d : datagrams)
         client.sendTo(running.service().udpPort(), d);
     const int expected = static_cast<int>(std::size(datagrams));
-    EXPECT_TRUE(waitFor([&] { return running.service().heartbeats().droppedCount() == expected; }))
+    EXPECT_TRUE(WaitUntil([&] { return running.service().heartbeats().droppedCount() == expected; }))
         << running.service().heartbeats().droppedCount();
     EXPECT_EQ(running.service().registry().size(), 0);
     EXPECT_EQ(running.service().heartbeats().sendToAll("x"), 0);
@@ -119,17 +108,17 @@ TEST(ServiceHeartbeats, OnlyTheAddressOfTheLoginRegistersAnAccount)
     // A stranger who knows the number, before the client's own heartbeat and after it.
     LoopbackSocket stranger("127.0.0.2");
     stranger.sendTo(udp, kDemoHeartbeat);
-    ASSERT_TRUE(waitFor([&] { return service.heartbeats().droppedCount() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return service.heartbeats().droppedCount() == 1; }));
     EXPECT_EQ(service.heartbeats().sendToAll("before"), 0);
 
     LoopbackSocket client("127.0.0.1");
     client.sendTo(udp, kDemoHeartbeat);
-    ASSERT_TRUE(waitFor([&] { return service.registry().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return service.registry().size() == 1; }));
     // A datagram whose source names a third address, as a spoofed one would.
     LoopbackSocket third("127.0.0.3");
     stranger.sendTo(udp, kDemoHeartbeat);
     third.sendTo(udp, kDemoHeartbeat);
-    ASSERT_TRUE(waitFor([&] { return service.heartbeats().droppedCount() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return service.heartbeats().droppedCount() == 3; }));
 
     EXPECT_EQ(service.heartbeats().sendToAll("signal"), 1);
     EXPECT_TRUE(service.heartbeats().sendTo(kDemo, "to the account"));
@@ -147,7 +136,7 @@ TEST(ServiceHeartbeats, ALoginFromAnotherDeviceEndsTheOldRegistration)
     ASSERT_TRUE(loginFrom(service.httpPort(), "127.0.0.1"));
     LoopbackSocket first("127.0.0.1");
     first.sendTo(udp, kDemoHeartbeat);
-    ASSERT_TRUE(waitFor([&] { return service.registry().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return service.registry().size() == 1; }));
 
     // The same device logging in again from the same address keeps its registration.
     ASSERT_TRUE(loginFrom(service.httpPort(), "127.0.0.1"));
@@ -159,11 +148,11 @@ TEST(ServiceHeartbeats, ALoginFromAnotherDeviceEndsTheOldRegistration)
     EXPECT_EQ(service.registry().size(), 0);
     EXPECT_EQ(service.heartbeats().sendToAll("nobody yet"), 0);
     first.sendTo(udp, kDemoHeartbeat);
-    ASSERT_TRUE(waitFor([&] { return service.heartbeats().droppedCount() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return service.heartbeats().droppedCount() == 1; }));
 
     LoopbackSocket second("127.0.0.2");
     second.sendTo(udp, kDemoHeartbeat);
-    ASSERT_TRUE(waitFor([&] { return service.registry().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return service.registry().size() == 1; }));
     EXPECT_EQ(service.heartbeats().sendToAll("moved"), 1);
     EXPECT_EQ(second.receive(), QByteArray("moved"));
     EXPECT_FALSE(first.receive(200));

@@ -1,11 +1,13 @@
 #include "service/DataService.h"
 #include "service/ServiceOptions.h"
+#include "testing/Polling.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <chrono>
 
 using namespace orvandel::service;
+using orvandel::test::WaitUntil;
 
 TEST(ServiceOptions, DefaultsAndEveryOption)
 {
@@ -21,7 +23,7 @@ TEST(ServiceOptions, DefaultsAndEveryOption)
     const ParsedOptions all = ParseServiceOptions(
         {"--host", "127.0.0.2", "--http-port", "0", "--udp-port", "4000", "--picture-port", "8080",
          "--database", "/tmp/x.sqlite", "--now", "2026-12-10 09:30:00", "--speed", "60", "--min-version",
-         "2.0.1", "--freeze", "13900000000", "--demo-signals", "2.5", "--no-signals"});
+         "2.0.1", "--freeze", "13900000000", "--demo-signals", "2.5", "--no-signals", "--reply-delay-ms", "3500"});
     ASSERT_TRUE(all.error.isEmpty()) << all.error.toStdString();
     EXPECT_EQ(all.options.bindAddress, "127.0.0.2");
     EXPECT_EQ(all.options.httpPort, 0);
@@ -34,6 +36,8 @@ TEST(ServiceOptions, DefaultsAndEveryOption)
     EXPECT_EQ(all.options.frozenAccounts, QStringList{"13900000000"});
     EXPECT_EQ(all.options.demoSignalSeconds, 2.5);
     EXPECT_FALSE(all.options.signalsOn);
+    EXPECT_EQ(all.options.replyDelayMs, 3500);
+    EXPECT_EQ(defaults.options.replyDelayMs, 0);
     EXPECT_EQ(defaults.options.demoSignalSeconds, 0);
     EXPECT_TRUE(defaults.options.signalsOn);
 
@@ -50,6 +54,7 @@ TEST(ServiceOptions, RefusesWhatItCannotUse)
         {"--now", "2026-12-10"},       {"--speed", "0"},     {"--min-version", "new"},
         {"--download-url", "ftp://x"}, {"--colour", "blue"}, {"--http-port"},
         {"--demo-signals", "0"},       {"--demo-signals", "x"},
+        {"--reply-delay-ms", "-1"},    {"--reply-delay-ms", "60001"}, {"--reply-delay-ms", "1.5"},
     };
     for (const QStringList& arguments : bad)
         EXPECT_FALSE(ParseServiceOptions(arguments).error.isEmpty()) << arguments.join(' ').toStdString();
@@ -77,15 +82,17 @@ TEST(ServiceOptions, TheClockStandsStillOrRunsFaster)
     ServiceOptions fixed;
     fixed.fixedNow = start;
     const ServiceClock still = MakeServiceClock(fixed);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(still.now(), start);
-
     ServiceOptions fast = fixed;
     fast.speed = 1000;
     fast.speedGiven = true;
     const ServiceClock running = MakeServiceClock(fast);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_GE(running.now(), start.addSecs(20));
+    const auto made = std::chrono::steady_clock::now();
+    // Once the fast clock has gone 20 s on, at least 20 ms have passed for the other one too.
+    EXPECT_TRUE(WaitUntil([&] { return running.now() >= start.addSecs(20); }));
+    EXPECT_EQ(still.now(), start);
+    // A thousand times what has passed since it was made, at the least, whatever that was.
+    const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - made);
+    EXPECT_GE(start.msecsTo(running.now()), passed.count() * 1000);
 
     EXPECT_TRUE(MakeServiceClock(ServiceOptions{}).isWallClock());
 }

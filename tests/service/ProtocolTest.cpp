@@ -1,6 +1,7 @@
 // Conformance of the service with the client's own transport: every request goes through
 // ServiceClient over real HTTP on loopback and is read back as the client reads it.
 #include "ServiceFixture.h"
+#include "testing/CaseNames.h"
 
 #include "protocol/FormEncoding.h"
 #include "protocol/Gbk.h"
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,21 +33,20 @@ const QString kDemoPassword = QLatin1String(service::kDemoPassword);
 
 } // namespace
 
-TEST(ServiceProtocol, LoginAnswersEveryStatus)
-{
-    RunningService running(QStringLiteral("2026-12-10 14:20:00"), {QStringLiteral("--min-version"), "1.8.0"});
-    ASSERT_EQ(StatusOf(Send(SignUpEnvelope(QStringLiteral("13700001111"), QStringLiteral("frozen1")))), 0);
-    ASSERT_TRUE(running.service().accounts().setFrozen(QStringLiteral("13700001111"), true));
+namespace {
 
-    struct Case
-    {
-        const char* name;
-        QString phone;
-        QString password;
-        QString version;
-        int zt;
-    };
-    const Case cases[] = {
+struct LoginCase
+{
+    const char* name;
+    QString phone;
+    QString password;
+    QString version;
+    int zt;
+};
+
+std::vector<LoginCase> LoginRows()
+{
+    return {
         {"right password", kDemo, kDemoPassword, "1.8.1", 0},
         {"trailing blank after the number", kDemo + QLatin1Char(' '), kDemoPassword, "1.8.1", 0},
         {"same version as the minimum", kDemo, kDemoPassword, "1.8.0", 0},
@@ -57,19 +58,38 @@ TEST(ServiceProtocol, LoginAnswersEveryStatus)
         {"retired version", kDemo, kDemoPassword, "1.7.9", 2},
         {"retired version, wrong password too", kDemo, "nope", "1.0", 2},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto reply = Send(LoginEnvelope(c.phone, c.password, QLatin1String(kDemoSn), c.version));
-        ASSERT_TRUE(reply);
-        EXPECT_EQ(protocol::ReadStatus(*reply), c.zt);
-        if (c.zt == 0) {
-            EXPECT_EQ(reply->value("currtime").toString(), "2026-12-10 14:20:00");
-        }
-        if (c.zt == 2) {
-            EXPECT_TRUE(reply->value("newver").toString().startsWith("http://"));
-        }
+}
+
+// The service with version 1.8.0 the oldest it takes, and a frozen account beside the demo one.
+class LoginStatus : public ::testing::TestWithParam<LoginCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(StatusOf(Send(SignUpEnvelope(QStringLiteral("13700001111"), QStringLiteral("frozen1")))), 0);
+        ASSERT_TRUE(running.service().accounts().setFrozen(QStringLiteral("13700001111"), true));
+    }
+
+    RunningService running{QStringLiteral("2026-12-10 14:20:00"), {QStringLiteral("--min-version"), "1.8.0"}};
+};
+
+} // namespace
+
+TEST_P(LoginStatus, AnswersTheCase)
+{
+    const LoginCase& c = GetParam();
+    const auto reply = Send(LoginEnvelope(c.phone, c.password, QLatin1String(kDemoSn), c.version));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(protocol::ReadStatus(*reply), c.zt);
+    if (c.zt == 0) {
+        EXPECT_EQ(reply->value("currtime").toString(), "2026-12-10 14:20:00");
+    }
+    if (c.zt == 2) {
+        EXPECT_TRUE(reply->value("newver").toString().startsWith("http://"));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ServiceProtocol, LoginStatus, ::testing::ValuesIn(LoginRows()), CaseName());
 
 TEST(ServiceProtocol, SignUpRefusesATakenNumberAndTheNewAccountLogsIn)
 {
@@ -128,25 +148,29 @@ TEST(ServiceProtocol, DataRequestsFromAnotherDeviceGetLoggedElsewhere)
     }
 }
 
-TEST(ServiceProtocol, MalformedRequestsGetAStatusTheClientIgnores)
+namespace {
+
+// A data request without one of its members.
+QString WithoutMember(int code, const char* member)
 {
-    RunningService running;
-    ASSERT_TRUE(LoginDemo());
-    auto withoutMember = [](int code, const char* member) {
-        RequestEnvelope full = DataEnvelope(code, kDemo, QLatin1String(kDemoSn));
-        RequestEnvelope e(protocol::RequestCode{code}, kDemo);
-        for (const char* name : {"tname", "date", "mtime", "sn"}) {
-            if (full.has(QLatin1String(name)) && qstrcmp(name, member) != 0)
-                e.set(QLatin1String(name), full.value(QLatin1String(name)));
-        }
-        return e.formLine();
-    };
-    struct Case
-    {
-        const char* name;
-        QString line;
-    };
-    const Case cases[] = {
+    RequestEnvelope full = DataEnvelope(code, kDemo, QLatin1String(kDemoSn));
+    RequestEnvelope e(protocol::RequestCode{code}, kDemo);
+    for (const char* name : {"tname", "date", "mtime", "sn"}) {
+        if (full.has(QLatin1String(name)) && qstrcmp(name, member) != 0)
+            e.set(QLatin1String(name), full.value(QLatin1String(name)));
+    }
+    return e.formLine();
+}
+
+struct MalformedCase
+{
+    const char* name;
+    QString line;
+};
+
+std::vector<MalformedCase> MalformedRows()
+{
+    return {
         {"no data field", "other=1"},
         {"not JSON", "data={\"f\":4,"},
         {"a JSON array", "data=[4]"},
@@ -159,10 +183,10 @@ TEST(ServiceProtocol, MalformedRequestsGetAStatusTheClientIgnores)
          RequestEnvelope(protocol::RequestCode{5}, kDemo).set("sn", kDemoSn).formLine()},
         {"signal records are not served",
          RequestEnvelope(protocol::RequestCode{13}, kDemo).set("date", "").set("sn", kDemoSn).formLine()},
-        {"f 4 without date", withoutMember(4, "date")},
-        {"f 4 without tname", withoutMember(4, "tname")},
-        {"f 6 without mtime", withoutMember(6, "mtime")},
-        {"f 7 without sn", withoutMember(7, "sn")},
+        {"f 4 without date", WithoutMember(4, "date")},
+        {"f 4 without tname", WithoutMember(4, "tname")},
+        {"f 6 without mtime", WithoutMember(6, "mtime")},
+        {"f 7 without sn", WithoutMember(7, "sn")},
         {"unknown variety", DataEnvelope(4, kDemo, kDemoSn, "qh_nothing").formLine()},
         {"date that is no date", DataEnvelope(4, kDemo, kDemoSn, "qh_boli", "2026-13-40").formLine()},
         {"login without ver", RequestEnvelope(protocol::RequestCode{1}, kDemo)
@@ -171,17 +195,29 @@ TEST(ServiceProtocol, MalformedRequestsGetAStatusTheClientIgnores)
                                   .formLine()},
         {"member that is a number", R"(data={"f":8,"phone":"13912345678","tname":7,"sn":"0a1b2c3d"})"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const protocol::Reply reply =
-            protocol::ClassifyReply(protocol::PostForm(running.baseUrl(), {c.line}));
-        // A status that the client's chart and statistics requests pass by without a word.
-        ASSERT_EQ(reply.kind, protocol::ReplyKind::Status);
-        EXPECT_GE(reply.status, service::kStatusBadMember);
-    }
+}
+
+class MalformedRequest : public ::testing::TestWithParam<MalformedCase>
+{
+protected:
+    RunningService running;
+};
+
+} // namespace
+
+TEST_P(MalformedRequest, GetsAStatusTheClientIgnores)
+{
+    ASSERT_TRUE(LoginDemo());
+    const protocol::Reply reply =
+        protocol::ClassifyReply(protocol::PostForm(running.baseUrl(), {GetParam().line}));
+    // A status that the client's chart and statistics requests pass by without a word.
+    ASSERT_EQ(reply.kind, protocol::ReplyKind::Status);
+    EXPECT_GE(reply.status, service::kStatusBadMember);
     // and the service is still there
     EXPECT_EQ(StatusOf(Send(DataEnvelope(4, kDemo, QLatin1String(kDemoSn)))), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(ServiceProtocol, MalformedRequest, ::testing::ValuesIn(MalformedRows()), CaseName());
 
 TEST(ServiceProtocol, FiftyClientsAtOnceAllGetTheirAnswers)
 {
@@ -217,58 +253,70 @@ TEST(ServiceProtocol, FiftyClientsAtOnceAllGetTheirAnswers)
     EXPECT_EQ(wrong, 0);
 }
 
-TEST(ServiceProtocol, OnlyRequestsThatTakeNoWaitingAreAnsweredAtOnce)
+namespace {
+
+QByteArray FormOf(const RequestEnvelope& envelope)
 {
-    RunningService running;
-    ASSERT_TRUE(LoginDemo());
-    service::RequestHandler& handler = running.service().handler();
+    return protocol::EncodeFormBody({envelope.formLine()});
+}
+
+struct AtOnceCase
+{
+    const char* name;
+    QByteArray body;
+    bool atOnce;
+};
+
+std::vector<AtOnceCase> AtOnceRows()
+{
     const QString sn = QLatin1String(kDemoSn);
-    struct Case
-    {
-        const char* name;
-        QByteArray body;
-        bool atOnce;
-    };
-    auto form = [](const RequestEnvelope& envelope) {
-        return protocol::EncodeFormBody({envelope.formLine()});
-    };
-    const Case cases[] = {
-        {"fifteen-minute chart", form(DataEnvelope(4, kDemo, sn)), true},
-        {"23-day chart", form(DataEnvelope(6, kDemo, sn)), true},
-        {"daily ranking", form(DataEnvelope(7, kDemo, sn)), true},
-        {"variety days", form(DataEnvelope(8, kDemo, sn)), true},
+    return {
+        {"fifteen-minute chart", FormOf(DataEnvelope(4, kDemo, sn)), true},
+        {"23-day chart", FormOf(DataEnvelope(6, kDemo, sn)), true},
+        {"daily ranking", FormOf(DataEnvelope(7, kDemo, sn)), true},
+        {"variety days", FormOf(DataEnvelope(8, kDemo, sn)), true},
         {"no data field", "other=1", true},
-        {"login", form(LoginEnvelope(kDemo, kDemoPassword, sn)), false},
-        {"sign-up", form(SignUpEnvelope(QStringLiteral("13700000001"), QStringLiteral("pw1"))), false},
-        {"change of password", form(protocol::ChangePasswordRequest(kDemo, QStringLiteral("new1"), sn)),
+        {"login", FormOf(LoginEnvelope(kDemo, kDemoPassword, sn)), false},
+        {"sign-up", FormOf(SignUpEnvelope(QStringLiteral("13700000001"), QStringLiteral("pw1"))), false},
+        {"change of password", FormOf(protocol::ChangePasswordRequest(kDemo, QStringLiteral("new1"), sn)),
          false},
         {"signal records of a date",
-         form(protocol::SignalRecordsRequest(protocol::RequestCode::LongShortSignals, kDemo, "2026-11-02",
-                                             sn)),
+         FormOf(protocol::SignalRecordsRequest(protocol::RequestCode::LongShortSignals, kDemo, "2026-11-02",
+                                               sn)),
          false},
         {"merged signals",
-         form(protocol::SignalRecordsRequest(protocol::RequestCode::MergedSignals, kDemo, "2026-12-10", sn)),
+         FormOf(protocol::SignalRecordsRequest(protocol::RequestCode::MergedSignals, kDemo, "2026-12-10", sn)),
          false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::optional<service::HttpAnswer> answer = handler.answerAtOnce(c.body);
-        ASSERT_EQ(answer.has_value(), c.atOnce);
-        if (answer) {
-            const service::HttpAnswer full = handler.handleForm(c.body);
-            EXPECT_EQ(answer->status, full.status);
-            EXPECT_EQ(answer->body, full.body) << "the same answer either way";
-        }
+}
+
+class AnsweredAtOnce : public ::testing::TestWithParam<AtOnceCase>
+{
+protected:
+    RunningService running;
+};
+
+} // namespace
+
+TEST_P(AnsweredAtOnce, OnlyWhenTheRequestTakesNoWaiting)
+{
+    const AtOnceCase& c = GetParam();
+    ASSERT_TRUE(LoginDemo());
+    service::RequestHandler& handler = running.service().handler();
+    const std::optional<service::HttpAnswer> answer = handler.answerAtOnce(c.body);
+    ASSERT_EQ(answer.has_value(), c.atOnce);
+    if (answer) {
+        const service::HttpAnswer full = handler.handleForm(c.body);
+        EXPECT_EQ(answer->status, full.status);
+        EXPECT_EQ(answer->body, full.body) << "the same answer either way";
     }
     EXPECT_TRUE(LoginDemo()) << "the password was not changed by asking";
 }
 
+INSTANTIATE_TEST_SUITE_P(ServiceProtocol, AnsweredAtOnce, ::testing::ValuesIn(AtOnceRows()), CaseName());
+
 TEST(ServiceProtocol, RequestTextIsReadAsGbk)
 {
-    EXPECT_EQ(QString::fromUtf8(service::GbkToUtf8(protocol::ToGbk(QStringLiteral("纯碱 a/\\")))),
-              QStringLiteral("纯碱 a/\\"));
-    EXPECT_EQ(service::GbkToUtf8("plain"), QByteArray("plain"));
-
     // A password of Chinese characters travels as Base64 of its GBK bytes.
     RunningService running;
     const QString number = QStringLiteral("13512345678");

@@ -2,6 +2,8 @@
 // live heartbeat addresses as each slot ends, recorded once, and answered by requests 9 to 13.
 #include "LoopbackSocket.h"
 #include "ServiceFixture.h"
+#include "testing/CaseNames.h"
+#include "testing/Polling.h"
 
 #include "engine/drawing/ChartEngine.h"
 #include "engine/drawing/Colours.h"
@@ -9,7 +11,7 @@
 #include "protocol/TradingCalendar.h"
 #include "protocol/VarietyCatalogue.h"
 #include "service/AccountStore.h"
-#include "service/HeartbeatRegistry.h"
+#include "service/HeartbeatEndpoint.h"
 #include "service/MarketData.h"
 #include "service/RequestHandler.h"
 #include "service/SignalPublisher.h"
@@ -28,6 +30,7 @@
 #include <set>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 using namespace orvandel;
 using namespace orvandel::service;
@@ -78,20 +81,6 @@ int SlotOfTime(const QString& hhmm)
     return 0;
 }
 
-SignalKind KindOfValue(int dv)
-{
-    switch (dv) {
-    case 0:
-        return SignalKind::TurningPoint;
-    case -1:
-        return SignalKind::Needle;
-    case -2:
-        return SignalKind::Breakout;
-    default:
-        return SignalKind::LongShort;
-    }
-}
-
 QJsonObject Ask(RequestHandler& handler, const protocol::RequestEnvelope& envelope)
 {
     const QJsonObject request = QJsonDocument::fromJson(envelope.serialize().toUtf8()).object();
@@ -140,16 +129,6 @@ private:
     SignalPublisher publisher_;
 };
 
-bool WaitFor(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 2000; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 const QDate kDay(2026, 12, 10); // a Thursday; its night slots are Wednesday evening's
 const QDateTime kAfterClose(QDate(2026, 12, 11), QTime(16, 0)); // the day after, once trading is over
 
@@ -161,7 +140,7 @@ TEST(ServiceSignals, TheChartAndThePushedAndRecordedSignalsAreTheSameSet)
     LoopbackSocket live;
     LoopbackSocket expired;
     live.sendTo(parts.endpoint().port(), R"({"f":0,"phone":"13912345678"})");
-    ASSERT_TRUE(WaitFor([&] { return parts.registry().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return parts.registry().size() == 1; }));
     // Its last heartbeat is 91 seconds old.
     ASSERT_TRUE(parts.registry().record(QStringLiteral("13900000002"), INADDR_LOOPBACK, expired.port(),
                                         HeartbeatRegistry::Clock::now() - std::chrono::seconds(91)));
@@ -172,8 +151,8 @@ TEST(ServiceSignals, TheChartAndThePushedAndRecordedSignalsAreTheSameSet)
     std::map<QString, std::map<int, int>> pushedValue; // variety code → slot → dv of a long/short
     int datagrams = 0;
     for (int n = 1; n <= engine::kSlotCount; ++n) {
-        const std::vector<Signal> sent = parts.publisher().step(MarketData::slotEnd(kDay, n));
-        for (const Signal& s : sent) {
+        const std::vector<RecordedSignal> sent = parts.publisher().step(MarketData::slotEnd(kDay, n));
+        for (const RecordedSignal& s : sent) {
             EXPECT_EQ(s.slot, n);
             EXPECT_EQ(s.tradingDate, kDay);
         }
@@ -190,7 +169,7 @@ TEST(ServiceSignals, TheChartAndThePushedAndRecordedSignalsAreTheSameSet)
             // The client's rule takes the slot's calendar day and time back to the trading date.
             EXPECT_EQ(protocol::SignalTradingDate(MarketData::slotEnd(kDay, n).date(), time), kDay);
             const int dv = o.value("dv").toInt();
-            pushed[o.value("pcode").toString()].emplace(n, KindOfValue(dv), o.value("s").toInt());
+            pushed[o.value("pcode").toString()].emplace(n, protocol::KindOfValue(dv).value(), o.value("s").toInt());
             if (dv > 0)
                 pushedValue[o.value("pcode").toString()][n] = dv;
         }
@@ -219,12 +198,12 @@ TEST(ServiceSignals, TheChartAndThePushedAndRecordedSignalsAreTheSameSet)
         }
     }
     // The daily-level turning points share 15:00 with slot 23: take them out by their level.
-    for (const Signal& s : parts.store().ofDate(kDay)) {
+    for (const RecordedSignal& s : parts.store().ofDate(kDay)) {
         if (s.level == SignalLevel::Daily && s.kind != SignalKind::LongShort) {
             auto& of = recorded[catalogue.nameAt(s.variety)];
             const bool alsoFifteenMinute =
                 std::any_of(parts.store().ofDate(kDay, s.kind).begin(),
-                            parts.store().ofDate(kDay, s.kind).end(), [&](const Signal& o) {
+                            parts.store().ofDate(kDay, s.kind).end(), [&](const RecordedSignal& o) {
                                 return o.level == SignalLevel::FifteenMinute && o.variety == s.variety &&
                                        o.slot == s.slot && o.direction == s.direction;
                             });
@@ -259,7 +238,7 @@ TEST(ServiceSignals, TheChartAndThePushedAndRecordedSignalsAreTheSameSet)
                 shownDaily.insert(s);
         }
         std::set<Shown> recordedDaily;
-        for (const Signal& s : parts.store().ofDate(kDay)) {
+        for (const RecordedSignal& s : parts.store().ofDate(kDay)) {
             if (s.variety == v && s.level == SignalLevel::Daily)
                 recordedDaily.emplace(s.slot, s.kind, s.direction);
         }
@@ -282,9 +261,9 @@ TEST(ServiceSignals, ASlotRecordedByARequestIsStillPushed)
     parts.publisher().setLiveFrom(MarketData::slotEnd(kDay, slot - 1));
     parts.publisher().step(MarketData::slotEnd(kDay, slot - 1));
     const QDateTime end = MarketData::slotEnd(kDay, slot);
-    const std::vector<Signal> recorded = parts.publisher().ensureRecorded(kDay, end);
+    const std::vector<RecordedSignal> recorded = parts.publisher().ensureRecorded(kDay, end);
     ASSERT_FALSE(recorded.empty());
-    const std::vector<Signal> pushed = parts.publisher().step(end);
+    const std::vector<RecordedSignal> pushed = parts.publisher().step(end);
     EXPECT_EQ(pushed.size(), recorded.size());
     for (size_t i = 0; i < recorded.size(); ++i)
         EXPECT_TRUE(client.receive());
@@ -303,7 +282,7 @@ TEST(ServiceSignals, AnsweredRecordsFollowTheStore)
     ASSERT_EQ(before.size(), 30);
     EXPECT_EQ(latest(), before);
     // One more needle, recorded later than all: it heads the next answer.
-    Signal later;
+    RecordedSignal later;
     later.tradingDate = QDate(2026, 12, 11);
     later.time = QDateTime(later.tradingDate, QTime(15, 0, 1));
     later.slot = 23;
@@ -334,7 +313,7 @@ TEST(ServiceSignals, RecordingIsIdempotentAcrossRestarts)
         EXPECT_GT(afterMidday, 0);
         // Recording the same again adds nothing.
         EXPECT_TRUE(first.publisher().ensureRecorded(kDay, midday).empty());
-        const std::vector<Signal> again = first.store().ofDate(kDay);
+        const std::vector<RecordedSignal> again = first.store().ofDate(kDay);
         EXPECT_TRUE(first.store().record(kDay, again, SignalStore::Progress{1, false}));
         EXPECT_EQ(first.store().count(), afterMidday);
         EXPECT_EQ(first.store().progress(kDay), (SignalStore::Progress{15, false}))
@@ -343,8 +322,8 @@ TEST(ServiceSignals, RecordingIsIdempotentAcrossRestarts)
     {
         // A restart after the close: the rest of the day and the daily level, nothing twice.
         SignalParts second(kAfterClose, twice);
-        const std::vector<Signal> added = second.publisher().ensureRecorded(kDay, kAfterClose);
-        for (const Signal& s : added)
+        const std::vector<RecordedSignal> added = second.publisher().ensureRecorded(kDay, kAfterClose);
+        for (const RecordedSignal& s : added)
             EXPECT_TRUE(s.slot > 15 || s.level == SignalLevel::Daily) << s.slot;
         EXPECT_EQ(second.store().count(), afterMidday + static_cast<int>(added.size()));
         SignalParts third(kAfterClose, twice);
@@ -357,38 +336,45 @@ TEST(ServiceSignals, RecordingIsIdempotentAcrossRestarts)
     EXPECT_EQ(twiceParts.store().ofDate(kDay), onceParts.store().ofDate(kDay));
 }
 
-TEST(ServiceSignals, HintsOfTheMergedLists)
+TEST(ServiceSignals, TheRecordsOfASignal)
 {
+    RecordedSignal signal;
+    signal.tradingDate = QDate(2026, 12, 14);
+    signal.time = MarketData::slotEnd(signal.tradingDate, 2); // Friday 21:30
+    signal.variety = VarietyCatalogue::instance().indexOfCode("qh_boli");
     struct Case {
+        const char* name;
         SignalLevel level;
         SignalKind kind;
         int direction;
         int value;
-        const char* hint;
+        const char* record;
+        const char* merged;
     };
     const Case cases[] = {
-        {SignalLevel::FifteenMinute, SignalKind::LongShort, 1, 72, "多 72"},
-        {SignalLevel::FifteenMinute, SignalKind::LongShort, 0, 28, "空 28"},
-        {SignalLevel::FifteenMinute, SignalKind::TurningPoint, 1, 0, "上拐"},
-        {SignalLevel::FifteenMinute, SignalKind::Needle, 0, -1, "避雷针"},
-        {SignalLevel::FifteenMinute, SignalKind::Breakout, 1, -2, "向上突破"},
-        {SignalLevel::FifteenMinute, SignalKind::Breakout, 0, -2, "向下突破"},
-        {SignalLevel::Daily, SignalKind::LongShort, 1, 100, "日多 100"},
-        {SignalLevel::Daily, SignalKind::LongShort, 0, 28, "日空 28"},
-        {SignalLevel::Daily, SignalKind::TurningPoint, 1, 0, "日上拐"},
-        {SignalLevel::Daily, SignalKind::TurningPoint, 0, 0, "日下拐"},
-        {SignalLevel::Daily, SignalKind::Needle, 1, -1, "日探底针"},
-        {SignalLevel::Daily, SignalKind::Needle, 0, -1, "日避雷针"},
-        {SignalLevel::Daily, SignalKind::Breakout, 1, -2, "日上破"},
-        {SignalLevel::Daily, SignalKind::Breakout, 0, -2, "日下破"},
+        {"fifteen-minute long", SignalLevel::FifteenMinute, SignalKind::LongShort, 1, 72,
+         R"({"dk":"1","pname":"玻璃","score":"72","t":"2026-12-11 21:30:00","type":"0"})",
+         R"({"hint":"多 72","pname":"玻璃","t":"2026-12-11 21:30:00"})"},
+        {"daily short", SignalLevel::Daily, SignalKind::LongShort, 0, 28,
+         R"({"dk":"0","pname":"玻璃","score":"28","t":"2026-12-11 21:30:00","type":"1"})",
+         R"({"hint":"日空 28","pname":"玻璃","t":"2026-12-11 21:30:00"})"},
+        {"needle: no score, no level", SignalLevel::FifteenMinute, SignalKind::Needle, 0, -1,
+         R"({"dk":"0","pname":"玻璃","t":"2026-12-11 21:30:00"})",
+         R"({"hint":"避雷针","pname":"玻璃","t":"2026-12-11 21:30:00"})"},
+        {"daily breakout", SignalLevel::Daily, SignalKind::Breakout, 1, -2,
+         R"({"dk":"1","pname":"玻璃","t":"2026-12-11 21:30:00"})",
+         R"({"hint":"日上破","pname":"玻璃","t":"2026-12-11 21:30:00"})"},
+    };
+    auto compact = [](const protocol::SignalRecord& record) {
+        return QJsonDocument(protocol::EncodeSignalRecord(record)).toJson(QJsonDocument::Compact);
     };
     for (const Case& c : cases) {
-        Signal signal;
         signal.level = c.level;
         signal.kind = c.kind;
         signal.direction = c.direction;
         signal.value = c.value;
-        EXPECT_EQ(signal.hint(), QString::fromUtf8(c.hint)) << c.hint;
+        EXPECT_EQ(compact(signal.record()), QByteArray(c.record)) << c.name;
+        EXPECT_EQ(compact(signal.mergedRecord()), QByteArray(c.merged)) << c.name;
     }
 }
 
@@ -409,7 +395,7 @@ TEST(ServiceSignals, ReadingARecordedDateWaitsForNoRecordingOfAnother)
                    protocol::SignalRecordsRequest(RequestCode::LongShortSignals, kDemo,
                                                   older.toString(protocol::kDateFormat), kSn));
     });
-    ASSERT_TRUE(WaitFor([&] { return parts.publisher().pendingRecordings() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return parts.publisher().pendingRecordings() == 1; }));
 
     for (const RequestCode code : {RequestCode::LongShortSignals, RequestCode::MergedSignals}) {
         const QJsonObject reply =
@@ -428,7 +414,7 @@ TEST(ServiceSignals, ReadingARecordedDateWaitsForNoRecordingOfAnother)
 
 TEST(ServiceSignals, TheDatagramIsCompactAsciiJson)
 {
-    Signal s;
+    RecordedSignal s;
     s.tradingDate = QDate(2026, 12, 14);            // a Monday
     s.time = MarketData::slotEnd(s.tradingDate, 2); // Friday 21:30
     s.variety = VarietyCatalogue::instance().indexOfCode("qh_boli");
@@ -483,7 +469,7 @@ TEST(ServiceSignals, TheDemoOptionPushesRecordedSignalsToARegisteredClient)
     EXPECT_EQ(seen.size(), 3u) << "one after the other, not the same again";
     // Monday's night slots of Friday evening: viewed on a Saturday, their times open Monday's chart.
     std::set<QByteArray> monday;
-    for (const Signal& s : running.service().signalStore().ofDate(QDate(2026, 12, 14))) {
+    for (const RecordedSignal& s : running.service().signalStore().ofDate(QDate(2026, 12, 14))) {
         if (s.level == SignalLevel::FifteenMinute)
             monday.insert(SignalDatagram(s));
     }
@@ -497,14 +483,14 @@ TEST(ServiceSignals, TheDemoReplaysTheLatestRecordedDayInTimeOrder)
     EXPECT_FALSE(parts.publisher().nextDemoSignal()) << "nothing recorded yet";
     parts.publisher().ensureRecorded(kDay, kAfterClose);
     parts.publisher().ensureRecorded(MarketData::previousTradingDate(kDay), kAfterClose);
-    std::vector<Signal> day;
-    for (const Signal& s : parts.store().ofDate(kDay)) {
+    std::vector<RecordedSignal> day;
+    for (const RecordedSignal& s : parts.store().ofDate(kDay)) {
         if (s.level == SignalLevel::FifteenMinute)
             day.push_back(s);
     }
     ASSERT_GT(day.size(), 2u);
     for (int round = 0; round < 2; ++round) {
-        for (const Signal& expected : day) {
+        for (const RecordedSignal& expected : day) {
             const auto next = parts.publisher().nextDemoSignal();
             ASSERT_TRUE(next);
             EXPECT_EQ(*next, expected);
@@ -512,18 +498,20 @@ TEST(ServiceSignals, TheDemoReplaysTheLatestRecordedDayInTimeOrder)
     }
 }
 
-// The replay prefers signals that a client viewing them now sees on their own chart: pushed with
-// only a time of day, a signal opens the chart at the trading date that time gives today.
-TEST(ServiceSignals, TheDemoReplaysSignalsWhoseChartOpensOnTheirOwnDate)
+namespace {
+
+struct ReplayCase
 {
-    const struct
-    {
-        const char* name;
-        QDateTime now;
-        QDate replayed;
-        int firstSlot, lastSlot;
-        bool landsOnItsOwnDate;
-    } cases[] = {
+    const char* name;
+    QDateTime now;
+    QDate replayed;
+    int firstSlot, lastSlot;
+    bool landsOnItsOwnDate;
+};
+
+std::vector<ReplayCase> ReplayRows()
+{
+    return {
         {"a Friday afternoon: the day's own slots, not the night before",
          QDateTime(QDate(2026, 12, 11), QTime(16, 0)), QDate(2026, 12, 11), 9, 23, true},
         {"a Saturday: Monday's night slots of Friday evening", QDateTime(QDate(2026, 12, 12), QTime(10, 0)),
@@ -531,23 +519,35 @@ TEST(ServiceSignals, TheDemoReplaysSignalsWhoseChartOpensOnTheirOwnDate)
         {"a Monday before the open: nothing lands, so the latest whole day",
          QDateTime(QDate(2026, 12, 14), QTime(8, 0)), QDate(2026, 12, 11), 1, 23, false},
     };
-    for (const auto& c : cases) {
-        SignalParts parts(c.now);
-        parts.publisher().ensureRecent(c.now);
-        std::vector<Signal> expected;
-        for (const Signal& s : parts.store().ofDate(c.replayed)) {
-            if (s.level == SignalLevel::FifteenMinute && s.slot >= c.firstSlot && s.slot <= c.lastSlot)
-                expected.push_back(s);
-        }
-        ASSERT_FALSE(expected.empty()) << c.name;
-        EXPECT_EQ(parts.publisher().demoSignals(c.now), expected) << c.name;
-        for (const Signal& s : expected) {
-            EXPECT_EQ(protocol::SignalTradingDate(c.now.date(), s.time.toString("HH:mm")) == s.tradingDate,
-                      c.landsOnItsOwnDate)
-                << c.name;
-        }
+}
+
+class DemoReplay : public ::testing::TestWithParam<ReplayCase>
+{
+};
+
+} // namespace
+
+// The replay prefers signals that a client viewing them now sees on their own chart: pushed with
+// only a time of day, a signal opens the chart at the trading date that time gives today.
+TEST_P(DemoReplay, PicksSignalsWhoseChartOpensOnTheirOwnDate)
+{
+    const ReplayCase& c = GetParam();
+    SignalParts parts(c.now);
+    parts.publisher().ensureRecent(c.now);
+    std::vector<RecordedSignal> expected;
+    for (const RecordedSignal& s : parts.store().ofDate(c.replayed)) {
+        if (s.level == SignalLevel::FifteenMinute && s.slot >= c.firstSlot && s.slot <= c.lastSlot)
+            expected.push_back(s);
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(parts.publisher().demoSignals(c.now), expected);
+    for (const RecordedSignal& s : expected) {
+        EXPECT_EQ(protocol::SignalTradingDate(c.now.date(), s.time.toString("HH:mm")) == s.tradingDate,
+                  c.landsOnItsOwnDate);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ServiceSignals, DemoReplay, ::testing::ValuesIn(ReplayRows()), CaseName());
 
 // Requests 9 to 13 through the running service, its clock at 14:20 on Thursday 2026-12-10.
 class ServiceSignalRequests : public ::testing::Test

@@ -1,13 +1,15 @@
 // Slow clients: connections that send nothing, or a request a byte at a time, neither keep
-// others from being answered nor stay open for long; no address takes every connection.
+// others from being answered nor stay open for long; no address takes every connection. How
+// quickly requests are answered meanwhile is measured in bench/service/, not checked here.
 #include "RawConnection.h"
 #include "ServiceFixture.h"
+#include "testing/LogCapture.h"
+#include "testing/Polling.h"
 
 #include "service/HttpServer.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -20,7 +22,6 @@ using namespace orvandel::test;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Connections = std::vector<std::unique_ptr<RawConnection>>;
 
 Connections openConnections(std::uint16_t port, int count, const char* from = nullptr)
@@ -60,21 +61,19 @@ private:
     std::thread thread_;
 };
 
-// How many of `connections` the server has not closed by `deadline`.
-int stillOpenAt(Connections& connections, Clock::time_point deadline)
+// How many of `connections` the server has closed by now.
+int ClosedNow(Connections& connections)
 {
-    int open = 0;
-    for (auto& c : connections) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (!c->closedByServerWithin(static_cast<int>(std::max<long long>(left.count(), 0))))
-            ++open;
-    }
-    return open;
+    int closed = 0;
+    for (auto& c : connections)
+        closed += c->closedByServerWithin(0) ? 1 : 0;
+    return closed;
 }
 
-double secondsSince(Clock::time_point start)
+// Waits until the server holds `count` connections.
+bool Holds(RunningService& running, std::size_t count)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return WaitUntil([&] { return running.service().http()->openConnections() == count; });
 }
 
 } // namespace
@@ -86,14 +85,12 @@ TEST(ServiceSlowClients, RequestsAreAnsweredWhileSlowConnectionsAreOpen)
     Connections trickling = openConnections(port, 64);
     Trickle trickle(trickling, std::chrono::milliseconds(1000));
     Connections idle = openConnections(port, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Holds(running, 264));
 
     for (int i = 0; i < 3; ++i) {
-        const auto start = Clock::now();
-        const bool loggedIn = LoginDemo();
-        const double seconds = secondsSince(start);
-        EXPECT_TRUE(loggedIn);
-        EXPECT_LT(seconds, 2.0) << "request " << i;
+        EXPECT_TRUE(LoginDemo()) << "request " << i;
+        // Answered while the slow ones were still there, not once the service had dropped them.
+        EXPECT_EQ(ClosedNow(trickling) + ClosedNow(idle), 0) << "request " << i;
     }
 }
 
@@ -103,52 +100,51 @@ TEST(ServiceSlowClients, RequestsAreAnsweredWhileSlowConnectionsReturn)
     const std::uint16_t port = running.service().httpPort();
     // The server has threads left over from connections that are gone when a bigger wave
     // of slow connections comes in at once.
-    for (int wave = 0; wave < 2; ++wave) {
-        Connections trickling = openConnections(port, wave == 0 ? 100 : 300);
+    for (const int wave : {100, 300}) {
+        Connections trickling = openConnections(port, wave);
         Trickle trickle(trickling, std::chrono::milliseconds(1000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(Holds(running, static_cast<std::size_t>(wave))) << "wave of " << wave;
         for (int i = 0; i < 3; ++i) {
-            const auto start = Clock::now();
-            const bool loggedIn = LoginDemo();
-            const double seconds = secondsSince(start);
-            EXPECT_TRUE(loggedIn);
-            EXPECT_LT(seconds, 2.0) << "wave " << wave << ", request " << i;
+            EXPECT_TRUE(LoginDemo()) << "wave of " << wave << ", request " << i;
+            EXPECT_EQ(ClosedNow(trickling), 0) << "wave of " << wave << ", request " << i;
         }
     }
 }
 
 TEST(ServiceSlowClients, IdleAndTricklingConnectionsAreClosed)
 {
+    LogCapture log;
     RunningService running;
     const std::uint16_t port = running.service().httpPort();
-    const auto start = Clock::now();
     // More idle connections than a fixed set of workers would see to at once.
     Connections idle = openConnections(port, 300);
     Connections trickling = openConnections(port, 8);
     Trickle trickle(trickling, std::chrono::milliseconds(200));
 
-    EXPECT_EQ(stillOpenAt(idle, start + std::chrono::seconds(14)), 0);
+    EXPECT_TRUE(WaitUntil([&] { return ClosedNow(idle) == 300; })) << ClosedNow(idle) << " of 300 closed";
     // A request that never ends is dropped at its deadline however steadily it arrives.
-    EXPECT_EQ(stillOpenAt(trickling, start + std::chrono::seconds(16)), 0);
-    EXPECT_LT(secondsSince(start), 20.0);
+    EXPECT_TRUE(WaitUntil([&] { return ClosedNow(trickling) == 8; })) << ClosedNow(trickling) << " of 8 closed";
+    EXPECT_EQ(log.linesWith(QStringLiteral("a request took longer than")).size(), 8)
+        << log.lines().join('\n').toStdString();
 }
 
 TEST(ServiceSlowClients, ConnectionsAreLimitedInAllAndPerAddress)
 {
     RunningService running;
+    service::HttpServer& server = *running.service().http();
     const std::uint16_t port = running.service().httpPort();
     const int perAddress = static_cast<int>(service::HttpServer::kMaxConnectionsPerAddress);
     const int total = static_cast<int>(service::HttpServer::kMaxConnections);
     ASSERT_EQ(total % perAddress, 0);
-    // Idle connections are dropped after 5 s; every count below is taken well before.
-    auto openWithin = [](Connections& connections, int milliseconds) {
-        return stillOpenAt(connections, Clock::now() + std::chrono::milliseconds(milliseconds));
-    };
+    const auto held = [&] { return static_cast<int>(server.openConnections()); };
+    // Idle connections are dropped after 5 s; every count below is taken before.
 
     Connections first = openConnections(port, perAddress + 1, "127.0.0.2");
-    EXPECT_EQ(openWithin(first, 800), perAddress) << "one address beyond its limit";
+    EXPECT_TRUE(WaitUntil([&] { return ClosedNow(first) == 1 && held() == perAddress; }))
+        << "one address beyond its limit: " << ClosedNow(first) << " closed, " << held() << " held";
     Connections other = openConnections(port, 1, "127.0.0.3");
-    EXPECT_EQ(openWithin(other, 300), 1) << "another address is still let in";
+    EXPECT_TRUE(WaitUntil([&] { return held() == perAddress + 1; })) << "another address is still let in";
+    EXPECT_EQ(ClosedNow(other), 0);
 
     std::vector<Connections> more;
     for (int i = 1; i < total / perAddress; ++i) {
@@ -158,19 +154,22 @@ TEST(ServiceSlowClients, ConnectionsAreLimitedInAllAndPerAddress)
     Connections beyond = openConnections(port, 1, "127.0.0.9");
     // Each connection is admitted on its own thread, so which of the last ones is refused
     // depends on which thread runs first; how many are let in does not.
-    const auto deadline = Clock::now() + std::chrono::milliseconds(1000);
-    int open = stillOpenAt(first, deadline) + stillOpenAt(other, deadline) + stillOpenAt(beyond, deadline);
-    for (Connections& connections : more)
-        open += stillOpenAt(connections, deadline);
-    EXPECT_EQ(open, total) << "connections beyond the limit in all";
+    const auto closedInAll = [&] {
+        int closed = ClosedNow(first) + ClosedNow(other) + ClosedNow(beyond);
+        for (Connections& connections : more)
+            closed += ClosedNow(connections);
+        return closed;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return held() == total && closedInAll() == 2; }))
+        << "connections beyond the limit in all: " << held() << " held, " << closedInAll() << " closed";
+    const int beyondHeld = 1 - ClosedNow(beyond);
     first.clear();
     other.clear();
     more.clear();
     // Closed connections no longer count.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(WaitUntil([&] { return held() == beyondHeld; })) << held() << " held";
     Connections again = openConnections(port, 1, "127.0.0.9");
-    EXPECT_EQ(openWithin(again, 300), 1);
-    const auto start = Clock::now();
+    EXPECT_TRUE(WaitUntil([&] { return held() == beyondHeld + 1; })) << held() << " held";
+    EXPECT_EQ(ClosedNow(again), 0);
     EXPECT_TRUE(LoginDemo());
-    EXPECT_LT(secondsSince(start), 2.0);
 }

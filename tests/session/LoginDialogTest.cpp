@@ -5,6 +5,8 @@
 #include "session/LoginDialog.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
+#include "testing/AwaitReplies.h"
+#include "testing/CaseNames.h"
 #include "testing/Controls.h"
 #include "testing/DesktopRecorder.h"
 #include "testing/FakeClock.h"
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <vector>
 
 using namespace orvandel;
 using namespace orvandel::session;
@@ -56,6 +59,7 @@ void login(LoginDialog& dialog, const QString& account, const QString& password)
     QTest::keyClicks(phoneEdit(&dialog), account);
     QTest::keyClicks(passwordEdit(&dialog), password);
     QTest::keyClick(passwordEdit(&dialog), Qt::Key_Return);
+    test::AwaitIdle(&dialog);
 }
 
 // A login dialog against a scripted service, with a fake clock, recorded message boxes and
@@ -156,29 +160,49 @@ TEST_F(LoginTest, AccountWithTrailingBlankIsSentRememberedAndKeptWithIt)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
-TEST_F(LoginTest, LocalChecksSendNothing)
+namespace {
+
+struct LocalCheckCase {
+    const char* name;
+    QString account;
+    QString password;
+    QString message;
+};
+
+std::vector<LocalCheckCase> LocalCheckRows()
 {
-    struct Case {
-        QString account;
-        QString password;
-        QString message;
-    } cases[] = {
-        {QStringLiteral(" 13912345678"), QStringLiteral("pass"), QStringLiteral("请重新输入账号(手机号)")},
-        {QStringLiteral("12912345678"), QStringLiteral("pass"), QStringLiteral("请重新输入账号(手机号)")},
-        {QStringLiteral("1391234a678"), QStringLiteral("pass"), QStringLiteral("请重新输入账号(手机号)")},
-        {QStringLiteral("13912345678"), QStringLiteral("ab"), QStringLiteral("密码不足3位")},
-        {QStringLiteral("13912345678"), QString(), QStringLiteral("密码不足3位")},
+    return {
+        {"leading blank", QStringLiteral(" 13912345678"), QStringLiteral("pass"), QStringLiteral("请重新输入账号(手机号)")},
+        {"not a mobile number", QStringLiteral("12912345678"), QStringLiteral("pass"),
+         QStringLiteral("请重新输入账号(手机号)")},
+        {"a letter among the digits", QStringLiteral("1391234a678"), QStringLiteral("pass"),
+         QStringLiteral("请重新输入账号(手机号)")},
+        {"two characters", QStringLiteral("13912345678"), QStringLiteral("ab"), QStringLiteral("密码不足3位")},
+        {"no password", QStringLiteral("13912345678"), QString(), QStringLiteral("密码不足3位")},
     };
+}
+
+struct LocalCheck : LoginTest, ::testing::WithParamInterface<LocalCheckCase> {
+};
+
+} // namespace
+
+TEST_P(LocalCheck, SendsNothing)
+{
+    const LocalCheckCase& c = GetParam();
     LoginDialog dialog(session);
-    for (const Case& c : cases) {
-        boxes.clear();
-        login(dialog, c.account, c.password);
-        ASSERT_EQ(boxes.entries.size(), 1) << c.account.toStdString();
-        EXPECT_EQ(boxes.entries[0].kind, QStringLiteral("info"));
-        EXPECT_EQ(boxes.entries[0].text, c.message);
-    }
+    login(dialog, c.account, c.password);
+    ASSERT_EQ(boxes.entries.size(), 1);
+    EXPECT_EQ(boxes.entries[0].kind, QStringLiteral("info"));
+    EXPECT_EQ(boxes.entries[0].text, c.message);
     EXPECT_TRUE(transport.envelopes.isEmpty());
-    // Three characters are enough.
+}
+
+INSTANTIATE_TEST_SUITE_P(LoginTest, LocalCheck, ::testing::ValuesIn(LocalCheckRows()), orvandel::test::CaseName());
+
+TEST_F(LoginTest, ThreeCharactersOfPasswordAreEnough)
+{
+    LoginDialog dialog(session);
     login(dialog, QStringLiteral("13912345678"), QStringLiteral("abc"));
     EXPECT_EQ(transport.envelopes.size(), 1);
 }
@@ -203,72 +227,99 @@ TEST_F(LoginTest, UntickedRememberEmptiesBothValues)
     EXPECT_FALSE(rememberBox(&next)->isChecked());
 }
 
-TEST_F(LoginTest, RetiredVersionShowsTheAddressOpensItAndEnds)
+namespace {
+
+struct RetiredCase {
+    const char* name;
+    QByteArray newver;
+    bool opens;
+};
+
+std::vector<RetiredCase> RetiredRows()
 {
-    struct Case {
-        QByteArray newver;
-        bool opens;
-    } cases[] = {
-        {"https://www.orvandel.net/down/orvandel-1.9.0.exe", true},
-        {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},
+    return {
+        {"web address", "https://www.orvandel.net/down/orvandel-1.9.0.exe", true},
+        {"file", "file:///etc/passwd", false},
+        {"script", "javascript:alert(1)", false},
     };
-    for (const Case& c : cases) {
-        boxes.clear();
-        desktop.opened.clear();
-        transport.answer(RequestCode::Login, R"({"zt":2,"newver":")" + c.newver + R"("})");
-        LoginDialog dialog(session);
-        dialog.show();
-        rememberBox(&dialog)->setChecked(true);
-        login(dialog, QStringLiteral("13912345678"), QStringLiteral("pass"));
-        ASSERT_EQ(boxes.entries.size(), 1);
-        EXPECT_EQ(boxes.entries[0].kind, QStringLiteral("plain"));
-        EXPECT_EQ(boxes.entries[0].caption, QStringLiteral("Orvandel"));
-        EXPECT_EQ(boxes.entries[0].text,
-                  QStringLiteral("发现新版本:当前版本已停用,点击确定开始下载\r") + QString::fromLatin1(c.newver));
-        EXPECT_EQ(desktop.opened, c.opens ? QStringList{QString::fromLatin1(c.newver)} : QStringList{});
-        EXPECT_FALSE(dialog.isVisible());
-        EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    }
+}
+
+struct RetiredVersion : LoginTest, ::testing::WithParamInterface<RetiredCase> {
+};
+
+} // namespace
+
+TEST_P(RetiredVersion, ShowsTheAddressOpensItAndEnds)
+{
+    const RetiredCase& c = GetParam();
+    transport.answer(RequestCode::Login, R"({"zt":2,"newver":")" + c.newver + R"("})");
+    LoginDialog dialog(session);
+    dialog.show();
+    rememberBox(&dialog)->setChecked(true);
+    login(dialog, QStringLiteral("13912345678"), QStringLiteral("pass"));
+    ASSERT_EQ(boxes.entries.size(), 1);
+    EXPECT_EQ(boxes.entries[0].kind, QStringLiteral("plain"));
+    EXPECT_EQ(boxes.entries[0].caption, QStringLiteral("Orvandel"));
+    EXPECT_EQ(boxes.entries[0].text,
+              QStringLiteral("发现新版本:当前版本已停用,点击确定开始下载\r") + QString::fromLatin1(c.newver));
+    EXPECT_EQ(desktop.opened, c.opens ? QStringList{QString::fromLatin1(c.newver)} : QStringList{});
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_TRUE(session.account().phone.isEmpty());
     EXPECT_TRUE(session.account().password.isEmpty());
     EXPECT_TRUE(LoadRememberedCredentials().phone.isEmpty());
 }
 
-TEST_F(LoginTest, OtherStatusesKeepTheDialogOpen)
+INSTANTIATE_TEST_SUITE_P(LoginTest, RetiredVersion, ::testing::ValuesIn(RetiredRows()), orvandel::test::CaseName());
+
+namespace {
+
+struct OtherStatusCase {
+    const char* name;
+    QByteArray reply;
+    QString kind;
+    QString message;
+};
+
+std::vector<OtherStatusCase> OtherStatusRows()
 {
-    struct Case {
-        QByteArray reply;
-        QString kind;
-        QString message;
-    } cases[] = {
-        {R"({"zt":1})", QStringLiteral("error"), QStringLiteral("账号或密码错误,请更改后重试.")},
-        {R"({"zt":3})", QStringLiteral("error"), QStringLiteral("账号已冻结.")},
-        {R"({"zt":4})", QString(), QString()},
-        {R"({"zt":5,"currtime":"2026-12-11 10:00:00"})", QString(), QString()},
+    return {
+        {"wrong password", R"({"zt":1})", QStringLiteral("error"), QStringLiteral("账号或密码错误,请更改后重试.")},
+        {"frozen", R"({"zt":3})", QStringLiteral("error"), QStringLiteral("账号已冻结.")},
+        {"status 4", R"({"zt":4})", QString(), QString()},
+        {"status 5", R"({"zt":5,"currtime":"2026-12-11 10:00:00"})", QString(), QString()},
     };
+}
+
+struct OtherStatus : LoginTest, ::testing::WithParamInterface<OtherStatusCase> {
+};
+
+} // namespace
+
+TEST_P(OtherStatus, KeepsTheDialogOpen)
+{
+    const OtherStatusCase& c = GetParam();
     LoginDialog dialog(session);
     dialog.show();
     QSignalSpy finished(&dialog, &QDialog::finished);
-    for (const Case& c : cases) {
-        boxes.clear();
-        hintLine(&dialog)->setText(QStringLiteral("old"));
-        transport.answer(RequestCode::Login, c.reply);
-        login(dialog, QStringLiteral("13912345678"), QStringLiteral("pass"));
-        EXPECT_TRUE(hintLine(&dialog)->text().isEmpty()) << c.reply.constData();
-        if (c.kind.isEmpty()) {
-            EXPECT_TRUE(boxes.entries.isEmpty()) << c.reply.constData();
-        } else {
-            ASSERT_EQ(boxes.entries.size(), 1);
-            EXPECT_EQ(boxes.entries[0].kind, c.kind);
-            EXPECT_EQ(boxes.entries[0].text, c.message);
-        }
+    hintLine(&dialog)->setText(QStringLiteral("old"));
+    transport.answer(RequestCode::Login, c.reply);
+    login(dialog, QStringLiteral("13912345678"), QStringLiteral("pass"));
+    EXPECT_TRUE(hintLine(&dialog)->text().isEmpty());
+    if (c.kind.isEmpty()) {
+        EXPECT_TRUE(boxes.entries.isEmpty());
+    } else {
+        ASSERT_EQ(boxes.entries.size(), 1);
+        EXPECT_EQ(boxes.entries[0].kind, c.kind);
+        EXPECT_EQ(boxes.entries[0].text, c.message);
     }
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(finished.size(), 0);
     EXPECT_TRUE(session.account().phone.isEmpty());
     EXPECT_TRUE(LoadRememberedCredentials().phone.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(LoginTest, OtherStatus, ::testing::ValuesIn(OtherStatusRows()), orvandel::test::CaseName());
 
 TEST_F(LoginTest, FailedOrUnreadableRepliesOnlyChangeTheStatusLine)
 {
@@ -458,6 +509,7 @@ TEST_F(LoginTest, KeyringPasswordFillsTheFieldWhenItAnswersAndReturnAloneLogsIn)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     EXPECT_EQ(QApplication::focusWidget(), passwordEdit(&dialog));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    test::AwaitIdle(&dialog);
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(transport.envelopes.last().value("psw"), protocol::Base64Encode(QStringLiteral("kept")));
@@ -545,44 +597,57 @@ TEST_F(LoginTest, LoginKeepsThePasswordInTheKeyringAndUntickingRemovesItFromBoth
     EXPECT_TRUE(LoadRememberedCredentials().password.isEmpty());
 }
 
-TEST_F(LoginTest, NoLogLineHoldsThePassword)
+namespace {
+
+struct LogLineCase
 {
-    const QString password = QStringLiteral("Zq7!pw");
-    struct Case
-    {
-        const char* name;
-        bool keyringAnswers;
-        QString inFile; // the password an earlier run left in the settings file
-        bool logIn;
-    } cases[] = {
-        {"login without a keyring", false, {}, true},
-        {"login with a keyring", true, {}, true},
-        {"old file moved into the keyring", true, password, false},
-        {"old file, no keyring to take it", false, password, false},
+    const char* name;
+    bool keyringAnswers;
+    bool passwordInFile; // an earlier run left the password in the settings file
+    bool logIn;
+};
+
+std::vector<LogLineCase> LogLineRows()
+{
+    return {
+        {"login without a keyring", false, false, true},
+        {"login with a keyring", true, false, true},
+        {"old file moved into the keyring", true, true, false},
+        {"old file, no keyring to take it", false, true, false},
     };
-    for (const Case& c : cases) {
-        keyring.available = c.keyringAnswers;
-        keyring.secrets.clear();
-        rememberInFile(kPhone, c.inFile);
-        Session fresh{transport, alerts};
-        test::LogCapture log;
-        {
-            LoginDialog dialog(fresh);
-            if (c.logIn) {
-                rememberBox(&dialog)->setChecked(true);
-                login(dialog, kPhone, password);
-                ASSERT_EQ(dialog.result(), QDialog::Accepted) << c.name;
-            }
-        }
-        keyring.answer();
-        const QStringList lines = log.linesOf("orvandel.session").filter(QStringLiteral("keyring"));
-        // Something was said: a keyring that did not answer, or a password that moved.
-        EXPECT_EQ(lines.size(), c.keyringAnswers && c.inFile.isEmpty() ? 0 : 1) << c.name;
-        for (const QString& line : log.lines())
-            EXPECT_FALSE(line.contains(password)) << c.name << ": " << line.toStdString();
-        EXPECT_EQ(LoadRememberedCredentials().password, c.keyringAnswers ? QString() : password) << c.name;
-    }
 }
+
+struct LogLines : LoginTest, ::testing::WithParamInterface<LogLineCase> {
+};
+
+} // namespace
+
+TEST_P(LogLines, NeverHoldThePassword)
+{
+    const LogLineCase& c = GetParam();
+    const QString password = QStringLiteral("Zq7!pw");
+    keyring.available = c.keyringAnswers;
+    rememberInFile(kPhone, c.passwordInFile ? password : QString());
+    Session fresh{transport, alerts};
+    test::LogCapture log;
+    {
+        LoginDialog dialog(fresh);
+        if (c.logIn) {
+            rememberBox(&dialog)->setChecked(true);
+            login(dialog, kPhone, password);
+            ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        }
+    }
+    keyring.answer();
+    const QStringList lines = log.linesOf("orvandel.session").filter(QStringLiteral("keyring"));
+    // Something was said: a keyring that did not answer, or a password that moved.
+    EXPECT_EQ(lines.size(), c.keyringAnswers && !c.passwordInFile ? 0 : 1);
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.contains(password)) << line.toStdString();
+    EXPECT_EQ(LoadRememberedCredentials().password, c.keyringAnswers ? QString() : password);
+}
+
+INSTANTIATE_TEST_SUITE_P(LoginTest, LogLines, ::testing::ValuesIn(LogLineRows()), orvandel::test::CaseName());
 
 // ---- through the real transport to a scripted server on loopback ----
 
@@ -672,11 +737,13 @@ TEST_F(LoginOverHttpTest, ErrorStatusesAndAServiceThatIsDownOnlyChangeTheStatusL
     EXPECT_EQ(server.requests().size(), 2);
 
     {
-        test::ScopedEnv nowhere{"ORVANDEL_SERVICE_PORT", QByteArray::number(test::FreeTcpPort())};
+        const test::HeldPort closed(test::HeldPort::Kind::Tcp);
+        test::ScopedEnv nowhere{"ORVANDEL_SERVICE_PORT", QByteArray::number(closed.number())};
         hintLine(&dialog)->clear();
         phoneEdit(&dialog)->setText(QStringLiteral("13912345678"));
         passwordEdit(&dialog)->setText(QStringLiteral("pass"));
         QTest::mouseClick(button(&dialog, "okbtn"), Qt::LeftButton);
+        test::AwaitIdle(&dialog);
         EXPECT_EQ(hintLine(&dialog)->text(), QStringLiteral("登陆异常，请稍后再试."));
     }
     EXPECT_EQ(server.requests().size(), 2);
@@ -685,3 +752,115 @@ TEST_F(LoginOverHttpTest, ErrorStatusesAndAServiceThatIsDownOnlyChangeTheStatusL
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(session.account().phone.isEmpty());
 }
+
+// ---- while the login's reply waits ----
+
+namespace {
+
+struct PressCase {
+    const char* name;
+    void (*press)(LoginDialog& dialog);
+};
+
+std::vector<PressCase> PressRows()
+{
+    return {
+        {"the confirm button", [](LoginDialog& d) { button(&d, "okbtn")->click(); }},
+        {"Return in the password field", [](LoginDialog& d) { QTest::keyClick(passwordEdit(&d), Qt::Key_Return); }},
+    };
+}
+
+struct SecondPress : LoginTest, ::testing::WithParamInterface<PressCase> {
+};
+
+} // namespace
+
+TEST_P(SecondPress, SendsNothingWhileTheReplyWaitsAndOnlyTheDialogIsBusy)
+{
+    QWidget other;
+    other.show();
+    LoginDialog dialog(session);
+    dialog.show();
+    phoneEdit(&dialog)->setText(QStringLiteral("13912345678"));
+    passwordEdit(&dialog)->setText(QStringLiteral("pass"));
+    transport.holdReplies();
+    GetParam().press(dialog);
+    ASSERT_EQ(transport.envelopes.size(), 1);
+    EXPECT_EQ(dialog.cursor().shape(), Qt::BusyCursor);
+    EXPECT_NE(other.cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    for (const PressCase& again : PressRows())
+        again.press(dialog);
+    EXPECT_EQ(transport.envelopes.size(), 1);
+    EXPECT_TRUE(dialog.isVisible());
+
+    transport.releaseReplies();
+    test::AwaitReplies(transport);
+    EXPECT_NE(dialog.cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(session.account().phone, QStringLiteral("13912345678"));
+    EXPECT_EQ(transport.envelopes.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(LoginTest, SecondPress, ::testing::ValuesIn(PressRows()), orvandel::test::CaseName());
+
+namespace {
+
+struct LateReplyCase {
+    const char* name;
+    QByteArray reply; // empty: no answer at all
+};
+
+std::vector<LateReplyCase> LateReplyRows()
+{
+    return {
+        {"accepted", kAccepted},
+        {"wrong password", R"({"zt":1})"},
+        {"frozen", R"({"zt":3})"},
+        {"retired version", R"({"zt":2,"newver":"https://www.orvandel.net/down/orvandel-1.9.0.exe"})"},
+        {"no answer", {}},
+        {"not JSON", "oops"},
+    };
+}
+
+struct ClosedWhileWaiting : LoginTest, ::testing::WithParamInterface<LateReplyCase> {
+};
+
+} // namespace
+
+// Closing the dialog abandons the login: the reply that comes afterwards, whatever it says, shows
+// nothing, opens nothing, fills no session, remembers nothing and leaves the dialog as it was.
+TEST_P(ClosedWhileWaiting, TheReplyChangesNothing)
+{
+    const LateReplyCase& c = GetParam();
+    if (c.reply.isEmpty())
+        transport.silence(RequestCode::Login);
+    else
+        transport.answer(RequestCode::Login, c.reply);
+    LoginDialog dialog(session);
+    dialog.show();
+    rememberBox(&dialog)->setChecked(true);
+    phoneEdit(&dialog)->setText(QStringLiteral("13912345678"));
+    passwordEdit(&dialog)->setText(QStringLiteral("pass"));
+    transport.holdReplies();
+    button(&dialog, "okbtn")->click();
+    ASSERT_EQ(transport.repliesWaiting(), 1);
+    dialog.close();
+    ASSERT_EQ(dialog.result(), QDialog::Rejected);
+
+    transport.releaseReplies();
+    test::AwaitReplies(transport);
+    EXPECT_TRUE(boxes.entries.isEmpty());
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_TRUE(hintLine(&dialog)->text().isEmpty());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(session.account().phone.isEmpty());
+    EXPECT_TRUE(session.account().password.isEmpty());
+    EXPECT_TRUE(LoadRememberedCredentials().phone.isEmpty());
+    EXPECT_NE(dialog.cursor().shape(), Qt::BusyCursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(LoginTest, ClosedWhileWaiting, ::testing::ValuesIn(LateReplyRows()),
+                         orvandel::test::CaseName());

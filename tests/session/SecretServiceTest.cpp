@@ -6,6 +6,7 @@
 #include "session/RememberedLogin.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
+#include "testing/AwaitReplies.h"
 #include "testing/Controls.h"
 #include "testing/FakeClock.h"
 #include "testing/FakeTransport.h"
@@ -104,6 +105,7 @@ struct RealKeyringLogin : ::testing::Test
         QTest::keyClicks(secret, password);
         test::Control<QCheckBox>(&dialog, "chk_pass")->setChecked(remember);
         QTest::keyClick(secret, Qt::Key_Return);
+        test::AwaitReplies(transport);
         ASSERT_EQ(dialog.result(), QDialog::Accepted);
     }
 
@@ -158,6 +160,7 @@ TEST_F(RealKeyringLogin, SecretServiceKeepsTheLoginAndTheNextStartNeedsOnlyRetur
     EXPECT_EQ(password->text(), QStringLiteral("demo123"));
     EXPECT_TRUE(test::Control<QCheckBox>(&dialog, "chk_pass")->isChecked());
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+    test::AwaitReplies(transport);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(next.account().password, QStringLiteral("demo123"));
     for (const QString& line : log.lines())

@@ -76,6 +76,8 @@ int main(int argc, char** argv)
 
     auto* board = window->findChild<stats::GridView*>(QStringLiteral("grid"));
     window->findChild<QPushButton*>(QStringLiteral("btn_tongji"))->click();
+    while (env.transport.repliesWaiting() > 0)
+        QApplication::processEvents();
     // A click on the caption "涨幅 %".
     QWidget* header = board->header()->viewport();
     const QPoint caption(board->header()->sectionViewportPosition(6) + 50, 10);
@@ -91,6 +93,8 @@ int main(int argc, char** argv)
     auto* varieties = window->findChild<QComboBox*>(QStringLiteral("cbb_kindlist"));
     varieties->setEditText(QStringLiteral("玻璃"));
     window->findChild<QPushButton*>(QStringLiteral("btn_tongji_s"))->click();
+    while (env.transport.repliesWaiting() > 0)
+        QApplication::processEvents();
     window->findChild<QPushButton*>(QStringLiteral("day_export_s"))->click();
 
     QJsonArray messages;

@@ -2,6 +2,7 @@
 #include "stats/StatisticsWindow.h"
 
 #include "StatisticsEnvironment.h"
+#include "testing/AwaitReplies.h"
 #include "testing/Controls.h"
 #include "testing/DesktopRecorder.h"
 #include "testing/LogCapture.h"
@@ -56,9 +57,14 @@ struct ExportTest : ::testing::Test, ExportDestination, test::StatisticsEnvironm
     void queryDaily(int records)
     {
         transport.answer(RequestCode::DailyRanking, DailyReply(records));
-        Control<QPushButton>(window, "btn_tongji")->click();
+        click("btn_tongji");
     }
-    void click(const char* button) { Control<QPushButton>(window, button)->click(); }
+    // Clicks the button and lets the replies of what it asked come back.
+    void click(const char* button)
+    {
+        Control<QPushButton>(window, button)->click();
+        test::AwaitReplies(transport);
+    }
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // The hints that the stand-in service sends for the merged lists, drawn as the lists draw them:
 // each must fit the 70-pixel "信  号" column whole.
-#include "service/Signals.h"
+#include "protocol/SignalWire.h"
 #include "stats/GridView.h"
 
 #include <QImage>
@@ -39,19 +39,14 @@ TEST(MergedSignalHints, EveryHintFitsTheSignalColumnWhole)
     ASSERT_EQ(longs.columnWidth(2), 70);
     // The grid line takes the column's last pixel.
     const int lastFree = longs.columnWidth(2) - 2;
-    for (const service::SignalLevel level :
-         {service::SignalLevel::FifteenMinute, service::SignalLevel::Daily})
-        for (const service::SignalKind kind :
-             {service::SignalKind::LongShort, service::SignalKind::TurningPoint, service::SignalKind::Needle,
-              service::SignalKind::Breakout})
-            for (const int direction : {0, 1})
+    using protocol::SignalKind;
+    using protocol::SignalLevel;
+    for (const SignalLevel level : {SignalLevel::FifteenMinute, SignalLevel::Daily})
+        for (const SignalKind kind :
+             {SignalKind::LongShort, SignalKind::TurningPoint, SignalKind::Needle, SignalKind::Breakout})
+            for (const bool bullish : {false, true})
                 for (const int value : {1, 72, 100}) {
-                    service::Signal signal;
-                    signal.level = level;
-                    signal.kind = kind;
-                    signal.direction = direction;
-                    signal.value = value;
-                    const QString hint = signal.hint();
+                    const QString hint = protocol::MergedHint(kind, level, bullish, value);
                     const int rightmost = RightmostInk(longs, hint);
                     EXPECT_GT(rightmost, 2) << hint.toStdString();
                     EXPECT_LE(rightmost, lastFree) << hint.toStdString() << " reaches x " << rightmost;

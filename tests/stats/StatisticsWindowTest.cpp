@@ -5,6 +5,8 @@
 #include "protocol/VarietyCatalogue.h"
 #include "StatisticsEnvironment.h"
 #include "stats/ColouredTabs.h"
+#include "testing/AwaitReplies.h"
+#include "testing/CaseNames.h"
 #include "testing/Controls.h"
 
 #include <QApplication>
@@ -23,6 +25,8 @@
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include <vector>
 
@@ -67,7 +71,12 @@ struct StatisticsWindowTest : ::testing::Test, test::StatisticsEnvironment
 
     template <typename T> T* control(const char* name) const { return Control<T>(window, name); }
     GridView* grid(const char* name) const { return control<GridView>(name); }
-    void click(const char* button) const { control<QPushButton>(button)->click(); }
+    // Clicks the button and lets the replies of what it asked come back.
+    void click(const char* button)
+    {
+        control<QPushButton>(button)->click();
+        test::AwaitReplies(transport);
+    }
     // Selects a cell of a grid with the mouse (grid rows: 1 is the first data row).
     void clickCell(const char* gridName, int row, int column) const
     {
@@ -317,17 +326,20 @@ TEST_F(StatisticsWindowTest, VarietyDaysOnlyForANameOfTheCatalogue)
     EXPECT_EQ(headerOf("grid2")[0], QStringLiteral("日  期"));
 }
 
-// What each status does to the grid and the user, the same for every request of the window.
-TEST_F(StatisticsWindowTest, StatusHandling)
+namespace {
+
+struct StatusCase
 {
-    const struct
-    {
-        const char* name;
-        QByteArray reply;
-        const char* kind; // of the message, "" for none
-        const char* message;
-        bool exits;
-    } cases[] = {
+    const char* name;
+    QByteArray reply;
+    const char* kind; // of the message, "" for none
+    const char* message;
+    bool exits;
+};
+
+std::vector<StatusCase> StatusRows()
+{
+    return {
         {"no reply", "", "error", "网络可能异常", false},
         {"no data", R"({"zt":5})", "info", "无该日期的数据", false},
         {"elsewhere", R"({"zt":3})", "info", "账号已在其它地点登陆,可重新登陆!", true},
@@ -335,47 +347,87 @@ TEST_F(StatisticsWindowTest, StatusHandling)
         {"not JSON", "<html>busy</html>", "", "", false},
         {"no data member", R"({"zt":0})", "", "", false},
     };
-    for (const auto& c : cases) {
-        // A previous query left two named rows.
-        transport.answer(RequestCode::NeedleSignals,
-                         RecordReply({{"2026-12-10 09:15:00", "纯碱"}, {"2026-12-10 09:30:00", "玻璃"}}));
-        click("btn_zhenrecord");
-        ASSERT_EQ(grid("grid5")->cellText(2, 1), QStringLiteral("玻璃"));
-        boxes.clear();
-        exits.codes.clear();
-
-        if (c.reply.isEmpty())
-            transport.silence(RequestCode::NeedleSignals);
-        else
-            transport.answer(RequestCode::NeedleSignals, c.reply);
-        click("btn_zhenrecord");
-        GridView* needles = grid("grid5");
-        EXPECT_EQ(needles->gridRowCount(), 3) << c.name;
-        EXPECT_EQ(needles->cellText(2, 1), QString()) << c.name;
-        EXPECT_EQ(headerOf("grid5"), (QStringList{"发生时间", "品  种", "信  号"})) << c.name;
-        if (*c.kind) {
-            ASSERT_EQ(boxes.entries.size(), 1) << c.name;
-            EXPECT_EQ(boxes.entries[0].kind, QLatin1String(c.kind)) << c.name;
-            EXPECT_EQ(boxes.entries[0].text, QString::fromUtf8(c.message)) << c.name;
-            EXPECT_EQ(boxes.entries[0].caption, QStringLiteral("提示")) << c.name;
-        } else {
-            EXPECT_TRUE(boxes.entries.isEmpty()) << c.name;
-        }
-        EXPECT_EQ(exits.codes, c.exits ? std::vector<int>{0} : std::vector<int>{}) << c.name;
-        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.name;
-    }
 }
 
-TEST_F(StatisticsWindowTest, BusyCursorWhileTheRequestRuns)
+struct StatusHandling : StatisticsWindowTest, ::testing::WithParamInterface<StatusCase>
 {
-    std::optional<Qt::CursorShape> during;
-    transport.onPost = [&](const protocol::RequestEnvelope&) {
-        if (const QCursor* cursor = QApplication::overrideCursor())
-            during = cursor->shape();
-    };
-    click("btn_hebing");
-    EXPECT_EQ(during, Qt::BusyCursor);
+};
+
+} // namespace
+
+// What each status does to the grid and the user, the same for every request of the window.
+TEST_P(StatusHandling, OfTheNeedleRecords)
+{
+    const StatusCase& c = GetParam();
+    // A previous query left two named rows.
+    transport.answer(RequestCode::NeedleSignals,
+                     RecordReply({{"2026-12-10 09:15:00", "纯碱"}, {"2026-12-10 09:30:00", "玻璃"}}));
+    click("btn_zhenrecord");
+    ASSERT_EQ(grid("grid5")->cellText(2, 1), QStringLiteral("玻璃"));
+    boxes.clear();
+    exits.codes.clear();
+
+    if (c.reply.isEmpty())
+        transport.silence(RequestCode::NeedleSignals);
+    else
+        transport.answer(RequestCode::NeedleSignals, c.reply);
+    click("btn_zhenrecord");
+    GridView* needles = grid("grid5");
+    EXPECT_EQ(needles->gridRowCount(), 3);
+    EXPECT_EQ(needles->cellText(2, 1), QString());
+    EXPECT_EQ(headerOf("grid5"), (QStringList{"发生时间", "品  种", "信  号"}));
+    if (*c.kind) {
+        ASSERT_EQ(boxes.entries.size(), 1);
+        EXPECT_EQ(boxes.entries[0].kind, QLatin1String(c.kind));
+        EXPECT_EQ(boxes.entries[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(boxes.entries[0].caption, QStringLiteral("提示"));
+    } else {
+        EXPECT_TRUE(boxes.entries.isEmpty());
+    }
+    EXPECT_EQ(exits.codes, c.exits ? std::vector<int>{0} : std::vector<int>{});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(StatisticsWindowTest, StatusHandling, ::testing::ValuesIn(StatusRows()),
+                         orvandel::test::CaseName());
+
+TEST_F(StatisticsWindowTest, BusyCursorOverTheWindowWhileTheRequestRuns)
+{
+    transport.answer(RequestCode::MergedSignals,
+                     R"({"zt":0,"data":{"d_duo":[],"d_kong":[{"t":"2026-12-10 09:15:00","pname":"玻璃"}]}})");
+    transport.holdReplies();
+    click("btn_hebing");
+    EXPECT_EQ(window->cursor().shape(), Qt::BusyCursor);
+    // Over this window only: the rest of the program keeps its cursor.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_NE(frame.cursor().shape(), Qt::BusyCursor);
+
+    transport.releaseReplies();
+    EXPECT_NE(window->cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(grid("gd_kong")->gridRowCount(), 2);
+}
+
+// While one request waits for its reply, no button of the window starts another, and an export
+// does not write the grid that is being filled.
+TEST_F(StatisticsWindowTest, NothingElseStartsWhileARequestWaits)
+{
+    transport.answer(RequestCode::DailyRanking, RankingReply({"纯碱", "玻璃"}, {"2000,2030", "2030,2000"}));
+    const char* const others[] = {"btn_tongji", "btn_tongji_s", "btn_yjrecord", "btn_getyj30", "btn_gdrecord",
+                                  "btn_getgd30", "btn_zhenrecord", "btn_getzhen30", "btn_tuporecord",
+                                  "btn_gettupo30", "btn_hebing", "day_export", "day_export_s"};
+    transport.holdReplies();
+    click("btn_tongji");
+    ASSERT_EQ(transport.envelopes.size(), 1);
+    for (const char* button : others) {
+        click(button);
+        EXPECT_EQ(transport.envelopes.size(), 1) << button;
+    }
+    EXPECT_TRUE(boxes.entries.isEmpty()) << boxes.texts().join(',').toStdString();
+
+    transport.releaseReplies();
+    EXPECT_EQ(grid("grid")->cells().gridRow(1).value(0), "纯碱");
+    click("btn_hebing");
+    EXPECT_EQ(transport.codes().last(), RequestCode::MergedSignals);
 }
 
 TEST_F(StatisticsWindowTest, EachRecordTabsRequest)
@@ -512,31 +564,46 @@ TEST_F(StatisticsWindowTest, CellsThatOpenNothing)
     EXPECT_TRUE(boxes.entries.isEmpty());
 }
 
-TEST_F(StatisticsWindowTest, RecordNameOpensTheChartAtTheSignalsTradingDate)
+namespace {
+
+struct RecordTimeCase
 {
-    const struct
-    {
-        const char* time;
-        QDate chartDate;
-    } cases[] = {
-        {"2026-12-09 14:45:00", QDate(2026, 12, 9)},  // Wednesday afternoon
-        {"2026-12-09 20:59:59", QDate(2026, 12, 9)},  // before the night session
-        {"2026-12-09 21:00:00", QDate(2026, 12, 10)}, // the night belongs to the next day
-        {"2026-12-11 22:30:00", QDate(2026, 12, 14)}, // Friday night: Monday
-        {"2026-12-12 00:45:00", QDate(2026, 12, 14)}, // Saturday small hours: Monday
+    const char* name;
+    const char* time;
+    QDate chartDate;
+};
+
+std::vector<RecordTimeCase> RecordTimeRows()
+{
+    return {
+        {"Wednesday afternoon", "2026-12-09 14:45:00", QDate(2026, 12, 9)},
+        {"before the night session", "2026-12-09 20:59:59", QDate(2026, 12, 9)},
+        {"the night belongs to the next day", "2026-12-09 21:00:00", QDate(2026, 12, 10)},
+        {"Friday night is Monday", "2026-12-11 22:30:00", QDate(2026, 12, 14)},
+        {"Saturday small hours are Monday", "2026-12-12 00:45:00", QDate(2026, 12, 14)},
     };
-    control<QTabWidget>("page_ctr")->setCurrentIndex(3);
-    for (const auto& c : cases) {
-        transport.answer(RequestCode::TurningPointSignals, RecordReply({{c.time, QStringLiteral("纯碱")}}));
-        click("btn_gdrecord");
-        clickCell("grid4", 1, 1);
-        ASSERT_EQ(chartWindows().size(), 1) << c.time;
-        EXPECT_EQ(chartWindows()[0]->varietyName(), QStringLiteral("纯碱"));
-        EXPECT_EQ(chartWindows()[0]->date(), c.chartDate) << c.time;
-        chartWindows()[0]->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
+
+struct RecordName : StatisticsWindowTest, ::testing::WithParamInterface<RecordTimeCase>
+{
+};
+
+} // namespace
+
+TEST_P(RecordName, OpensTheChartAtTheSignalsTradingDate)
+{
+    const RecordTimeCase& c = GetParam();
+    control<QTabWidget>("page_ctr")->setCurrentIndex(3);
+    transport.answer(RequestCode::TurningPointSignals, RecordReply({{c.time, QStringLiteral("纯碱")}}));
+    click("btn_gdrecord");
+    clickCell("grid4", 1, 1);
+    ASSERT_EQ(chartWindows().size(), 1);
+    EXPECT_EQ(chartWindows()[0]->varietyName(), QStringLiteral("纯碱"));
+    EXPECT_EQ(chartWindows()[0]->date(), c.chartDate);
+}
+
+INSTANTIATE_TEST_SUITE_P(StatisticsWindowTest, RecordName, ::testing::ValuesIn(RecordTimeRows()),
+                         orvandel::test::CaseName());
 
 TEST_F(StatisticsWindowTest, MergedNameOpensTheChartToo)
 {

@@ -1,6 +1,6 @@
 #include "testing/TestEnvironment.h"
 
-#include "platform/SettingsStorage.h"
+#include "platform/SettingsFile.h"
 
 #include <QDir>
 
@@ -40,34 +40,51 @@ ScopedEnv::~ScopedEnv()
 
 namespace {
 
-std::uint16_t freePort(int type)
+// A socket of `type` bound to a port of the kernel's choice on 127.0.0.1, and that port.
+int bindLoopback(int type, std::uint16_t* port)
 {
-    const int fd = ::socket(AF_INET, type, 0);
+    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return 0;
+        return -1;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
-    std::uint16_t port = 0;
     socklen_t len = sizeof addr;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    *port = ntohs(addr.sin_port);
+    return fd;
 }
 
 } // namespace
 
-std::uint16_t FreeTcpPort()
+HeldPort::HeldPort(Kind kind)
 {
-    return freePort(SOCK_STREAM);
+    fd_ = bindLoopback(kind == Kind::Tcp ? SOCK_STREAM : SOCK_DGRAM, &port_);
 }
 
-std::uint16_t FreeUdpPort()
+HeldPort::~HeldPort()
 {
-    return freePort(SOCK_DGRAM);
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::uint16_t BindOnFreeUdpPort(const std::function<bool(std::uint16_t)>& bind)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::uint16_t port = 0;
+        const int fd = bindLoopback(SOCK_DGRAM, &port);
+        if (fd < 0)
+            continue;
+        ::close(fd);
+        if (bind(port))
+            return port;
+    }
+    return 0;
 }
 
 } // namespace orvandel::test

@@ -23,13 +23,18 @@ int main(int argc, char** argv)
             qunsetenv("DISPLAY");
     }
     // Windows that reach out on their own (the main window's signal channel and heartbeat)
-    // stay on this computer and off the ports of a program running beside the tests.
+    // stay on this computer and off the ports of a program running beside the tests. The
+    // heartbeats go to a port held here, so no test beside this one receives a stray one; the
+    // signal channel listens on a port that was free when the program started.
+    const orvandel::test::HeldPort heartbeatPort(orvandel::test::HeldPort::Kind::Udp);
     if (qEnvironmentVariableIsEmpty("ORVANDEL_SERVICE_HOST"))
         qputenv("ORVANDEL_SERVICE_HOST", "127.0.0.1");
-    if (qEnvironmentVariableIsEmpty("ORVANDEL_SIGNAL_PORT"))
-        qputenv("ORVANDEL_SIGNAL_PORT", QByteArray::number(orvandel::test::FreeUdpPort()));
+    if (qEnvironmentVariableIsEmpty("ORVANDEL_SIGNAL_PORT")) {
+        const std::uint16_t signalPort = orvandel::test::BindOnFreeUdpPort([](std::uint16_t) { return true; });
+        qputenv("ORVANDEL_SIGNAL_PORT", QByteArray::number(signalPort));
+    }
     if (qEnvironmentVariableIsEmpty("ORVANDEL_HEARTBEAT_PORT"))
-        qputenv("ORVANDEL_HEARTBEAT_PORT", QByteArray::number(orvandel::test::FreeUdpPort()));
+        qputenv("ORVANDEL_HEARTBEAT_PORT", QByteArray::number(heartbeatPort.number()));
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

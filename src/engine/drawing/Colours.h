@@ -27,6 +27,10 @@ inline constexpr QRgb green = qRgb(0, 128, 0);
 inline constexpr QRgb red = qRgb(255, 0, 0);
 inline constexpr QRgb lime = qRgb(0, 255, 0);
 inline constexpr QRgb yellow = qRgb(255, 255, 0);
+// Rising, long and bullish are red, falling, short and bearish green, wherever the program
+// shows them: charts, grids, pop-ups.
+inline constexpr QRgb rising = red;
+inline constexpr QRgb falling = green;
 } // namespace colour
 
 // Texts the chart writes next to its candles.

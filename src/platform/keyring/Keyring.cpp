@@ -67,19 +67,15 @@ private:
     }
 };
 
-Keyring* replacement = nullptr;
-
 } // namespace
 
-Keyring& Keyring::current()
+template <>
+Keyring* Replaceable<Keyring>::replacement_ = nullptr;
+
+Keyring& Keyring::real()
 {
     static SecretServiceKeyring secretService;
-    return replacement ? *replacement : secretService;
-}
-
-Keyring* Keyring::replace(Keyring* keyring)
-{
-    return std::exchange(replacement, keyring);
+    return secretService;
 }
 
 } // namespace orvandel::platform

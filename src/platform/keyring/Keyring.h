@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Replaceable.h"
+
 #include <QString>
 
 #include <functional>
@@ -31,7 +33,7 @@ struct KeyringAnswer
 // once and answers later through `done`, on the caller's event loop and never before the call
 // returns. Answers come in the order of the calls. `done` is dropped when `receiver` is
 // destroyed before the answer.
-class Keyring
+class Keyring : public Replaceable<Keyring>
 {
 public:
     using Done = std::function<void(const KeyringAnswer&)>;
@@ -41,13 +43,13 @@ public:
     virtual void write(const QString& account, const QString& secret, QObject* receiver, Done done) = 0;
     virtual void remove(const QString& account, QObject* receiver, Done done) = 0;
 
-    // A test's replacement while one is installed, otherwise the desktop's Secret Service.
-    static Keyring& current();
-
-protected:
-    // Makes `replacement` the keyring in use and returns the one it replaces (nullptr: the
-    // desktop's).
-    static Keyring* replace(Keyring* replacement);
+private:
+    friend class Replaceable<Keyring>;
+    // The service itself: the desktop's Secret Service.
+    static Keyring& real();
 };
+
+template <>
+Keyring* Replaceable<Keyring>::replacement_;
 
 } // namespace orvandel::platform

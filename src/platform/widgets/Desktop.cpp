@@ -37,19 +37,15 @@ public:
     }
 };
 
-Desktop* replacement = nullptr;
-
 } // namespace
 
-Desktop& Desktop::current()
+template <>
+Desktop* Replaceable<Desktop>::replacement_ = nullptr;
+
+Desktop& Desktop::real()
 {
     static DesktopServices desktop;
-    return replacement ? *replacement : desktop;
-}
-
-Desktop* Desktop::replace(Desktop* desktop)
-{
-    return std::exchange(replacement, desktop);
+    return desktop;
 }
 
 bool IsWebAddress(const QString& address)

@@ -1,24 +1,27 @@
 #pragma once
 
+#include "platform/Replaceable.h"
+
 #include <QString>
 #include <QUrl>
 
 namespace orvandel::platform {
 
 // The desktop's own programs: the web browser for an address, the spreadsheet program for a file.
-class Desktop {
+class Desktop : public Replaceable<Desktop> {
 public:
     virtual ~Desktop() = default;
     // Hands the address to the program the desktop chooses; false when none takes it.
     virtual bool open(const QUrl& url) = 0;
 
-    // A test's replacement while one is installed, otherwise the desktop's launcher.
-    static Desktop& current();
-
-protected:
-    // Makes `replacement` the desktop in use and returns the one it replaces (nullptr: the real one).
-    static Desktop* replace(Desktop* replacement);
+private:
+    friend class Replaceable<Desktop>;
+    // The service itself: the desktop's launcher.
+    static Desktop& real();
 };
+
+template <>
+Desktop* Replaceable<Desktop>::replacement_;
 
 // True for an http or https address with a host.
 bool IsWebAddress(const QString& address);

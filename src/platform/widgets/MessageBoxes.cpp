@@ -40,19 +40,15 @@ private:
     }
 };
 
-MessageBoxes* replacement = nullptr;
-
 } // namespace
 
-MessageBoxes& MessageBoxes::current()
+template <>
+MessageBoxes* Replaceable<MessageBoxes>::replacement_ = nullptr;
+
+MessageBoxes& MessageBoxes::real()
 {
     static WidgetMessageBoxes boxes;
-    return replacement ? *replacement : boxes;
-}
-
-MessageBoxes* MessageBoxes::replace(MessageBoxes* boxes)
-{
-    return std::exchange(replacement, boxes);
+    return boxes;
 }
 
 void ShowInfoMessage(const QString& text)

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/Replaceable.h"
+
 #include <QString>
 
 namespace orvandel::platform {
 
 // Every message the user sees goes through these boxes: application-modal message boxes with
 // the caption "提示", and a plain box with a caption of its own.
-class MessageBoxes {
+class MessageBoxes : public Replaceable<MessageBoxes> {
 public:
     virtual ~MessageBoxes() = default;
     virtual void info(const QString& text) = 0;
@@ -15,13 +17,14 @@ public:
     // A plain box with its own caption and an OK button (version notice, export).
     virtual void plain(const QString& caption, const QString& text) = 0;
 
-    // A test's replacement while one is installed, otherwise real message boxes.
-    static MessageBoxes& current();
-
-protected:
-    // Makes `replacement` the boxes in use and returns the ones it replaces (nullptr: the real boxes).
-    static MessageBoxes* replace(MessageBoxes* replacement);
+private:
+    friend class Replaceable<MessageBoxes>;
+    // The service itself: real message boxes.
+    static MessageBoxes& real();
 };
+
+template <>
+MessageBoxes* Replaceable<MessageBoxes>::replacement_;
 
 inline constexpr const char* kMessageCaption = "提示";
 

@@ -81,19 +81,15 @@ private:
     bool playing_ = false;
 };
 
-Tone* replacement = nullptr;
-
 } // namespace
 
-Tone& Tone::current()
+template <>
+Tone* Replaceable<Tone>::replacement_ = nullptr;
+
+Tone& Tone::real()
 {
     static SoundCardTone tone;
-    return replacement ? *replacement : tone;
-}
-
-Tone* Tone::replace(Tone* tone)
-{
-    return std::exchange(replacement, tone);
+    return tone;
 }
 
 } // namespace orvandel::platform

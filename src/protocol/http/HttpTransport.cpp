@@ -7,16 +7,27 @@
 #include "protocol/RequestEnvelope.h"
 
 #include <QElapsedTimer>
+#include <QObject>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <curl/curl.h>
 
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <optional>
 
 namespace orvandel::protocol {
 namespace {
+
+// Whether the answer of a running request is still wanted; asked on the request's own thread.
+using Abandoned = std::function<bool()>;
+
+bool neverAbandoned()
+{
+    return false;
+}
 
 void ensureCurlInitialised()
 {
@@ -42,11 +53,13 @@ size_t appendBody(char* data, size_t size, size_t count, void* userdata)
 
 // curl's low-speed check averages over a sliding window, so a reply that stops after a first
 // burst of bytes can hang on for several seconds more. This watchdog holds each read to the
-// limit itself: once connected, 4000 ms without a byte moving in either direction ends it.
+// limit itself: once connected, 4000 ms without a byte moving in either direction ends it. The
+// same callback breaks off a request whose answer nobody wants any more.
 struct StallWatch {
     using Clock = std::chrono::steady_clock;
     CURL* handle = nullptr;
-    std::chrono::milliseconds limit{};
+    std::chrono::milliseconds limit{}; // zero: no limit of its own
+    const Abandoned* abandoned = nullptr;
     Clock::time_point lastActivity = Clock::now();
     curl_off_t lastDown = -1;
     curl_off_t lastUp = -1;
@@ -55,6 +68,8 @@ struct StallWatch {
 int watchStall(void* userdata, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
 {
     auto* watch = static_cast<StallWatch*>(userdata);
+    if (watch->abandoned && (*watch->abandoned)())
+        return 1;
     const auto now = StallWatch::Clock::now();
     curl_off_t connectTime = 0;
     curl_easy_getinfo(watch->handle, CURLINFO_CONNECT_TIME_T, &connectTime);
@@ -64,7 +79,7 @@ int watchStall(void* userdata, curl_off_t, curl_off_t dlnow, curl_off_t, curl_of
         watch->lastActivity = now;
         return 0;
     }
-    return now - watch->lastActivity > watch->limit ? 1 : 0;
+    return watch->limit.count() > 0 && now - watch->lastActivity > watch->limit ? 1 : 0;
 }
 
 struct CurlDeleter {
@@ -184,7 +199,8 @@ QString transferFailure(CURL* h, CURLcode code, bool bytesLately)
     }
 }
 
-Outcome postForm(const QString& url, const QStringList& lines, const PostFormLimits& limits)
+Outcome postForm(const QString& url, const QStringList& lines, const PostFormLimits& limits,
+                 const Abandoned& abandoned)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + limits.deadline;
@@ -232,11 +248,15 @@ Outcome postForm(const QString& url, const QStringList& lines, const PostFormLim
         StallWatch watch;
         watch.handle = h;
         watch.limit = limits.stall;
+        watch.abandoned = &abandoned;
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
         reply.bytes.clear();
 
-        if (const CURLcode code = curl_easy_perform(h); code != CURLE_OK)
+        if (const CURLcode code = curl_easy_perform(h); code != CURLE_OK) {
+            if (abandoned())
+                return failed(QStringLiteral("abandoned"));
             return failed(transferFailure(h, code, Clock::now() - watch.lastActivity < watch.limit));
+        }
         if (redirects == 0) {
             char* effective = nullptr;
             curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
@@ -274,11 +294,11 @@ QString hostAndPort(const QString& url)
 // Posts and leaves one line in the log: what was asked (never the form, which may carry a
 // password), where, how long it took and what came of it.
 QByteArray postAndLog(const QString& what, const QString& url, const QStringList& lines,
-                      const PostFormLimits& limits = {})
+                      const PostFormLimits& limits = {}, const Abandoned& abandoned = neverAbandoned)
 {
     QElapsedTimer timer;
     timer.start();
-    const Outcome outcome = postForm(url, lines, limits);
+    const Outcome outcome = postForm(url, lines, limits, abandoned);
     const qint64 ms = timer.elapsed();
     if (outcome.failure.isEmpty())
         qCDebug(lcProtocol).noquote() << what << "to" << hostAndPort(url) << "answered in" << ms << "ms,"
@@ -289,14 +309,7 @@ QByteArray postAndLog(const QString& what, const QString& url, const QStringList
     return outcome.body;
 }
 
-} // namespace
-
-QByteArray PostForm(const QString& url, const QStringList& lines, const PostFormLimits& limits)
-{
-    return postAndLog(QStringLiteral("form post"), url, lines, limits);
-}
-
-QByteArray HttpGet(const QString& url, const HttpGetLimits& limits)
+QByteArray httpGet(const QString& url, const HttpGetLimits& limits, const Abandoned& abandoned)
 {
     const QByteArray address = url.toUtf8();
     Body body;
@@ -309,12 +322,19 @@ QByteArray HttpGet(const QString& url, const HttpGetLimits& limits)
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+    StallWatch watch;
+    watch.handle = h;
+    watch.abandoned = &abandoned;
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, watchStall);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     QElapsedTimer timer;
     timer.start();
     const CURLcode code = curl_easy_perform(h);
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    const QString failure = code != CURLE_OK      ? transferFailure(h, code, false)
+    const QString failure = code != CURLE_OK && abandoned() ? QStringLiteral("abandoned")
+                            : code != CURLE_OK              ? transferFailure(h, code, false)
                             : !isSuccess(status) ? QStringLiteral("status %1").arg(status)
                                                  : QString();
     if (!failure.isEmpty()) {
@@ -327,22 +347,119 @@ QByteArray HttpGet(const QString& url, const HttpGetLimits& limits)
     return body.bytes;
 }
 
+// A blocking transfer that asks `abandoned` whether its answer is still wanted.
+using Work = std::function<QByteArray(const Abandoned& abandoned)>;
+
+// The three requests of the transport, each made of what it needs from this thread (the
+// addresses come from the environment) and run wherever the returned work is called.
+Work envelopeWork(const RequestEnvelope& envelope)
+{
+    return [what = QStringLiteral("request f=%1").arg(static_cast<int>(envelope.code())),
+            url = platform::ServiceBaseUrl(), line = envelope.formLine()](const Abandoned& abandoned) {
+        return postAndLog(what, url, {line}, {}, abandoned);
+    };
+}
+
+Work gatewayWork(const QString& message)
+{
+    return [url = GatewayRequestUrl(platform::MessageGatewayUrl()), message](const Abandoned& abandoned) {
+        return postAndLog(QStringLiteral("verification message"), url, {message}, {}, abandoned);
+    };
+}
+
+Work pictureWork()
+{
+    return [url = GroupPictureUrl()](const Abandoned& abandoned) { return httpGet(url, {}, abandoned); };
+}
+
+// Where a reply comes back: an object of the receiver's thread that hands the body on, unless
+// the receiver went meanwhile.
+class Delivery : public QObject {
+public:
+    Delivery(QObject* parent, ReplyHandler done) : QObject(parent), done_(std::move(done)) {}
+
+    void deliver(const QByteArray& body)
+    {
+        deleteLater();
+        if (!abandoned->load())
+            done_(body);
+    }
+
+    const std::shared_ptr<std::atomic<bool>> abandoned = std::make_shared<std::atomic<bool>>(false);
+
+private:
+    ReplyHandler done_;
+};
+
+} // namespace
+
+QByteArray PostForm(const QString& url, const QStringList& lines, const PostFormLimits& limits)
+{
+    return postAndLog(QStringLiteral("form post"), url, lines, limits);
+}
+
+QByteArray HttpGet(const QString& url, const HttpGetLimits& limits)
+{
+    return httpGet(url, limits, neverAbandoned);
+}
+
+HttpTransport::HttpTransport()
+    : closing_(std::make_shared<std::atomic<bool>>(false)), deliveries_(std::make_unique<QObject>()),
+      workers_(std::make_unique<QThreadPool>())
+{
+    // A thread per request: a window runs one at a time, so the windows bound their number, and
+    // a slow request must never queue another window's behind it.
+    workers_->setMaxThreadCount(std::numeric_limits<int>::max());
+}
+
+HttpTransport::~HttpTransport()
+{
+    closing_->store(true);
+    workers_->waitForDone();
+    // The deliveries that never came back go with deliveries_, their queued replies with them.
+}
+
+void HttpTransport::runInBackground(QObject* receiver, ReplyHandler done, Work work)
+{
+    auto* delivery = new Delivery(deliveries_.get(), std::move(done));
+    const std::shared_ptr<std::atomic<bool>> abandoned = delivery->abandoned;
+    QObject::connect(receiver, &QObject::destroyed, delivery, [abandoned] { abandoned->store(true); });
+    workers_->start([delivery, abandoned, closing = closing_, work = std::move(work)] {
+        const QByteArray body = work([&] { return abandoned->load() || closing->load(); });
+        // The delivery lives until its reply is handed on, or until the transport has waited for
+        // this thread: posting to it here is safe.
+        QMetaObject::invokeMethod(delivery, [delivery, body] { delivery->deliver(body); }, Qt::QueuedConnection);
+    });
+}
+
+void HttpTransport::post(const RequestEnvelope& envelope, QObject* receiver, ReplyHandler done)
+{
+    runInBackground(receiver, std::move(done), envelopeWork(envelope));
+}
+
+void HttpTransport::postToGateway(const QString& message, QObject* receiver, ReplyHandler done)
+{
+    runInBackground(receiver, std::move(done), gatewayWork(message));
+}
+
+void HttpTransport::downloadGroupPicture(QObject* receiver, ReplyHandler done)
+{
+    runInBackground(receiver, std::move(done), pictureWork());
+}
+
 QByteArray HttpTransport::post(const RequestEnvelope& envelope)
 {
-    return postAndLog(QStringLiteral("request f=%1").arg(static_cast<int>(envelope.code())),
-                      platform::ServiceBaseUrl(), {envelope.formLine()});
+    return envelopeWork(envelope)(neverAbandoned);
 }
 
 QByteArray HttpTransport::postToGateway(const QString& message)
 {
-    return postAndLog(QStringLiteral("verification message"), GatewayRequestUrl(platform::MessageGatewayUrl()),
-                      {message});
+    return gatewayWork(message)(neverAbandoned);
 }
 
 QByteArray HttpTransport::downloadGroupPicture()
 {
-    // The main window waits for the picture while it is created, so the download is bounded.
-    return HttpGet(GroupPictureUrl());
+    return pictureWork()(neverAbandoned);
 }
 
 QString GroupPictureUrl()

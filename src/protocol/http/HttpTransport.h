@@ -6,7 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
+
+class QObject;
+class QThreadPool;
 
 namespace orvandel::protocol {
 
@@ -38,12 +44,37 @@ struct HttpGetLimits {
 QByteArray HttpGet(const QString& url, const HttpGetLimits& limits = {});
 
 // The service's endpoints over HTTP with libcurl, at the addresses of the environment
-// (read on every call, so that a test or the demo may point the client elsewhere).
+// (read on every call, so that a test or the demo may point the client elsewhere). Each request
+// runs the blocking transfer on a worker thread of its own and comes back through the event loop;
+// a request whose receiver is gone, or that is still running when the transport goes, is broken
+// off within about a second.
 class HttpTransport : public Transport {
 public:
-    QByteArray post(const RequestEnvelope& envelope) override;
-    QByteArray postToGateway(const QString& message) override;
-    QByteArray downloadGroupPicture() override;
+    HttpTransport();
+    // Breaks off the requests still running and waits for their threads to end.
+    ~HttpTransport() override;
+    HttpTransport(const HttpTransport&) = delete;
+    HttpTransport& operator=(const HttpTransport&) = delete;
+
+    void post(const RequestEnvelope& envelope, QObject* receiver, ReplyHandler done) override;
+    void postToGateway(const QString& message, QObject* receiver, ReplyHandler done) override;
+    void downloadGroupPicture(QObject* receiver, ReplyHandler done) override;
+
+    // The same requests, waiting for the reply: for tests and benchmarks that talk to the service
+    // without a window.
+    QByteArray post(const RequestEnvelope& envelope);
+    QByteArray postToGateway(const QString& message);
+    QByteArray downloadGroupPicture();
+
+private:
+    // A blocking transfer that asks `abandoned` whether its answer is still wanted.
+    using Work = std::function<QByteArray(const std::function<bool()>& abandoned)>;
+    void runInBackground(QObject* receiver, ReplyHandler done, Work work);
+
+    std::shared_ptr<std::atomic<bool>> closing_;
+    // Owns the objects through which replies come back to this thread, one per request running.
+    std::unique_ptr<QObject> deliveries_;
+    std::unique_ptr<QThreadPool> workers_;
 };
 
 // "http://<service host>:<picture port>/down/wx.jpg"

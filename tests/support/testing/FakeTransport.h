@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -13,30 +15,53 @@
 namespace orvandel::test {
 
 // The service as a window test scripts it: a reply body per request code (none: the request
-// fails, as with a lost connection), and a record of everything the client sent.
+// fails, as with a lost connection), and a record of everything the client sent. Replies come
+// back from the event loop, in the order of the requests, as from a network; while the test
+// holds them they wait until it releases them, so that it can act while a request runs.
 class FakeTransport : public protocol::Transport {
 public:
     void answer(protocol::RequestCode code, const QByteArray& body) { replies_[code] = body; }
     void silence(protocol::RequestCode code) { replies_.remove(code); }
-    // Called with every posted envelope before it is answered: a test acts "while the request runs".
+    // Called with every posted envelope when it is sent: a test acts "while the request runs".
     std::function<void(const protocol::RequestEnvelope&)> onPost;
 
-    QByteArray post(const protocol::RequestEnvelope& envelope) override
+    // From now on replies wait for release().
+    void holdReplies() { holding_ = true; }
+    // Hands every reply waiting now to its receiver, in order; those of the requests they start
+    // come back from the event loop again.
+    void releaseReplies()
+    {
+        holding_ = false;
+        for (qsizetype n = waiting_.size(); n > 0 && !waiting_.isEmpty(); --n)
+            deliverFirst();
+    }
+    // Hands back now, in order, every reply that is not held, those of the requests the replies
+    // start included, as the event loop would have.
+    void deliverReplies()
+    {
+        while (!holding_ && !waiting_.isEmpty())
+            deliverFirst();
+    }
+    // Replies sent but not yet handed back, held or not.
+    qsizetype repliesWaiting() const { return waiting_.size(); }
+    bool holding() const { return holding_; }
+
+    void post(const protocol::RequestEnvelope& envelope, QObject* receiver, protocol::ReplyHandler done) override
     {
         envelopes.push_back(envelope);
         if (onPost)
             onPost(envelope);
-        return replies_.value(envelope.code());
+        send(replies_.value(envelope.code()), receiver, std::move(done));
     }
-    QByteArray postToGateway(const QString& message) override
+    void postToGateway(const QString& message, QObject* receiver, protocol::ReplyHandler done) override
     {
         gatewayMessages << message;
-        return gatewayReply;
+        send(gatewayReply, receiver, std::move(done));
     }
-    QByteArray downloadGroupPicture() override
+    void downloadGroupPicture(QObject* receiver, protocol::ReplyHandler done) override
     {
         ++pictureDownloads;
-        return picture;
+        send(picture, receiver, std::move(done));
     }
 
     QList<protocol::RequestCode> codes() const
@@ -54,7 +79,37 @@ public:
     int pictureDownloads = 0;
 
 private:
+    struct Waiting {
+        QByteArray body;
+        QPointer<QObject> receiver;
+        protocol::ReplyHandler done;
+    };
+
+    void send(const QByteArray& body, QObject* receiver, protocol::ReplyHandler done)
+    {
+        waiting_.push_back({body, receiver, std::move(done)});
+        QMetaObject::invokeMethod(
+            &events_,
+            [this] {
+                if (!holding_ && !waiting_.isEmpty())
+                    deliverFirst();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void deliverFirst()
+    {
+        const Waiting reply = waiting_.takeFirst();
+        // A receiver that went meanwhile never hears of its reply, as with the real transport.
+        if (reply.receiver)
+            reply.done(reply.body);
+    }
+
     QMap<protocol::RequestCode, QByteArray> replies_;
+    QList<Waiting> waiting_;
+    bool holding_ = false;
+    // Carries the deliveries through the event loop; those still queued go with the transport.
+    QObject events_;
 };
 
 } // namespace orvandel::test

@@ -2,10 +2,11 @@
 
 #include <QDateEdit>
 
-namespace orvandel::stats {
+namespace orvandel::platform {
 
 // A date picker that the wheel changes only while the user works in it: passing over it on the
-// way down the window, a notch would change the date unnoticed.
+// way down a window, a notch would change the date unnoticed. Otherwise the wheel goes on to
+// the widgets below it, which scroll.
 class DatePicker : public QDateEdit
 {
 public:
@@ -15,4 +16,4 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 };
 
-} // namespace orvandel::stats
+} // namespace orvandel::platform

@@ -1,4 +1,4 @@
-#include "chart/ChartWindows.h"
+#include "chart/ChartWindowOpener.h"
 
 #include "chart/ChartWindow.h"
 #include "chart/Logging.h"
@@ -8,14 +8,14 @@
 
 namespace orvandel::chart {
 
-ChartWindow* FindChartWindow(QMdiArea* frame, const QString& varietyName)
+ChartWindow* FindChartWindow(QMdiArea* frame, const QString& varietyCode)
 {
     if (!frame)
         return nullptr;
     const QList<QMdiSubWindow*> windows = frame->subWindowList(QMdiArea::StackingOrder);
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
         auto* window = qobject_cast<ChartWindow*>(*it);
-        if (window && window->windowTitle().contains(varietyName)) {
+        if (window && window->varietyCode() == varietyCode) {
             window->raise();
             return window;
         }
@@ -26,7 +26,7 @@ ChartWindow* FindChartWindow(QMdiArea* frame, const QString& varietyName)
 ChartWindow* OpenChartWindow(QMdiArea* frame, session::Session& session, const QString& varietyName,
                              const QString& varietyCode, const ChartDateMode& mode)
 {
-    if (ChartWindow* open = FindChartWindow(frame, varietyName)) {
+    if (ChartWindow* open = FindChartWindow(frame, varietyCode)) {
         if (open->isMinimized())
             open->showNormal();
         frame->setActiveSubWindow(open);

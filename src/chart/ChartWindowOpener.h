@@ -29,9 +29,9 @@ struct ChartDateMode {
     static ChartDateMode signal(const QDate& base, const QString& time) { return {Kind::SignalTime, base, time}; }
 };
 
-// The first chart window of the frame, topmost first, whose caption contains `varietyName`;
-// it is brought to the front of the frame. nullptr when there is none.
-ChartWindow* FindChartWindow(QMdiArea* frame, const QString& varietyName);
+// The first chart window of the frame, topmost first, of the variety `varietyCode`; it is
+// brought to the front of the frame. nullptr when there is none.
+ChartWindow* FindChartWindow(QMdiArea* frame, const QString& varietyCode);
 
 // Activates the variety's open window untouched, or creates one and sets its date as `mode` says.
 ChartWindow* OpenChartWindow(QMdiArea* frame, session::Session& session, const QString& varietyName,

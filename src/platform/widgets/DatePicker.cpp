@@ -1,8 +1,8 @@
-#include "stats/DatePicker.h"
+#include "platform/widgets/DatePicker.h"
 
 #include <QWheelEvent>
 
-namespace orvandel::stats {
+namespace orvandel::platform {
 
 void DatePicker::wheelEvent(QWheelEvent* event)
 {
@@ -12,4 +12,4 @@ void DatePicker::wheelEvent(QWheelEvent* event)
         event->ignore();
 }
 
-} // namespace orvandel::stats
+} // namespace orvandel::platform

@@ -1,4 +1,4 @@
-#include "platform/SettingsStorage.h"
+#include "platform/SettingsFile.h"
 
 #include "platform/FileHelpers.h"
 
@@ -25,8 +25,6 @@ const QString kGroup = QStringLiteral("Software/orvandel");
 
 constexpr mode_t kOwnerOnlyFile = S_IRUSR | S_IWUSR;
 constexpr int kLockWaitMs = 5000;
-
-SettingsStorage* replacement = nullptr;
 
 struct CurrentFile {
     QByteArray contents;
@@ -93,15 +91,13 @@ struct TemporaryName {
 
 } // namespace
 
-SettingsStorage& SettingsStorage::current()
+template <>
+SettingsFile* Replaceable<SettingsFile>::replacement_ = nullptr;
+
+SettingsFile& SettingsFile::real()
 {
     static IniSettingsFile user(UserSettingsPath());
-    return replacement ? *replacement : user;
-}
-
-SettingsStorage* SettingsStorage::replace(SettingsStorage* storage)
-{
-    return std::exchange(replacement, storage);
+    return user;
 }
 
 QString UserSettingsPath()
