@@ -26,8 +26,11 @@ void post(const ChartQuery& query, const protocol::RequestEnvelope& envelope, co
                          });
 }
 
-void show(const engine::AnalysisSettings& analysis, const QJsonObject& reply, ChartSection& section)
+void show(const ChartQuery& query, const QJsonObject& reply, ChartSection& section)
 {
+    if (query.keepUntilAnswered)
+        section.reset();
+    const engine::AnalysisSettings& analysis = query.analysis;
     section.apply(engine::RunChart(reply, section.kind(), analysis, section.state()));
 }
 
@@ -39,30 +42,30 @@ void FetchTwentyThreeDayChart(const ChartQuery& query, ChartSection& section, st
          protocol::TwentyThreeDayChartRequest(query.account, query.varietyCode, platform::Clock::current().now(),
                                               protocol::DeviceId()),
          "账号已在其它地点登陆,请退出",
-         [&section, analysis = query.analysis, done = std::move(done)](const protocol::Reply& reply) {
+         [&section, query, done = std::move(done)](const protocol::Reply& reply) {
              if (!reply.succeeded()) {
                  done(false);
                  return;
              }
-             show(analysis, reply.members, section); // the engine reads no div for the day chart
+             show(query, reply.members, section); // the engine reads no div for the day chart
              done(true);
          });
 }
 
 void FetchFifteenMinuteChart(const ChartQuery& query, const QDate& date, ChartSection& section,
-                             std::function<void(const QString& summary)> done)
+                             std::function<void(bool answered)> done)
 {
     post(query,
          protocol::FifteenMinuteChartRequest(query.account, query.varietyCode, date,
                                              platform::Clock::current().now(), protocol::DeviceId()),
          session::kLoggedElsewhereText,
-         [&section, analysis = query.analysis, done = std::move(done)](const protocol::Reply& reply) {
+         [&section, query, done = std::move(done)](const protocol::Reply& reply) {
              if (!reply.succeeded()) {
-                 done({});
+                 done(false);
                  return;
              }
-             show(analysis, reply.members, section);
-             done(reply.members.value(protocol::field::summary).toString());
+             show(query, reply.members, section);
+             done(true);
          });
 }
 

@@ -27,6 +27,9 @@ struct ChartQuery {
     engine::AnalysisSettings analysis;
     // While the window refreshes itself, missing data and lost connections pass silently.
     bool quiet = false;
+    // The sections show the charts this query renews: each is reset only when its new chart is
+    // in, so the wait shows the last chart and a failed refresh leaves it on show.
+    bool keepUntilAnswered = false;
 };
 
 // The two requests that fill a chart section. Each posts its envelope and returns at once; when
@@ -39,9 +42,9 @@ struct ChartQuery {
 // status 0, even if the reply then turns out to be unreadable.
 void FetchTwentyThreeDayChart(const ChartQuery& query, ChartSection& section, std::function<void(bool answered)> done);
 
-// The fifteen-minute slots of one trading day. `done` gets the reply's summary line `s` after
-// status 0, empty otherwise.
+// The fifteen-minute slots of one trading day. `done` gets true once the service answered with
+// status 0, as above.
 void FetchFifteenMinuteChart(const ChartQuery& query, const QDate& date, ChartSection& section,
-                             std::function<void(const QString& summary)> done);
+                             std::function<void(bool answered)> done);
 
 } // namespace orvandel::chart

@@ -12,6 +12,7 @@
 #include "platform/widgets/MessageBoxes.h"
 #include "protocol/Gbk.h"
 #include "protocol/TradingCalendar.h"
+#include "session/FreshnessLabel.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 
@@ -238,6 +239,11 @@ QWidget* ChartWindow::buildTopBar(QWidget* parent)
     clock_->setFont(windowsFont(platform::kYaHei, 24));
     clock_->setToolTip(QStringLiteral("当前时间"));
 
+    // Under the count-down, in the gap between 隐藏分项表 and the clock.
+    dataTime_ = new session::FreshnessLabel(bar);
+    dataTime_->setGeometry(341, 23, 75, 16);
+    dataTime_->setFont(windowsFont(platform::kNewSongTi, 12));
+
     auto* batchQuery = new QPushButton(QStringLiteral("BS点位"), bar);
     batchQuery->setObjectName(QStringLiteral("btn_querybs"));
     batchQuery->hide();
@@ -349,6 +355,7 @@ void ChartWindow::resetCharts()
 {
     fifteenMinuteSection_->reset();
     dayChartSection_->reset();
+    chartsDate_ = {};
 }
 
 void ChartWindow::query()
@@ -364,21 +371,33 @@ void ChartWindow::query()
 
     cooldownTimer_->start();
     queryButton_->setEnabled(false);
-    resetCharts();
+    // A refresh of the charts on show keeps them until the new ones are in; any other query
+    // starts from empty charts.
+    const bool renewing = autoRefresh_ && date == chartsDate_;
+    if (!renewing)
+        resetCharts();
     busy_.begin();
 
     // The settings as they are now: a change in the settings dialog shows from this query on.
-    const ChartQuery charts = chartQuery();
+    ChartQuery charts = chartQuery();
+    charts.keepUntilAnswered = renewing;
     qCDebug(lcChart).noquote() << (autoRefresh_ ? "refresh of" : "query of") << varietyCode_ << "for"
                                << date.toString(Qt::ISODate);
     FetchTwentyThreeDayChart(charts, *dayChartSection_, [this, charts, date](bool answered) {
         if (!answered) {
             qCWarning(lcChart).noquote() << "no 23-day chart of" << varietyCode_ << "for"
                                          << date.toString(Qt::ISODate) << "(the reason is in the lines before)";
+            dataTime_->failed();
             busy_.end();
             return;
         }
-        FetchFifteenMinuteChart(charts, date, *fifteenMinuteSection_, [this](const QString&) {
+        FetchFifteenMinuteChart(charts, date, *fifteenMinuteSection_, [this, date](bool answered) {
+            if (answered) {
+                chartsDate_ = date;
+                dataTime_->fetched();
+            } else {
+                dataTime_->failed();
+            }
             showDaySummary();
             busy_.end();
         });
@@ -427,6 +446,15 @@ void ChartWindow::onAutoRefreshToggled()
     const QDateTime now = platform::Clock::current().now();
     datePicker_->setDate(protocol::TradingDateOf(now.date(), now.time(), QTime(20, 30)));
     refreshCountdown_->setVisible(autoRefresh_);
+    rereadDataFlag();
+}
+
+void ChartWindow::rereadDataFlag()
+{
+    // Only while the window refreshes itself does data grow old: outside trading hours, or
+    // without auto refresh, nothing newer is expected.
+    const bool refreshing = autoRefresh_ && !protocol::IsOutsideTradingHours();
+    dataTime_->setRefreshPeriod(refreshing ? kAutoRefreshSeconds : 0);
 }
 
 void ChartWindow::onAutoRefreshTick()
@@ -445,6 +473,7 @@ void ChartWindow::onAutoRefreshTick()
 void ChartWindow::onClockTick()
 {
     clock_->setText(platform::Clock::current().now().toString(QStringLiteral("HH:mm")));
+    rereadDataFlag();
 }
 
 void ChartWindow::onHideTablesToggled()
@@ -500,7 +529,7 @@ void ChartWindow::fetchBatchDays(const ChartQuery& charts, QList<QDate> days)
     const QDate date = days.takeFirst();
     fifteenMinuteSection_->clearForBatch();
     FetchFifteenMinuteChart(charts, date, *fifteenMinuteSection_,
-                            [this, charts, days](const QString&) { fetchBatchDays(charts, days); });
+                            [this, charts, days](bool) { fetchBatchDays(charts, days); });
 }
 
 void ChartWindow::receiveCopyData(const QByteArray& data)

@@ -15,6 +15,7 @@ class QScrollArea;
 class QTimer;
 
 namespace orvandel::session {
+class FreshnessLabel;
 class Session;
 }
 
@@ -35,6 +36,8 @@ public:
     static constexpr int kTopBarHeight = 41;
     // The most days one batch query walks: the day chart's span of 23 trading days.
     static constexpr int kBatchDays = 23;
+    // The auto refresh counts down 8S to 0S, a second a step, and queries at 0S.
+    static constexpr int kAutoRefreshSeconds = 9;
 
     explicit ChartWindow(session::Session& session, QWidget* parent = nullptr);
     ~ChartWindow() override;
@@ -72,6 +75,7 @@ private:
     void onAutoRefreshTick();
     void onClockTick();
     void onAutoRefreshToggled();
+    void rereadDataFlag();
     void onHideTablesToggled();
     void onDayChosen(int slot);
     void queryBatch();
@@ -81,6 +85,8 @@ private:
     QString varietyName_;
     QString varietyCode_;
     bool autoRefresh_ = false;
+    // The date of the charts on show; none until both arrived, and again after a reset.
+    QDate chartsDate_;
     // A query or a batch is running; the window goes on meanwhile, so a click or a tick may come.
     session::BusyWindow busy_{this};
 
@@ -96,6 +102,8 @@ private:
     QLabel* refreshCountdown_ = nullptr;
     QCheckBox* hideTablesBox_ = nullptr;
     QLabel* clock_ = nullptr;
+    // When the charts on show were fetched; red when a refresh failed or none came for too long.
+    session::FreshnessLabel* dataTime_ = nullptr;
     QPlainTextEdit* batchList_ = nullptr;
     QLabel* changeSummary_ = nullptr;
     QLabel* valueSummary_ = nullptr;

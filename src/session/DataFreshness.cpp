@@ -40,7 +40,7 @@ DataFreshness::Flag DataFreshness::flag(const QDateTime& now, int refreshSeconds
     lines << (everFetched ? QStringLiteral("数据获取于 ") + momentOf(fetchedAt_) : QStringLiteral("尚未取得数据"));
     if (lastFailed) {
         f.stale = true;
-        lines << QStringLiteral("最近一次刷新失败：") + momentOf(failedAt_);
+        lines << QStringLiteral("最近一次获取失败：") + momentOf(failedAt_);
     }
     if (refreshSeconds > 0 && everFetched && fetchedAt_.secsTo(now) > 2 * refreshSeconds) {
         f.stale = true;

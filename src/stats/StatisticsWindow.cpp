@@ -8,6 +8,7 @@
 #include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/VarietyCatalogue.h"
+#include "session/FreshnessLabel.h"
 #include "session/Session.h"
 #include "stats/ColouredTabs.h"
 #include "stats/Fillers.h"
@@ -49,18 +50,6 @@ QWidget* newTopBar()
 void ShowToday(QDateEdit* picker)
 {
     picker->setDate(platform::Clock::current().now().date());
-}
-
-// The hint line under a tab's grid, named by the tab.
-QWidget* newBottomBar(QWidget* page, const char* labelName, const QString& hint)
-{
-    auto* bar = new QWidget(page);
-    Ui::HintBar form;
-    form.setupUi(bar);
-    form.hint->setObjectName(QLatin1String(labelName));
-    form.hint->setFont(yaHei(12));
-    form.hint->setText(hint);
-    return bar;
 }
 
 QWidget* newPage(QWidget* top, QWidget* middle, QWidget* bottom)
@@ -210,7 +199,25 @@ QWidget* StatisticsWindow::newRankingPage(QWidget* top, GridView* grid, const ch
     QWidget* page = top->parentWidget();
     grid->setParent(page);
     grid->cells().setHeader(CaptionsOf(grid->kind()));
-    return newPage(top, grid, newBottomBar(page, hintName, RankingHint()));
+    return newPage(top, grid, newHintBar(page, grid, hintName, RankingHint()));
+}
+
+// The hint line under a tab's grid, named by the tab, with the grid's data flag at its right end.
+QWidget* StatisticsWindow::newHintBar(QWidget* page, const GridView* grid, const char* labelName,
+                                      const QString& hint)
+{
+    auto* bar = new QWidget(page);
+    Ui::HintBar form;
+    form.setupUi(bar);
+    form.hint->setObjectName(QLatin1String(labelName));
+    form.hint->setFont(yaHei(12));
+    form.hint->setText(hint);
+    auto* dataTime = new session::FreshnessLabel(bar);
+    dataTime->setFont(yaHei(12));
+    form.hintLayout->addStretch();
+    form.hintLayout->addWidget(dataTime);
+    dataTimes_.insert(grid, dataTime);
+    return bar;
 }
 
 QWidget* StatisticsWindow::buildRecordTab(const char* pickerName, GridView* grid, const char* dateButtonName,
@@ -242,7 +249,7 @@ QWidget* StatisticsWindow::buildRecordTab(const char* pickerName, GridView* grid
 
     static const char* const kLabelNames[] = {"lbl6", "lbl7", "lbl2", "lbl4"};
     const int index = static_cast<int>(grid->kind()) - static_cast<int>(GridKind::LongShort);
-    return newPage(top, grid, newBottomBar(page, kLabelNames[index], QString::fromUtf8(hint)));
+    return newPage(top, grid, newHintBar(page, grid, kLabelNames[index], QString::fromUtf8(hint)));
 }
 
 QWidget* StatisticsWindow::buildMergedTab()
@@ -277,9 +284,9 @@ QWidget* StatisticsWindow::buildMergedTab()
     addList("grp1", "多信号", longGrid_, "gd_duo", GridKind::MergedLong);
     addList("grp2", "空信号", shortGrid_, "gd_kong", GridKind::MergedShort);
 
-    return newPage(
-        top, middle,
-        newBottomBar(page, "lbl5", QStringLiteral("对多空数量进行对比，若差异很大，一定程度反应了多空情绪的变化")));
+    return newPage(top, middle,
+                   newHintBar(page, longGrid_, "lbl5",
+                              QStringLiteral("对多空数量进行对比，若差异很大，一定程度反应了多空情绪的变化")));
 }
 
 void StatisticsWindow::queryDailyRanking()
@@ -290,7 +297,7 @@ void StatisticsWindow::queryDailyRanking()
     grid.clearCells();
     grid.setHeader(CaptionsOf(GridKind::DailyBoard));
     StatisticsRequest(
-        session_, busy_,
+        session_, busy_, *dataTimes_.value(dailyGrid_),
         protocol::DailyRankingRequest(session_.account().phone, dailyDate_->date(), protocol::DeviceId()),
         [&grid](const QJsonObject& reply) { FillDailyRanking(grid, reply.value(protocol::field::data)); });
 }
@@ -307,7 +314,8 @@ void StatisticsWindow::queryVarietyDays()
     grid.clearCells();
     grid.setHeader(CaptionsOf(GridKind::VarietyDays));
     StatisticsRequest(
-        session_, busy_, protocol::VarietyDaysRequest(session_.account().phone, code, protocol::DeviceId()),
+        session_, busy_, *dataTimes_.value(varietyGrid_),
+        protocol::VarietyDaysRequest(session_.account().phone, code, protocol::DeviceId()),
         [&grid](const QJsonObject& reply) { FillVarietyDays(grid, reply.value(protocol::field::data)); });
 }
 
@@ -320,7 +328,8 @@ void StatisticsWindow::queryRecords(GridView* view, protocol::RequestCode code, 
     grid.clearCells();
     grid.setHeader(CaptionsOf(view->kind()));
     StatisticsRequest(
-        session_, busy_, protocol::SignalRecordsRequest(code, session_.account().phone, date, protocol::DeviceId()),
+        session_, busy_, *dataTimes_.value(view),
+        protocol::SignalRecordsRequest(code, session_.account().phone, date, protocol::DeviceId()),
         [&grid, fill](const QJsonObject& reply) { fill(grid, reply.value(protocol::field::data)); });
 }
 
@@ -333,7 +342,7 @@ void StatisticsWindow::queryMergedSignals()
         view->cells().setHeader(CaptionsOf(view->kind()));
     }
     StatisticsRequest(
-        session_, busy_,
+        session_, busy_, *dataTimes_.value(longGrid_),
         protocol::SignalRecordsRequest(protocol::RequestCode::MergedSignals, session_.account().phone,
                                        mergedDate_->date().toString(protocol::kDateFormat),
                                        protocol::DeviceId()),

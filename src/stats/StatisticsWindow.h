@@ -4,6 +4,7 @@
 #include "session/BusyWindow.h"
 #include "stats/GridView.h"
 
+#include <QHash>
 #include <QMdiSubWindow>
 
 class QComboBox;
@@ -11,6 +12,7 @@ class QDateEdit;
 class QTabWidget;
 
 namespace orvandel::session {
+class FreshnessLabel;
 class Session;
 }
 
@@ -38,6 +40,7 @@ private:
     QWidget* buildDailyRankingTab();
     QWidget* buildVarietyDaysTab();
     QWidget* newRankingPage(QWidget* top, GridView* grid, const char* hintName);
+    QWidget* newHintBar(QWidget* page, const GridView* grid, const char* labelName, const QString& hint);
     QWidget* buildRecordTab(const char* pickerName, GridView* grid, const char* dateButtonName,
                             const char* latestButtonName, protocol::RequestCode code,
                             bool (*fill)(GridModel&, const QJsonValue&), const char* hint);
@@ -66,6 +69,8 @@ private:
     GridView* varietyGrid_ = nullptr;
     GridView* longGrid_ = nullptr;
     GridView* shortGrid_ = nullptr;
+    // Each grid's data flag, in its tab's hint bar; the merged lists share one.
+    QHash<const GridView*, session::FreshnessLabel*> dataTimes_;
 };
 
 // The header captions of each grid.

@@ -508,6 +508,117 @@ TEST_F(ChartWindowTest, AutoRefreshCountsDownInsideTradingHoursOnly)
     EXPECT_EQ(transport.envelopes.size(), 2);
 }
 
+// The auto refresh's whole count-down, 8S to 0S, and the replies of the query it starts.
+void RefreshOnce(const QObject* w, test::FakeTransport& transport)
+{
+    for (int tick = 0; tick < 9; ++tick)
+        Tick(w, "tmr_auto");
+    test::AwaitReplies(transport);
+}
+
+TEST_F(ChartWindowTest, DataFlagTellsWhenTheChartsCameAndTurnsRedWhenARefreshFails)
+{
+    QLabel* flag = Label(window.get(), "lbl_datatime");
+    EXPECT_EQ(flag->text(), "");
+    answerBoth();
+    AutoRefreshBox(window.get())->click();
+    RefreshOnce(window.get(), transport);
+    EXPECT_EQ(flag->text(), "数据 14:20:00");
+    EXPECT_EQ(flag->toolTip(), "数据获取于 2026-12-10 14:20:00");
+    const QColor freshInk = flag->palette().color(QPalette::WindowText);
+
+    // The line goes: the refresh asks and hears nothing. The charts on show stay, the flag turns red.
+    clock.advance(9'000);
+    transport.silence(RequestCode::TwentyThreeDayChart);
+    RefreshOnce(window.get(), transport);
+    EXPECT_EQ(transport.codes().size(), 3);
+    EXPECT_TRUE(boxes.entries.isEmpty());
+    EXPECT_FALSE(day()->image()->pixmap().isNull());
+    EXPECT_FALSE(fifteen()->image()->pixmap().isNull());
+    EXPECT_EQ(flag->text(), "数据 14:20:00");
+    EXPECT_EQ(flag->palette().color(QPalette::WindowText), QColor(220, 0, 0));
+    EXPECT_EQ(flag->toolTip(), "数据获取于 2026-12-10 14:20:00\n最近一次获取失败：2026-12-10 14:20:09");
+
+    // Only the fifteen-minute chart fails: still red, the day chart is the new one.
+    clock.advance(9'000);
+    answerBoth();
+    transport.answer(RequestCode::FifteenMinuteChart, {});
+    RefreshOnce(window.get(), transport);
+    EXPECT_EQ(flag->text(), "数据 14:20:00");
+    EXPECT_NE(flag->palette().color(QPalette::WindowText), freshInk);
+    EXPECT_FALSE(fifteen()->image()->pixmap().isNull());
+
+    // The line is back.
+    clock.advance(9'000);
+    answerBoth();
+    RefreshOnce(window.get(), transport);
+    EXPECT_EQ(flag->text(), "数据 14:20:27");
+    EXPECT_EQ(flag->palette().color(QPalette::WindowText), freshInk);
+}
+
+TEST_F(ChartWindowTest, DataFlagTurnsRedWhenNoRefreshCameForTwoPeriods)
+{
+    answerBoth();
+    QLabel* flag = Label(window.get(), "lbl_datatime");
+    AutoRefreshBox(window.get())->click();
+    RefreshOnce(window.get(), transport);
+    const QColor freshInk = flag->palette().color(QPalette::WindowText);
+
+    // The next refresh waits for its reply; the clock's tick reads the flag again.
+    transport.holdReplies();
+    for (int tick = 0; tick < 9; ++tick)
+        Tick(window.get(), "tmr_auto");
+    ASSERT_EQ(transport.repliesWaiting(), 1);
+    struct Step {
+        int seconds; // after the data came
+        bool stale;
+    } steps[] = {{10, false}, {18, false}, {19, true}};
+    for (const Step& step : steps) {
+        clock.set(QDateTime(kThursday, QTime(14, 20).addSecs(step.seconds)));
+        Tick(window.get(), "tmr_currtime");
+        EXPECT_EQ(flag->palette().color(QPalette::WindowText) != freshInk, step.stale) << step.seconds;
+    }
+    EXPECT_TRUE(flag->toolTip().endsWith("已超过两个刷新周期（18 秒）没有新数据"));
+
+    // Without auto refresh, or in the midday break, nothing newer is expected: old is not stale.
+    AutoRefreshBox(window.get())->click();
+    EXPECT_EQ(flag->palette().color(QPalette::WindowText), freshInk);
+    AutoRefreshBox(window.get())->click();
+    clock.set(QDateTime(kThursday, QTime(12, 0)));
+    Tick(window.get(), "tmr_currtime");
+    EXPECT_EQ(flag->palette().color(QPalette::WindowText), freshInk);
+    transport.releaseReplies();
+    test::AwaitReplies(transport);
+}
+
+TEST_F(ChartWindowTest, ARefreshKeepsTheChartsOnShowUntilTheNewOnesAreIn)
+{
+    answerBoth();
+    AutoRefreshBox(window.get())->click();
+    RefreshOnce(window.get(), transport);
+    ASSERT_FALSE(day()->image()->pixmap().isNull());
+
+    // Renewing the same day: the wait shows the last charts.
+    transport.holdReplies();
+    for (int tick = 0; tick < 9; ++tick)
+        Tick(window.get(), "tmr_auto");
+    EXPECT_FALSE(day()->image()->pixmap().isNull());
+    EXPECT_FALSE(fifteen()->image()->pixmap().isNull());
+    transport.releaseReplies();
+    test::AwaitReplies(transport);
+    EXPECT_FALSE(day()->image()->pixmap().isNull());
+    EXPECT_FALSE(fifteen()->image()->pixmap().isNull());
+
+    // Another day is no renewal: its query starts from empty charts, as any query does.
+    window->setDate(kThursday.addDays(-1));
+    transport.holdReplies();
+    window->query();
+    EXPECT_TRUE(day()->image()->pixmap().isNull());
+    EXPECT_TRUE(fifteen()->image()->pixmap().isNull());
+    transport.releaseReplies();
+    test::AwaitReplies(transport);
+}
+
 TEST_F(ChartWindowTest, TickingAutoRefreshSetsTheDateByTheEveningCutOver)
 {
     struct Case {

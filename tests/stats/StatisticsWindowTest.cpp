@@ -3,6 +3,7 @@
 #include "chart/ChartWindow.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/VarietyCatalogue.h"
+#include "session/FreshnessLabel.h"
 #include "StatisticsEnvironment.h"
 #include "stats/ColouredTabs.h"
 #include "testing/AwaitReplies.h"
@@ -335,17 +336,20 @@ struct StatusCase
     const char* kind; // of the message, "" for none
     const char* message;
     bool exits;
+    // The tab's data flag after the reply: red, or the time of this answer.
+    bool stale;
+    const char* flagText;
 };
 
 std::vector<StatusCase> StatusRows()
 {
     return {
-        {"no reply", "", "error", "网络可能异常", false},
-        {"no data", R"({"zt":5})", "info", "无该日期的数据", false},
-        {"elsewhere", R"({"zt":3})", "info", "账号已在其它地点登陆,可重新登陆!", true},
-        {"other status", R"({"zt":7,"data":[]})", "", "", false},
-        {"not JSON", "<html>busy</html>", "", "", false},
-        {"no data member", R"({"zt":0})", "", "", false},
+        {"no reply", "", "error", "网络可能异常", false, true, "数据 10:00:00"},
+        {"no data", R"({"zt":5})", "info", "无该日期的数据", false, false, "数据 10:05:00"},
+        {"elsewhere", R"({"zt":3})", "info", "账号已在其它地点登陆,可重新登陆!", true, false, "数据 10:00:00"},
+        {"other status", R"({"zt":7,"data":[]})", "", "", false, true, "数据 10:00:00"},
+        {"not JSON", "<html>busy</html>", "", "", false, true, "数据 10:00:00"},
+        {"no data member", R"({"zt":0})", "", "", false, false, "数据 10:05:00"},
     };
 }
 
@@ -364,8 +368,13 @@ TEST_P(StatusHandling, OfTheNeedleRecords)
                      RecordReply({{"2026-12-10 09:15:00", "纯碱"}, {"2026-12-10 09:30:00", "玻璃"}}));
     click("btn_zhenrecord");
     ASSERT_EQ(grid("grid5")->cellText(2, 1), QStringLiteral("玻璃"));
+    auto* flag = grid("grid5")->parentWidget()->findChild<session::FreshnessLabel*>();
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->text(), QStringLiteral("数据 10:00:00"));
+    EXPECT_FALSE(flag->stale());
     boxes.clear();
     exits.codes.clear();
+    clock.advance(5 * 60'000);
 
     if (c.reply.isEmpty())
         transport.silence(RequestCode::NeedleSignals);
@@ -386,6 +395,29 @@ TEST_P(StatusHandling, OfTheNeedleRecords)
     }
     EXPECT_EQ(exits.codes, c.exits ? std::vector<int>{0} : std::vector<int>{});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(flag->stale(), c.stale);
+    EXPECT_EQ(flag->text(), QString::fromUtf8(c.flagText));
+    if (c.stale)
+        EXPECT_TRUE(flag->toolTip().endsWith(QStringLiteral("最近一次获取失败：2026-12-10 10:05:00")));
+}
+
+TEST_F(StatisticsWindowTest, EachTabHasItsOwnDataFlag)
+{
+    transport.answer(RequestCode::DailyRanking, RankingReply({"纯碱"}, {"2000,2010"}));
+    transport.silence(RequestCode::MergedSignals);
+    click("btn_tongji");
+    click("btn_hebing");
+    auto flagUnder = [this](const char* gridName) {
+        return grid(gridName)->parentWidget()->findChild<session::FreshnessLabel*>();
+    };
+    EXPECT_EQ(flagUnder("grid")->text(), QStringLiteral("数据 10:00:00"));
+    EXPECT_FALSE(flagUnder("grid")->stale());
+    EXPECT_TRUE(flagUnder("grid3")->text().isEmpty());
+    // The merged lists share the flag of their tab, under both.
+    auto* merged = control<QLabel>("lbl5")->parentWidget()->findChild<session::FreshnessLabel*>();
+    ASSERT_NE(merged, nullptr);
+    EXPECT_TRUE(merged->stale());
+    EXPECT_EQ(merged->text(), QStringLiteral("数据 --:--:--"));
 }
 
 INSTANTIATE_TEST_SUITE_P(StatisticsWindowTest, StatusHandling, ::testing::ValuesIn(StatusRows()),
