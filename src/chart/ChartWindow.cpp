@@ -239,10 +239,11 @@ QWidget* ChartWindow::buildTopBar(QWidget* parent)
     clock_->setFont(windowsFont(platform::kYaHei, 24));
     clock_->setToolTip(QStringLiteral("当前时间"));
 
-    // Under the count-down, in the gap between 隐藏分项表 and the clock.
+    // Under the count-down, in the gap between 隐藏分项表 and the clock; a size smaller than the
+    // boxes' text, so that it keeps clear of the clock.
     dataTime_ = new session::FreshnessLabel(bar);
-    dataTime_->setGeometry(341, 23, 75, 16);
-    dataTime_->setFont(windowsFont(platform::kNewSongTi, 12));
+    dataTime_->setGeometry(343, 24, 70, 15);
+    dataTime_->setFont(windowsFont(platform::kNewSongTi, 11));
 
     auto* batchQuery = new QPushButton(QStringLiteral("BS点位"), bar);
     batchQuery->setObjectName(QStringLiteral("btn_querybs"));
