@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace orvandel::stats {
 namespace {
@@ -86,29 +87,31 @@ SignalReviewTab::SignalReviewTab(session::Session& session, session::BusyWindow&
     date_->setDate(platform::Clock::current().now().date());
     cancelButton_ = bar.btn_fupan_cancel;
     progress_ = bar.fupan_progress;
-    progress_->setRange(0, 1);
-    progress_->setValue(0);
+    // No count before the first run.
+    progress_->setTextVisible(false);
     connect(bar.btn_fupan, &QPushButton::clicked, this, &SignalReviewTab::query);
     connect(cancelButton_, &QPushButton::clicked, this, &SignalReviewTab::cancel);
     connect(bar.fupan_export, &QPushButton::clicked, this, &SignalReviewTab::exportSignals);
     connect(&run_, &SignalReviewRun::progressed, this, &SignalReviewTab::showRun);
     connect(&run_, &SignalReviewRun::finished, this, &SignalReviewTab::runFinished);
 
+    // Widths that fit the window's width beside a vertical scroll bar.
     signalGrid_ = new GridView(QStringLiteral("gd_fupan"), GridKind::ReviewSignals,
-                               {170, 64, 130, 80, 100, 50, 50, 50, 50}, 25, 19, nullptr);
-    kindGrid_ = new GridView(QStringLiteral("gd_fupan_kind"), GridKind::ReviewKinds,
-                             {120, 60, 70, 70, 70, 70, 70, 70, 70, 70}, 25, 19, nullptr);
-    varietyGrid_ = new GridView(QStringLiteral("gd_fupan_variety"), GridKind::ReviewVarieties,
-                                {120, 60, 70, 70, 70, 70, 70, 70, 70, 70}, 25, 19, nullptr);
+                               {160, 64, 120, 76, 90, 52, 52, 52, 52}, 25, 19, nullptr);
+    const std::vector<int> summaryWidths{110, 56, 68, 68, 68, 68, 68, 68, 68, 68};
+    kindGrid_ = new GridView(QStringLiteral("gd_fupan_kind"), GridKind::ReviewKinds, summaryWidths, 25, 19, nullptr);
+    varietyGrid_ =
+        new GridView(QStringLiteral("gd_fupan_variety"), GridKind::ReviewVarieties, summaryWidths, 25, 19, nullptr);
     grids_ = new QWidget(page);
     auto* stack = new QVBoxLayout(grids_);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     stack->addWidget(NewGridBox(grids_, "grp_fupan", "逐个信号", signalGrid_), 3);
-    QWidget* kinds = NewGridBox(grids_, "grp_fupan_kind", "按类型汇总", kindGrid_);
-    // The header and four kinds, without scrolling.
-    kinds->setFixedHeight(5 * 25 + 32);
-    stack->addWidget(kinds);
+    // The header and the four kinds, without scrolling.
+    kindGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    kindGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    kindGrid_->setFixedHeight(5 * 25 + 2 * kindGrid_->frameWidth());
+    stack->addWidget(NewGridBox(grids_, "grp_fupan_kind", "按类型汇总", kindGrid_));
     stack->addWidget(NewGridBox(grids_, "grp_fupan_variety", "按品种汇总", varietyGrid_), 2);
 
     const std::array<GridView*, 3> grids{signalGrid_, kindGrid_, varietyGrid_};
@@ -135,6 +138,7 @@ void SignalReviewTab::query()
         return;
     sortedBy_.fill(-1);
     cancelButton_->setEnabled(true);
+    progress_->setTextVisible(true);
     showStatus(QStringLiteral("正在复盘%1的信号……").arg(run_.date().toString(protocol::kDateFormat)));
 }
 
