@@ -98,7 +98,7 @@ SignalReviewTab::SignalReviewTab(session::Session& session, session::BusyWindow&
     // Widths that fit the window's width beside a vertical scroll bar.
     signalGrid_ = new GridView(QStringLiteral("gd_fupan"), GridKind::ReviewSignals,
                                {160, 64, 120, 76, 90, 52, 52, 52, 52}, 25, 19, nullptr);
-    const std::vector<int> summaryWidths{110, 56, 68, 68, 68, 68, 68, 68, 68, 68};
+    const std::vector<int> summaryWidths{118, 56, 66, 66, 66, 66, 66, 66, 66, 66};
     kindGrid_ = new GridView(QStringLiteral("gd_fupan_kind"), GridKind::ReviewKinds, summaryWidths, 25, 19, nullptr);
     varietyGrid_ =
         new GridView(QStringLiteral("gd_fupan_variety"), GridKind::ReviewVarieties, summaryWidths, 25, 19, nullptr);
