@@ -1,6 +1,7 @@
 // Filling the statistics window's grids from a reply, driven offscreen: the press of the query
 // button (request routine, reply classification, clearing, filling) and the drawing of the grid.
-// The reply comes from memory, so the figure is the window's own share of a query.
+// The reply comes from memory, so the figure is the window's own share of a query. The signal
+// review's figure is a whole run: four record lists, then a chart per variety.
 #include "StatisticsEnvironment.h"
 #include "protocol/VarietyCatalogue.h"
 
@@ -55,6 +56,39 @@ QByteArray LongShortReply()
     return R"({"zt":0,"data":[)" + rows + "]}";
 }
 
+// Thirty records of one kind on the date, spread over the varieties from `first` on.
+QByteArray ReviewRecords(int first)
+{
+    const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
+    static const char* const kTimes[] = {"09:15", "09:45", "10:15", "10:45", "11:15", "13:45", "14:15", "14:45"};
+    QByteArray rows;
+    for (int i = 0; i < 30; ++i) {
+        if (i)
+            rows += ',';
+        rows += QStringLiteral(R"({"t":"2026-12-10 %1:00","pname":"%2","dk":"%3","score":"60","type":"0"})")
+                    .arg(QLatin1String(kTimes[i % 8]))
+                    .arg(catalogue.nameAt((first + i) % catalogue.size()))
+                    .arg(i % 2)
+                    .toUtf8();
+    }
+    return R"({"zt":0,"data":[)" + rows + "]}";
+}
+
+// A day chart without night trading: prices in slots 9 to 23.
+QByteArray ReviewChart()
+{
+    QByteArray d, k;
+    for (int slot = 1; slot <= 23; ++slot) {
+        const QByteArray key = "\"t" + QByteArray::number(slot) + "\"";
+        d += (slot > 1 ? "," : "") + key + R"(:"10,2,5,1,3,3,4,4")";
+        const int close = 3000 + 7 * ((slot * 5) % 11);
+        k += (slot > 1 ? "," : "") + key + ":\"" +
+             (slot < 9 ? QByteArray() : QStringLiteral("%1,%2,%3,%4").arg(close - 3).arg(close).arg(close + 6).arg(close - 6).toUtf8()) +
+             "\"";
+    }
+    return R"({"zt":0,"d":{)" + d + R"(},"k":{)" + k + R"(},"b":"2990,2995,3000","div":"20,3","s":"ok"})";
+}
+
 struct Window : test::StatisticsEnvironment
 {
     QImage image;
@@ -63,6 +97,10 @@ struct Window : test::StatisticsEnvironment
     {
         transport.answer(protocol::RequestCode::DailyRanking, DailyBoardReply());
         transport.answer(protocol::RequestCode::LongShortSignals, LongShortReply());
+        transport.answer(protocol::RequestCode::TurningPointSignals, ReviewRecords(0));
+        transport.answer(protocol::RequestCode::NeedleSignals, ReviewRecords(10));
+        transport.answer(protocol::RequestCode::BreakoutSignals, ReviewRecords(20));
+        transport.answer(protocol::RequestCode::FifteenMinuteChart, ReviewChart());
         show(QSize(1200, 1000));
         QApplication::processEvents();
     }
@@ -106,10 +144,24 @@ void BM_FillLongShortRecords(benchmark::State& state)
         state.SkipWithError("the long/short grid did not get its thirty rows");
 }
 
+// 多空信号's thirty records and thirty of each other kind: 120 signals over all forty varieties,
+// so 44 replies, each writing the three grids anew.
+void BM_ReviewDay(benchmark::State& state)
+{
+    Window& w = window();
+    for (auto _ : state)
+        w.query(7, "btn_fupan", "gd_fupan");
+    const auto* sums = w.window->findChild<stats::GridView*>(QStringLiteral("gd_fupan_variety"));
+    if (w.window->findChild<stats::GridView*>(QStringLiteral("gd_fupan"))->gridRowCount() != 121 ||
+        sums->gridRowCount() != 41)
+        state.SkipWithError("the review did not list its 120 signals over forty varieties");
+}
+
 } // namespace
 
 BENCHMARK(BM_FillDailyBoard)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FillLongShortRecords)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReviewDay)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

@@ -8,7 +8,7 @@ namespace orvandel::stats {
 namespace {
 
 // Light colours that tell the tabs apart at a glance and keep black captions easy to read.
-constexpr std::array<QRgb, 7> kTabColours = {
+constexpr std::array<QRgb, 8> kTabColours = {
     qRgb(0xff, 0xd6, 0xd6), // rose
     qRgb(0xff, 0xe4, 0xc4), // apricot
     qRgb(0xff, 0xf5, 0xb8), // lemon
@@ -16,6 +16,7 @@ constexpr std::array<QRgb, 7> kTabColours = {
     qRgb(0xd2, 0xe6, 0xff), // sky
     qRgb(0xe6, 0xdc, 0xff), // lavender
     qRgb(0xcc, 0xf0, 0xee), // aqua
+    qRgb(0xf0, 0xcc, 0xec), // orchid
 };
 
 constexpr int kTextPadding = 10;

@@ -4,10 +4,12 @@
 #include "protocol/SignalWire.h"
 #include "stats/Fillers.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <optional>
 
 namespace orvandel::stats {
@@ -32,6 +34,53 @@ std::optional<protocol::SignalKind> KindListed(GridKind kind)
 
 constexpr int kSignalColumn = 2;
 
+// Columns of the review's grids.
+constexpr int kReviewDirectionColumn = 3;
+constexpr int kReviewPriceColumn = 4;
+constexpr int kReviewFirstMoveColumn = 5;
+constexpr int kSummaryFirstShareColumn = 2;
+
+CellLook InkOfNumber(const QString& text)
+{
+    const double value = NumericReading(text);
+    if (value > 0)
+        return {kInkBullish, false};
+    if (value < 0)
+        return {kInkBearish, false};
+    return {};
+}
+
+// The direction words of every kind of signal, the review listing them all in one column.
+CellLook InkOfDirection(const QString& text)
+{
+    for (const auto kind : {protocol::SignalKind::LongShort, protocol::SignalKind::TurningPoint,
+                            protocol::SignalKind::Needle, protocol::SignalKind::Breakout}) {
+        if (text == protocol::DirectionWord(kind, true))
+            return {kInkBullish, false};
+        if (text == protocol::DirectionWord(kind, false))
+            return {kInkBearish, false};
+    }
+    return {};
+}
+
+CellLook LookOfReviewCell(GridKind kind, int column, const QString& text)
+{
+    if (kind == GridKind::ReviewSignals) {
+        if (column == kReviewDirectionColumn)
+            return InkOfDirection(text);
+        if (column == kReviewPriceColumn) {
+            bool number = false;
+            text.toDouble(&number);
+            return number || text.isEmpty() ? CellLook{} : CellLook{kInkNote, false};
+        }
+        return column >= kReviewFirstMoveColumn ? InkOfNumber(text) : CellLook{};
+    }
+    // The summaries: a share of gains, then an average move, for each distance; the averages take
+    // the colour of their sign.
+    const bool averageColumn = column > kSummaryFirstShareColumn && (column - kSummaryFirstShareColumn) % 2 == 1;
+    return averageColumn ? InkOfNumber(text) : CellLook{};
+}
+
 } // namespace
 
 int LinkColumn(GridKind kind)
@@ -40,6 +89,8 @@ int LinkColumn(GridKind kind)
     case GridKind::DailyBoard:
         return 0;
     case GridKind::VarietyDays:
+    case GridKind::ReviewKinds:
+    case GridKind::ReviewVarieties:
         return -1;
     default:
         return 1;
@@ -55,18 +106,15 @@ CellLook LookOfCell(GridKind kind, int row, int column, const QString& text)
     switch (kind) {
     case GridKind::DailyBoard:
     case GridKind::VarietyDays:
-        if (column == kChangeColumn) {
-            const double change = NumericReading(text);
-            if (change > 0)
-                return {kInkBullish, false};
-            if (change < 0)
-                return {kInkBearish, false};
-        }
-        return {};
+        return column == kChangeColumn ? InkOfNumber(text) : CellLook{};
     case GridKind::MergedLong:
         return column == kSignalColumn ? CellLook{kInkBullish, false} : CellLook{};
     case GridKind::MergedShort:
         return column == kSignalColumn ? CellLook{kInkBearish, false} : CellLook{};
+    case GridKind::ReviewSignals:
+    case GridKind::ReviewKinds:
+    case GridKind::ReviewVarieties:
+        return LookOfReviewCell(kind, column, text);
     default:
         break;
     }
@@ -197,6 +245,18 @@ QRect GridView::cellRect(int row, int column) const
         return QRect(x, 0, header_->sectionSize(column), header_->height()).translated(header_->pos());
     }
     return visualRect(model_->index(row - 1, column)).translated(viewport()->pos());
+}
+
+void GridView::sortByNumber(int column)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    model_->sortRowsByNumber(column);
+    QApplication::restoreOverrideCursor();
+    if (model_->gridRowCount() > 1) {
+        const QModelIndex first = model()->index(0, std::max(0, currentIndex().column()));
+        setCurrentIndex(first);
+        scrollTo(first);
+    }
 }
 
 void GridView::mousePressEvent(QMouseEvent* event)

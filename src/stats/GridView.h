@@ -13,7 +13,7 @@
 
 namespace orvandel::stats {
 
-// The eight grids of the statistics window; each colours its cells by a rule of its own.
+// The grids of the statistics window; each colours its cells by a rule of its own.
 enum class GridKind
 {
     DailyBoard,    // grid
@@ -24,12 +24,17 @@ enum class GridKind
     Breakouts,     // grid6
     MergedLong,    // gd_duo
     MergedShort,   // gd_kong
+    ReviewSignals,   // gd_fupan: each signal of the reviewed date and the moves after it
+    ReviewKinds,     // gd_fupan_kind: the review summed up per kind of signal
+    ReviewVarieties, // gd_fupan_variety: the review summed up per variety
 };
 
 inline constexpr QRgb kInkPlain = qRgb(0, 0, 0);
 inline constexpr QRgb kInkBullish = engine::colour::rising;
 inline constexpr QRgb kInkBearish = engine::colour::falling;
 inline constexpr QRgb kInkLink = qRgb(0, 0, 255);
+// A note where a number would be: a signal the review could not measure.
+inline constexpr QRgb kInkNote = qRgb(128, 128, 128);
 
 // How one cell's text is drawn.
 struct CellLook
@@ -39,12 +44,13 @@ struct CellLook
     friend bool operator==(const CellLook&, const CellLook&) = default;
 };
 
-// The column whose names open a chart window, or -1 (the single-variety grid has none).
+// The column whose names open a chart window, or -1 (the single-variety grid and the review's
+// summaries have none).
 int LinkColumn(GridKind kind);
 
 // The one drawing rule of every grid: names in the link column are blue and underlined in data
 // rows; otherwise the grid's colour rule decides between black, red (long, rising) and green
-// (short, falling). Row 0 is the header row and always black.
+// (short, falling), and the review's notes are grey. Row 0 is the header row and always black.
 CellLook LookOfCell(GridKind kind, int row, int column, const QString& text);
 
 // The font a cell's text is drawn in: the grid's face at 12 points.
@@ -118,6 +124,10 @@ public:
 
     // The cell of a grid row and column on the screen (row 0: the header), in the view's coordinates.
     QRect cellRect(int row, int column) const;
+
+    // Orders the data rows by the numbers of `column` (see GridModel::sortRowsByNumber) under a
+    // busy cursor, then selects the first row's cell in the current column and shows it.
+    void sortByNumber(int column);
 
 signals:
     // The user selected a cell of a data row, by the mouse or the keyboard (grid counting: row ≥ 1).

@@ -1,5 +1,10 @@
 #include "stats/SignalReview.h"
 
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+
 namespace orvandel::stats {
 namespace {
 
@@ -15,6 +20,9 @@ std::int32_t closeOf(const SlotCloses& closes, int slot)
 {
     return slot >= 1 && slot <= protocol::kSlotCount ? closes[static_cast<std::size_t>(slot - 1)] : 0;
 }
+
+constexpr protocol::SignalKind kKinds[] = {protocol::SignalKind::LongShort, protocol::SignalKind::TurningPoint,
+                                          protocol::SignalKind::Needle, protocol::SignalKind::Breakout};
 
 } // namespace
 
@@ -71,6 +79,76 @@ void ReviewGroup::add(const SignalMoves& moves)
         if (*moves.moves[i] > 0)
             ++tally.gains;
     }
+}
+
+std::optional<ReviewedSignal> ReviewedSignalOf(protocol::SignalKind kind, const protocol::SignalRecord& record)
+{
+    if (!record.time || !record.varietyName || !record.direction)
+        return std::nullopt;
+    ReviewedSignal signal;
+    signal.time = *record.time;
+    signal.varietyName = *record.varietyName;
+    signal.kind = kind;
+    signal.bullish = *record.direction != QLatin1String("0");
+    const bool daily = kind == protocol::SignalKind::LongShort && record.level.value_or(QString()) != QLatin1String("0");
+    const QDateTime at = QDateTime::fromString(signal.time, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    signal.slot = at.isValid() ? SlotEndingAt(at.time()) : 0;
+    if (daily)
+        signal.state = ReviewedSignal::State::Daily;
+    else if (signal.slot == 0)
+        signal.state = ReviewedSignal::State::NoSlot;
+    return signal;
+}
+
+QString KindCaption(protocol::SignalKind kind)
+{
+    switch (kind) {
+    case protocol::SignalKind::LongShort:
+        return QStringLiteral("多空信号");
+    case protocol::SignalKind::TurningPoint:
+        return QStringLiteral("拐点信号");
+    case protocol::SignalKind::Needle:
+        return QStringLiteral("避雷针与探底针");
+    case protocol::SignalKind::Breakout:
+        return QStringLiteral("放量突破");
+    }
+    return {};
+}
+
+std::vector<ReviewGroup> GroupByKind(const std::vector<ReviewedSignal>& signalList)
+{
+    std::vector<ReviewGroup> groups;
+    for (const protocol::SignalKind kind : kKinds)
+        groups.push_back({KindCaption(kind), 0, {}});
+    for (const ReviewedSignal& signal : signalList) {
+        if (signal.state == ReviewedSignal::State::Measured)
+            groups[static_cast<std::size_t>(signal.kind)].add(signal.moves);
+    }
+    return groups;
+}
+
+std::vector<ReviewGroup> GroupByVariety(const std::vector<ReviewedSignal>& signalList)
+{
+    std::vector<ReviewGroup> groups;
+    for (const ReviewedSignal& signal : signalList) {
+        if (signal.state != ReviewedSignal::State::Measured)
+            continue;
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const ReviewGroup& g) { return g.name == signal.varietyName; });
+        if (group == groups.end())
+            group = groups.insert(groups.end(), ReviewGroup{signal.varietyName, 0, {}});
+        group->add(signal.moves);
+    }
+    return groups;
+}
+
+QString PercentText(const std::optional<double>& value)
+{
+    if (!value)
+        return {};
+    // Rounded first, so that a tiny loss reads "0.00" and not "-0.00"; adding 0.0 turns -0 into +0.
+    const double rounded = std::round(*value * 100.0) / 100.0 + 0.0;
+    return QString::asprintf("%.2f", rounded);
 }
 
 } // namespace orvandel::stats

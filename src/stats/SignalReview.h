@@ -3,6 +3,7 @@
 // The arithmetic of the signal review: how far the price went after each signal of a day, in the
 // signal's direction, and how each kind and each variety did on the whole.
 
+#include "protocol/SignalWire.h"
 #include "protocol/TradingCalendar.h"
 
 #include <QString>
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace orvandel::stats {
 
@@ -55,5 +57,43 @@ struct ReviewGroup {
 
     void add(const SignalMoves& moves);
 };
+
+// One signal of the reviewed date: listed from its record, measured once its variety's chart is in.
+struct ReviewedSignal {
+    enum class State {
+        Waiting,     // its variety's chart has not come (yet)
+        Measured,    // `moves` holds what its chart says
+        ChartFailed, // its variety's chart did not come or could not be read
+        Daily,       // a daily signal: a fifteen-minute chart does not measure it
+        NoSlot,      // its time is the end of no fifteen-minute slot
+    };
+
+    QString time; // the record's time, as the service wrote it
+    QString varietyName;
+    protocol::SignalKind kind = protocol::SignalKind::LongShort;
+    bool bullish = true;
+    int slot = 0; // the slot ending at its time, 0 for none
+    State state = State::Waiting;
+    SignalMoves moves;
+
+    // A fifteen-minute signal at a slot's end, which its variety's chart can measure.
+    bool measurable() const { return state != State::Daily && state != State::NoSlot; }
+};
+
+// The signal of a record of `kind`, or nothing for a record without time, variety or direction.
+// Only long/short records tell their level; the other kinds are taken as fifteen-minute signals.
+std::optional<ReviewedSignal> ReviewedSignalOf(protocol::SignalKind kind, const protocol::SignalRecord& record);
+
+// What the review calls each kind, as the window's record tabs are named.
+QString KindCaption(protocol::SignalKind kind);
+
+// The measured signals by kind (all four, in the order of the record requests, also those
+// without a signal) and by variety (in the order each first appears). Signals not measured are
+// left out of every group.
+std::vector<ReviewGroup> GroupByKind(const std::vector<ReviewedSignal>& signalList);
+std::vector<ReviewGroup> GroupByVariety(const std::vector<ReviewedSignal>& signalList);
+
+// A move or a share in per cent with two decimals ("-0.00" never shows), empty for none.
+QString PercentText(const std::optional<double>& value);
 
 } // namespace orvandel::stats

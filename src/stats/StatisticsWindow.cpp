@@ -12,6 +12,7 @@
 #include "session/Session.h"
 #include "stats/ColouredTabs.h"
 #include "stats/Fillers.h"
+#include "stats/SignalReviewTab.h"
 #include "stats/SpreadsheetExport.h"
 #include "stats/StatisticsRequest.h"
 #include "ui_DailyRankingBar.h"
@@ -20,7 +21,6 @@
 #include "ui_RecordBar.h"
 #include "ui_VarietyRankingBar.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -89,6 +89,16 @@ QStringList CaptionsOf(GridKind kind)
     case GridKind::LongShort:
         return {QStringLiteral("发生时间"), QStringLiteral("品  种"), QStringLiteral("信  号"),
                 QStringLiteral("评  分"),   QStringLiteral("类  型"), QStringLiteral("建  议")};
+    case GridKind::ReviewSignals:
+        return {QStringLiteral("时间"), QStringLiteral("品种"), QStringLiteral("信号"),
+                QStringLiteral("方向"), QStringLiteral("价格"), QStringLiteral("1根"),
+                QStringLiteral("4根"),  QStringLiteral("8根"),  QStringLiteral("收盘")};
+    case GridKind::ReviewKinds:
+    case GridKind::ReviewVarieties:
+        return {kind == GridKind::ReviewKinds ? QStringLiteral("类型") : QStringLiteral("品种"),
+                QStringLiteral("信号数"),   QStringLiteral("1根胜率"),  QStringLiteral("1根均幅"),
+                QStringLiteral("4根胜率"),  QStringLiteral("4根均幅"),  QStringLiteral("8根胜率"),
+                QStringLiteral("8根均幅"),  QStringLiteral("收盘胜率"), QStringLiteral("收盘均幅")};
     default:
         return {QStringLiteral("发生时间"), QStringLiteral("品  种"), QStringLiteral("信  号")};
     }
@@ -159,6 +169,7 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
             "放量突破代表主力集中力量往一个方向看，一般是市场有突发消息，或者市场情绪发生改变"),
         QStringLiteral("放量突破"));
     pages_->addTab(buildMergedTab(), QStringLiteral("合并信号统计"));
+    pages_->addTab(buildReviewTab(), QStringLiteral("信号复盘"));
     pages_->setCurrentIndex(kMergedTab);
 
     resize(kWidth, kHeight);
@@ -289,6 +300,19 @@ QWidget* StatisticsWindow::buildMergedTab()
                               QStringLiteral("对多空数量进行对比，若差异很大，一定程度反应了多空情绪的变化")));
 }
 
+QWidget* StatisticsWindow::buildReviewTab()
+{
+    QWidget* top = newTopBar();
+    QWidget* page = top->parentWidget();
+    auto* review = new SignalReviewTab(session_, busy_, top, page);
+    GridView* grid = review->signalGrid();
+    QWidget* bottom = newHintBar(page, grid, "lbl8", SignalReviewTab::Hint());
+    review->showStatusIn(bottom->findChild<QLabel*>(QStringLiteral("lbl8")), dataTimes_.value(grid));
+    connect(grid, &GridView::cellSelected, this,
+            [this, grid](int row, int column) { openFromRecord(grid, row, column); });
+    return newPage(top, review->grids(), bottom);
+}
+
 void StatisticsWindow::queryDailyRanking()
 {
     if (busy_.busy())
@@ -371,15 +395,7 @@ void StatisticsWindow::exportVarietyDays()
 
 void StatisticsWindow::sortDailyRanking(int column)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    dailyGrid_->cells().sortRowsByNumber(column);
-    QApplication::restoreOverrideCursor();
-    if (dailyGrid_->cells().gridRowCount() > 1) {
-        const QModelIndex first =
-            dailyGrid_->model()->index(0, std::max(0, dailyGrid_->currentIndex().column()));
-        dailyGrid_->setCurrentIndex(first);
-        dailyGrid_->scrollTo(first);
-    }
+    dailyGrid_->sortByNumber(column);
 }
 
 void StatisticsWindow::openFromDailyRanking(int row, int column)

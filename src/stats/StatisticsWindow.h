@@ -20,8 +20,9 @@ namespace orvandel::stats {
 
 // The statistics window: net-volume rankings of all varieties for a day and of one variety over
 // its last trading days, the service's long/short, turning-point, needle and breakout records,
-// and the day's long and short signals side by side. Each tab queries the service by its
-// buttons and fills its grid; a variety name in a grid opens that variety's chart window.
+// the day's long and short signals side by side, and how the day's signals did. Each tab queries
+// the service by its buttons and fills its grid; a variety name in a grid opens that variety's
+// chart window.
 // At most one lives in the main window's frame; closing it frees it.
 class StatisticsWindow : public QMdiSubWindow
 {
@@ -45,6 +46,7 @@ private:
                             const char* latestButtonName, protocol::RequestCode code,
                             bool (*fill)(GridModel&, const QJsonValue&), const char* hint);
     QWidget* buildMergedTab();
+    QWidget* buildReviewTab();
 
     void queryDailyRanking();
     void queryVarietyDays();

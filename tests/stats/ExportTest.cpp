@@ -309,3 +309,28 @@ TEST(SpreadsheetExport, FreeNames)
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     EXPECT_EQ(FreeExportPath(dir.path(), QStringLiteral("t")), dir.path() + QStringLiteral("/t (2).xlsx"));
 }
+
+TEST_F(ExportTest, TheReviewExportsItsSignalsUnderTheReviewedDate)
+{
+    transport.answer(RequestCode::LongShortSignals,
+                     R"({"zt":0,"data":[{"t":"2026-12-10 09:15:00","pname":"玻璃","dk":"1","score":"72","type":"0"},)"
+                     R"({"t":"2026-12-10 09:30:00","pname":"纯碱","dk":"0","score":"30","type":"0"}]})");
+    for (const RequestCode code :
+         {RequestCode::TurningPointSignals, RequestCode::NeedleSignals, RequestCode::BreakoutSignals})
+        transport.answer(code, R"({"zt":0,"data":[]})");
+    // No chart answers: the signals are listed, marked as not measured.
+    transport.holdReplies();
+    Control<QPushButton>(window, "btn_fupan")->click();
+    // While the review runs there is nothing to export yet.
+    click("fupan_export");
+    EXPECT_TRUE(exported().isEmpty());
+    transport.releaseReplies();
+    test::AwaitReplies(transport);
+
+    // The title names the date reviewed, not the one the picker shows by now.
+    Control<QDateEdit>(window, "dtp7")->setDate(QDate(2026, 12, 8));
+    click("fupan_export");
+    EXPECT_TRUE(boxes.entries.isEmpty()) << boxes.texts().join(',').toStdString();
+    EXPECT_EQ(exported(), QStringList{"Orvandel 2026-12-10信号复盘.xlsx"});
+    ASSERT_EQ(desktop.opened.size(), 1);
+}

@@ -116,7 +116,8 @@ TEST(GridModel, NumericReading)
 
 TEST(CellLook, EachGridsRule)
 {
-    const CellLook plain{}, red{kInkBullish, false}, green{kInkBearish, false}, link{kInkLink, true};
+    const CellLook plain{}, red{kInkBullish, false}, green{kInkBearish, false}, link{kInkLink, true},
+        grey{kInkNote, false};
     const struct
     {
         const char* name;
@@ -152,6 +153,25 @@ TEST(CellLook, EachGridsRule)
         {"merged short signal", GridKind::MergedShort, 4, 2, "任何文字", green},
         {"merged short name", GridKind::MergedShort, 4, 1, "玻璃", link},
         {"merged header", GridKind::MergedShort, 0, 2, "信  号", plain},
+        {"review name", GridKind::ReviewSignals, 2, 1, "玻璃", link},
+        {"review kind", GridKind::ReviewSignals, 2, 2, "多空信号", plain},
+        {"review turn up", GridKind::ReviewSignals, 2, 3, "上拐", red},
+        {"review lightning rod", GridKind::ReviewSignals, 2, 3, "避雷针", green},
+        {"review price", GridKind::ReviewSignals, 2, 4, "1980", plain},
+        {"review failed chart", GridKind::ReviewSignals, 2, 4, "图表获取失败", grey},
+        {"review daily", GridKind::ReviewSignals, 2, 4, "日线不计", grey},
+        {"review gain", GridKind::ReviewSignals, 2, 5, "1.00", red},
+        {"review loss", GridKind::ReviewSignals, 2, 8, "-3.03", green},
+        {"review flat", GridKind::ReviewSignals, 2, 6, "0.00", plain},
+        {"review header", GridKind::ReviewSignals, 0, 4, "价格", plain},
+        {"kind name no link", GridKind::ReviewKinds, 1, 0, "拐点信号", plain},
+        {"kind count", GridKind::ReviewKinds, 1, 1, "3", plain},
+        {"kind share", GridKind::ReviewKinds, 1, 2, "66.67", plain},
+        {"kind average gain", GridKind::ReviewKinds, 1, 3, "0.67", red},
+        {"kind close share", GridKind::ReviewKinds, 1, 8, "33.33", plain},
+        {"kind close average loss", GridKind::ReviewKinds, 1, 9, "-1.01", green},
+        {"variety name no link", GridKind::ReviewVarieties, 1, 0, "纯碱", plain},
+        {"variety average loss", GridKind::ReviewVarieties, 1, 7, "-1.02", green},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LookOfCell(c.kind, c.row, c.column, QString::fromUtf8(c.text)), c.look) << c.name;

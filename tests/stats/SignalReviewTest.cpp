@@ -103,3 +103,119 @@ TEST(SignalReview, TalliesOfAGroup)
     EXPECT_FALSE(ReviewGroup{}.tallies[0].gainShare().has_value());
     EXPECT_FALSE(ReviewGroup{}.tallies[0].averageMove().has_value());
 }
+
+namespace {
+
+// A record as the lists send it; a null text is a member the record lacks.
+orvandel::protocol::SignalRecord Record(const char* time, const char* name, const char* direction,
+                                        const char* level = nullptr)
+{
+    const auto member = [](const char* s) { return s ? std::optional<QString>(QString::fromUtf8(s)) : std::nullopt; };
+    return {member(time), member(name), member(direction), std::nullopt, member(level), std::nullopt};
+}
+
+} // namespace
+
+TEST(SignalReview, TheSignalOfARecord)
+{
+    using orvandel::protocol::SignalKind;
+    using State = ReviewedSignal::State;
+    const char* const kAt0915 = "2026-12-10 09:15:00";
+    const char* const kAtClose = "2026-12-10 15:00:00";
+    const struct
+    {
+        const char* name;
+        SignalKind kind;
+        orvandel::protocol::SignalRecord record;
+        bool listed;
+        bool bullish;
+        int slot;
+        State state;
+    } cases[] = {
+        {"fifteen-minute long", SignalKind::LongShort, Record(kAt0915, "玻璃", "1", "0"), true, true, 9, State::Waiting},
+        {"daily long/short", SignalKind::LongShort, Record(kAtClose, "玻璃", "0", "1"), true, false, 23, State::Daily},
+        {"long/short without level", SignalKind::LongShort, Record(kAtClose, "玻璃", "1"), true, true, 23, State::Daily},
+        {"turning point at the close", SignalKind::TurningPoint, Record(kAtClose, "纯碱", "0"), true, false, 23,
+         State::Waiting},
+        {"night slot", SignalKind::Needle, Record("2026-12-09 21:15:00", "纯碱", "2"), true, true, 1, State::Waiting},
+        {"the morning break", SignalKind::Breakout, Record("2026-12-10 10:30:00", "纯碱", "1"), true, true, 0,
+         State::NoSlot},
+        {"unreadable time", SignalKind::Breakout, Record("10:45", "纯碱", "1"), true, true, 0, State::NoSlot},
+        {"no time", SignalKind::Breakout, Record(nullptr, "纯碱", "1"), false, true, 0, State::Waiting},
+        {"no variety", SignalKind::Breakout, Record(kAt0915, nullptr, "1"), false, true, 0, State::Waiting},
+        {"no direction", SignalKind::Breakout, Record(kAt0915, "纯碱", nullptr), false, true, 0, State::Waiting},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<ReviewedSignal> signal = ReviewedSignalOf(c.kind, c.record);
+        ASSERT_EQ(signal.has_value(), c.listed);
+        if (!signal)
+            continue;
+        EXPECT_EQ(signal->kind, c.kind);
+        EXPECT_EQ(signal->bullish, c.bullish);
+        EXPECT_EQ(signal->slot, c.slot);
+        EXPECT_EQ(signal->state, c.state);
+        EXPECT_EQ(signal->measurable(), c.state == State::Waiting);
+    }
+}
+
+TEST(SignalReview, GroupsLeaveOutWhatWasNotMeasured)
+{
+    using orvandel::protocol::SignalKind;
+    using State = ReviewedSignal::State;
+    const SlotCloses closes = DayCloses();
+    auto signal = [&](SignalKind kind, const char* variety, State state) {
+        ReviewedSignal s;
+        s.kind = kind;
+        s.varietyName = QString::fromUtf8(variety);
+        s.slot = 9;
+        s.state = state;
+        if (state == State::Measured)
+            s.moves = MeasureSignal(closes, 9, true);
+        return s;
+    };
+    const std::vector<ReviewedSignal> day{
+        signal(SignalKind::Breakout, "纯碱", State::Measured),
+        signal(SignalKind::LongShort, "玻璃", State::ChartFailed),
+        signal(SignalKind::LongShort, "玻璃", State::Daily),
+        signal(SignalKind::Needle, "铁矿", State::Waiting),
+        signal(SignalKind::LongShort, "纯碱", State::Measured),
+        signal(SignalKind::Needle, "豆一", State::Measured),
+    };
+    const std::vector<ReviewGroup> kinds = GroupByKind(day);
+    ASSERT_EQ(kinds.size(), 4u);
+    const std::pair<const char*, int> kindCounts[] = {
+        {"多空信号", 1}, {"拐点信号", 0}, {"避雷针与探底针", 1}, {"放量突破", 1}};
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        EXPECT_EQ(kinds[i].name, QString::fromUtf8(kindCounts[i].first));
+        EXPECT_EQ(kinds[i].count, kindCounts[i].second) << kindCounts[i].first;
+    }
+    EXPECT_EQ(kinds[0].tallies[kToTheClose].measured, 1);
+
+    const std::vector<ReviewGroup> varieties = GroupByVariety(day);
+    ASSERT_EQ(varieties.size(), 2u); // 玻璃 and 铁矿 had nothing measured
+    EXPECT_EQ(varieties[0].name, QStringLiteral("纯碱"));
+    EXPECT_EQ(varieties[0].count, 2);
+    EXPECT_EQ(varieties[1].name, QStringLiteral("豆一"));
+    EXPECT_EQ(varieties[1].count, 1);
+}
+
+TEST(SignalReview, PercentText)
+{
+    const struct
+    {
+        const char* name;
+        std::optional<double> value;
+        const char* text;
+    } cases[] = {
+        {"none", std::nullopt, ""},
+        {"gain", 1.0, "1.00"},
+        {"loss", -3000.0 / 990, "-3.03"},
+        {"two thirds", 200.0 / 3, "66.67"},
+        {"tiny loss", -0.001, "0.00"},
+        {"negative zero", -0.0, "0.00"},
+        {"a hundred", 100.0, "100.00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PercentText(c.value), QString::fromUtf8(c.text)) << c.name;
+}

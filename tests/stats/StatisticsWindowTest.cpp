@@ -112,10 +112,10 @@ TEST_F(StatisticsWindowTest, OpensOnTheMergedTabWithEverythingAtToday)
     for (int i = 0; i < pages->count(); ++i)
         tabs << pages->tabText(i);
     EXPECT_EQ(tabs, (QStringList{" 日总榜", " 单品种", "多空信号", "拐点信号", "避雷针与探底针", "放量突破",
-                                 "合并信号统计"}));
+                                 "合并信号统计", "信号复盘"}));
     EXPECT_EQ(pages->currentIndex(), 6);
 
-    for (const char* name : {"dtp1", "dtp2", "dtp3", "dtp4", "dtp5", "dtp6"})
+    for (const char* name : {"dtp1", "dtp2", "dtp3", "dtp4", "dtp5", "dtp6", "dtp7"})
         EXPECT_EQ(control<QDateEdit>(name)->date(), kNow.date()) << name;
     auto* varieties = control<QComboBox>("cbb_kindlist");
     EXPECT_EQ(varieties->count(), 40);
@@ -139,6 +139,9 @@ TEST_F(StatisticsWindowTest, OpensOnTheMergedTabWithEverythingAtToday)
         {"btn_tuporecord", "查指定日期", {162, 3, 119, 34}},
         {"btn_gettupo30", "查最近30条", {312, 3, 105, 34}},
         {"btn_hebing", "查指定日期", {162, 3, 119, 34}},
+        {"btn_fupan", "查询", {162, 3, 97, 34}},
+        {"btn_fupan_cancel", "取消", {266, 3, 80, 34}},
+        {"fupan_export", "Excel查看", {586, 3, 110, 34}},
     };
     for (const auto& b : buttons) {
         auto* button = control<QPushButton>(b.name);
@@ -151,7 +154,8 @@ TEST_F(StatisticsWindowTest, OpensOnTheMergedTabWithEverythingAtToday)
     EXPECT_EQ(control<QGroupBox>("grp2")->title(), QStringLiteral("空信号"));
 
     // Every grid starts with its header row and one empty row.
-    for (const char* name : {"grid", "grid2", "grid3", "grid4", "grid5", "grid6", "gd_duo", "gd_kong"}) {
+    for (const char* name : {"grid", "grid2", "grid3", "grid4", "grid5", "grid6", "gd_duo", "gd_kong", "gd_fupan",
+                             "gd_fupan_kind", "gd_fupan_variety"}) {
         EXPECT_EQ(grid(name)->gridRowCount(), 2) << name;
         EXPECT_EQ(grid(name)->cells().gridRow(1).join(QString()), QString()) << name;
     }
@@ -159,6 +163,12 @@ TEST_F(StatisticsWindowTest, OpensOnTheMergedTabWithEverythingAtToday)
               (QStringList{"品  种", "开盘价", "收盘价", "主力净量", "散户净量", "量  差", "涨幅 %"}));
     EXPECT_EQ(headerOf("grid3"), (QStringList{"发生时间", "品  种", "信  号", "评  分", "类  型", "建  议"}));
     EXPECT_EQ(grid("grid3")->columnWidth(5), 244);
+    EXPECT_EQ(headerOf("gd_fupan"), (QStringList{"时间", "品种", "信号", "方向", "价格", "1根", "4根", "8根", "收盘"}));
+    EXPECT_EQ(headerOf("gd_fupan_kind"), (QStringList{"类型", "信号数", "1根胜率", "1根均幅", "4根胜率", "4根均幅",
+                                                      "8根胜率", "8根均幅", "收盘胜率", "收盘均幅"}));
+    EXPECT_EQ(headerOf("gd_fupan_variety")[0], QStringLiteral("品种"));
+    // 取消 only while a review runs.
+    EXPECT_FALSE(control<QPushButton>("btn_fupan_cancel")->isEnabled());
     EXPECT_EQ(grid("gd_kong")->columnWidth(0), 193);
 }
 

@@ -1,0 +1,265 @@
+#include "stats/SignalReviewTab.h"
+
+#include "platform/Clock.h"
+#include "protocol/Wire.h"
+#include "session/BusyWindow.h"
+#include "session/FreshnessLabel.h"
+#include "stats/GridView.h"
+#include "stats/SpreadsheetExport.h"
+#include "stats/StatisticsWindow.h"
+#include "ui_ReviewBar.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+namespace orvandel::stats {
+namespace {
+
+// Signal grid columns.
+constexpr int kTimeColumn = 0;
+constexpr int kNameColumn = 1;
+constexpr int kKindColumn = 2;
+constexpr int kDirectionColumn = 3;
+constexpr int kPriceColumn = 4;
+constexpr int kFirstMoveColumn = 5;
+
+constexpr int kSignalGrid = 0;
+constexpr int kKindGrid = 1;
+constexpr int kVarietyGrid = 2;
+
+// What the price column says of a signal it has no price for. A signal whose chart was still to
+// come when the run ended (cancelled or stopped) says so; while the run goes it stays empty.
+QString PriceText(const ReviewedSignal& signal, bool runOver)
+{
+    switch (signal.state) {
+    case ReviewedSignal::State::Measured:
+        return signal.moves.price > 0 ? QString::number(signal.moves.price) : QString();
+    case ReviewedSignal::State::ChartFailed:
+        return QStringLiteral("图表获取失败");
+    case ReviewedSignal::State::Daily:
+        return QStringLiteral("日线不计");
+    case ReviewedSignal::State::NoSlot:
+        return QStringLiteral("无对应K线");
+    case ReviewedSignal::State::Waiting:
+        return runOver ? QStringLiteral("未计算") : QString();
+    }
+    return {};
+}
+
+QString KindText(const ReviewedSignal& signal)
+{
+    return signal.state == ReviewedSignal::State::Daily ? KindCaption(signal.kind) + QStringLiteral("(日线)")
+                                                        : KindCaption(signal.kind);
+}
+
+int MeasuredCount(const std::vector<ReviewedSignal>& signalList)
+{
+    return static_cast<int>(std::count_if(signalList.begin(), signalList.end(), [](const ReviewedSignal& s) {
+        return s.state == ReviewedSignal::State::Measured;
+    }));
+}
+
+QWidget* NewGridBox(QWidget* parent, const char* boxName, const char* caption, GridView* grid)
+{
+    auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
+    box->setObjectName(QLatin1String(boxName));
+    grid->setParent(box);
+    grid->cells().setHeader(CaptionsOf(grid->kind()));
+    auto* inside = new QVBoxLayout(box);
+    inside->setContentsMargins(2, 2, 2, 2);
+    inside->addWidget(grid);
+    return box;
+}
+
+} // namespace
+
+SignalReviewTab::SignalReviewTab(session::Session& session, session::BusyWindow& busy, QWidget* top, QWidget* page)
+    : QObject(page), busy_(busy), run_(session, busy)
+{
+    Ui::ReviewBar bar;
+    bar.setupUi(top);
+    date_ = bar.dtp7;
+    date_->setDate(platform::Clock::current().now().date());
+    cancelButton_ = bar.btn_fupan_cancel;
+    progress_ = bar.fupan_progress;
+    // No count before the first run.
+    progress_->setTextVisible(false);
+    connect(bar.btn_fupan, &QPushButton::clicked, this, &SignalReviewTab::query);
+    connect(cancelButton_, &QPushButton::clicked, this, &SignalReviewTab::cancel);
+    connect(bar.fupan_export, &QPushButton::clicked, this, &SignalReviewTab::exportSignals);
+    connect(&run_, &SignalReviewRun::progressed, this, &SignalReviewTab::showRun);
+    connect(&run_, &SignalReviewRun::finished, this, &SignalReviewTab::runFinished);
+
+    // Widths that fit the window's width beside a vertical scroll bar.
+    signalGrid_ = new GridView(QStringLiteral("gd_fupan"), GridKind::ReviewSignals,
+                               {160, 64, 120, 76, 90, 52, 52, 52, 52}, 25, 19, nullptr);
+    const std::vector<int> summaryWidths{118, 56, 66, 66, 66, 66, 66, 66, 66, 66};
+    kindGrid_ = new GridView(QStringLiteral("gd_fupan_kind"), GridKind::ReviewKinds, summaryWidths, 25, 19, nullptr);
+    varietyGrid_ =
+        new GridView(QStringLiteral("gd_fupan_variety"), GridKind::ReviewVarieties, summaryWidths, 25, 19, nullptr);
+    grids_ = new QWidget(page);
+    auto* stack = new QVBoxLayout(grids_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(NewGridBox(grids_, "grp_fupan", "逐个信号", signalGrid_), 3);
+    // The header and the four kinds, without scrolling.
+    kindGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    kindGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    kindGrid_->setFixedHeight(5 * 25 + 2 * kindGrid_->frameWidth());
+    stack->addWidget(NewGridBox(grids_, "grp_fupan_kind", "按类型汇总", kindGrid_));
+    stack->addWidget(NewGridBox(grids_, "grp_fupan_variety", "按品种汇总", varietyGrid_), 2);
+
+    const std::array<GridView*, 3> grids{signalGrid_, kindGrid_, varietyGrid_};
+    for (int i = 0; i < static_cast<int>(grids.size()); ++i) {
+        connect(grids[static_cast<std::size_t>(i)]->header(), &GridHeader::captionReleased, this,
+                [this, i](int column) { sortBy(i, column); });
+    }
+}
+
+QString SignalReviewTab::Hint()
+{
+    return QStringLiteral("价格为信号所在15分钟K线的收盘价；1根、4根、8根与收盘为其后的涨跌幅%，顺信号方向为正；"
+                          "日线信号只列不计");
+}
+
+void SignalReviewTab::showStatusIn(QLabel* hintLine, session::FreshnessLabel* dataTime)
+{
+    hintLine_ = hintLine;
+    dataTime_ = dataTime;
+}
+
+void SignalReviewTab::query()
+{
+    if (!run_.start(date_->date()))
+        return;
+    sortedBy_.fill(-1);
+    cancelButton_->setEnabled(true);
+    progress_->setTextVisible(true);
+    showStatus(QStringLiteral("正在复盘%1的信号……").arg(run_.date().toString(protocol::kDateFormat)));
+}
+
+void SignalReviewTab::cancel()
+{
+    run_.cancel();
+}
+
+void SignalReviewTab::exportSignals()
+{
+    if (busy_.busy())
+        return;
+    const QDate date = run_.date().isValid() ? run_.date() : date_->date();
+    ExportGrid(QStringLiteral("Orvandel ") + date.toString(protocol::kDateFormat) + QStringLiteral("信号复盘"),
+               *signalGrid_);
+}
+
+void SignalReviewTab::showRun()
+{
+    progress_->setRange(0, run_.repliesExpected());
+    progress_->setValue(run_.repliesDone());
+    showSignals();
+    showGroups(kindGrid_, GroupByKind(run_.signalList()));
+    showGroups(varietyGrid_, GroupByVariety(run_.signalList()));
+}
+
+void SignalReviewTab::showSignals()
+{
+    GridModel& cells = signalGrid_->cells();
+    const std::vector<ReviewedSignal>& signalList = run_.signalList();
+    cells.clearCells();
+    cells.setHeader(CaptionsOf(signalGrid_->kind()));
+    cells.setGridRowCount(std::max(2, static_cast<int>(signalList.size()) + 1));
+    for (int i = 0; i < static_cast<int>(signalList.size()); ++i) {
+        const ReviewedSignal& signal = signalList[static_cast<std::size_t>(i)];
+        const int row = i + 1;
+        cells.setCell(row, kTimeColumn, signal.time);
+        cells.setCell(row, kNameColumn, signal.varietyName);
+        cells.setCell(row, kKindColumn, KindText(signal));
+        cells.setCell(row, kDirectionColumn, protocol::DirectionWord(signal.kind, signal.bullish));
+        cells.setCell(row, kPriceColumn, PriceText(signal, !run_.running()));
+        if (signal.state != ReviewedSignal::State::Measured)
+            continue;
+        for (int m = 0; m < kMoveCount; ++m)
+            cells.setCell(row, kFirstMoveColumn + m, PercentText(signal.moves.moves[static_cast<std::size_t>(m)]));
+    }
+    if (sortedBy_[kSignalGrid] >= 0)
+        cells.sortRowsByNumber(sortedBy_[kSignalGrid]);
+}
+
+void SignalReviewTab::showGroups(GridView* grid, const std::vector<ReviewGroup>& groups)
+{
+    GridModel& cells = grid->cells();
+    cells.clearCells();
+    cells.setHeader(CaptionsOf(grid->kind()));
+    cells.setGridRowCount(std::max(2, static_cast<int>(groups.size()) + 1));
+    for (int i = 0; i < static_cast<int>(groups.size()); ++i) {
+        const ReviewGroup& group = groups[static_cast<std::size_t>(i)];
+        const int row = i + 1;
+        cells.setCell(row, 0, group.name);
+        cells.setCell(row, 1, QString::number(group.count));
+        for (int m = 0; m < kMoveCount; ++m) {
+            const MoveTally& tally = group.tallies[static_cast<std::size_t>(m)];
+            cells.setCell(row, 2 + 2 * m, PercentText(tally.gainShare()));
+            cells.setCell(row, 3 + 2 * m, PercentText(tally.averageMove()));
+        }
+    }
+    const int gridIndex = grid == kindGrid_ ? kKindGrid : kVarietyGrid;
+    if (sortedBy_[static_cast<std::size_t>(gridIndex)] >= 0)
+        cells.sortRowsByNumber(sortedBy_[static_cast<std::size_t>(gridIndex)]);
+}
+
+void SignalReviewTab::runFinished(SignalReviewRun::Outcome outcome)
+{
+    cancelButton_->setEnabled(false);
+    showRun();
+    const int listed = static_cast<int>(run_.signalList().size());
+    const int measured = MeasuredCount(run_.signalList());
+    QString status;
+    switch (outcome) {
+    case SignalReviewRun::Outcome::Completed:
+        status = QStringLiteral("复盘完成：共%1个信号，计算了%2个").arg(listed).arg(measured);
+        break;
+    case SignalReviewRun::Outcome::Cancelled:
+        status = QStringLiteral("复盘已取消：共%1个信号，计算了%2个，汇总只含已计算的信号").arg(listed).arg(measured);
+        break;
+    case SignalReviewRun::Outcome::Stopped:
+        // The list that stopped the run is the last one that failed.
+        showStatus(run_.failedLists().isEmpty()
+                       ? QStringLiteral("复盘中止")
+                       : QStringLiteral("复盘中止：%1记录未能获取").arg(run_.failedLists().constLast()));
+        if (dataTime_)
+            dataTime_->failed();
+        return;
+    }
+    if (dataTime_)
+        dataTime_->fetched();
+    if (!run_.failedLists().isEmpty())
+        status += QStringLiteral("；记录获取失败：") + run_.failedLists().join(QStringLiteral("、"));
+    if (!run_.failedVarieties().isEmpty())
+        status += QStringLiteral("；图表获取失败：") + run_.failedVarieties().join(QStringLiteral("、"));
+    // What was fetched is on show, but not all of it: the flag says so.
+    if (dataTime_ && (!run_.failedLists().isEmpty() || !run_.failedVarieties().isEmpty()))
+        dataTime_->failed();
+    showStatus(status);
+}
+
+void SignalReviewTab::showStatus(const QString& status)
+{
+    if (hintLine_)
+        hintLine_->setText(Hint() + QLatin1Char('\n') + status);
+}
+
+void SignalReviewTab::sortBy(int gridIndex, int column)
+{
+    const std::array<GridView*, 3> grids{signalGrid_, kindGrid_, varietyGrid_};
+    sortedBy_[static_cast<std::size_t>(gridIndex)] = column;
+    grids[static_cast<std::size_t>(gridIndex)]->sortByNumber(column);
+}
+
+} // namespace orvandel::stats
