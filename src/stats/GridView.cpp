@@ -34,10 +34,7 @@ std::optional<protocol::SignalKind> KindListed(GridKind kind)
 
 constexpr int kSignalColumn = 2;
 
-// Columns of the review's grids.
-constexpr int kReviewDirectionColumn = 3;
-constexpr int kReviewPriceColumn = 4;
-constexpr int kReviewFirstMoveColumn = 5;
+// The first column of the review's summaries with a share of gains.
 constexpr int kSummaryFirstShareColumn = 2;
 
 CellLook InkOfNumber(const QString& text)
@@ -66,14 +63,14 @@ CellLook InkOfDirection(const QString& text)
 CellLook LookOfReviewCell(GridKind kind, int column, const QString& text)
 {
     if (kind == GridKind::ReviewSignals) {
-        if (column == kReviewDirectionColumn)
+        if (column == review_column::kDirection)
             return InkOfDirection(text);
-        if (column == kReviewPriceColumn) {
+        if (column == review_column::kPrice) {
             bool number = false;
             text.toDouble(&number);
             return number || text.isEmpty() ? CellLook{} : CellLook{kInkNote, false};
         }
-        return column >= kReviewFirstMoveColumn ? InkOfNumber(text) : CellLook{};
+        return column >= review_column::kFirstMove ? InkOfNumber(text) : CellLook{};
     }
     // The summaries: a share of gains, then an average move, for each distance; the averages take
     // the colour of their sign.

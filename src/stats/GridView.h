@@ -29,6 +29,16 @@ enum class GridKind
     ReviewVarieties, // gd_fupan_variety: the review summed up per variety
 };
 
+// The columns of the review's signal grid that its filler and its colour rule share.
+namespace review_column {
+inline constexpr int kTime = 0;
+inline constexpr int kName = 1;
+inline constexpr int kKind = 2;
+inline constexpr int kDirection = 3;
+inline constexpr int kPrice = 4;
+inline constexpr int kFirstMove = 5; // then one column a distance
+} // namespace review_column
+
 inline constexpr QRgb kInkPlain = qRgb(0, 0, 0);
 inline constexpr QRgb kInkBullish = engine::colour::rising;
 inline constexpr QRgb kInkBearish = engine::colour::falling;

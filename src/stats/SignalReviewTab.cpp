@@ -22,14 +22,6 @@
 namespace orvandel::stats {
 namespace {
 
-// Signal grid columns.
-constexpr int kTimeColumn = 0;
-constexpr int kNameColumn = 1;
-constexpr int kKindColumn = 2;
-constexpr int kDirectionColumn = 3;
-constexpr int kPriceColumn = 4;
-constexpr int kFirstMoveColumn = 5;
-
 constexpr int kSignalGrid = 0;
 constexpr int kKindGrid = 1;
 constexpr int kVarietyGrid = 2;
@@ -178,15 +170,16 @@ void SignalReviewTab::showSignals()
     for (int i = 0; i < static_cast<int>(signalList.size()); ++i) {
         const ReviewedSignal& signal = signalList[static_cast<std::size_t>(i)];
         const int row = i + 1;
-        cells.setCell(row, kTimeColumn, signal.time);
-        cells.setCell(row, kNameColumn, signal.varietyName);
-        cells.setCell(row, kKindColumn, KindText(signal));
-        cells.setCell(row, kDirectionColumn, protocol::DirectionWord(signal.kind, signal.bullish));
-        cells.setCell(row, kPriceColumn, PriceText(signal, !run_.running()));
+        cells.setCell(row, review_column::kTime, signal.time);
+        cells.setCell(row, review_column::kName, signal.varietyName);
+        cells.setCell(row, review_column::kKind, KindText(signal));
+        cells.setCell(row, review_column::kDirection, protocol::DirectionWord(signal.kind, signal.bullish));
+        cells.setCell(row, review_column::kPrice, PriceText(signal, !run_.running()));
         if (signal.state != ReviewedSignal::State::Measured)
             continue;
         for (int m = 0; m < kMoveCount; ++m)
-            cells.setCell(row, kFirstMoveColumn + m, PercentText(signal.moves.moves[static_cast<std::size_t>(m)]));
+            cells.setCell(row, review_column::kFirstMove + m,
+                          PercentText(signal.moves.moves[static_cast<std::size_t>(m)]));
     }
     if (sortedBy_[kSignalGrid] >= 0)
         cells.sortRowsByNumber(sortedBy_[kSignalGrid]);
