@@ -58,18 +58,6 @@ int MeasuredCount(const std::vector<ReviewedSignal>& signalList)
     }));
 }
 
-QWidget* NewGridBox(QWidget* parent, const char* boxName, const char* caption, GridView* grid)
-{
-    auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(QLatin1String(boxName));
-    grid->setParent(box);
-    grid->cells().setHeader(CaptionsOf(grid->kind()));
-    auto* inside = new QVBoxLayout(box);
-    inside->setContentsMargins(2, 2, 2, 2);
-    inside->addWidget(grid);
-    return box;
-}
-
 } // namespace
 
 SignalReviewTab::SignalReviewTab(session::Session& session, session::BusyWindow& busy, QWidget* top, QWidget* page)

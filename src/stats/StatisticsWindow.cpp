@@ -104,6 +104,18 @@ QStringList CaptionsOf(GridKind kind)
     }
 }
 
+QGroupBox* NewGridBox(QWidget* parent, const char* boxName, const char* caption, GridView* grid)
+{
+    auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
+    box->setObjectName(QLatin1String(boxName));
+    grid->setParent(box);
+    grid->cells().setHeader(CaptionsOf(grid->kind()));
+    auto* inside = new QVBoxLayout(box);
+    inside->setContentsMargins(2, 2, 2, 2);
+    inside->addWidget(grid);
+    return box;
+}
+
 QString StatisticsWindow::Caption()
 {
     return QStringLiteral("期货主连 主力与散户净量统计 数据由-Orvandel") + QLatin1Char(' ') +
@@ -279,16 +291,10 @@ QWidget* StatisticsWindow::buildMergedTab()
     sideBySide->setSpacing(0);
     auto addList = [&](const char* boxName, const char* caption, GridView*& grid, const char* gridName,
                        GridKind kind) {
-        auto* box = new QGroupBox(QString::fromUtf8(caption), middle);
-        box->setObjectName(QLatin1String(boxName));
-        grid = new GridView(QLatin1String(gridName), kind, {193, 74, 70}, 25, 19, box);
+        grid = new GridView(QLatin1String(gridName), kind, {193, 74, 70}, 25, 19, nullptr);
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        grid->cells().setHeader(CaptionsOf(kind));
-        auto* inside = new QVBoxLayout(box);
-        inside->setContentsMargins(2, 2, 2, 2);
-        inside->addWidget(grid);
-        sideBySide->addWidget(box, 1);
+        sideBySide->addWidget(NewGridBox(middle, boxName, caption, grid), 1);
         connect(grid, &GridView::cellSelected, this,
                 [this, grid](int row, int column) { openFromRecord(grid, row, column); });
     };

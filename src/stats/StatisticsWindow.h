@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QGroupBox;
 class QTabWidget;
 
 namespace orvandel::session {
@@ -77,5 +78,8 @@ private:
 
 // The header captions of each grid.
 QStringList CaptionsOf(GridKind kind);
+
+// A captioned box of a tab's page holding one grid, its header captions set.
+QGroupBox* NewGridBox(QWidget* parent, const char* boxName, const char* caption, GridView* grid);
 
 } // namespace orvandel::stats
