@@ -21,17 +21,19 @@ constexpr std::array<HourMinute, kSlotCount> kSlotEnds{{
     {11, 30}, {13, 45}, {14, 0},  {14, 15}, {14, 30}, {14, 45}, {15, 0},
 }};
 
-// The four sessions of a weekday in the order of the clock: when each opens and its last slot.
+// The four sessions of a weekday in the order of the clock: when each opens, its first and its
+// last slot.
 struct Session
 {
     HourMinute opening;
+    int firstSlot;
     int lastSlot;
 };
 constexpr std::array<Session, 4> kSessions{{
-    {{9, 0}, 13},
-    {{10, 30}, 17},
-    {{13, 30}, kSlotCount},
-    {{21, 0}, kLastEveningSlot},
+    {{9, 0}, kLastEveningSlot + 1, 13},
+    {{10, 30}, 14, 17},
+    {{13, 30}, 18, kSlotCount},
+    {{21, 0}, 1, kLastEveningSlot},
 }};
 
 // A session's window stays open this long after its last slot ends.
@@ -56,8 +58,33 @@ QString SlotCaption(int slot)
 
 QDateTime SlotEnd(const QDate& tradingDate, int slot)
 {
-    const QDate day = slot <= kLastEveningSlot ? PreviousTradingDate(tradingDate) : tradingDate;
-    return QDateTime(day, SlotEndTime(slot));
+    return QDateTime(SlotDay(tradingDate, slot), SlotEndTime(slot));
+}
+
+QDate SlotDay(const QDate& tradingDate, int slot)
+{
+    return slot <= kLastEveningSlot ? PreviousTradingDate(tradingDate) : tradingDate;
+}
+
+QTime SlotStartTime(int slot)
+{
+    slot = std::clamp(slot, 1, kSlotCount);
+    for (const Session& session : kSessions) {
+        if (session.firstSlot == slot)
+            return ToTime(session.opening);
+    }
+    return SlotEndTime(slot - 1);
+}
+
+int SlotHolding(const QTime& timeOfDay)
+{
+    if (!timeOfDay.isValid())
+        return 0;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        if (timeOfDay > SlotStartTime(slot) && timeOfDay <= SlotEndTime(slot))
+            return slot;
+    }
+    return 0;
 }
 
 bool IsWeekend(const QDate& date)
@@ -119,10 +146,11 @@ QDate TradingDateOf(const QDate& baseDate, const QTime& timeOfDay, const QTime& 
 
 QDate SignalTradingDate(const QDate& baseDate, const QString& timeOfDay, const QString& cutOver)
 {
-    const QTime time = QTime::fromString(timeOfDay, QStringLiteral("hh:mm"));
-    if (!time.isValid())
-        return SkipWeekend(baseDate);
-    return TradingDateOf(baseDate, time, QTime::fromString(cutOver, QStringLiteral("hh:mm")));
+    // Compared as texts, as the service's times are: for "hh:mm" and "hh:mm:ss" alike the text order
+    // is the order of the clock, and a text that is no time at all ("24:00", "bad") still lands on a
+    // definite day instead of silently counting as the morning.
+    const QDate day = timeOfDay < cutOver ? baseDate : baseDate.addDays(1);
+    return SkipWeekend(day);
 }
 
 } // namespace orvandel::protocol
