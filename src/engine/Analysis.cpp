@@ -119,6 +119,10 @@ std::int32_t ReadSlots(ChartAnalysis& a, const QJsonValue& k, PricedSlots& price
     const SlotMembers members = FindSlotMembers(kObject);
     ChartReferences& r = a.references;
     std::int32_t base = 0;
+    // The fifteen-minute chart's average runs over the whole day so far: kept up slot by slot
+    // rather than summed anew for every slot. The day chart's covers five days only.
+    const bool wholeDay = a.kind() == ChartKind::FifteenMinute;
+    WeightedMidPrice daySoFar;
     for (int n = 1; n <= kSlotCount; ++n) {
         SlotRecord& slot = a.table[n];
         slot.typicalVolume = r.typicalVolume;
@@ -132,13 +136,16 @@ std::int32_t ReadSlots(ChartAnalysis& a, const QJsonValue& k, PricedSlots& price
         const QString entry = MemberText(kObject, members[static_cast<std::size_t>(n - 1)]);
         const bool hasPrices = entry.size() > 4;
         priced[static_cast<std::size_t>(n - 1)] = hasPrices;
+        if (hasPrices)
+            ReadPrices(entry, slot);
+        if (wholeDay)
+            daySoFar.add(slot);
         if (!hasPrices)
             continue;
-        ReadPrices(entry, slot);
         if (slot.close > 0)
             r.lastClose = slot.close;
         if (slot.high != 0) {
-            slot.averagePrice = a.table.WeightedAveragePrice(n, a.kind());
+            slot.averagePrice = wholeDay ? daySoFar.mean() : a.table.WeightedAveragePrice(n, a.kind());
             if (base == 0 && slot.open != 0)
                 base = slot.open;
             if (r.lowestLow == 0 && slot.low != 0)
