@@ -14,8 +14,9 @@ struct HourMinute
     int minute;
 };
 
-// When a slot ends, with its caption "HH:mm" spelt out at compile time: every chart captions
-// all 23 slots, and formatting a QTime through the locale cost some 5,000 instructions a caption.
+// When a slot ends, with its caption "HH:mm" spelt out at compile time: a fifteen-minute chart
+// captions its 23 slots in both tables, and formatting a QTime through the locale cost some 2,700
+// instructions a caption.
 struct SlotEndEntry
 {
     HourMinute time;
