@@ -145,7 +145,7 @@ TEST(CommaText, PlainIntegersReadAsTheGeneralReadingDoes)
         {QStringLiteral("1,2,3,4,11-05,7"), true},
         {QStringLiteral("1,2,3,4,"), true},
         {QStringLiteral("-2147483648,2147483647,+7,-0"), true},
-        {QStringLiteral("0000000001,1,1,1"), true}, // ten digits
+        {QStringLiteral("0000000001,1,1,1"), true},   // ten digits
         {QStringLiteral("00000000001,1,1,1"), false}, // eleven
         {QStringLiteral("12345678901,1,1,1"), false},
         {QStringLiteral("2147483648,1,1,1"), false},
@@ -243,9 +243,9 @@ TEST(SlotTableMeasures, TheDaySoFarKeptSlotBySlotIsTheWeightedAveragePrice)
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
     const std::int32_t records[][3] = {
-        {0, 0, 500},       {1500, 1501, 40}, {1502, 1490, 0},  {kMax, kMax, kMax}, {kMin, kMin, kMax},
-        {1510, 1520, -70}, {0, 0, 0},        {-9, 7, 13},      {kMax, kMin, -kMax}, {1490, 1480, 1},
-        {1, 2, kMin},      {1500, 1500, 25},
+        {0, 0, 500},         {1500, 1501, 40},  {1502, 1490, 0}, {kMax, kMax, kMax},
+        {kMin, kMin, kMax},  {1510, 1520, -70}, {0, 0, 0},       {-9, 7, 13},
+        {kMax, kMin, -kMax}, {1490, 1480, 1},   {1, 2, kMin},    {1500, 1500, 25},
     };
     SlotTable table;
     WeightedMidPrice daySoFar;
