@@ -14,11 +14,33 @@ struct HourMinute
     int minute;
 };
 
+// When a slot ends, with its caption "HH:mm" spelt out at compile time: a fifteen-minute chart
+// captions its 23 slots in both tables, and formatting a QTime through the locale cost some 2,700
+// instructions a caption.
+struct SlotEndEntry
+{
+    HourMinute time;
+    std::array<char16_t, 6> caption; // NUL-terminated, like a string literal
+};
+
+constexpr char16_t Digit(int value)
+{
+    return static_cast<char16_t>(u'0' + value);
+}
+
+constexpr SlotEndEntry SlotEndAt(int hour, int minute)
+{
+    return {{hour, minute},
+            {Digit(hour / 10), Digit(hour % 10), u':', Digit(minute / 10), Digit(minute % 10), u'\0'}};
+}
+
 // Slot 1 first; there is no 10:30 slot (the morning break).
-constexpr std::array<HourMinute, kSlotCount> kSlotEnds{{
-    {21, 15}, {21, 30}, {21, 45}, {22, 0},  {22, 15}, {22, 30}, {22, 45}, {23, 0},
-    {9, 15},  {9, 30},  {9, 45},  {10, 0},  {10, 15}, {10, 45}, {11, 0},  {11, 15},
-    {11, 30}, {13, 45}, {14, 0},  {14, 15}, {14, 30}, {14, 45}, {15, 0},
+constexpr std::array<SlotEndEntry, kSlotCount> kSlotEnds{{
+    SlotEndAt(21, 15), SlotEndAt(21, 30), SlotEndAt(21, 45), SlotEndAt(22, 0),  SlotEndAt(22, 15),
+    SlotEndAt(22, 30), SlotEndAt(22, 45), SlotEndAt(23, 0),  SlotEndAt(9, 15),  SlotEndAt(9, 30),
+    SlotEndAt(9, 45),  SlotEndAt(10, 0),  SlotEndAt(10, 15), SlotEndAt(10, 45), SlotEndAt(11, 0),
+    SlotEndAt(11, 15), SlotEndAt(11, 30), SlotEndAt(13, 45), SlotEndAt(14, 0),  SlotEndAt(14, 15),
+    SlotEndAt(14, 30), SlotEndAt(14, 45), SlotEndAt(15, 0),
 }};
 
 // The four sessions of a weekday in the order of the clock: when each opens, its first and its
@@ -44,16 +66,23 @@ QTime ToTime(HourMinute t)
     return QTime(t.hour, t.minute);
 }
 
+const SlotEndEntry& SlotEndOf(int slot)
+{
+    return kSlotEnds[static_cast<std::size_t>(std::clamp(slot, 1, kSlotCount) - 1)];
+}
+
 } // namespace
 
 QTime SlotEndTime(int slot)
 {
-    return ToTime(kSlotEnds[static_cast<std::size_t>(std::clamp(slot, 1, kSlotCount) - 1)]);
+    return ToTime(SlotEndOf(slot).time);
 }
 
 QString SlotCaption(int slot)
 {
-    return SlotEndTime(slot).toString(QStringLiteral("HH:mm"));
+    // The caption's characters are static, so the string needs no allocation, like a literal's.
+    const std::array<char16_t, 6>& caption = SlotEndOf(slot).caption;
+    return QString::fromRawData(reinterpret_cast<const QChar*>(caption.data()), caption.size() - 1);
 }
 
 QDateTime SlotEnd(const QDate& tradingDate, int slot)

@@ -100,6 +100,20 @@ TEST(TradingCalendar, SlotEndTimes)
     }
 }
 
+TEST(TradingCalendar, EverySlotCaptionIsItsEndTimeAsTheTablesShowIt)
+{
+    // The captions are spelt out beside the end times rather than formatted on each call.
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        const QString caption = SlotCaption(slot);
+        EXPECT_EQ(caption, SlotEndTime(slot).toString(QStringLiteral("HH:mm"))) << "slot " << slot;
+        EXPECT_EQ(caption.size(), 5) << "slot " << slot;
+        // A caption is an ordinary string: changing a copy leaves the next caption as it was.
+        QString edited = caption;
+        edited[0] = QLatin1Char('x');
+        EXPECT_EQ(SlotCaption(slot), caption) << "slot " << slot;
+    }
+}
+
 TEST(TradingCalendar, SlotsFollowEachOtherByFifteenMinutesWithinASession)
 {
     // Slots 9, 14 and 18 open the day, the late morning and the afternoon after a break.
