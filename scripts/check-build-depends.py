@@ -11,14 +11,16 @@ by default BUILD_DIR itself, as in scripts/package.sh):
   - every file under /usr that the commands building the programs name (compilers, moc, the
     libraries on the link lines, -l names as the linker resolves them) and every header the
     compiler read for them (ninja's dependency log);
-  - the debhelper that debian/rules runs.
 These files are mapped to their Debian packages with dpkg-query -S. Then it is a fault when:
   - a package the build uses is neither build-essential nor brought in by a Build-Depends
     (the package would not build in a clean chroot);
   - a Build-Depends brings nothing the build uses, or brings only what another Build-Depends
     already brings;
+  - debian/rules runs dh but Build-Depends do not name debhelper-compat;
   - a Build-Depends is not installed by `scripts/bootstrap.sh --packaging` (named in its list, or
     provided by a package named there).
+Only debhelper, which debian/rules names, need not be installed: the tests run this check before
+`scripts/bootstrap.sh --packaging` has installed it.
 Prints every fault found and exits 1 if there is any.
 """
 
@@ -102,6 +104,18 @@ class Installed:
         if name in self.depends:
             found.add(name)
         return found
+
+    def provided_by(self, packages):
+        """The names that the packages provide, from the archive's lists for those not installed."""
+        provided = {v for v, providers in self.providers.items() if providers & set(packages)}
+        missing = sorted(set(packages) - set(self.depends))
+        if missing:
+            text = run(["apt-cache", "show", "--no-all-versions", *missing]).stdout
+            for stanza in text.split("\n\n"):
+                match = re.search(r"^Provides:(.*)$", stanza, re.MULTILINE)
+                if match:
+                    provided.update(group[0] for group in names_in(match.group(1)))
+        return provided
 
     def closure(self, names):
         """The packages and everything they depend on, as installed."""
@@ -279,24 +293,29 @@ def used_by_programs(build, compiler):
     return used
 
 
-def used_by_debian_rules(control):
-    rules = control.parent / "rules"
+def needed_by_debian_rules(rules):
+    """The Build-Depends that debian/rules needs by name: debhelper-compat, when it runs dh."""
     if rules.is_file() and re.search(r"^\s+dh\s", rules.read_text(encoding="utf-8"), re.MULTILINE):
-        return {"/usr/bin/dh": "debian/rules runs dh"}
+        return {"debhelper-compat": "debian/rules runs dh"}
     return {}
 
 
 # --- the comparison ------------------------------------------------------------------------------
 
-def compare(groups, used, named, installed, bootstrap):
+def compare(groups, used, named, installed, bootstrap, by_rules):
     """The faults: used packages nothing brings, packages of what the project's own calls found that
     Build-Depends do not name, Build-Depends that bring nothing used, Build-Depends the bootstrap
-    does not install. used maps a package to why it counts as used; named is a part of used."""
+    does not install. used maps a package to why it counts as used; named is a part of used;
+    by_rules maps the names that debian/rules needs to why."""
     faults = []
+    for name, why in sorted(by_rules.items()):
+        if not any(name in group for group in groups):
+            faults.append(f"{why}, but Build-Depends do not name {name}")
     essential = installed.closure(["build-essential"])
     if not essential:
         faults.append("build-essential is not installed, so the check cannot tell what it brings")
-    resolved = {group_name(g): set().union(*(installed.resolve(n) for n in g)) for g in groups}
+    resolved = {group_name(g): set().union(*(installed.resolve(n) for n in g))
+                for g in groups if not set(g) & set(by_rules)}
     listed = set().union(*resolved.values()) if resolved else set()
     brought = installed.closure(listed)
     for package in sorted(set(used) - essential - brought):
@@ -321,12 +340,7 @@ def compare(groups, used, named, installed, bootstrap):
             faults.append(f"Build-Depends {name} brings only what other Build-Depends already bring "
                           f"({', '.join(sorted(through))})")
 
-    named = set(bootstrap)
-    provided = set(named)
-    for package in named:
-        for virtual, providers in installed.providers.items():
-            if package in providers:
-                provided.add(virtual)
+    provided = set(bootstrap) | installed.provided_by(bootstrap)
     for group in groups:
         if not any(name in provided for name in group):
             faults.append(f"Build-Depends {group_name(group)} is not installed by scripts/bootstrap.sh --packaging")
@@ -348,8 +362,7 @@ def main():
     configured = arguments.configured or arguments.build
 
     required, named_files, optional, compiler = found_by_cmake(configured)
-    files = {**used_by_programs(arguments.build, compiler), **required,
-             **used_by_debian_rules(ROOT / "debian" / "control")}
+    files = {**used_by_programs(arguments.build, compiler), **required}
     for path in optional:
         files.pop(path, None)
     owned = owners(list(files))
@@ -364,7 +377,8 @@ def main():
 
     installed = Installed()
     groups = build_depends(arguments.control.read_text(encoding="utf-8"))
-    faults += compare(groups, used, named, installed, bootstrap_list(arguments.bootstrap))
+    faults += compare(groups, used, named, installed, bootstrap_list(arguments.bootstrap),
+                      needed_by_debian_rules(arguments.control.parent / "rules"))
     for fault in faults:
         print(f"FAULT {fault}", file=sys.stderr)
     if faults:

@@ -15,6 +15,7 @@ even when another Build-Depends happens to bring it.
 import importlib.util
 import pathlib
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -93,7 +94,7 @@ def small_installation(checker):
     return installed
 
 
-USED = {"debhelper": "dh", "pkgconf": "/usr/bin/pkg-config", "libxlsxwriter-dev": "libxlsxwriter.so",
+USED = {"pkgconf": "/usr/bin/pkg-config", "libxlsxwriter-dev": "libxlsxwriter.so",
         "zlib1g-dev": "libz.so", "g++": "/usr/bin/c++"}
 NAMED = {"pkgconf": "/usr/bin/pkg-config", "zlib1g-dev": "libz.so"}
 WHOLE = ["debhelper-compat", "pkg-config", "libxlsxwriter-dev", "zlib1g-dev"]
@@ -109,6 +110,8 @@ COMPARISONS = [
      ["debhelper", "libxlsxwriter-dev", "zlib1g-dev"], "the build uses pkgconf"),
     ("debhelper not in the bootstrap", WHOLE, ["pkg-config", "libxlsxwriter-dev", "zlib1g-dev"],
      "Build-Depends debhelper-compat is not installed by scripts/bootstrap.sh --packaging"),
+    ("debhelper-compat left out", WHOLE[1:], ["debhelper", "pkg-config", "libxlsxwriter-dev", "zlib1g-dev"],
+     "debian/rules runs dh, but Build-Depends do not name debhelper-compat"),
 ]
 
 
@@ -117,7 +120,8 @@ def check_comparisons():
     installed = small_installation(checker)
     failures = 0
     for name, names, bootstrap, expected in COMPARISONS:
-        faults = checker.compare([[n] for n in names], USED, NAMED, installed, bootstrap)
+        faults = checker.compare([[n] for n in names], USED, NAMED, installed, bootstrap,
+                                 {"debhelper-compat": "debian/rules runs dh"})
         ok = faults == [] if expected is None else any(expected in fault for fault in faults)
         print(f"{'ok  ' if ok else 'FAIL'} comparison: {name}")
         if not ok:
@@ -141,6 +145,7 @@ def main():
             case = scratch / f"case{index}"
             (case / "debian").mkdir(parents=True)
             (case / "debian" / "control").write_text(control, encoding="utf-8")
+            shutil.copy(SOURCE / "debian" / "rules", case / "debian" / "rules")
             (case / "bootstrap.sh").write_text(bootstrap, encoding="utf-8")
             result = run([sys.executable, str(CHECKER), "--configured", str(configurations[configuration]),
                           "--control", str(case / "debian" / "control"), "--bootstrap", str(case / "bootstrap.sh"),
