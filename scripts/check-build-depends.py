@@ -10,10 +10,12 @@ by default BUILD_DIR itself, as in scripts/package.sh):
     CMakeCache.txt records it (calls without REQUIRED are things the build does without, ccache);
   - every file under /usr that the commands building the programs name (compilers, moc, the
     libraries on the link lines, -l names as the linker resolves them) and every header the
-    compiler read for them (ninja's dependency log);
+    compiler read for them (ninja's dependency log).
 These files are mapped to their Debian packages with dpkg-query -S. Then it is a fault when:
   - a package the build uses is neither build-essential nor brought in by a Build-Depends
-    (the package would not build in a clean chroot);
+    (the package would not build in a clean chroot), or a used file belongs to no package;
+  - a library or program that the project's own call found belongs to a package that no
+    Build-Depends names (being brought by another package is not enough: it goes when that goes);
   - a Build-Depends brings nothing the build uses, or brings only what another Build-Depends
     already brings;
   - debian/rules runs dh but Build-Depends do not name debhelper-compat;
@@ -36,8 +38,6 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 PROGRAMS = ["orvandel", "orvandel-service"]
 FIND_CALLS = ("find_package", "pkg_check_modules", "pkg_search_module", "find_library", "find_path",
               "find_file", "find_program")
-FIND_KEYWORDS = {"REQUIRED", "QUIET", "CONFIG", "MODULE", "NO_MODULE", "COMPONENTS", "OPTIONAL_COMPONENTS",
-                 "IMPORTED_TARGET", "GLOBAL", "EXACT", "NAMES", "PATHS", "HINTS", "NO_DEFAULT_PATH"}
 
 
 def run(command, **kwargs):
@@ -169,29 +169,23 @@ def cache_entries(build):
 
 
 def project_cmake_files(build):
-    """The CMake files of the project that the configuration read (Ninja's re-run rule lists them)."""
+    """The CMake files of the project that the configuration read (Ninja's re-run rule lists them,
+    with CMake's own and the packages' files under /usr and the files it wrote in the build)."""
     text = (build / "build.ninja").read_text(encoding="utf-8")
     match = re.search(r"^build build\.ninja: RERUN_CMAKE \|(.*)$", text, re.MULTILINE)
-    files = shlex.split(match.group(1).replace("$ ", "\\ ")) if match else []
-    return [pathlib.Path(f) for f in files
-            if not f.startswith("/usr/") and pathlib.Path(f).suffix in (".txt", ".cmake") and pathlib.Path(f).is_file()]
+    files = [pathlib.Path(f) for f in shlex.split(match.group(1).replace("$ ", "\\ "))] if match else []
+    return [f for f in files if not f.is_relative_to("/usr") and not f.resolve().is_relative_to(build.resolve())
+            and f.suffix in (".txt", ".cmake") and f.is_file()]
 
 
 def find_calls(text):
-    """(command, first argument, REQUIRED?, components) for each find call of a CMake text."""
+    """(command, first argument, REQUIRED?) for each find call of a CMake text."""
     text = re.sub(r"#.*", "", text)
     calls = []
     for match in re.finditer(r"\b(" + "|".join(FIND_CALLS) + r")\s*\(([^)]*)\)", text, re.IGNORECASE):
         arguments = match.group(2).split()
-        if not arguments or "${" in arguments[0]:
-            continue
-        components = []
-        if "COMPONENTS" in arguments:
-            for argument in arguments[arguments.index("COMPONENTS") + 1:]:
-                if argument in FIND_KEYWORDS:
-                    break
-                components.append(argument)
-        calls.append((match.group(1).lower(), arguments[0], "REQUIRED" in arguments, components))
+        if arguments and "${" not in arguments[0]:
+            calls.append((match.group(1).lower(), arguments[0], "REQUIRED" in arguments))
     return calls
 
 
@@ -202,7 +196,7 @@ def squashed(name):
 def entry_prefix(call):
     """How the names of a find call's cache entries begin (underscores and case aside), or None when
     the call writes one entry of the name it is given."""
-    command, name, _, _ = call
+    command, name = call[0], call[1]
     if command == "find_package":
         return squashed(name)
     if command in ("pkg_check_modules", "pkg_search_module"):
@@ -211,13 +205,14 @@ def entry_prefix(call):
 
 
 def call_of_entry(entry, calls):
-    """The find call that wrote a cache entry: the one named by it, else the one of the longest
-    prefix (Qt6Keychain_DIR is find_package(Qt6Keychain)'s, not find_package(Qt6)'s)."""
+    """The find call that wrote a cache entry: the one named by it (a REQUIRED one first), else the
+    one of the longest prefix (Qt6Keychain_DIR is find_package(Qt6Keychain)'s, not find_package(Qt6)'s)."""
+    named = sorted((c for c in calls if entry_prefix(c) is None and c[1] == entry), key=lambda c: not c[2])
+    if named:
+        return named[0]
     best, length = None, 0
     for call in calls:
         prefix = entry_prefix(call)
-        if prefix is None and call[1] == entry:
-            return call
         if prefix and squashed(entry).startswith(prefix) and len(prefix) > length:
             best, length = call, len(prefix)
     return best
@@ -251,10 +246,10 @@ def found_by_cmake(configured):
         calls += [(*call, place) for call in find_calls(cmake_file.read_text(encoding="utf-8"))]
     required, named, optional = {}, set(), set()
     for entry, value in entries.items():
-        call = call_of_entry(entry, [c[:4] for c in calls])
+        call = call_of_entry(entry, calls)
         if call is None:
             continue
-        command, name, is_required, _, place = calls[[c[:4] for c in calls].index(call)]
+        command, name, is_required, place = call
         for path in files_of_entry(entry, value):
             if is_required:
                 required.setdefault(path, f"{command}({name}) in {place}, {entry}")
@@ -274,7 +269,10 @@ def used_by_programs(build, compiler):
     commands = run(["ninja", "-C", str(build), "-t", "commands", *PROGRAMS], check=True).stdout
     used, objects = {}, []
     for command in commands.splitlines():
-        words = shlex.split(command)
+        try:
+            words = shlex.split(command)
+        except ValueError:  # a quote that the shell line leaves open: its words are enough here
+            words = command.split()
         for index, word in enumerate(words):
             if word.startswith("/usr/") and os.path.isfile(word):
                 used.setdefault(word, "the commands that build the programs")
