@@ -38,8 +38,9 @@ def package_build_options():
 
 
 def configure(folder, *extra):
-    run(["cmake", "-S", str(SOURCE), "-B", str(folder), "-G", "Ninja", *package_build_options(), *extra],
-        check=True)
+    result = run(["cmake", "-S", str(SOURCE), "-B", str(folder), "-G", "Ninja", *package_build_options(), *extra])
+    if result.returncode != 0:
+        raise RuntimeError(f"configuring {folder.name} failed:\n{result.stdout}{result.stderr}")
     return folder
 
 
