@@ -291,6 +291,12 @@ def used_by_programs(build, compiler):
     return used
 
 
+def rules_beside(control):
+    """The debian/rules of the same folder as the control file, else the project's."""
+    rules = control.parent / "rules"
+    return rules if rules.is_file() else ROOT / "debian" / "rules"
+
+
 def needed_by_debian_rules(rules):
     """The Build-Depends that debian/rules needs by name: debhelper-compat, when it runs dh."""
     if rules.is_file() and re.search(r"^\s+dh\s", rules.read_text(encoding="utf-8"), re.MULTILINE):
@@ -331,10 +337,10 @@ def compare(groups, used, named, installed, bootstrap, by_rules):
         if packages & set(used):
             continue
         others = installed.closure(set().union(*(p for n, p in resolved.items() if n != name)))
-        through = {p for p in installed.closure(packages) & set(used) if p not in listed}
+        through = (installed.closure(packages) & set(used)) - listed - essential
         if not through:
             faults.append(f"Build-Depends {name} brings nothing the build uses")
-        elif through <= others | essential:
+        elif through <= others:
             faults.append(f"Build-Depends {name} brings only what other Build-Depends already bring "
                           f"({', '.join(sorted(through))})")
 
@@ -376,7 +382,7 @@ def main():
     installed = Installed()
     groups = build_depends(arguments.control.read_text(encoding="utf-8"))
     faults += compare(groups, used, named, installed, bootstrap_list(arguments.bootstrap),
-                      needed_by_debian_rules(arguments.control.parent / "rules"))
+                      needed_by_debian_rules(rules_beside(arguments.control)))
     for fault in faults:
         print(f"FAULT {fault}", file=sys.stderr)
     if faults:
