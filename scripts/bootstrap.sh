@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running the demo need.
 # With --packaging, also what scripts/package.sh needs to make and check the Debian packages.
+# With --list, prints the packages it would install, one a line, and installs nothing
+# (scripts/check-build-depends.py compares debian/control's Build-Depends with that list).
 # Idempotent: silent when everything is present; runs `apt-get update` once only
 # when something is missing. Works as root or through sudo.
 set -euo pipefail
@@ -8,7 +10,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
-  libcurl4-openssl-dev libjpeg62-turbo-dev libxlsxwriter-dev libasound2-dev
+  libcurl4-openssl-dev libjpeg62-turbo-dev libxlsxwriter-dev zlib1g-dev libasound2-dev
   libmicrohttpd-dev libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
@@ -17,11 +19,22 @@ packages=(
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libsecret-tools
 )
 
-case "${1:-}" in
-  "") ;;
-  --packaging) packages+=(debhelper dpkg-dev lintian appstream desktop-file-utils) ;;
-  *) echo "usage: scripts/bootstrap.sh [--packaging]" >&2; exit 2 ;;
-esac
+packaging=0
+list=0
+for argument in "$@"; do
+  case "$argument" in
+    --packaging) packaging=1 ;;
+    --list) list=1 ;;
+    *) echo "usage: scripts/bootstrap.sh [--packaging] [--list]" >&2; exit 2 ;;
+  esac
+done
+if [ $packaging -eq 1 ]; then
+  packages+=(debhelper dpkg-dev lintian appstream desktop-file-utils)
+fi
+if [ $list -eq 1 ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

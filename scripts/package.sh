@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian packages orvandel and orvandel-service from a Release build (debhelper, from
-# debian/), writes them to dist/ and checks them with scripts/check-packages.py.
+# debian/), checks debian/control's Build-Depends against that build (scripts/check-build-depends.py),
+# writes the packages to dist/ and checks them with scripts/check-packages.py.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,6 +31,10 @@ if ! (cd "$source_copy" && dpkg-buildpackage -b -us -uc -j"$(nproc)") >"$log" 2>
   echo "package: dpkg-buildpackage failed; the whole log is in $log" >&2
   exit 1
 fi
+
+# Build-Depends must be what this build used, and what the bootstrap installs: a package used here
+# only because an earlier build left it installed would be missing on a fresh machine.
+python3 scripts/check-build-depends.py "$source_copy/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)"
 
 mkdir -p dist
 rm -f dist/orvandel_*.deb dist/orvandel-service_*.deb
