@@ -7,8 +7,10 @@
 #include <arpa/inet.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -101,6 +103,25 @@ MHD_Result collectArgument(void* cls, MHD_ValueKind, const char* key, const char
 {
     static_cast<QHash<QByteArray, QByteArray>*>(cls)->insert(QByteArray(key), QByteArray(value ? value : ""));
     return MHD_YES;
+}
+
+// Every connection is a descriptor, and the connection limit is higher than the soft limit of
+// open files that a login session or a service manager usually gives (1024): without more, the
+// accepts beyond it fail and the limit is never what the server says. The hard limit is the
+// administrator's word; the soft one is ours to raise up to it.
+void RaiseOpenFileLimit(rlim_t wanted)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= wanted)
+        return;
+    const rlim_t soft = limit.rlim_cur;
+    // RLIM_INFINITY is the largest value there is.
+    limit.rlim_cur = std::max(soft, std::min(wanted, limit.rlim_max));
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        limit.rlim_cur = soft;
+    if (limit.rlim_cur < wanted)
+        qCWarning(lcHttp) << "open files limited to" << limit.rlim_cur << "of the" << wanted
+                          << "the connection limit needs";
 }
 
 } // namespace
@@ -382,6 +403,7 @@ bool HttpServer::start(const QString& address, quint16 port, QString* error)
         std::lock_guard lock(connectionsMutex_);
         stopping_ = false;
     }
+    RaiseOpenFileLimit(kOpenFilesWanted);
     daemon_ = MHD_start_daemon(
         MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, port,
         &Callbacks::onAccept, this, &Callbacks::onRequest, this, MHD_OPTION_SOCK_ADDR, &bind,

@@ -65,6 +65,10 @@ public:
 
     static constexpr std::size_t kMaxConnections = 2000;
     static constexpr std::size_t kMaxConnectionsPerAddress = 500;
+    // The soft limit of open files that start() raises to, as far as the hard limit allows: the
+    // connections, as many again for those closing and for clients in the same process (the
+    // tests'), and room for the rest.
+    static constexpr std::size_t kOpenFilesWanted = 2 * kMaxConnections + 1024;
     static constexpr std::chrono::seconds kIdleTime{5};
     static constexpr std::chrono::seconds kRequestTime{10};
     static constexpr std::size_t kHeaderBytes = 32 * 1024;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -128,9 +130,39 @@ TEST(ServiceSlowClients, IdleAndTricklingConnectionsAreClosed)
         << log.lines().join('\n').toStdString();
 }
 
+// Sets the soft limit of open files for a test's lifetime, as the session a program starts in
+// gives it.
+class OpenFileLimit
+{
+public:
+    explicit OpenFileLimit(rlim_t soft)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = std::min(soft, saved_.rlim_cur);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~OpenFileLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    static rlim_t soft()
+    {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        return limit.rlim_cur;
+    }
+
+private:
+    rlimit saved_{};
+};
+
 TEST(ServiceSlowClients, ConnectionsAreLimitedInAllAndPerAddress)
 {
+    // Debian's sessions and services start with a soft limit of 1024 open files, fewer than the
+    // connections the server admits (and, here, their clients in the same process).
+    OpenFileLimit sessionDefault(1024);
     RunningService running;
+    const rlim_t needed = service::HttpServer::kOpenFilesWanted;
+    if (OpenFileLimit::soft() < needed)
+        GTEST_SKIP() << "the hard limit of open files allows only " << OpenFileLimit::soft() << " of " << needed;
     service::HttpServer& server = *running.service().http();
     const std::uint16_t port = running.service().httpPort();
     const int perAddress = static_cast<int>(service::HttpServer::kMaxConnectionsPerAddress);
