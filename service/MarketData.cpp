@@ -11,6 +11,8 @@
 namespace orvandel::service {
 namespace {
 
+constexpr int kSlotSeconds = 15 * 60;
+
 // In catalogue order: price level, slot volume of the main force, night session, tick.
 constexpr std::array<MarketData::Variety, protocol::VarietyCatalogue::kSize> kVarieties{{
     {1600, 12000, true, 1},   // 纯碱
@@ -185,6 +187,27 @@ QDate MarketData::nextTradingDate(const QDate& date)
 QDateTime MarketData::slotEnd(const QDate& tradingDate, int slot)
 {
     return protocol::SlotEnd(tradingDate, slot);
+}
+
+QDateTime MarketData::slotStart(const QDate& tradingDate, int slot)
+{
+    return slotEnd(tradingDate, slot).addSecs(-kSlotSeconds);
+}
+
+int MarketData::begunSlotCount(const QDate& tradingDate, const QDateTime& now)
+{
+    const int ended = tradedSlotCount(tradingDate, now);
+    return ended < kSlotCount && now > slotStart(tradingDate, ended + 1) ? ended + 1 : ended;
+}
+
+QDateTime MarketData::signalMoment(int varietyIndex, const QDate& tradingDate, int slot, int which)
+{
+    // A generator of its own, apart from the day's: the moments move nothing of the day's data.
+    const std::uint64_t day = static_cast<std::uint64_t>(tradingDate.toJulianDay());
+    Random r(mix((static_cast<std::uint64_t>(varietyIndex) * 0x1000003ull ^ day) * 0x100000001B3ull ^
+                 (static_cast<std::uint64_t>(slot) << 8 | static_cast<std::uint64_t>(which & 0xff))));
+    const int secondsBeforeEnd = static_cast<int>(r.uniform() * kSlotSeconds); // 0 .. kSlotSeconds - 1
+    return slotEnd(tradingDate, slot).addSecs(-secondsBeforeEnd);
 }
 
 QDate MarketData::currentTradingDate(const QDateTime& now)
