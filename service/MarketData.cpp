@@ -12,6 +12,10 @@ namespace orvandel::service {
 namespace {
 
 constexpr int kSlotSeconds = 15 * 60;
+// How much of the main force's leaning an ordinary slot's price move takes, and the spread of
+// the move's own noise, both in typical slot moves.
+constexpr double kFlowWeight = 0.3;
+constexpr double kOwnNoise = 0.85;
 
 // In catalogue order: price level, slot volume of the main force, night session, tick.
 constexpr std::array<MarketData::Variety, protocol::VarietyCatalogue::kSize> kVarieties{{
@@ -260,8 +264,9 @@ DayData MarketData::generate(int v, const QDate& date)
         const bool shock = r.uniform() < 0.07;
         const bool needle = !shock && r.uniform() < 0.07;
 
+        const double pull = std::clamp((target - price) / (slotMove * remaining), -1.0, 1.0);
         intent = 0.7 * intent + 0.3 * 1.2 * r.normal();
-        intent += std::clamp((target - price) / (slotMove * remaining), -1.0, 1.0);
+        intent += pull;
         if (shock)
             intent = (r.uniform() < 0.5 ? -1.0 : 1.0) * r.between(0.9, 1.4);
         intent = std::clamp(intent, -1.5, 1.5);
@@ -284,9 +289,13 @@ DayData MarketData::generate(int v, const QDate& date)
         s.main = splitCounts(volume, netShare, r);
         s.retail = splitCounts(retailVolume, retailShare, r);
 
-        double move = slotMove * (0.9 * intent + 0.5 * r.normal());
-        if (shock)
-            move *= 1.8;
+        // The price follows the main force only loosely: most of an ordinary slot's move is noise
+        // of its own, so what the flows of one slot show foretells little of the next. The pull
+        // towards the target reaches the price whole, partly through the flows, so the day still
+        // ends near it. A shock's strong move goes the way of its surge.
+        double move = shock ? 1.8 * slotMove * (0.9 * intent + 0.5 * r.normal())
+                            : slotMove * (kFlowWeight * intent + (1 - kFlowWeight) * pull +
+                                          kOwnNoise * r.normal());
         double upWick = std::abs(r.normal()) * 0.35 * slotMove;
         double downWick = std::abs(r.normal()) * 0.35 * slotMove;
         if (needle) {

@@ -47,8 +47,9 @@ struct DayTotals
 };
 
 // Synthetic but coherent market data. Every (variety, trading date) has one fixed day,
-// computed from a seeded order-flow model: the price follows the main force's net, retail
-// leans against it, volume is heavier at the session opens, and now and then a shock (a
+// computed from a seeded order-flow model: the price follows the main force's net loosely (with
+// noise of its own, so that one slot's flows foretell little of the next), retail leans against
+// it, volume is heavier at the session opens, and now and then a shock (a
 // volume surge with a strong move) or a needle (a long wick) appears. Each day drifts towards
 // a slowly moving anchor price, so consecutive days join up. The same inputs always give the
 // same numbers, on any machine.
