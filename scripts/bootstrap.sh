@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-noto-cjk fonts-dejavu-core
-  libxcb1-dev xvfb xauth xdg-utils imagemagick wrk curl python3 python3-openpyxl dbus-daemon dbus-bin
+  libxcb1-dev xvfb xauth xdg-utils imagemagick wrk valgrind curl python3 python3-openpyxl dbus-daemon dbus-bin
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libsecret-tools
 )
 

@@ -357,6 +357,7 @@ void ChartWindow::resetCharts()
     fifteenMinuteSection_->reset();
     dayChartSection_->reset();
     chartsDate_ = {};
+    dataTime_->cleared();
 }
 
 void ChartWindow::query()

@@ -48,11 +48,8 @@ std::int32_t IntegerOrZero(QStringView item)
     return ParseInt32(item).value_or(0);
 }
 
-// A k entry of more than four characters: open, close, high and low.
-bool HasPrices(const QString& entry)
-{
-    return entry.size() > 4;
-}
+// Which slots have a k entry of more than four characters: open, close, high and low.
+using PricedSlots = std::array<bool, kSlotCount>;
 
 void ReadPrices(const QString& entry, SlotRecord& slot)
 {
@@ -115,10 +112,17 @@ void ReadReferences(ChartAnalysis& a, const QString& div)
 
 // The references into every slot, the ranges, and the prices of the slots that have them.
 // Returns the base: the first open of a slot with a high.
-std::int32_t ReadSlots(ChartAnalysis& a, bool kPresent, const std::array<QString, kSlotCount>& entries)
+std::int32_t ReadSlots(ChartAnalysis& a, const QJsonValue& k, PricedSlots& priced)
 {
+    const bool kPresent = k.isObject();
+    const QJsonObject kObject = k.toObject();
+    const SlotMembers members = FindSlotMembers(kObject);
     ChartReferences& r = a.references;
     std::int32_t base = 0;
+    // The fifteen-minute chart's average runs over the whole day so far: kept up slot by slot
+    // rather than summed anew for every slot. The day chart's covers five days only.
+    const bool wholeDay = a.kind() == ChartKind::FifteenMinute;
+    WeightedMidPrice daySoFar;
     for (int n = 1; n <= kSlotCount; ++n) {
         SlotRecord& slot = a.table[n];
         slot.typicalVolume = r.typicalVolume;
@@ -128,14 +132,20 @@ std::int32_t ReadSlots(ChartAnalysis& a, bool kPresent, const std::array<QString
         r.largestVolume = std::max(r.largestVolume, Abs64(std::int64_t{slot.mainVolume}));
         if (!kPresent)
             throw ReplyFault("the reply has no k");
-        const QString& entry = entries[static_cast<std::size_t>(n - 1)];
-        if (!HasPrices(entry))
+        // Each entry is parsed and dropped before the next is read.
+        const QString entry = MemberText(kObject, members[static_cast<std::size_t>(n - 1)]);
+        const bool hasPrices = entry.size() > 4;
+        priced[static_cast<std::size_t>(n - 1)] = hasPrices;
+        if (hasPrices)
+            ReadPrices(entry, slot);
+        if (wholeDay)
+            daySoFar.add(slot);
+        if (!hasPrices)
             continue;
-        ReadPrices(entry, slot);
         if (slot.close > 0)
             r.lastClose = slot.close;
         if (slot.high != 0) {
-            slot.averagePrice = a.table.WeightedAveragePrice(n, a.kind());
+            slot.averagePrice = wholeDay ? daySoFar.mean() : a.table.WeightedAveragePrice(n, a.kind());
             if (base == 0 && slot.open != 0)
                 base = slot.open;
             if (r.lowestLow == 0 && slot.low != 0)
@@ -168,12 +178,12 @@ void SeedBandWindow(BandWindow& window, const QString& b)
 
 // The band of every slot with prices. With a seed, a slot's mean is taken before its own close
 // joins the window, the spread after; without one, the close goes in first.
-void ComputeBands(ChartAnalysis& a, bool seeded, const std::array<QString, kSlotCount>& entries)
+void ComputeBands(ChartAnalysis& a, bool seeded, const PricedSlots& priced)
 {
     BandWindow& window = a.bandWindow;
     int windowPosition = 1;
     for (int n = 1; n <= kSlotCount; ++n) {
-        if (!HasPrices(entries[static_cast<std::size_t>(n - 1)]))
+        if (!priced[static_cast<std::size_t>(n - 1)])
             continue;
         SlotRecord& slot = a.table[n];
         std::int32_t mean;
@@ -233,17 +243,15 @@ void AnalyseSlot(ChartAnalysis& a, const AnalysisSettings& settings, int n)
 
 void AnalyseSeries(ChartAnalysis& a, const AnalysisSettings& settings, const QJsonObject& reply)
 {
-    const QJsonValue kValue = reply.value(QLatin1String("k"));
-    const bool kPresent = kValue.isObject();
+    const QJsonValue k = reply.value(QLatin1String("k"));
     const QString b = TextMember(reply, QLatin1String("b"));
     // The day chart has no volume references; its typical volume comes from its own slots.
     const QString div =
         a.kind() == ChartKind::TwentyThreeDay ? QString() : TextMember(reply, QLatin1String("div"));
 
     ReadReferences(a, div);
-    std::array<QString, kSlotCount> entries;
-    SlotTexts(kValue.toObject(), entries);
-    const std::int32_t base = ReadSlots(a, kPresent, entries);
+    PricedSlots priced{};
+    const std::int32_t base = ReadSlots(a, k, priced);
 
     const ChartReferences& r = a.references;
     a.state.scale = ComputeVerticalScale(base, r.highestHigh, r.lowestLow);
@@ -261,9 +269,9 @@ void AnalyseSeries(ChartAnalysis& a, const AnalysisSettings& settings, const QJs
     SumRows(a.retailTable);
 
     SeedBandWindow(a.bandWindow, b);
-    ComputeBands(a, !b.isEmpty(), entries);
+    ComputeBands(a, !b.isEmpty(), priced);
     for (int n = 1; n <= kSlotCount; ++n) {
-        if (HasPrices(entries[static_cast<std::size_t>(n - 1)]))
+        if (priced[static_cast<std::size_t>(n - 1)])
             AnalyseSlot(a, settings, n);
     }
 }

@@ -77,35 +77,30 @@ CommaItems::CommaItems(QStringView text)
     }
 }
 
-bool ReadPlainIntegers(QStringView text, std::int32_t* values, std::size_t count, QStringView* next)
+bool ReadPlainIntegers(const QString& text, std::int32_t* values, std::size_t count, QStringView* next)
 {
-    const char16_t* p = text.utf16();
+    // The NUL after a QString's last character ends every digit run, so the loop over the digits
+    // needs no bound of its own: this is most of the engine's reading of a reply.
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
     const char16_t* const end = p + text.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) {
-            if (p == end || *p != u',')
-                return false;
-            ++p;
-        }
-        const bool negative = p != end && *p == u'-';
-        if (p != end && (*p == u'-' || *p == u'+'))
+        const bool negative = *p == u'-';
+        if (negative || *p == u'+')
             ++p;
         const char16_t* const digits = p;
-        const char16_t* const limit = end - p > 10 ? p + 10 : end; // no more than ten digits
-        std::int64_t value = 0;
-        for (; p != limit; ++p) {
-            const unsigned digit = static_cast<unsigned>(*p) - u'0';
-            if (digit > 9)
-                break;
-            value = value * 10 + digit;
-        }
-        if (p == digits || (p != end && *p != u','))
+        std::uint64_t magnitude = 0;
+        for (unsigned digit; (digit = static_cast<unsigned>(*p) - u'0') <= 9; ++p)
+            magnitude = magnitude * 10 + digit; // wraps harmlessly past ten digits, refused below
+        const std::ptrdiff_t length = p - digits;
+        if (length == 0 || length > 10 || magnitude > (negative ? 2147483648U : 2147483647U))
             return false;
-        if (negative)
-            value = -value;
-        if (value > std::int64_t{2147483647} || value < -std::int64_t{2147483648})
+        values[i] = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
+                                                       : static_cast<std::int64_t>(magnitude));
+        const bool last = i + 1 == count;
+        if (p == end ? !last : *p != u',')
             return false;
-        values[i] = static_cast<std::int32_t>(value);
+        if (!last)
+            ++p;
     }
     *next = {};
     if (p == end)

@@ -34,6 +34,6 @@ QStringList SplitCommaText(QStringView text);
 // none). False when the text needs the general reading: other characters, fewer items, or an
 // item that is not a 32-bit integer; CommaItems and ParseInt32 then give the same items and say
 // which one is wrong.
-bool ReadPlainIntegers(QStringView text, std::int32_t* values, std::size_t count, QStringView* next);
+bool ReadPlainIntegers(const QString& text, std::int32_t* values, std::size_t count, QStringView* next);
 
 } // namespace orvandel::engine

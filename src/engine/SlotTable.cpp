@@ -8,10 +8,6 @@
 
 namespace orvandel::engine {
 
-namespace {
-__extension__ typedef __int128 Int128;
-} // namespace
-
 std::int32_t SlotRecord::mainCountSum() const
 {
     return Wrap32(std::int64_t{mainLongOpen} + mainLongClose + mainShortOpen + mainShortClose);
@@ -91,19 +87,10 @@ std::int32_t SlotTable::TypicalGap() const
 std::int32_t SlotTable::WeightedAveragePrice(int n, ChartKind kind) const
 {
     const int first = kind == ChartKind::FifteenMinute ? 1 : std::max(1, n - 4);
-    // 128-bit products and sums: hostile counts must not overflow; for real prices and
-    // volumes this is the same as the 64-bit arithmetic traders' figures come from.
-    Int128 weighted = 0;
-    Int128 weights = 0;
-    for (int i = first; i <= n; ++i) {
-        const SlotRecord& s = (*this)[i];
-        const std::int64_t mid = (std::int64_t{s.open} + s.close) / 2;
-        weighted += static_cast<Int128>(mid) * s.mainVolume;
-        weights += s.mainVolume;
-    }
-    if (weights <= 0)
-        return 0;
-    return Wrap32(static_cast<std::int64_t>(weighted / weights));
+    WeightedMidPrice price;
+    for (int i = first; i <= n; ++i)
+        price.add((*this)[i]);
+    return price.mean();
 }
 
 std::int64_t SlotTable::extremeGap() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Constants.h"
+#include "engine/Numeric.h"
 
 #include <array>
 #include <cstdint>
@@ -48,6 +49,32 @@ struct SlotRecord
     int direction() const { return close > open ? 1 : (close < open ? -1 : 0); }
 };
 
+// The volume-weighted mean of the slots' mid prices, (open + close) / 2, as slots are added; in
+// 128 bits, so that hostile counts cannot overflow. For real prices and volumes this is the same
+// as the 64-bit arithmetic traders' figures come from.
+class WeightedMidPrice
+{
+public:
+    void add(const SlotRecord& slot)
+    {
+        const std::int64_t mid = (std::int64_t{slot.open} + slot.close) / 2;
+        weighted_ += static_cast<Int128>(mid) * slot.mainVolume;
+        weights_ += slot.mainVolume;
+    }
+    // 0 unless the volumes add up to more than 0.
+    std::int32_t mean() const
+    {
+        if (weights_ <= 0)
+            return 0;
+        return Wrap32(static_cast<std::int64_t>(weighted_ / weights_));
+    }
+
+private:
+    __extension__ typedef __int128 Int128;
+    Int128 weighted_ = 0;
+    Int128 weights_ = 0;
+};
+
 // The 23 slots of one chart, slot 1 first. Each chart run starts from a zeroed table, so one
 // chart's data never shows up in another chart or window.
 class SlotTable
@@ -65,6 +92,7 @@ public:
     std::int32_t TypicalGap() const;
 
     // Volume-weighted mean price up to slot n: the day so far (kind 1) or the last five days.
+    // (The analysis keeps the day so far in a WeightedMidPrice as it reads the slots.)
     std::int32_t WeightedAveragePrice(int n, ChartKind kind) const;
 
     // The main net − retail net of largest magnitude (first slot wins ties; 0 when all are 0).

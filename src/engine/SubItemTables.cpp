@@ -25,19 +25,25 @@ int SlotOfKey(QStringView key)
     return n <= kSlotCount ? n : 0;
 }
 
-std::uint32_t SlotTexts(const QJsonObject& object, std::array<QString, kSlotCount>& texts)
+SlotMembers FindSlotMembers(const QJsonObject& object)
 {
     // One walk over the members is cheaper than 23 look-ups by name.
-    std::uint32_t present = 0;
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+    SlotMembers positions;
+    positions.fill(-1);
+    qsizetype position = 0;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it, ++position) {
         const int n = SlotOfKey(it.key());
-        if (n == 0)
-            continue;
-        present |= 1U << (n - 1);
-        const QJsonValueConstRef value = it.value();
-        texts[static_cast<std::size_t>(n - 1)] = value.isString() ? value.toString() : QString();
+        if (n != 0)
+            positions[static_cast<std::size_t>(n - 1)] = position;
     }
-    return present;
+    return positions;
+}
+
+QString MemberText(const QJsonObject& object, qsizetype position)
+{
+    if (position < 0)
+        return QString();
+    return object.constBegin()[position].toString();
 }
 
 SubItemTable SubItemTable::Reset(ChartKind kind)
@@ -145,10 +151,10 @@ void FillSubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTab
                        SubItemProgress& progress)
 {
     progress = {};
-    std::array<QString, kSlotCount> texts;
-    const std::uint32_t present = SlotTexts(d, texts);
+    const SlotMembers members = FindSlotMembers(d);
     for (int i = 1; i <= kSlotCount; ++i) {
-        if ((present & (1U << (i - 1))) == 0)
+        const qsizetype member = members[static_cast<std::size_t>(i - 1)];
+        if (member < 0)
             throw ReplyFault("a slot of d is missing");
         SlotRecord& slot = table[i];
         const auto fillMain = [&](const Counts& main, const QString& caption) {
@@ -172,7 +178,7 @@ void FillSubItemTables(const QJsonObject& d, SubItemTable& mainTable, SubItemTab
                 slotLabels[static_cast<std::size_t>(i - 1)] = caption;
         };
 
-        QString& text = texts[static_cast<std::size_t>(i - 1)];
+        QString text = MemberText(d, member);
         std::array<std::int32_t, 8> counts;
         QStringView captionItem;
         if (ReadPlainIntegers(text, counts.data(), counts.size(), &captionItem)) {

@@ -70,9 +70,15 @@ private:
 // (a slot of the 23-day chart, and the day summary), which is stretched further from 50.
 double LongShortValue(std::int32_t total, std::int32_t mainNet, std::int32_t retailNet, ChartKind scale);
 
-// The text members "t1" … "t23" of an object, slot 1 first (a member that is not text reads
-// as empty). Returns the slots present, bit 0 for slot 1.
-std::uint32_t SlotTexts(const QJsonObject& object, std::array<QString, kSlotCount>& texts);
+// Where the members "t1" … "t23" stand among the members of an object, slot 1 first; -1 for a
+// slot the object lacks.
+using SlotMembers = std::array<qsizetype, kSlotCount>;
+SlotMembers FindSlotMembers(const QJsonObject& object);
+
+// The text of the member at `position` (from FindSlotMembers): empty when the member is not text
+// or the position is -1. Callers read one slot's text at a time and drop it once parsed: holding
+// all 23 made every one of them a fresh allocation.
+QString MemberText(const QJsonObject& object, qsizetype position);
 
 // How far FillSubItemTables got: a slot whose retail items are unreadable keeps the main-force
 // column it had already filled.

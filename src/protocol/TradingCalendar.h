@@ -19,6 +19,14 @@ QString SlotCaption(int slot);
 // When slot 1..23 of a trading date ends: slots 1-8 in the evening of the previous weekday,
 // 9-23 on the date itself.
 QDateTime SlotEnd(const QDate& tradingDate, int slot);
+// The calendar day on which slot 1..23 of a trading date runs (the previous weekday for 1-8).
+QDate SlotDay(const QDate& tradingDate, int slot);
+// When slot 1..23 opens: when the slot before it ends, or its session's opening for the first slot
+// of a session (1, 9, 14 and 18). A slot holds the times after its start up to its end.
+QTime SlotStartTime(int slot);
+// The slot that holds a time of day (09:00:01 to 09:15:00 is slot 9), or 0 for a time outside
+// every session.
+int SlotHolding(const QTime& timeOfDay);
 
 // Weekends only: public holidays are not modelled.
 bool IsWeekend(const QDate& date);
@@ -42,8 +50,9 @@ QTime EveningSessionOpening();
 // The trading date of a time of day on `baseDate`: from `cutOver` on, the next day's; weekends
 // move to Monday.
 QDate TradingDateOf(const QDate& baseDate, const QTime& timeOfDay, const QTime& cutOver = EveningSessionOpening());
-// The same for a time of day written "hh:mm" (as signals carry it); a text that is no such time
-// counts as before the cut-over.
+// The same for a time of day as a signal carries it ("hh:mm", or "hh:mm:ss" in records), compared
+// as text with the cut-over: any text from "21:00" on, such as "21:30:00" or "24:00", belongs to the
+// next trading day.
 QDate SignalTradingDate(const QDate& baseDate, const QString& timeOfDay,
                         const QString& cutOver = QStringLiteral("21:00"));
 

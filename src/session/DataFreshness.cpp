@@ -27,6 +27,12 @@ void DataFreshness::failed(const QDateTime& at)
     failedAt_ = at;
 }
 
+void DataFreshness::cleared()
+{
+    fetchedAt_ = {};
+    failedAt_ = {};
+}
+
 DataFreshness::Flag DataFreshness::flag(const QDateTime& now, int refreshSeconds) const
 {
     Flag f;
@@ -35,9 +41,10 @@ DataFreshness::Flag DataFreshness::flag(const QDateTime& now, int refreshSeconds
     if (!everFetched && !lastFailed)
         return f;
 
-    f.text = QStringLiteral("数据 ") + (everFetched ? timeOf(fetchedAt_) : QStringLiteral("--:--:--"));
+    f.text = everFetched ? QStringLiteral("数据 ") + timeOf(fetchedAt_) : QStringLiteral("获取失败 ") + timeOf(failedAt_);
     QStringList lines;
-    lines << (everFetched ? QStringLiteral("数据获取于 ") + momentOf(fetchedAt_) : QStringLiteral("尚未取得数据"));
+    if (everFetched)
+        lines << QStringLiteral("数据获取于 ") + momentOf(fetchedAt_);
     if (lastFailed) {
         f.stale = true;
         lines << QStringLiteral("最近一次获取失败：") + momentOf(failedAt_);

@@ -14,9 +14,12 @@ public:
     void fetched(const QDateTime& at);
     // A request for them failed; what is on show is older.
     void failed(const QDateTime& at);
+    // What was on show was taken off: no time of fetching describes the window any more, and
+    // until the next outcome the flag is empty.
+    void cleared();
 
     struct Flag {
-        QString text;       // "数据 14:31:05"; empty before the first outcome
+        QString text;       // "数据 14:31:05", or "获取失败 14:31:14" with nothing on show; empty before an outcome
         bool stale = false; // red: the last attempt failed, or the data are too old
         QString toolTip;
     };

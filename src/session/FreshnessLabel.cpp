@@ -27,6 +27,12 @@ void FreshnessLabel::failed()
     reread();
 }
 
+void FreshnessLabel::cleared()
+{
+    freshness_.cleared();
+    reread();
+}
+
 void FreshnessLabel::setRefreshPeriod(int seconds)
 {
     refreshSeconds_ = seconds;

@@ -18,6 +18,8 @@ public:
     // The window's data arrived / a request for them failed.
     void fetched();
     void failed();
+    // The window's data were taken off the screen (a query of other data began).
+    void cleared();
 
     // While the window refreshes itself every `seconds`, data older than two periods are stale;
     // 0 when it does not. The flag is read again at once.

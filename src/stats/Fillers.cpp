@@ -220,10 +220,12 @@ QString ChangeText(qint32 open, qint32 close)
 
 QString PositionAdvice(double score)
 {
-    // Also keeps the shares small enough for any whole-number type.
-    if (!(score >= kLowestScore && score <= kHighestScore))
-        return {};
     const double distance = std::fabs(score - 50.0);
+    // The position is the largest share; below 2^63 it and the others convert exactly. Written so
+    // that NaN fails the test too.
+    constexpr double kFirstShareTooLarge = 0x1p63;
+    if (!(distance / 3.0 < kFirstShareTooLarge))
+        return {};
     return QStringLiteral("仓位:%1%,止盈:%2%,止损:-%3%")
         .arg(RoundHalfEven(distance / 3.0))
         .arg(RoundHalfEven(distance / 5.0))

@@ -39,11 +39,10 @@ inline constexpr int kChangeColumn = 6;
 // Column 6: (close − open) × 100 / open with two decimals, the difference times 100 taken in
 // 32-bit arithmetic as the service's own figures are. Empty when the opening price is 0.
 QString ChangeText(qint32 open, qint32 close);
-// The scores the service gives; any other (or no finite number) gets no advice.
-inline constexpr double kLowestScore = 0;
-inline constexpr double kHighestScore = 100;
 // Column 5 of a 15-minute long/short record: "仓位:P%,止盈:T%,止损:-S%" from the score's
-// distance to 50, each share rounded half to even. Empty for a score outside 0 to 100.
+// distance to 50, each share rounded half to even; a score outside 0 to 100 gets its advice too
+// (120 reads 仓位:23%,止盈:14%,止损:-7%). Empty only for a score that is no finite number or so
+// far from 50 that a share would not fit a 64-bit whole number.
 QString PositionAdvice(double score);
 
 } // namespace orvandel::stats

@@ -26,13 +26,10 @@ constexpr protocol::SignalKind kKinds[] = {protocol::SignalKind::LongShort, prot
 
 } // namespace
 
-int SlotEndingAt(const QTime& time)
+int SlotOfRecord(const QDate& tradingDate, const QDateTime& moment)
 {
-    for (int slot = 1; slot <= protocol::kSlotCount; ++slot) {
-        if (protocol::SlotEndTime(slot) == time)
-            return slot;
-    }
-    return 0;
+    const int slot = protocol::SlotHolding(moment.time());
+    return slot != 0 && protocol::SlotDay(tradingDate, slot) == moment.date() ? slot : 0;
 }
 
 SignalMoves MeasureSignal(const SlotCloses& closes, int slot, bool bullish)
@@ -81,7 +78,8 @@ void ReviewGroup::add(const SignalMoves& moves)
     }
 }
 
-std::optional<ReviewedSignal> ReviewedSignalOf(protocol::SignalKind kind, const protocol::SignalRecord& record)
+std::optional<ReviewedSignal> ReviewedSignalOf(protocol::SignalKind kind, const protocol::SignalRecord& record,
+                                               const QDate& tradingDate)
 {
     if (!record.time || !record.varietyName || !record.direction)
         return std::nullopt;
@@ -92,7 +90,7 @@ std::optional<ReviewedSignal> ReviewedSignalOf(protocol::SignalKind kind, const 
     signal.bullish = *record.direction != QLatin1String("0");
     const bool daily = kind == protocol::SignalKind::LongShort && record.level.value_or(QString()) != QLatin1String("0");
     const QDateTime at = QDateTime::fromString(signal.time, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    signal.slot = at.isValid() ? SlotEndingAt(at.time()) : 0;
+    signal.slot = at.isValid() ? SlotOfRecord(tradingDate, at) : 0;
     if (daily)
         signal.state = ReviewedSignal::State::Daily;
     else if (signal.slot == 0)

@@ -32,8 +32,9 @@ struct SignalMoves {
     std::array<std::optional<double>, kMoveCount> moves;
 };
 
-// The slot that ends at `time` (a record's time of day), or 0 when none does.
-int SlotEndingAt(const QTime& time);
+// The slot of `tradingDate` in which a record's moment lies (slots 1-8 on the evening before), or 0
+// when it lies in none: outside every session, or on another day.
+int SlotOfRecord(const QDate& tradingDate, const QDateTime& moment);
 
 SignalMoves MeasureSignal(const SlotCloses& closes, int slot, bool bullish);
 
@@ -65,24 +66,26 @@ struct ReviewedSignal {
         Measured,    // `moves` holds what its chart says
         ChartFailed, // its variety's chart did not come or could not be read
         Daily,       // a daily signal: a fifteen-minute chart does not measure it
-        NoSlot,      // its time is the end of no fifteen-minute slot
+        NoSlot,      // its date and time lie in no fifteen-minute slot of the reviewed day
     };
 
     QString time; // the record's time, as the service wrote it
     QString varietyName;
     protocol::SignalKind kind = protocol::SignalKind::LongShort;
     bool bullish = true;
-    int slot = 0; // the slot ending at its time, 0 for none
+    int slot = 0; // the slot of the reviewed day holding its time, 0 for none
     State state = State::Waiting;
     SignalMoves moves;
 
-    // A fifteen-minute signal at a slot's end, which its variety's chart can measure.
+    // A fifteen-minute signal inside a slot of the day, which its variety's chart can measure.
     bool measurable() const { return state != State::Daily && state != State::NoSlot; }
 };
 
-// The signal of a record of `kind`, or nothing for a record without time, variety or direction.
-// Only long/short records tell their level; the other kinds are taken as fifteen-minute signals.
-std::optional<ReviewedSignal> ReviewedSignalOf(protocol::SignalKind kind, const protocol::SignalRecord& record);
+// The signal of a record of `kind` in the list of `tradingDate`, or nothing for a record without
+// time, variety or direction. Only long/short records tell their level; the other kinds are taken as
+// fifteen-minute signals.
+std::optional<ReviewedSignal> ReviewedSignalOf(protocol::SignalKind kind, const protocol::SignalRecord& record,
+                                               const QDate& tradingDate);
 
 // What the review calls each kind, as the window's record tabs are named.
 QString KindCaption(protocol::SignalKind kind);

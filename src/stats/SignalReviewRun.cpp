@@ -115,7 +115,7 @@ void SignalReviewRun::takeRecords(SignalKind kind, const protocol::Reply& reply)
         return;
     }
     for (const protocol::SignalRecord& record : *records) {
-        std::optional<ReviewedSignal> signal = ReviewedSignalOf(kind, record);
+        std::optional<ReviewedSignal> signal = ReviewedSignalOf(kind, record, date_);
         if (!signal)
             continue;
         if (signal->measurable() && !varietiesToMeasure_.contains(signal->varietyName))

@@ -40,6 +40,8 @@ public:
     // the tab's data flag: when the last run ended, red when a list or a chart of it failed.
     void showStatusIn(QLabel* hintLine, session::FreshnessLabel* dataTime);
     static QString Hint();
+    // The run, which holds the window's one request while it goes.
+    const SignalReviewRun& run() const { return run_; }
 
 private:
     void query();

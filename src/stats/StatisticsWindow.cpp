@@ -240,6 +240,7 @@ QWidget* StatisticsWindow::newHintBar(QWidget* page, const GridView* grid, const
     form.hintLayout->addStretch();
     form.hintLayout->addWidget(dataTime);
     dataTimes_.insert(grid, dataTime);
+    hintLines_.insert(grid, {form.hint, hint});
     return bar;
 }
 
@@ -310,22 +311,39 @@ QWidget* StatisticsWindow::buildReviewTab()
 {
     QWidget* top = newTopBar();
     QWidget* page = top->parentWidget();
-    auto* review = new SignalReviewTab(session_, busy_, top, page);
-    GridView* grid = review->signalGrid();
+    review_ = new SignalReviewTab(session_, busy_, top, page);
+    connect(&review_->run(), &SignalReviewRun::finished, this, &StatisticsWindow::restoreHints);
+    GridView* grid = review_->signalGrid();
     QWidget* bottom = newHintBar(page, grid, "lbl8", SignalReviewTab::Hint());
-    review->showStatusIn(bottom->findChild<QLabel*>(QStringLiteral("lbl8")), dataTimes_.value(grid));
+    // The review writes its own hint line.
+    review_->showStatusIn(hintLines_.take(grid).label, dataTimes_.value(grid));
     connect(grid, &GridView::cellSelected, this,
             [this, grid](int row, int column) { openFromRecord(grid, row, column); });
-    return newPage(top, review->grids(), bottom);
+    return newPage(top, review_->grids(), bottom);
+}
+
+// A review holds the window's one request for as long as it runs, which can be minutes: a press on
+// another tab meanwhile is answered in that tab's hint line rather than passing in silence.
+bool StatisticsWindow::heldByReview(const GridView* grid)
+{
+    if (!review_->run().running())
+        return false;
+    hintLines_.value(grid).label->setText(QStringLiteral("信号复盘进行中，请稍候"));
+    return true;
+}
+
+void StatisticsWindow::restoreHints()
+{
+    for (const HintLine& line : std::as_const(hintLines_))
+        line.label->setText(line.text);
 }
 
 void StatisticsWindow::queryDailyRanking()
 {
-    if (busy_.busy())
+    if (heldByReview(dailyGrid_) || busy_.busy())
         return;
     GridModel& grid = dailyGrid_->cells();
-    grid.clearCells();
-    grid.setHeader(CaptionsOf(GridKind::DailyBoard));
+    emptyGrid(dailyGrid_);
     StatisticsRequest(
         session_, busy_, *dataTimes_.value(dailyGrid_),
         protocol::DailyRankingRequest(session_.account().phone, dailyDate_->date(), protocol::DeviceId()),
@@ -334,15 +352,14 @@ void StatisticsWindow::queryDailyRanking()
 
 void StatisticsWindow::queryVarietyDays()
 {
-    if (busy_.busy())
+    if (heldByReview(varietyGrid_) || busy_.busy())
         return;
     const QString code =
         protocol::VarietyCatalogue::instance().codeOfName(varieties_->currentText().trimmed());
     if (code.isEmpty())
         return;
     GridModel& grid = varietyGrid_->cells();
-    grid.clearCells();
-    grid.setHeader(CaptionsOf(GridKind::VarietyDays));
+    emptyGrid(varietyGrid_);
     StatisticsRequest(
         session_, busy_, *dataTimes_.value(varietyGrid_),
         protocol::VarietyDaysRequest(session_.account().phone, code, protocol::DeviceId()),
@@ -352,11 +369,10 @@ void StatisticsWindow::queryVarietyDays()
 void StatisticsWindow::queryRecords(GridView* view, protocol::RequestCode code, const QString& date,
                                     bool (*fill)(GridModel&, const QJsonValue&))
 {
-    if (busy_.busy())
+    if (heldByReview(view) || busy_.busy())
         return;
     GridModel& grid = view->cells();
-    grid.clearCells();
-    grid.setHeader(CaptionsOf(view->kind()));
+    emptyGrid(view);
     StatisticsRequest(
         session_, busy_, *dataTimes_.value(view),
         protocol::SignalRecordsRequest(code, session_.account().phone, date, protocol::DeviceId()),
@@ -365,12 +381,10 @@ void StatisticsWindow::queryRecords(GridView* view, protocol::RequestCode code, 
 
 void StatisticsWindow::queryMergedSignals()
 {
-    if (busy_.busy())
+    if (heldByReview(longGrid_) || busy_.busy())
         return;
-    for (GridView* view : {longGrid_, shortGrid_}) {
-        view->cells().clearCells();
-        view->cells().setHeader(CaptionsOf(view->kind()));
-    }
+    emptyGrid(longGrid_);
+    emptyGrid(shortGrid_);
     StatisticsRequest(
         session_, busy_, *dataTimes_.value(longGrid_),
         protocol::SignalRecordsRequest(protocol::RequestCode::MergedSignals, session_.account().phone,
@@ -381,9 +395,19 @@ void StatisticsWindow::queryMergedSignals()
         });
 }
 
+// Before a query: the grid's cells and what its data flag said of them go together.
+void StatisticsWindow::emptyGrid(GridView* view)
+{
+    view->cells().clearCells();
+    view->cells().setHeader(CaptionsOf(view->kind()));
+    // The merged lists share the long list's flag.
+    if (session::FreshnessLabel* dataTime = dataTimes_.value(view))
+        dataTime->cleared();
+}
+
 void StatisticsWindow::exportDailyRanking()
 {
-    if (busy_.busy())
+    if (heldByReview(dailyGrid_) || busy_.busy())
         return;
     // The picker's date at the moment of the export, not that of the last query.
     ExportGrid(QStringLiteral("Orvandel ") + dailyDate_->date().toString(protocol::kDateFormat) +
@@ -393,7 +417,7 @@ void StatisticsWindow::exportDailyRanking()
 
 void StatisticsWindow::exportVarietyDays()
 {
-    if (busy_.busy())
+    if (heldByReview(varietyGrid_) || busy_.busy())
         return;
     ExportGrid(QStringLiteral("Orvandel ") + varieties_->currentText() + QStringLiteral("23日净单量统计"),
                *varietyGrid_);

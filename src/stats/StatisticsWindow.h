@@ -10,6 +10,7 @@
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
+class QLabel;
 class QTabWidget;
 
 namespace orvandel::session {
@@ -18,6 +19,8 @@ class Session;
 }
 
 namespace orvandel::stats {
+
+class SignalReviewTab;
 
 // The statistics window: net-volume rankings of all varieties for a day and of one variety over
 // its last trading days, the service's long/short, turning-point, needle and breakout records,
@@ -54,12 +57,15 @@ private:
     void queryRecords(GridView* grid, protocol::RequestCode code, const QString& date,
                       bool (*fill)(GridModel&, const QJsonValue&));
     void queryMergedSignals();
+    void emptyGrid(GridView* view);
     void exportDailyRanking();
     void exportVarietyDays();
 
     void sortDailyRanking(int column);
     void openFromDailyRanking(int row, int column);
     void openFromRecord(const GridView* grid, int row, int column);
+    bool heldByReview(const GridView* grid);
+    void restoreHints();
 
     session::Session& session_;
     // One query at a time; an export waits for the grid it would write to be filled.
@@ -74,6 +80,14 @@ private:
     GridView* shortGrid_ = nullptr;
     // Each grid's data flag, in its tab's hint bar; the merged lists share one.
     QHash<const GridView*, session::FreshnessLabel*> dataTimes_;
+    // Each grid's hint line with the text it shows when it tells nothing else.
+    struct HintLine
+    {
+        QLabel* label;
+        QString text;
+    };
+    QHash<const GridView*, HintLine> hintLines_;
+    SignalReviewTab* review_ = nullptr;
 };
 
 // The header captions of each grid.

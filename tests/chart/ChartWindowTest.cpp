@@ -591,6 +591,32 @@ TEST_F(ChartWindowTest, DataFlagTurnsRedWhenNoRefreshCameForTwoPeriods)
     test::AwaitReplies(transport);
 }
 
+TEST_F(ChartWindowTest, AFailedQueryOfAnotherDateShowsTheFailureAlone)
+{
+    QLabel* flag = Label(window.get(), "lbl_datatime");
+    answerBoth();
+    window->query();
+    test::AwaitReplies(transport);
+    ASSERT_EQ(flag->text(), "数据 14:20:00");
+
+    // Another date, with the line down: the charts empty at once, and so does the flag, which
+    // spoke of them.
+    clock.advance(60'000);
+    window->setDate(kThursday.addDays(-1));
+    transport.silence(RequestCode::TwentyThreeDayChart);
+    transport.holdReplies();
+    window->query();
+    EXPECT_TRUE(day()->image()->pixmap().isNull());
+    EXPECT_EQ(flag->text(), "");
+    // It fails: nothing on show, and the flag tells the failure, not an old fetch time.
+    transport.releaseReplies();
+    test::AwaitReplies(transport);
+    EXPECT_TRUE(day()->image()->pixmap().isNull());
+    EXPECT_EQ(flag->text(), "获取失败 14:21:00");
+    EXPECT_EQ(flag->toolTip(), "最近一次获取失败：2026-12-10 14:21:00");
+    EXPECT_EQ(flag->palette().color(QPalette::WindowText), QColor(220, 0, 0));
+}
+
 TEST_F(ChartWindowTest, ARefreshKeepsTheChartsOnShowUntilTheNewOnesAreIn)
 {
     answerBoth();

@@ -130,6 +130,56 @@ TEST(CommaText, Splitting)
     EXPECT_EQ(SplitCommaText(QStringLiteral("\"a") + nul + QStringLiteral("b\",2")), QStringList({"a"}));
 }
 
+TEST(CommaText, PlainIntegersReadAsTheGeneralReadingDoes)
+{
+    // The quick reading of the usual texts must give exactly what the items give, and leave every
+    // other text to the general reading.
+    const QString nul(QChar(0));
+    struct Case
+    {
+        QString text;
+        bool plain; // read by the quick reading
+    } cases[] = {
+        {QStringLiteral("1,2,3,4"), true},
+        {QStringLiteral("1,2,3,4,5"), true},
+        {QStringLiteral("1,2,3,4,11-05,7"), true},
+        {QStringLiteral("1,2,3,4,"), true},
+        {QStringLiteral("-2147483648,2147483647,+7,-0"), true},
+        {QStringLiteral("0000000001,1,1,1"), true},   // ten digits
+        {QStringLiteral("00000000001,1,1,1"), false}, // eleven
+        {QStringLiteral("12345678901,1,1,1"), false},
+        {QStringLiteral("2147483648,1,1,1"), false},
+        {QStringLiteral("1,1,1,-2147483649"), false},
+        {QStringLiteral("1,2,3"), false},
+        {QStringLiteral(""), false},
+        {QStringLiteral("1,,3,4"), false},
+        {QStringLiteral("+,1,2,3"), false},
+        {QStringLiteral("1-2,3,4,5"), false},
+        {QStringLiteral("1, 2,3,4"), false},
+        {QStringLiteral("1,2,3,4,5x"), false},
+        {QStringLiteral("1,2,3,4,5,a"), false},
+        {QStringLiteral("\"1\",2,3,4"), false},
+        {QStringLiteral("1,2,3,4") + nul, false},
+        {QStringLiteral("1,2") + nul + QStringLiteral(",3,4"), false},
+        {QStringLiteral("1,2,3,4,5") + nul, false},
+        // A string over characters it does not own, with more digits right after its end.
+        {QString::fromRawData(reinterpret_cast<const QChar*>(u"1,2,3,49"), 7), true},
+    };
+    for (const Case& c : cases) {
+        std::int32_t values[4] = {};
+        QStringView next;
+        const bool plain = ReadPlainIntegers(c.text, values, 4, &next);
+        ASSERT_EQ(plain, c.plain) << qPrintable(c.text);
+        if (!plain)
+            continue;
+        const CommaItems items(c.text);
+        ASSERT_GE(items.size(), 4) << qPrintable(c.text);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(values[i], ParseInt32(items[i])) << qPrintable(c.text) << " item " << i;
+        EXPECT_EQ(next, items.size() > 4 ? items[4] : QStringView()) << qPrintable(c.text);
+    }
+}
+
 namespace {
 
 std::array<std::int64_t, kSlotCount> Values(std::initializer_list<std::int64_t> nonZero)
@@ -184,6 +234,28 @@ TEST(SlotTableMeasures, WeightedAveragePrice)
     // Last five days from slot 7: slots 3..7 -> (1300 + 1400 + 1500 + 1600) * 10 / 40.
     EXPECT_EQ(table.WeightedAveragePrice(7, ChartKind::TwentyThreeDay), 1450);
     EXPECT_EQ(table.WeightedAveragePrice(2, ChartKind::TwentyThreeDay), 1075);
+}
+
+TEST(SlotTableMeasures, TheDaySoFarKeptSlotBySlotIsTheWeightedAveragePrice)
+{
+    // The analysis keeps the fifteen-minute chart's average up as it reads the slots; it must be
+    // the average taken over the day so far, hostile counts and slots without prices included.
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    const std::int32_t records[][3] = {
+        {0, 0, 500},         {1500, 1501, 40},  {1502, 1490, 0}, {kMax, kMax, kMax},
+        {kMin, kMin, kMax},  {1510, 1520, -70}, {0, 0, 0},       {-9, 7, 13},
+        {kMax, kMin, -kMax}, {1490, 1480, 1},   {1, 2, kMin},    {1500, 1500, 25},
+    };
+    SlotTable table;
+    WeightedMidPrice daySoFar;
+    for (int n = 1; n <= static_cast<int>(std::size(records)); ++n) {
+        table[n].open = records[n - 1][0];
+        table[n].close = records[n - 1][1];
+        table[n].mainVolume = records[n - 1][2];
+        daySoFar.add(table[n]);
+        EXPECT_EQ(daySoFar.mean(), table.WeightedAveragePrice(n, ChartKind::FifteenMinute)) << "slot " << n;
+    }
 }
 
 TEST(SlotTableMeasures, BandStatistics)

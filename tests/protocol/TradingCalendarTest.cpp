@@ -70,6 +70,21 @@ TEST(TradingCalendar, SignalTradingDate)
     EXPECT_EQ(SignalTradingDate(kThursday, "20:30", "20:30"), kFriday);
 }
 
+TEST(TradingCalendar, SignalTradingDateComparesTheTimeAsText)
+{
+    // Records carry seconds, and the service's text is not always a time: from "21:00" on, in the
+    // order of texts, a time belongs to the next trading day, which from a Friday is the Monday.
+    const struct {
+        const char* time;
+        QDate tradingDate;
+    } cases[] = {
+        {"21:00", kNextMonday}, {"20:59", kFriday}, {"21:30:00", kNextMonday}, {"20:59:59", kFriday},
+        {"24:00", kNextMonday}, {"bad", kNextMonday}, {"", kFriday},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SignalTradingDate(kFriday, QString::fromLatin1(c.time)), c.tradingDate) << '"' << c.time << '"';
+}
+
 TEST(TradingCalendar, SlotEndTimes)
 {
     const struct {
@@ -85,6 +100,20 @@ TEST(TradingCalendar, SlotEndTimes)
     }
 }
 
+TEST(TradingCalendar, EverySlotCaptionIsItsEndTimeAsTheTablesShowIt)
+{
+    // The captions are spelt out beside the end times rather than formatted on each call.
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        const QString caption = SlotCaption(slot);
+        EXPECT_EQ(caption, SlotEndTime(slot).toString(QStringLiteral("HH:mm"))) << "slot " << slot;
+        EXPECT_EQ(caption.size(), 5) << "slot " << slot;
+        // A caption is an ordinary string: changing a copy leaves the next caption as it was.
+        QString edited = caption;
+        edited[0] = QLatin1Char('x');
+        EXPECT_EQ(SlotCaption(slot), caption) << "slot " << slot;
+    }
+}
+
 TEST(TradingCalendar, SlotsFollowEachOtherByFifteenMinutesWithinASession)
 {
     // Slots 9, 14 and 18 open the day, the late morning and the afternoon after a break.
@@ -93,6 +122,28 @@ TEST(TradingCalendar, SlotsFollowEachOtherByFifteenMinutesWithinASession)
             continue;
         EXPECT_EQ(SlotEndTime(slot - 1).secsTo(SlotEndTime(slot)), 15 * 60) << "slot " << slot;
     }
+}
+
+TEST(TradingCalendar, TheSlotThatHoldsATimeOfDay)
+{
+    // A slot holds the times after the slot before it ended (or its session opened) up to its own end.
+    const struct {
+        QTime time;
+        int slot;
+    } cases[] = {
+        {QTime(21, 0, 0), 0},   {QTime(21, 0, 1), 1},   {QTime(21, 15, 0), 1},  {QTime(21, 15, 1), 2},
+        {QTime(23, 0, 0), 8},   {QTime(23, 0, 1), 0},   {QTime(9, 0, 0), 0},    {QTime(9, 0, 1), 9},
+        {QTime(9, 21, 0), 10},  {QTime(10, 15, 0), 13}, {QTime(10, 20, 0), 0},  {QTime(10, 30, 0), 0},
+        {QTime(10, 30, 1), 14}, {QTime(11, 30, 0), 17}, {QTime(12, 0, 0), 0},   {QTime(13, 30, 1), 18},
+        {QTime(14, 59, 59), 23}, {QTime(15, 0, 0), 23}, {QTime(15, 0, 1), 0},   {QTime(20, 59, 59), 0},
+        {QTime(0, 30, 0), 0},   {QTime(), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SlotHolding(c.time), c.slot) << c.time.toString("HH:mm:ss").toStdString();
+    EXPECT_EQ(SlotStartTime(1), QTime(21, 0));
+    EXPECT_EQ(SlotStartTime(14), QTime(10, 30));
+    EXPECT_EQ(SlotStartTime(18), QTime(13, 30));
+    EXPECT_EQ(SlotStartTime(23), QTime(14, 45));
 }
 
 TEST(TradingCalendar, SlotEndsOnTheirDay)
@@ -109,7 +160,10 @@ TEST(TradingCalendar, SlotEndsOnTheirDay)
         {kThursday, 23, QDateTime(kThursday, QTime(15, 0))},
     };
     for (const auto& c : cases)
+    {
         EXPECT_EQ(SlotEnd(c.tradingDate, c.slot), c.end) << c.tradingDate.toString().toStdString() << " slot " << c.slot;
+        EXPECT_EQ(SlotDay(c.tradingDate, c.slot), c.end.date()) << c.tradingDate.toString().toStdString() << " slot " << c.slot;
+    }
 }
 
 TEST(TradingCalendar, NeighbouringTradingDates)

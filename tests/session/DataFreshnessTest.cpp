@@ -45,8 +45,8 @@ TEST(DataFreshness, HowTheFlagReads)
          "数据获取于 2026-12-10 14:31:05\n最近一次获取失败：2026-12-10 14:31:14"},
         {"a failure without refresh", "14:31:05", "14:31:14", "14:31:15", 0, "数据 14:31:05", true,
          "数据获取于 2026-12-10 14:31:05\n最近一次获取失败：2026-12-10 14:31:14"},
-        {"failed from the start", nullptr, "14:31:14", "14:31:15", 9, "数据 --:--:--", true,
-         "尚未取得数据\n最近一次获取失败：2026-12-10 14:31:14"},
+        {"failed from the start", nullptr, "14:31:14", "14:31:15", 9, "获取失败 14:31:14", true,
+         "最近一次获取失败：2026-12-10 14:31:14"},
         {"failed long ago and old", "14:31:05", "14:31:14", "14:32:00", 9, "数据 14:31:05", true,
          "数据获取于 2026-12-10 14:31:05\n最近一次获取失败：2026-12-10 14:31:14\n已超过两个刷新周期（18 秒）没有新数据"},
     };
@@ -74,4 +74,20 @@ TEST(DataFreshness, ASuccessAfterAFailureClearsTheFlag)
     const DataFreshness::Flag f = freshness.flag(at("14:31:24"), 9);
     EXPECT_FALSE(f.stale);
     EXPECT_EQ(f.text, "数据 14:31:23");
+}
+
+TEST(DataFreshness, DataTakenOffTheScreenLeaveNoFetchTimeBehind)
+{
+    DataFreshness freshness;
+    freshness.fetched(at("14:31:05"));
+    // A query of another date empties the window: nothing to say until it ends.
+    freshness.cleared();
+    EXPECT_TRUE(freshness.flag(at("14:31:06"), 9).text.isEmpty());
+    EXPECT_FALSE(freshness.flag(at("14:40:00"), 9).stale);
+    // It fails: the flag tells the failure alone.
+    freshness.failed(at("14:31:14"));
+    const DataFreshness::Flag f = freshness.flag(at("14:31:15"), 9);
+    EXPECT_EQ(f.text, "获取失败 14:31:14");
+    EXPECT_TRUE(f.stale);
+    EXPECT_EQ(f.toolTip, "最近一次获取失败：2026-12-10 14:31:14");
 }

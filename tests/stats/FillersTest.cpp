@@ -195,22 +195,30 @@ TEST(PositionAdvice, ShareRoundedHalfToEven)
         EXPECT_EQ(PositionAdvice(c.score), QString::fromUtf8(c.advice)) << c.score;
 }
 
-TEST(PositionAdvice, NoneForAScoreOutsideZeroToHundred)
+TEST(PositionAdvice, AnyFiniteScoreWhoseSharesFit)
 {
-    const double outside[] = {1e20,
-                              1e300,
-                              -1e300,
-                              100.5,
-                              -0.5,
-                              9.3e18,
-                              -9.3e18,
-                              std::numeric_limits<double>::infinity(),
-                              -std::numeric_limits<double>::infinity(),
-                              std::numeric_limits<double>::quiet_NaN()};
-    for (const double score : outside)
-        EXPECT_EQ(PositionAdvice(score), QString()) << score;
-    EXPECT_EQ(PositionAdvice(0), QString::fromUtf8("仓位:17%,止盈:10%,止损:-5%"));
-    EXPECT_EQ(PositionAdvice(100), QString::fromUtf8("仓位:17%,止盈:10%,止损:-5%"));
+    const struct
+    {
+        double score;
+        const char* advice;
+    } cases[] = {
+        {120, "仓位:23%,止盈:14%,止损:-7%"},
+        {-20, "仓位:23%,止盈:14%,止损:-7%"},
+        {0, "仓位:17%,止盈:10%,止损:-5%"},
+        {100, "仓位:17%,止盈:10%,止损:-5%"},
+        {100.5, "仓位:17%,止盈:10%,止损:-5%"},
+        // 2.7e19 − 50 is 2.7e19 in a double, and its thirds are exact: the largest shares that still fit.
+        {2.7e19, "仓位:9000000000000000000%,止盈:5400000000000000000%,止损:-2700000000000000000%"},
+        // A third of the distance beyond 2^63, or no finite number: no advice.
+        {2.8e19, ""},
+        {-2.8e19, ""},
+        {1e300, ""},
+        {std::numeric_limits<double>::infinity(), ""},
+        {-std::numeric_limits<double>::infinity(), ""},
+        {std::numeric_limits<double>::quiet_NaN(), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PositionAdvice(c.score), QString::fromUtf8(c.advice)) << c.score;
 }
 
 TEST(ChangeText, TwoDecimalsOfTheWrappedDifference)
@@ -390,10 +398,19 @@ INSTANTIATE_TEST_SUITE_P(
                       InsaneScoreCase{"TextMinusOneE300", "-1e300", "-1e300"},
                       InsaneScoreCase{"NumberOneE20", 1e20, "1e+20"},
                       InsaneScoreCase{"NumberMinusOneE300", -1e300, "-1.0000000000000001e+300"},
-                      InsaneScoreCase{"JustAboveHundred", "100.01", "100.01"},
-                      InsaneScoreCase{"BelowZero", -1, "-1"}, InsaneScoreCase{"Infinity", "inf", "inf"},
+                      InsaneScoreCase{"Infinity", "inf", "inf"},
                       InsaneScoreCase{"NotANumber", "nan", "nan"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SignalRecordsFill, AScoreOutsideZeroToHundredStillGetsItsAdvice)
+{
+    GridModel grid(6);
+    EXPECT_TRUE(FillSignalRecords(grid, QJsonArray{LongShortRecord("2026-12-10 09:15:00", "纯碱", "1", "100.01", "0"),
+                                                   LongShortRecord("2026-12-10 09:30:00", "玻璃", "0", -1, "0")}));
+    EXPECT_EQ(grid.cell(1, 5), QString::fromUtf8("仓位:17%,止盈:10%,止损:-5%"));
+    EXPECT_EQ(grid.cell(2, 3), QStringLiteral("-1"));
+    EXPECT_EQ(grid.cell(2, 5), QString::fromUtf8("仓位:17%,止盈:10%,止损:-5%"));
+}
 
 TEST(MergedFill, BothListsSideBySide)
 {

@@ -255,6 +255,43 @@ TEST_F(SignalReviewTabTest, CancelKeepsWhatWasMeasured)
     EXPECT_EQ(rowsOf("gd_fupan_variety").size(), 2);
 }
 
+TEST_F(SignalReviewTabTest, OtherTabsSayWhyTheyWaitForTheReview)
+{
+    const struct
+    {
+        const char* button;
+        const char* hintLine;
+    } presses[] = {
+        {"btn_tongji", "lbl1"},     {"day_export", "lbl1"},      {"btn_tongji_s", "lbl3"},
+        {"day_export_s", "lbl3"},   {"btn_yjrecord", "lbl6"},    {"btn_getyj30", "lbl6"},
+        {"btn_gdrecord", "lbl7"},   {"btn_getgd30", "lbl7"},     {"btn_zhenrecord", "lbl2"},
+        {"btn_getzhen30", "lbl2"},  {"btn_tuporecord", "lbl4"},  {"btn_gettupo30", "lbl4"},
+        {"btn_hebing", "lbl5"},
+    };
+    QHash<QString, QString> hintsBefore;
+    for (const auto& p : presses)
+        hintsBefore.insert(p.hintLine, control<QLabel>(p.hintLine)->text());
+
+    holdAtChartOf = QStringLiteral("qh_chunjian");
+    query();
+    ASSERT_EQ(transport.repliesWaiting(), 1);
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.button);
+        control<QPushButton>(p.button)->click();
+        EXPECT_EQ(control<QLabel>(p.hintLine)->text(), QStringLiteral("信号复盘进行中，请稍候"));
+    }
+    EXPECT_EQ(transport.codes(), kWholeRun);
+    EXPECT_TRUE(boxes.entries.isEmpty()) << boxes.texts().join(',').toStdString();
+
+    // Once the review is over each tab shows its own hint again and answers its buttons.
+    transport.releaseReplies();
+    test::AwaitReplies(transport);
+    for (const auto& p : presses)
+        EXPECT_EQ(control<QLabel>(p.hintLine)->text(), hintsBefore.value(p.hintLine)) << p.hintLine;
+    control<QPushButton>("btn_hebing")->click();
+    EXPECT_EQ(transport.codes().last(), RequestCode::MergedSignals);
+}
+
 TEST_F(SignalReviewTabTest, AFailedRecordListIsNamedAndTheOthersGoOn)
 {
     transport.answer(RequestCode::TurningPointSignals, R"({"zt":7})");

@@ -32,15 +32,38 @@ void ExpectMoves(const SignalMoves& got, std::int32_t price, std::array<std::opt
 
 } // namespace
 
-TEST(SignalReview, TheSlotOfARecordsTime)
+TEST(SignalReview, TheSlotOfARecordsMoment)
 {
-    EXPECT_EQ(SlotEndingAt(QTime(21, 15)), 1);
-    EXPECT_EQ(SlotEndingAt(QTime(23, 0)), 8);
-    EXPECT_EQ(SlotEndingAt(QTime(9, 15)), 9);
-    EXPECT_EQ(SlotEndingAt(QTime(15, 0)), 23);
-    EXPECT_EQ(SlotEndingAt(QTime(10, 30)), 0); // the morning break
-    EXPECT_EQ(SlotEndingAt(QTime(14, 31)), 0);
-    EXPECT_EQ(SlotEndingAt(QTime()), 0);
+    // Thursday 2026-12-10: its night session is Wednesday evening's; Monday 2026-12-14's is Friday's.
+    const QDate thursday(2026, 12, 10);
+    const QDate monday(2026, 12, 14);
+    const struct
+    {
+        QDate tradingDate;
+        const char* moment;
+        int slot;
+    } cases[] = {
+        {thursday, "2026-12-10 09:15:00", 9},   // a slot's end is its own
+        {thursday, "2026-12-10 09:21:07", 10},  // inside a slot
+        {thursday, "2026-12-10 09:00:01", 9},   // the session's first second
+        {thursday, "2026-12-10 15:00:00", 23},
+        {thursday, "2026-12-09 21:15:00", 1},   // the night session of the evening before
+        {thursday, "2026-12-09 22:59:59", 8},
+        {thursday, "2026-12-10 10:20:00", 0},   // the morning break
+        {thursday, "2026-12-10 12:00:00", 0},   // lunch
+        {thursday, "2026-12-09 20:59:59", 0},   // before the night session opens
+        {thursday, "2026-12-10 15:00:01", 0},   // after the close
+        {thursday, "2026-12-10 23:00:00", 0},   // that evening belongs to Friday
+        {thursday, "2026-12-03 10:15:00", 0},   // a week earlier
+        {thursday, "2027-01-05 21:15:00", 0},   // another year
+        {monday, "2026-12-11 21:05:00", 1},     // Friday night is Monday's
+        {monday, "2026-12-13 21:05:00", 0},     // Sunday evening is no session
+    };
+    for (const auto& c : cases) {
+        const QDateTime moment = QDateTime::fromString(QString::fromLatin1(c.moment), "yyyy-MM-dd HH:mm:ss");
+        EXPECT_EQ(SlotOfRecord(c.tradingDate, moment), c.slot) << c.moment;
+    }
+    EXPECT_EQ(SlotOfRecord(thursday, QDateTime()), 0);
 }
 
 TEST(SignalReview, MovesInTheSignalsDirection)
@@ -138,7 +161,13 @@ TEST(SignalReview, TheSignalOfARecord)
         {"turning point at the close", SignalKind::TurningPoint, Record(kAtClose, "纯碱", "0"), true, false, 23,
          State::Waiting},
         {"night slot", SignalKind::Needle, Record("2026-12-09 21:15:00", "纯碱", "2"), true, true, 1, State::Waiting},
+        {"inside a slot", SignalKind::TurningPoint, Record("2026-12-10 14:23:41", "纯碱", "1"), true, true, 21,
+         State::Waiting},
         {"the morning break", SignalKind::Breakout, Record("2026-12-10 10:30:00", "纯碱", "1"), true, true, 0,
+         State::NoSlot},
+        {"another day", SignalKind::Breakout, Record("2026-12-03 10:15:00", "纯碱", "1"), true, true, 0,
+         State::NoSlot},
+        {"the evening after", SignalKind::LongShort, Record("2026-12-10 23:00:00", "纯碱", "1", "0"), true, true, 0,
          State::NoSlot},
         {"unreadable time", SignalKind::Breakout, Record("10:45", "纯碱", "1"), true, true, 0, State::NoSlot},
         {"no time", SignalKind::Breakout, Record(nullptr, "纯碱", "1"), false, true, 0, State::Waiting},
@@ -147,7 +176,7 @@ TEST(SignalReview, TheSignalOfARecord)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<ReviewedSignal> signal = ReviewedSignalOf(c.kind, c.record);
+        const std::optional<ReviewedSignal> signal = ReviewedSignalOf(c.kind, c.record, QDate(2026, 12, 10));
         ASSERT_EQ(signal.has_value(), c.listed);
         if (!signal)
             continue;

@@ -354,11 +354,13 @@ struct StatusCase
 std::vector<StatusCase> StatusRows()
 {
     return {
-        {"no reply", "", "error", "网络可能异常", false, true, "数据 10:00:00"},
+        // The grid was emptied for the query: a failure is all the flag tells, not the time of
+        // rows no longer on show.
+        {"no reply", "", "error", "网络可能异常", false, true, "获取失败 10:05:00"},
         {"no data", R"({"zt":5})", "info", "无该日期的数据", false, false, "数据 10:05:00"},
-        {"elsewhere", R"({"zt":3})", "info", "账号已在其它地点登陆,可重新登陆!", true, false, "数据 10:00:00"},
-        {"other status", R"({"zt":7,"data":[]})", "", "", false, true, "数据 10:00:00"},
-        {"not JSON", "<html>busy</html>", "", "", false, true, "数据 10:00:00"},
+        {"elsewhere", R"({"zt":3})", "info", "账号已在其它地点登陆,可重新登陆!", true, false, ""},
+        {"other status", R"({"zt":7,"data":[]})", "", "", false, true, "获取失败 10:05:00"},
+        {"not JSON", "<html>busy</html>", "", "", false, true, "获取失败 10:05:00"},
         {"no data member", R"({"zt":0})", "", "", false, false, "数据 10:05:00"},
     };
 }
@@ -427,7 +429,7 @@ TEST_F(StatisticsWindowTest, EachTabHasItsOwnDataFlag)
     auto* merged = control<QLabel>("lbl5")->parentWidget()->findChild<session::FreshnessLabel*>();
     ASSERT_NE(merged, nullptr);
     EXPECT_TRUE(merged->stale());
-    EXPECT_EQ(merged->text(), QStringLiteral("数据 --:--:--"));
+    EXPECT_EQ(merged->text(), QStringLiteral("获取失败 10:00:00"));
 }
 
 INSTANTIATE_TEST_SUITE_P(StatisticsWindowTest, StatusHandling, ::testing::ValuesIn(StatusRows()),
