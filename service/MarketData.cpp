@@ -11,6 +11,12 @@
 namespace orvandel::service {
 namespace {
 
+constexpr int kSlotSeconds = 15 * 60;
+// How much of the main force's leaning an ordinary slot's price move takes, and the spread of
+// the move's own noise, both in typical slot moves.
+constexpr double kFlowWeight = 0.3;
+constexpr double kOwnNoise = 0.85;
+
 // In catalogue order: price level, slot volume of the main force, night session, tick.
 constexpr std::array<MarketData::Variety, protocol::VarietyCatalogue::kSize> kVarieties{{
     {1600, 12000, true, 1},   // 纯碱
@@ -187,6 +193,27 @@ QDateTime MarketData::slotEnd(const QDate& tradingDate, int slot)
     return protocol::SlotEnd(tradingDate, slot);
 }
 
+QDateTime MarketData::slotStart(const QDate& tradingDate, int slot)
+{
+    return slotEnd(tradingDate, slot).addSecs(-kSlotSeconds);
+}
+
+int MarketData::begunSlotCount(const QDate& tradingDate, const QDateTime& now)
+{
+    const int ended = tradedSlotCount(tradingDate, now);
+    return ended < kSlotCount && now > slotStart(tradingDate, ended + 1) ? ended + 1 : ended;
+}
+
+QDateTime MarketData::signalMoment(int varietyIndex, const QDate& tradingDate, int slot, int which)
+{
+    // A generator of its own, apart from the day's: the moments move nothing of the day's data.
+    const std::uint64_t day = static_cast<std::uint64_t>(tradingDate.toJulianDay());
+    Random r(mix((static_cast<std::uint64_t>(varietyIndex) * 0x1000003ull ^ day) * 0x100000001B3ull ^
+                 (static_cast<std::uint64_t>(slot) << 8 | static_cast<std::uint64_t>(which & 0xff))));
+    const int secondsBeforeEnd = static_cast<int>(r.uniform() * kSlotSeconds); // 0 .. kSlotSeconds - 1
+    return slotEnd(tradingDate, slot).addSecs(-secondsBeforeEnd);
+}
+
 QDate MarketData::currentTradingDate(const QDateTime& now)
 {
     return protocol::TradingDateOf(now.date(), now.time());
@@ -237,8 +264,9 @@ DayData MarketData::generate(int v, const QDate& date)
         const bool shock = r.uniform() < 0.07;
         const bool needle = !shock && r.uniform() < 0.07;
 
+        const double pull = std::clamp((target - price) / (slotMove * remaining), -1.0, 1.0);
         intent = 0.7 * intent + 0.3 * 1.2 * r.normal();
-        intent += std::clamp((target - price) / (slotMove * remaining), -1.0, 1.0);
+        intent += pull;
         if (shock)
             intent = (r.uniform() < 0.5 ? -1.0 : 1.0) * r.between(0.9, 1.4);
         intent = std::clamp(intent, -1.5, 1.5);
@@ -261,9 +289,13 @@ DayData MarketData::generate(int v, const QDate& date)
         s.main = splitCounts(volume, netShare, r);
         s.retail = splitCounts(retailVolume, retailShare, r);
 
-        double move = slotMove * (0.9 * intent + 0.5 * r.normal());
-        if (shock)
-            move *= 1.8;
+        // The price follows the main force only loosely: most of an ordinary slot's move is noise
+        // of its own, so what the flows of one slot show foretells little of the next. The pull
+        // towards the target reaches the price whole, partly through the flows, so the day still
+        // ends near it. A shock's strong move goes the way of its surge.
+        double move = shock ? 1.8 * slotMove * (0.9 * intent + 0.5 * r.normal())
+                            : slotMove * (kFlowWeight * intent + (1 - kFlowWeight) * pull +
+                                          kOwnNoise * r.normal());
         double upWick = std::abs(r.normal()) * 0.35 * slotMove;
         double downWick = std::abs(r.normal()) * 0.35 * slotMove;
         if (needle) {

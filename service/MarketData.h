@@ -47,8 +47,9 @@ struct DayTotals
 };
 
 // Synthetic but coherent market data. Every (variety, trading date) has one fixed day,
-// computed from a seeded order-flow model: the price follows the main force's net, retail
-// leans against it, volume is heavier at the session opens, and now and then a shock (a
+// computed from a seeded order-flow model: the price follows the main force's net loosely (with
+// noise of its own, so that one slot's flows foretell little of the next), retail leans against
+// it, volume is heavier at the session opens, and now and then a shock (a
 // volume surge with a strong move) or a needle (a long wick) appears. Each day drifts towards
 // a slowly moving anchor price, so consecutive days join up. The same inputs always give the
 // same numbers, on any machine.
@@ -70,6 +71,16 @@ public:
     // When slot 1..23 of a trading date ends: slots 1-8 in the evening of the previous
     // weekday, 9-23 on the date itself.
     static QDateTime slotEnd(const QDate& tradingDate, int slot);
+    // When slot 1..23 begins: fifteen minutes before its end. The slot holds the moments after
+    // that, up to and including its end.
+    static QDateTime slotStart(const QDate& tradingDate, int slot);
+    // How many slots of the trading date have begun at `now`: those that have ended, and the
+    // one under way.
+    static int begunSlotCount(const QDate& tradingDate, const QDateTime& now);
+    // The moment inside the slot at which a signal of the variety forms: after the slot's start
+    // and at or before its end, whole seconds, the same on every machine. `which` tells the
+    // signals of one slot apart.
+    static QDateTime signalMoment(int varietyIndex, const QDate& tradingDate, int slot, int which);
     static QDate previousTradingDate(const QDate& date);
     static QDate nextTradingDate(const QDate& date);
     // The trading date that `now` belongs to: from 21:00 the next weekday's.

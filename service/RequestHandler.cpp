@@ -516,7 +516,7 @@ void RequestHandler::setSignals(SignalStore* store, SignalPublisher* publisher)
 
 bool RequestHandler::recordDate(const QDate& date, const QDateTime& now)
 {
-    if (!MarketData::hasData(date, now) || MarketData::tradedSlotCount(date, now) == 0)
+    if (!MarketData::hasData(date, now) || MarketData::begunSlotCount(date, now) == 0)
         return false;
     bool recorded = true;
     signalPublisher_->ensureRecorded(date, now, &recorded);
@@ -525,26 +525,30 @@ bool RequestHandler::recordDate(const QDate& date, const QDateTime& now)
 
 QByteArray RequestHandler::signalListBody(RequestCode requested, const QDate& date, const QDateTime& now)
 {
-    // Recorded first, so that the store's version says whether a kept reply still holds.
+    // Recorded first, so that the store's version says whether a kept reply still holds. The
+    // store holds the signals of the slot under way before they form: what a reply lists changes
+    // as well when the clock passes the moment of another signal.
     bool listed = true;
     if (date.isValid())
         listed = recordDate(date, now);
     else
         signalPublisher_->ensureRecent(now);
-    return statisticsCache_.body({requested, date.toJulianDay()}, signalStore_->version(), [&] {
+    const qint64 formedThrough = signalStore_->latestFormed(now).toSecsSinceEpoch();
+    const qint64 version = signalStore_->version() << 40 ^ formedThrough;
+    return statisticsCache_.body({requested, date.toJulianDay()}, version, [&] {
         if (!listed)
             return toBody(status(protocol::kStatusNoData));
         if (requested == RequestCode::MergedSignals)
-            return toBody(mergedSignals(date));
+            return toBody(mergedSignals(date, now));
         const int kind = static_cast<int>(requested) - static_cast<int>(RequestCode::LongShortSignals);
-        return toBody(signalRecords(static_cast<SignalKind>(kind), date));
+        return toBody(signalRecords(static_cast<SignalKind>(kind), date, now));
     });
 }
 
-QJsonObject RequestHandler::signalRecords(SignalKind kind, const QDate& date)
+QJsonObject RequestHandler::signalRecords(SignalKind kind, const QDate& date, const QDateTime& now)
 {
-    const std::vector<RecordedSignal> records =
-        date.isValid() ? signalStore_->ofDate(date, kind) : signalStore_->latest(kind, kLatestRecords);
+    const std::vector<RecordedSignal> records = date.isValid() ? signalStore_->ofDate(date, kind, now)
+                                                               : signalStore_->latest(kind, kLatestRecords, now);
     std::vector<protocol::SignalRecord> data;
     data.reserve(records.size());
     for (const RecordedSignal& signal : records)
@@ -554,10 +558,10 @@ QJsonObject RequestHandler::signalRecords(SignalKind kind, const QDate& date)
     return reply;
 }
 
-QJsonObject RequestHandler::mergedSignals(const QDate& date)
+QJsonObject RequestHandler::mergedSignals(const QDate& date, const QDateTime& now)
 {
     protocol::MergedRecords lists;
-    for (const RecordedSignal& signal : signalStore_->ofDate(date))
+    for (const RecordedSignal& signal : signalStore_->ofDate(date, std::nullopt, now))
         (signal.bullish() ? lists.longs : lists.shorts).push_back(signal.mergedRecord());
     QJsonObject reply = status(protocol::kStatusSuccess);
     reply.insert(field::data, protocol::EncodeMergedRecords(lists));

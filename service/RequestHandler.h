@@ -104,17 +104,17 @@ private:
     HttpAnswer signUp(const QJsonObject& request, const QString& phone);
     // The fifteen-minute chart as sent.
     QByteArray fifteenMinuteChartBody(int variety, const QDate& date, const QDateTime& now);
-    // Records what the date has traded so far; false when it has no signals to list (no
-    // trading day, no slot ended yet, or the recording failed).
+    // Records the date's slots begun so far; false when it has no signals to list (no trading
+    // day, no slot begun yet, or the recording failed).
     bool recordDate(const QDate& date, const QDateTime& now);
     // Requests 9 to 13 as sent, once the date (or the recent days, for the latest records) is
     // recorded.
     QByteArray signalListBody(protocol::RequestCode requested, const QDate& date, const QDateTime& now);
     // Requests 9 to 12: the records of one kind of a trading date, or the latest 30 when the
-    // date is invalid (the request sent it empty).
-    QJsonObject signalRecords(protocol::SignalKind kind, const QDate& date);
-    // Request 13: the date's long and short signals of every kind in two lists.
-    QJsonObject mergedSignals(const QDate& date);
+    // date is invalid (the request sent it empty); only signals formed by `now`.
+    QJsonObject signalRecords(protocol::SignalKind kind, const QDate& date, const QDateTime& now);
+    // Request 13: the date's long and short signals of every kind formed by `now`, in two lists.
+    QJsonObject mergedSignals(const QDate& date, const QDateTime& now);
     static int chartVariety(const QJsonObject& request);
     static QDate chartDate(const QJsonObject& request);
     QList<QDate> lastTradingDays(int variety, const QDateTime& now);

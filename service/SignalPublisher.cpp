@@ -18,7 +18,7 @@ using protocol::VarietyCatalogue;
 QString describe(const RecordedSignal& signal)
 {
     return QStringLiteral("%1 %2 %3")
-        .arg(signal.time.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+        .arg(signal.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
              VarietyCatalogue::instance().nameAt(signal.variety), signal.hint());
 }
 
@@ -58,7 +58,8 @@ void SignalPublisher::setLiveFrom(const QDateTime& moment)
 {
     Q_ASSERT(onWatch());
     watch_.pushedThrough = moment;
-    watch_.lastReached = -1;
+    watch_.upcoming.clear();
+    watch_.upcomingVersion = -1;
 }
 
 bool SignalPublisher::onWatch() const
@@ -104,14 +105,14 @@ std::vector<RecordedSignal> SignalPublisher::deriveDaily(int variety, const QDat
     return SignalsOfSlot(analysis, variety, tradingDate, kSlotCount);
 }
 
-bool SignalPublisher::isRecorded(const QDate& tradingDate, int ended, bool dayEnded)
+bool SignalPublisher::isRecorded(const QDate& tradingDate, int begun, bool dayEnded)
 {
     std::lock_guard lock(progressMutex_);
     const qint64 key = tradingDate.toJulianDay();
     auto known = progress_.find(key);
     if (known == progress_.end())
         known = progress_.insert(key, store_.progress(tradingDate));
-    return known->slotCount >= ended && (known->daily || !dayEnded);
+    return known->slotCount >= begun && (known->daily || !dayEnded);
 }
 
 std::vector<RecordedSignal> SignalPublisher::ensureRecorded(const QDate& tradingDate, const QDateTime& now, bool* ok)
@@ -120,8 +121,8 @@ std::vector<RecordedSignal> SignalPublisher::ensureRecorded(const QDate& trading
         *ok = true;
     if (!MarketData::hasData(tradingDate, now))
         return {};
-    const int ended = MarketData::tradedSlotCount(tradingDate, now);
-    if (isRecorded(tradingDate, ended, ended == kSlotCount))
+    if (isRecorded(tradingDate, MarketData::begunSlotCount(tradingDate, now),
+                   MarketData::tradedSlotCount(tradingDate, now) == kSlotCount))
         return {};
 
     std::future<Recorded> done;
@@ -171,10 +172,13 @@ void SignalPublisher::recordJobs()
 
 SignalPublisher::Recorded SignalPublisher::record(const QDate& tradingDate, const QDateTime& now)
 {
-    const int ended = MarketData::tradedSlotCount(tradingDate, now);
-    const bool dayEnded = ended == kSlotCount;
+    // A slot is recorded from its start: its signals are read from the chart as it will show the
+    // slot once it has ended (the engine decides a slot from that slot and the ones before it), and
+    // each is answered and pushed only once the clock passes its moment.
+    const int begun = MarketData::begunSlotCount(tradingDate, now);
+    const bool dayEnded = MarketData::tradedSlotCount(tradingDate, now) == kSlotCount;
     // Several callers may have asked for the same date; the first job has recorded it.
-    if (isRecorded(tradingDate, ended, dayEnded))
+    if (isRecorded(tradingDate, begun, dayEnded))
         return {};
     SignalStore::Progress done;
     {
@@ -185,9 +189,9 @@ SignalPublisher::Recorded SignalPublisher::record(const QDate& tradingDate, cons
     std::vector<RecordedSignal> added;
     const int varieties = VarietyCatalogue::instance().size();
     for (int v = 0; v < varieties; ++v) {
-        if (done.slotCount < ended) {
-            const std::vector<RecordedSignal> of =
-                deriveFifteenMinute(v, tradingDate, now, done.slotCount + 1, ended);
+        if (done.slotCount < begun) {
+            const std::vector<RecordedSignal> of = deriveFifteenMinute(
+                v, tradingDate, MarketData::slotEnd(tradingDate, begun), done.slotCount + 1, begun);
             added.insert(added.end(), of.begin(), of.end());
         }
         if (dayEnded && !done.daily) {
@@ -197,7 +201,7 @@ SignalPublisher::Recorded SignalPublisher::record(const QDate& tradingDate, cons
     }
     std::stable_sort(added.begin(), added.end(),
                      [](const RecordedSignal& a, const RecordedSignal& b) { return a.time < b.time; });
-    const SignalStore::Progress reached{std::max(done.slotCount, ended), done.daily || dayEnded};
+    const SignalStore::Progress reached{std::max(done.slotCount, begun), done.daily || dayEnded};
     if (!store_.record(tradingDate, added, reached)) {
         qCWarning(lcSignals).noquote() << "cannot record the signals of" << tradingDate.toString(Qt::ISODate);
         if (console_)
@@ -224,40 +228,46 @@ void SignalPublisher::ensureRecent(const QDateTime& now)
 
 std::vector<RecordedSignal> SignalPublisher::step(const QDateTime& now)
 {
-    const QDate date = MarketData::currentTradingDate(now);
+    // Recorded a little ahead, so that a slot's signals are in the store when the clock reaches
+    // the first of them, however long the recording takes.
+    const QDateTime ahead = now.addSecs(kRecordAheadSeconds);
+    const QDate date = MarketData::currentTradingDate(ahead);
     const QDate previous = MarketData::previousTradingDate(date);
     // The day before first: its last slot and its daily signals may have been left when the
     // clock passed into the next trading date between two steps.
-    ensureRecorded(previous, now);
-    ensureRecorded(date, now);
+    ensureRecorded(previous, ahead);
+    ensureRecorded(date, ahead);
     Q_ASSERT(onWatch());
-    const qint64 reached = date.toJulianDay() * 32 + MarketData::tradedSlotCount(date, now);
-    if (reached == watch_.lastReached)
-        return {};
-    watch_.lastReached = reached;
 
     // What the store holds rather than what this step recorded: a request for today's records
     // may have recorded a slot a moment before this step, and its signals still go out.
-    std::vector<RecordedSignal> live;
-    QDateTime latest = watch_.pushedThrough;
-    for (const QDate& day : {previous, date}) {
-        for (const RecordedSignal& signal : store_.ofDate(day)) {
-            if (signal.level == SignalLevel::FifteenMinute && signal.time > watch_.pushedThrough &&
-                signal.time <= now) {
-                live.push_back(signal);
-                latest = std::max(latest, signal.time);
+    const qint64 version = store_.version();
+    if (version != watch_.upcomingVersion || date != watch_.upcomingDate) {
+        watch_.upcomingVersion = version;
+        watch_.upcomingDate = date;
+        watch_.upcoming.clear();
+        for (const QDate& day : {previous, date}) {
+            for (const RecordedSignal& signal : store_.ofDate(day)) {
+                if (signal.level == SignalLevel::FifteenMinute && signal.time > watch_.pushedThrough)
+                    watch_.upcoming.push_back(signal);
             }
         }
+        std::stable_sort(watch_.upcoming.begin(), watch_.upcoming.end(),
+                         [](const RecordedSignal& a, const RecordedSignal& b) { return a.time < b.time; });
     }
-    watch_.pushedThrough = latest;
-    if (!live.empty()) {
-        const int clients = push(live);
-        if (console_)
-            console_(QStringLiteral("signals: %1 of the slot ending %2 pushed to %3 client(s)")
-                         .arg(live.size())
-                         .arg(latest.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
-                         .arg(clients));
-    }
+    const auto formed = std::find_if(watch_.upcoming.begin(), watch_.upcoming.end(),
+                                     [&](const RecordedSignal& signal) { return signal.time > now; });
+    std::vector<RecordedSignal> live(watch_.upcoming.begin(), formed);
+    watch_.upcoming.erase(watch_.upcoming.begin(), formed);
+    if (live.empty())
+        return live;
+    watch_.pushedThrough = live.back().time;
+    const int clients = push(live);
+    if (console_)
+        console_(QStringLiteral("signals: %1 formed by %2 pushed to %3 client(s)")
+                     .arg(live.size())
+                     .arg(live.back().time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                     .arg(clients));
     return live;
 }
 
@@ -299,8 +309,10 @@ std::vector<RecordedSignal> SignalPublisher::demoSignals(const QDateTime& now)
     if (const QDate current = MarketData::currentTradingDate(now); current != now.date())
         dates.prepend(current);
     for (const QDate& date : dates) {
-        for (const RecordedSignal& signal : store_.ofDate(date)) {
+        for (const RecordedSignal& signal : store_.ofDate(date, std::nullopt, now)) {
+            // Only slots that have ended: the chart shows a slot's marks from its end.
             if (signal.level == SignalLevel::FifteenMinute &&
+                MarketData::slotEnd(signal.tradingDate, signal.slot) <= now &&
                 protocol::TradingDateOf(now.date(), signal.time.time()) == signal.tradingDate)
                 landing.push_back(signal);
         }
@@ -309,7 +321,7 @@ std::vector<RecordedSignal> SignalPublisher::demoSignals(const QDateTime& now)
         return landing;
     std::vector<RecordedSignal> latest;
     if (const auto day = store_.latestCompleteDate()) {
-        for (const RecordedSignal& signal : store_.ofDate(*day)) {
+        for (const RecordedSignal& signal : store_.ofDate(*day, std::nullopt, now)) {
             if (signal.level == SignalLevel::FifteenMinute)
                 latest.push_back(signal);
         }

@@ -32,8 +32,9 @@ class ServiceClock;
 // Dates are recorded on a thread of their own, one after the other: a caller that needs a date
 // recorded waits for that date alone, and one whose date is recorded already waits for nothing.
 //
-// A thread watches the service clock: as each slot ends it records the slot's signals of all
-// varieties and pushes them to every client with a live heartbeat. Dates before the start are
+// A thread watches the service clock: just before each slot begins it records the slot's signals
+// of all varieties, each with the moment inside the slot at which it forms, and as the clock
+// passes each moment it pushes that signal to every client with a live heartbeat. Dates before the start are
 // recorded without pushing: the last trading days at start, any other date when it is asked for.
 // With a demo interval it also replays recorded fifteen-minute signals, one per interval and in
 // time order, at any hour: those whose chart a client opens on their own trading date when it
@@ -51,6 +52,8 @@ public:
     // Trading days recorded at start (the current one included), so that the latest records
     // can be listed right away.
     static constexpr int kRecentDays = 10;
+    // How long before a slot begins the watch records its signals.
+    static constexpr int kRecordAheadSeconds = 60;
 
     SignalPublisher(RequestHandler& charts, SignalStore& store, HeartbeatEndpoint* endpoint,
                     const ServiceClock& clock, Console console);
@@ -62,22 +65,24 @@ public:
     void start(std::chrono::milliseconds demoInterval = std::chrono::milliseconds(0));
     void stop();
 
-    // Records what the date has ended at `now` and is not recorded yet; returns the signals
-    // it added. Safe from any thread.
+    // Records the slots of the date that have begun at `now` (and its daily signals once it has
+    // ended) that are not recorded yet; returns the signals it added, whether formed by `now` or
+    // later in the slot under way. Safe from any thread.
     std::vector<RecordedSignal> ensureRecorded(const QDate& tradingDate, const QDateTime& now, bool* ok = nullptr);
     // Dates waiting to be recorded, or being recorded, at this moment.
     std::size_t pendingRecordings() const;
     // Records the recent trading days up to `now`.
     void ensureRecent(const QDateTime& now);
-    // One step of the watch: records the slots ended since the last step, and pushes the
-    // recorded signals of slots that ended since the last push (and after the start). Returns
-    // the signals pushed. Only on the thread that runs the watch.
+    // One step of the watch: records the slots that begin within kRecordAheadSeconds of `now`,
+    // and pushes the recorded fifteen-minute signals formed since the last push (and after the
+    // start). Returns the signals pushed. Only on the thread that runs the watch.
     std::vector<RecordedSignal> step(const QDateTime& now);
-    // Sets the moment after which ended slots count as live (pushed); the start sets it to now.
+    // Sets the moment after which formed signals count as live (pushed); the start sets it to now.
     // Not while the watching thread runs.
     void setLiveFrom(const QDateTime& moment);
 
-    // The signals of one variety's slots 1..`slots` of a date, straight from the analysis.
+    // The signals of one variety's slots `firstSlot`..`lastSlot` of a date, straight from the
+    // analysis of the chart as it reads at `now` (slots that end later show none).
     std::vector<RecordedSignal> deriveFifteenMinute(int variety, const QDate& tradingDate, const QDateTime& now,
                                             int firstSlot, int lastSlot);
     // The daily-level signals of a date, from the 23-day reply as of the date's end.
@@ -86,7 +91,7 @@ public:
     // The next signal of the demo replay, or nothing when no day is recorded. Only on the thread
     // that runs the watch.
     std::optional<RecordedSignal> nextDemoSignal();
-    // What the replay goes through at `now`, in time order.
+    // What the replay goes through at `now`, in time order: signals formed by then.
     std::vector<RecordedSignal> demoSignals(const QDateTime& now);
 
     int pushedDatagrams() const { return pushed_; }
@@ -108,7 +113,11 @@ private:
     struct Watch
     {
         QDateTime pushedThrough; // signals up to this time have been pushed, or were before the start
-        qint64 lastReached = -1; // trading date and ended slots at the last step
+        // The recorded fifteen-minute signals not pushed yet, in time order, as the store read at
+        // `upcomingVersion` for the trading date `upcomingDate` and the one before.
+        std::vector<RecordedSignal> upcoming;
+        qint64 upcomingVersion = -1;
+        QDate upcomingDate;
         std::vector<RecordedSignal> demoDay;
         std::size_t demoNext = 0;
     };
@@ -117,8 +126,8 @@ private:
     // Whether the caller may touch the watch: no watching thread runs, or the caller is it.
     bool onWatch() const;
     int push(const std::vector<RecordedSignal>& batch);
-    // Whether the date is recorded as far as `ended` slots (and its daily signals when `dayEnded`).
-    bool isRecorded(const QDate& tradingDate, int ended, bool dayEnded);
+    // Whether the date is recorded as far as `begun` slots (and its daily signals when `dayEnded`).
+    bool isRecorded(const QDate& tradingDate, int begun, bool dayEnded);
     void recordJobs();
     Recorded record(const QDate& tradingDate, const QDateTime& now);
 

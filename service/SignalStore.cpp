@@ -90,6 +90,7 @@ bool SignalStore::open(const QString& path, QString* error)
                          " hint TEXT NOT NULL,"
                          " UNIQUE (trading_date, variety, level, slot, kind, direction));"
                          "CREATE INDEX IF NOT EXISTS signals_by_kind ON signals (kind, time);"
+                         "CREATE INDEX IF NOT EXISTS signals_by_time ON signals (time);"
                          "CREATE TABLE IF NOT EXISTS signal_days ("
                          " trading_date TEXT PRIMARY KEY,"
                          " slots INTEGER NOT NULL,"
@@ -212,32 +213,49 @@ bool SignalStore::record(const QDate& tradingDate, const std::vector<RecordedSig
     return true;
 }
 
-std::vector<RecordedSignal> SignalStore::ofDate(const QDate& tradingDate, std::optional<SignalKind> kind)
+std::vector<RecordedSignal> SignalStore::ofDate(const QDate& tradingDate, std::optional<SignalKind> kind,
+                                                const QDateTime& through)
 {
     const Reader reader(*this);
     const QByteArray sql = QByteArray("SELECT ") + kColumns +
                            " FROM signals WHERE trading_date = ?1 AND (?2 < 0 OR kind = ?2)"
+                           " AND (?3 IS NULL OR time <= ?3)"
                            " ORDER BY time, level, variety, kind, direction";
     sqlite::Statement s = sqlite::Prepare(reader.db(), sql.constData());
     if (!s)
         return {};
     sqlite::BindText(s.get(), 1, tradingDate.toString(kDate));
     sqlite3_bind_int(s.get(), 2, kind ? static_cast<int>(*kind) : -1);
+    if (through.isValid())
+        sqlite::BindText(s.get(), 3, through.toString(kTime));
     return readAll(s.get());
 }
 
-std::vector<RecordedSignal> SignalStore::latest(SignalKind kind, int count)
+std::vector<RecordedSignal> SignalStore::latest(SignalKind kind, int count, const QDateTime& through)
 {
     const Reader reader(*this);
     const QByteArray sql = QByteArray("SELECT ") + kColumns +
-                           " FROM signals WHERE kind = ? ORDER BY time DESC, level DESC, variety DESC,"
-                           " direction DESC LIMIT ?";
+                           " FROM signals WHERE kind = ? AND time <= ? ORDER BY time DESC, level DESC,"
+                           " variety DESC, direction DESC LIMIT ?";
     sqlite::Statement s = sqlite::Prepare(reader.db(), sql.constData());
     if (!s)
         return {};
     sqlite3_bind_int(s.get(), 1, static_cast<int>(kind));
-    sqlite3_bind_int(s.get(), 2, count);
+    sqlite::BindText(s.get(), 2, through.toString(kTime));
+    sqlite3_bind_int(s.get(), 3, count);
     return readAll(s.get());
+}
+
+QDateTime SignalStore::latestFormed(const QDateTime& through)
+{
+    const Reader reader(*this);
+    sqlite::Statement s = sqlite::Prepare(reader.db(), "SELECT max(time) FROM signals WHERE time <= ?");
+    if (!s)
+        return {};
+    sqlite::BindText(s.get(), 1, through.toString(kTime));
+    if (sqlite3_step(s.get()) != SQLITE_ROW || sqlite3_column_type(s.get(), 0) == SQLITE_NULL)
+        return {};
+    return QDateTime::fromString(sqlite::ColumnText(s.get(), 0), kTime);
 }
 
 std::optional<QDate> SignalStore::latestCompleteDate()

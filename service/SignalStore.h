@@ -3,6 +3,7 @@
 #include "service/Signals.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <atomic>
@@ -17,7 +18,8 @@ namespace orvandel::service {
 // The recorded signals, in the service's SQLite database beside the accounts. A signal is
 // recorded once: recording the same (trading date, variety, level, slot, kind, direction) again
 // changes nothing, so a restart that derives a day anew adds no duplicates. Each trading date
-// also keeps how far it has been recorded.
+// also keeps how far it has been recorded. A slot's signals are recorded from its start, before
+// each has formed, so the reads that answer clients take a moment and leave out those formed later.
 //
 // Recording goes through one connection; reads each take a connection of their own from a small
 // pool, so that (the database being in WAL mode) no read waits for a recording under way.
@@ -46,10 +48,15 @@ public:
     // Records the signals and the date's new progress in one transaction.
     bool record(const QDate& tradingDate, const std::vector<RecordedSignal>& batch, Progress progress);
 
-    // The date's signals of one kind (every kind when `kind` is empty), oldest first.
-    std::vector<RecordedSignal> ofDate(const QDate& tradingDate, std::optional<SignalKind> kind = std::nullopt);
-    // The `count` most recent signals of a kind, newest first.
-    std::vector<RecordedSignal> latest(SignalKind kind, int count);
+    // The date's signals of one kind (every kind when `kind` is empty), oldest first; with
+    // `through`, only those formed by then.
+    std::vector<RecordedSignal> ofDate(const QDate& tradingDate, std::optional<SignalKind> kind = std::nullopt,
+                                       const QDateTime& through = {});
+    // The `count` most recent signals of a kind formed by `through`, newest first.
+    std::vector<RecordedSignal> latest(SignalKind kind, int count, const QDateTime& through);
+    // The time of the latest signal formed by `through`, of any date: the signals formed by
+    // `through` are the same as long as it and the store's version stay the same.
+    QDateTime latestFormed(const QDateTime& through);
     // The latest trading date recorded to its last slot.
     std::optional<QDate> latestCompleteDate();
     int count();

@@ -52,7 +52,6 @@ std::vector<RecordedSignal> SignalsOfSlot(const engine::ChartAnalysis& analysis,
     const bool daily = analysis.kind() == engine::ChartKind::TwentyThreeDay;
     RecordedSignal base;
     base.tradingDate = tradingDate;
-    base.time = daily ? QDateTime(tradingDate, QTime(15, 0)) : MarketData::slotEnd(tradingDate, slot);
     base.variety = variety;
     base.slot = slot;
     base.level = daily ? SignalLevel::Daily : SignalLevel::FifteenMinute;
@@ -65,6 +64,11 @@ std::vector<RecordedSignal> SignalsOfSlot(const engine::ChartAnalysis& analysis,
         signal.kind = kind;
         signal.direction = direction;
         signal.value = protocol::SignalValue(kind, longShortValue);
+        // A fifteen-minute signal forms at a moment of its own inside its slot; the daily ones
+        // when the day closes.
+        signal.time = daily ? QDateTime(tradingDate, QTime(15, 0))
+                            : MarketData::signalMoment(variety, tradingDate, slot,
+                                                       static_cast<int>(kind) * 2 + direction);
         out.push_back(signal);
     };
     using engine::Mark;

@@ -19,7 +19,9 @@ using protocol::SignalLevel;
 struct RecordedSignal
 {
     QDate tradingDate;
-    QDateTime time;  // when its slot ended (night slots: the evening before the trading date)
+    // When it formed: a moment inside its slot, after the slot's start and at or before its end
+    // (night slots: the evening before the trading date); a daily one at 15:00 of its date.
+    QDateTime time;
     int variety = 0; // catalogue index
     int slot = 0;    // 1..23 of the fifteen-minute chart; 23 for the daily level
     SignalLevel level = SignalLevel::FifteenMinute;
@@ -48,8 +50,8 @@ std::vector<RecordedSignal> SignalsOfSlot(const engine::ChartAnalysis& analysis,
                                   const QDate& tradingDate, int slot);
 
 // The datagram pushed to clients: {"pcode":…,"s":…,"dv":…,"time":"HH:mm"}, ASCII JSON. The time is
-// the slot's end, which the client's trading-date rule (from 21:00 the next day) maps back to the
-// signal's trading date.
+// the hour and minute at which the signal formed, inside its slot, which the client's trading-date
+// rule (from 21:00 the next day) maps back to the signal's trading date: no slot spans 21:00.
 QByteArray SignalDatagram(const RecordedSignal& signal);
 
 } // namespace orvandel::service

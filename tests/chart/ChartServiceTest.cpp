@@ -124,7 +124,7 @@ TEST_F(ChartWindowAgainstService, QueryOfATradingDay)
 // day has a short mark that a lower frequency drops and that loses its glyph when switched off.
 TEST_F(ChartWindowAgainstService, MarksFollowTheSessionsAlertSettings)
 {
-    const QDate day(2026, 12, 2);
+    const QDate day(2026, 12, 4);
 
     // The reply the window is going to receive, fetched the same way.
     const protocol::Reply reply = protocol::ClassifyReply(transport.post(protocol::FifteenMinuteChartRequest(

@@ -72,10 +72,12 @@ std::set<Shown> ShownOnChart(const engine::ChartResult& chart)
     return shown;
 }
 
-int SlotOfTime(const QString& hhmm)
+// The slot of the trading date that holds `moment`: after the slot's start, up to and including
+// its end.
+int SlotHolding(const QDate& tradingDate, const QDateTime& moment)
 {
     for (int n = 1; n <= engine::kSlotCount; ++n) {
-        if (protocol::SlotCaption(n) == hhmm)
+        if (moment > MarketData::slotStart(tradingDate, n) && moment <= MarketData::slotEnd(tradingDate, n))
             return n;
     }
     return 0;
@@ -87,14 +89,14 @@ QJsonObject Ask(RequestHandler& handler, const protocol::RequestEnvelope& envelo
     return QJsonDocument::fromJson(handler.handleRequest(request).body).object();
 }
 
-// The service's pieces in this process, with the clock fixed and the publisher driven by the
-// test instead of its thread.
+// The service's pieces in this process, with the clock fixed (or running at `speed`) and the
+// publisher driven by the test instead of its thread.
 class SignalParts
 {
 public:
-    explicit SignalParts(const QDateTime& now, const QString& databasePath = {})
+    explicit SignalParts(const QDateTime& now, const QString& databasePath = {}, double speed = 0)
         : path_(databasePath.isEmpty() ? dir_.filePath(QStringLiteral("service.sqlite")) : databasePath),
-          clock_(now, 0), handler_(accounts_, market_, clock_, HandlerSettings{}, {}),
+          clock_(now, speed), handler_(accounts_, market_, clock_, HandlerSettings{}, {}),
           endpoint_(registry_, [this](const QString& phone,
                                       quint32 address) { return accounts_.loggedInFrom(phone, address); }),
           publisher_(handler_, store_, &endpoint_, clock_, {})
@@ -145,16 +147,19 @@ TEST(ServiceSignals, TheChartAndThePushedAndRecordedSignalsAreTheSameSet)
     ASSERT_TRUE(parts.registry().record(QStringLiteral("13900000002"), INADDR_LOOPBACK, expired.port(),
                                         HeartbeatRegistry::Clock::now() - std::chrono::seconds(91)));
 
-    // The clock passes each slot end of the day.
-    parts.publisher().setLiveFrom(MarketData::slotEnd(kDay, 1).addSecs(-1));
+    // The clock passes each slot end of the day: each slot's signals have formed inside it.
+    parts.publisher().setLiveFrom(MarketData::slotStart(kDay, 1));
     std::map<QString, std::set<Shown>> pushed;
     std::map<QString, std::map<int, int>> pushedValue; // variety code → slot → dv of a long/short
     int datagrams = 0;
     for (int n = 1; n <= engine::kSlotCount; ++n) {
         const std::vector<RecordedSignal> sent = parts.publisher().step(MarketData::slotEnd(kDay, n));
+        std::multiset<QByteArray> expected;
         for (const RecordedSignal& s : sent) {
             EXPECT_EQ(s.slot, n);
+            EXPECT_EQ(SlotHolding(kDay, s.time), n) << s.time.toString(Qt::ISODate).toStdString();
             EXPECT_EQ(s.tradingDate, kDay);
+            expected.insert(SignalDatagram(s));
         }
         for (size_t i = 0; i < sent.size(); ++i) {
             const auto datagram = live.receive();
@@ -164,8 +169,11 @@ TEST(ServiceSignals, TheChartAndThePushedAndRecordedSignalsAreTheSameSet)
             const QJsonObject o = QJsonDocument::fromJson(*datagram, &error).object();
             ASSERT_EQ(error.error, QJsonParseError::NoError);
             ASSERT_TRUE(o.value("s").isDouble() && o.value("dv").isDouble() && o.value("pcode").isString());
+            // One of the step's signals, with the hour and minute at which it formed.
+            const auto match = expected.find(*datagram);
+            ASSERT_NE(match, expected.end()) << datagram->toStdString();
+            expected.erase(match);
             const QString time = o.value("time").toString();
-            EXPECT_EQ(SlotOfTime(time), n) << time.toStdString();
             // The client's rule takes the slot's calendar day and time back to the trading date.
             EXPECT_EQ(protocol::SignalTradingDate(MarketData::slotEnd(kDay, n).date(), time), kDay);
             const int dv = o.value("dv").toInt();
@@ -192,7 +200,7 @@ TEST(ServiceSignals, TheChartAndThePushedAndRecordedSignalsAreTheSameSet)
                 continue; // daily level, compared below
             const QDateTime t = QDateTime::fromString(r.value("t").toString(), "yyyy-MM-dd HH:mm:ss");
             ASSERT_TRUE(t.isValid());
-            const int slot = SlotOfTime(t.toString("HH:mm"));
+            const int slot = SlotHolding(kDay, t);
             const auto kind = static_cast<SignalKind>(static_cast<int>(code) - 9);
             recorded[r.value("pname").toString()].emplace(slot, kind, r.value("dk").toString().toInt());
         }
@@ -247,6 +255,141 @@ TEST(ServiceSignals, TheChartAndThePushedAndRecordedSignalsAreTheSameSet)
     EXPECT_EQ(shownInAll, datagrams);
 }
 
+// Each fifteen-minute signal forms at a moment of its own inside its slot: after the slot's start,
+// at or before its end, in whole seconds, the same every time it is derived.
+TEST(ServiceSignals, ASignalFormsInsideItsSlot)
+{
+    struct Span
+    {
+        int slot;
+        const char* first; // the slot's first whole second
+        const char* last;  // its end
+    };
+    // Night slots fall on the evening of the weekday before: Wednesday for Thursday 2026-12-10.
+    const Span spans[] = {
+        {1, "2026-12-09 21:00:01", "2026-12-09 21:15:00"}, {8, "2026-12-09 22:45:01", "2026-12-09 23:00:00"},
+        {9, "2026-12-10 09:00:01", "2026-12-10 09:15:00"}, {14, "2026-12-10 10:30:01", "2026-12-10 10:45:00"},
+        {18, "2026-12-10 13:30:01", "2026-12-10 13:45:00"}, {23, "2026-12-10 14:45:01", "2026-12-10 15:00:00"},
+    };
+    for (const Span& span : spans) {
+        const QDateTime first = QDateTime::fromString(span.first, "yyyy-MM-dd HH:mm:ss");
+        const QDateTime last = QDateTime::fromString(span.last, "yyyy-MM-dd HH:mm:ss");
+        EXPECT_EQ(MarketData::slotStart(kDay, span.slot).addSecs(1), first) << span.slot;
+        EXPECT_EQ(MarketData::slotEnd(kDay, span.slot), last) << span.slot;
+        EXPECT_EQ(SlotHolding(kDay, first), span.slot);
+        EXPECT_EQ(SlotHolding(kDay, last), span.slot);
+    }
+
+    // Over many signals the moments fill their slots, early and late.
+    int early = 0;
+    int late = 0;
+    int atTheEnd = 0;
+    int moments = 0;
+    QDate date(2026, 11, 2);
+    for (int day = 0; day < 5; ++day, date = MarketData::nextTradingDate(date)) {
+        for (int v = 0; v < VarietyCatalogue::kSize; v += 7) {
+            for (int slot = 1; slot <= engine::kSlotCount; ++slot) {
+                for (int which = 0; which < 8; ++which) {
+                    const QDateTime moment = MarketData::signalMoment(v, date, slot, which);
+                    ASSERT_EQ(SlotHolding(date, moment), slot) << moment.toString(Qt::ISODate).toStdString();
+                    ASSERT_EQ(moment.time().msec(), 0);
+                    ASSERT_EQ(MarketData::signalMoment(v, date, slot, which), moment) << "the same every time";
+                    const qint64 beforeEnd = moment.secsTo(MarketData::slotEnd(date, slot));
+                    early += beforeEnd >= 600 ? 1 : 0;
+                    late += beforeEnd < 300 ? 1 : 0;
+                    atTheEnd += beforeEnd == 0 ? 1 : 0;
+                    ++moments;
+                }
+            }
+        }
+    }
+    EXPECT_GT(early, moments / 4);
+    EXPECT_GT(late, moments / 4);
+    EXPECT_LT(atTheEnd, moments / 100) << "not at the slot's end as a rule";
+
+    // The signals of the same slot, as recorded, carry such moments.
+    SignalParts parts(kAfterClose);
+    parts.publisher().ensureRecorded(kDay, kAfterClose);
+    int insideTheSlot = 0;
+    for (const RecordedSignal& s : parts.store().ofDate(kDay)) {
+        if (s.level == SignalLevel::Daily) {
+            EXPECT_EQ(s.time, QDateTime(kDay, QTime(15, 0))) << "the daily level at the close";
+            continue;
+        }
+        EXPECT_EQ(s.time, MarketData::signalMoment(s.variety, kDay, s.slot, static_cast<int>(s.kind) * 2 + s.direction));
+        EXPECT_EQ(SlotHolding(kDay, s.time), s.slot);
+        insideTheSlot += s.time < MarketData::slotEnd(kDay, s.slot) ? 1 : 0;
+    }
+    EXPECT_GT(insideTheSlot, 20);
+}
+
+// A signal recorded ahead of its moment is neither pushed nor listed before the clock passes that
+// moment, and is both from then on, while the chart shows its slot only once the slot has ended.
+TEST(ServiceSignals, ASignalIsPushedAndListedFromItsMoment)
+{
+    SignalParts parts(kAfterClose);
+    LoopbackSocket client;
+    ASSERT_TRUE(
+        parts.registry().record(kDemo, INADDR_LOOPBACK, client.port(), HeartbeatRegistry::Clock::now()));
+    // The first day slot with a signal that forms before the slot's end.
+    std::optional<RecordedSignal> chosen;
+    for (int slot = 10; slot <= engine::kSlotCount && !chosen; ++slot) {
+        for (int v = 0; v < VarietyCatalogue::kSize && !chosen; ++v) {
+            for (const RecordedSignal& s : parts.publisher().deriveFifteenMinute(v, kDay, kAfterClose, slot, slot)) {
+                if (s.time < MarketData::slotEnd(kDay, slot).addSecs(-1)) {
+                    chosen = s;
+                    break;
+                }
+            }
+        }
+    }
+    ASSERT_TRUE(chosen);
+    const RecordedSignal signal = *chosen;
+    const QDateTime start = MarketData::slotStart(kDay, signal.slot);
+    const QDateTime before = signal.time.addSecs(-1);
+
+    parts.publisher().setLiveFrom(start);
+    parts.publisher().step(start);
+    const std::vector<RecordedSignal> early = parts.publisher().step(before);
+    EXPECT_EQ(std::count(early.begin(), early.end(), signal), 0) << "not before its moment";
+    const std::vector<RecordedSignal> onTime = parts.publisher().step(signal.time);
+    EXPECT_EQ(std::count(onTime.begin(), onTime.end(), signal), 1);
+    for (const RecordedSignal& s : onTime)
+        EXPECT_TRUE(s.time > before && s.time <= signal.time);
+    EXPECT_TRUE(parts.publisher().step(signal.time.addSecs(1)).empty() ||
+                parts.publisher().step(signal.time.addSecs(1)).front().time > signal.time)
+        << "nothing twice";
+
+    // The records list it from its moment on, with that moment: asked of a service whose clock
+    // runs from twenty seconds before it, ten times faster than real time.
+    SignalParts running(signal.time.addSecs(-20), parts.path(), 10);
+    const QString name = VarietyCatalogue::instance().nameAt(signal.variety);
+    const QString stamp = signal.time.toString("yyyy-MM-dd HH:mm:ss");
+    const auto code = static_cast<RequestCode>(static_cast<int>(RequestCode::LongShortSignals) +
+                                               static_cast<int>(signal.kind));
+    const auto listed = [&](RequestCode request) {
+        const QJsonObject reply = Ask(running.handler(), protocol::SignalRecordsRequest(request, kDemo, "2026-12-10", kSn));
+        QJsonArray records = reply.value("data").toArray();
+        if (request == RequestCode::MergedSignals)
+            records = reply.value("data").toObject().value(signal.bullish() ? "d_duo" : "d_kong").toArray();
+        return std::count_if(records.begin(), records.end(), [&](const QJsonValue& r) {
+            return r.toObject().value("pname").toString() == name && r.toObject().value("t").toString() == stamp;
+        });
+    };
+    EXPECT_EQ(listed(code), 0);
+    EXPECT_EQ(listed(RequestCode::MergedSignals), 0);
+    ASSERT_TRUE(WaitUntil([&] { return listed(code) == 1; })) << "listed once its moment has passed";
+    EXPECT_EQ(listed(RequestCode::MergedSignals), 1);
+
+    // The chart of the day has the slot only once it has ended.
+    const QJsonObject during = parts.handler().fifteenMinuteChart(signal.variety, kDay, signal.time);
+    const QJsonObject after =
+        parts.handler().fifteenMinuteChart(signal.variety, kDay, MarketData::slotEnd(kDay, signal.slot));
+    const QString key = QStringLiteral("t%1").arg(signal.slot);
+    EXPECT_EQ(during.value("k").toObject().value(key).toString(), "0,0,0,0");
+    EXPECT_NE(after.value("k").toObject().value(key).toString(), "0,0,0,0");
+}
+
 TEST(ServiceSignals, ASlotRecordedByARequestIsStillPushed)
 {
     SignalParts parts(kAfterClose);
@@ -258,11 +401,15 @@ TEST(ServiceSignals, ASlotRecordedByARequestIsStillPushed)
     while (slot < 23 && parts.publisher().deriveFifteenMinute(1, kDay, kAfterClose, slot, slot).empty() &&
            parts.publisher().deriveFifteenMinute(0, kDay, kAfterClose, slot, slot).empty())
         ++slot;
-    parts.publisher().setLiveFrom(MarketData::slotEnd(kDay, slot - 1));
-    parts.publisher().step(MarketData::slotEnd(kDay, slot - 1));
+    // The watch's last step came before it began to record the slot ahead.
+    const QDateTime start = MarketData::slotStart(kDay, slot);
+    parts.publisher().setLiveFrom(start);
+    parts.publisher().step(start.addSecs(-SignalPublisher::kRecordAheadSeconds - 1));
     const QDateTime end = MarketData::slotEnd(kDay, slot);
     const std::vector<RecordedSignal> recorded = parts.publisher().ensureRecorded(kDay, end);
     ASSERT_FALSE(recorded.empty());
+    for (const RecordedSignal& s : recorded)
+        ASSERT_EQ(s.slot, slot);
     const std::vector<RecordedSignal> pushed = parts.publisher().step(end);
     EXPECT_EQ(pushed.size(), recorded.size());
     for (size_t i = 0; i < recorded.size(); ++i)
@@ -307,8 +454,9 @@ TEST(ServiceSignals, RecordingIsIdempotentAcrossRestarts)
     {
         SignalParts first(midday, twice);
         first.publisher().ensureRecorded(kDay, midday);
-        // Eight night slots and seven morning slots (up to 11:00) have ended.
-        EXPECT_EQ(first.store().progress(kDay), (SignalStore::Progress{15, false}));
+        // Eight night slots and seven morning slots (up to 11:00) have ended, and the slot to
+        // 11:15 has begun.
+        EXPECT_EQ(first.store().progress(kDay), (SignalStore::Progress{16, false}));
         afterMidday = first.store().count();
         EXPECT_GT(afterMidday, 0);
         // Recording the same again adds nothing.
@@ -316,7 +464,7 @@ TEST(ServiceSignals, RecordingIsIdempotentAcrossRestarts)
         const std::vector<RecordedSignal> again = first.store().ofDate(kDay);
         EXPECT_TRUE(first.store().record(kDay, again, SignalStore::Progress{1, false}));
         EXPECT_EQ(first.store().count(), afterMidday);
-        EXPECT_EQ(first.store().progress(kDay), (SignalStore::Progress{15, false}))
+        EXPECT_EQ(first.store().progress(kDay), (SignalStore::Progress{16, false}))
             << "progress never moves back";
     }
     {
@@ -324,7 +472,7 @@ TEST(ServiceSignals, RecordingIsIdempotentAcrossRestarts)
         SignalParts second(kAfterClose, twice);
         const std::vector<RecordedSignal> added = second.publisher().ensureRecorded(kDay, kAfterClose);
         for (const RecordedSignal& s : added)
-            EXPECT_TRUE(s.slot > 15 || s.level == SignalLevel::Daily) << s.slot;
+            EXPECT_TRUE(s.slot > 16 || s.level == SignalLevel::Daily) << s.slot;
         EXPECT_EQ(second.store().count(), afterMidday + static_cast<int>(added.size()));
         SignalParts third(kAfterClose, twice);
         EXPECT_TRUE(third.publisher().ensureRecorded(kDay, kAfterClose).empty());
@@ -464,7 +612,8 @@ TEST(ServiceSignals, TheDemoOptionPushesRecordedSignalsToARegisteredClient)
         seen.insert(*datagram);
         const QJsonObject o = QJsonDocument::fromJson(*datagram).object();
         EXPECT_GE(VarietyCatalogue::instance().indexOfCode(o.value("pcode").toString()), 0);
-        EXPECT_EQ(SlotOfTime(o.value("time").toString()) > 0, true) << datagram->toStdString();
+        const QTime time = QTime::fromString(o.value("time").toString(), "HH:mm");
+        EXPECT_TRUE(time >= QTime(21, 0) && time <= QTime(23, 0)) << datagram->toStdString();
     }
     EXPECT_EQ(seen.size(), 3u) << "one after the other, not the same again";
     // Monday's night slots of Friday evening: viewed on a Saturday, their times open Monday's chart.
@@ -603,7 +752,7 @@ TEST_F(ServiceSignalRequests, RecordsOfADateHaveTheirFields)
                 }
             }
             if (date == "2026-12-10") {
-                EXPECT_LT(previous, "2026-12-10 14:20:00") << "only slots that have ended";
+                EXPECT_LE(previous, "2026-12-10 14:20:00") << "only signals formed by then";
             }
         }
     }
