@@ -63,15 +63,21 @@ TEST_F(SignalReviewAgainstService, ReviewOfAFinishedTradingDay)
     // exactly those signals, by kind as by variety.
     const GridView* signalGrid = Control<GridView>(window, "gd_fupan");
     ASSERT_GT(signalGrid->gridRowCount(), 2);
+    // The service, like the real one, stamps a signal with the moment it formed inside its slot.
     int measured = 0;
+    int insideSlots = 0;
     for (int row = 1; row < signalGrid->gridRowCount(); ++row) {
         const QString price = signalGrid->cellText(row, 4);
         if (price == QStringLiteral("日线不计"))
             continue;
         EXPECT_GT(price.toInt(), 0) << row << " " << signalGrid->cells().gridRow(row).join(' ').toStdString();
         ++measured;
+        const QTime time = QDateTime::fromString(signalGrid->cellText(row, 0), "yyyy-MM-dd HH:mm:ss").time();
+        if (time.second() != 0 || time.minute() % 15 != 0)
+            ++insideSlots;
     }
     EXPECT_GT(measured, 0);
+    EXPECT_GT(insideSlots, measured / 2);
     auto countsOf = [&](const char* name) {
         const GridView* grid = Control<GridView>(window, name);
         int sum = 0;
