@@ -195,7 +195,7 @@ QDateTime MarketData::slotEnd(const QDate& tradingDate, int slot)
 
 QDateTime MarketData::slotStart(const QDate& tradingDate, int slot)
 {
-    return slotEnd(tradingDate, slot).addSecs(-kSlotSeconds);
+    return QDateTime(protocol::SlotDay(tradingDate, slot), protocol::SlotStartTime(slot));
 }
 
 int MarketData::begunSlotCount(const QDate& tradingDate, const QDateTime& now)

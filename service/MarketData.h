@@ -71,7 +71,7 @@ public:
     // When slot 1..23 of a trading date ends: slots 1-8 in the evening of the previous
     // weekday, 9-23 on the date itself.
     static QDateTime slotEnd(const QDate& tradingDate, int slot);
-    // When slot 1..23 begins: fifteen minutes before its end. The slot holds the moments after
+    // When slot 1..23 begins, by the trading calendar. The slot holds the moments after
     // that, up to and including its end.
     static QDateTime slotStart(const QDate& tradingDate, int slot);
     // How many slots of the trading date have begun at `now`: those that have ended, and the
