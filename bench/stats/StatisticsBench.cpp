@@ -2,6 +2,7 @@
 // button (request routine, reply classification, clearing, filling) and the drawing of the grid.
 // The reply comes from memory, so the figure is the window's own share of a query. The signal
 // review's figure is a whole run: four record lists, then a chart per variety.
+#include "ReviewReplies.h"
 #include "StatisticsEnvironment.h"
 #include "protocol/VarietyCatalogue.h"
 
@@ -74,21 +75,6 @@ QByteArray ReviewRecords(int first)
     return R"({"zt":0,"data":[)" + rows + "]}";
 }
 
-// A day chart without night trading: prices in slots 9 to 23.
-QByteArray ReviewChart()
-{
-    QByteArray d, k;
-    for (int slot = 1; slot <= 23; ++slot) {
-        const QByteArray key = "\"t" + QByteArray::number(slot) + "\"";
-        d += (slot > 1 ? "," : "") + key + R"(:"10,2,5,1,3,3,4,4")";
-        const int close = 3000 + 7 * ((slot * 5) % 11);
-        k += (slot > 1 ? "," : "") + key + ":\"" +
-             (slot < 9 ? QByteArray() : QStringLiteral("%1,%2,%3,%4").arg(close - 3).arg(close).arg(close + 6).arg(close - 6).toUtf8()) +
-             "\"";
-    }
-    return R"({"zt":0,"d":{)" + d + R"(},"k":{)" + k + R"(},"b":"2990,2995,3000","div":"20,3","s":"ok"})";
-}
-
 struct Window : test::StatisticsEnvironment
 {
     QImage image;
@@ -100,7 +86,7 @@ struct Window : test::StatisticsEnvironment
         transport.answer(protocol::RequestCode::TurningPointSignals, ReviewRecords(0));
         transport.answer(protocol::RequestCode::NeedleSignals, ReviewRecords(10));
         transport.answer(protocol::RequestCode::BreakoutSignals, ReviewRecords(20));
-        transport.answer(protocol::RequestCode::FifteenMinuteChart, ReviewChart());
+        transport.answer(protocol::RequestCode::FifteenMinuteChart, bench::ReviewChart());
         show(QSize(1200, 1000));
         QApplication::processEvents();
     }
@@ -111,7 +97,8 @@ struct Window : test::StatisticsEnvironment
     {
         window->findChild<QTabWidget*>(QStringLiteral("page_ctr"))->setCurrentIndex(tab);
         window->findChild<QPushButton*>(QLatin1String(button))->click();
-        while (transport.repliesWaiting() > 0)
+        // Until the window is idle again: the review reads its record lists on a worker thread.
+        while (transport.repliesWaiting() > 0 || window->cursor().shape() == Qt::BusyCursor)
             QApplication::processEvents();
         QWidget* view = window->findChild<QWidget*>(QLatin1String(grid));
         if (image.size() != view->size())

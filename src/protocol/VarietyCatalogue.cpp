@@ -26,6 +26,12 @@ VarietyCatalogue::VarietyCatalogue()
           QStringLiteral("沪铜=qh_hutong"),       QStringLiteral("沪锡=qh_huxi"),
       }
 {
+    // The first entry of a name is the one it stands for.
+    for (const QString& entry : std::as_const(entries_)) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        if (!codesByName_.contains(entry.left(eq)))
+            codesByName_.insert(entry.left(eq), entry.mid(eq + 1));
+    }
 }
 
 const VarietyCatalogue& VarietyCatalogue::instance()
@@ -36,12 +42,7 @@ const VarietyCatalogue& VarietyCatalogue::instance()
 
 QString VarietyCatalogue::codeOfName(const QString& name) const
 {
-    for (const QString& entry : entries_) {
-        const qsizetype eq = entry.indexOf(QLatin1Char('='));
-        if (entry.left(eq) == name)
-            return entry.mid(eq + 1);
-    }
-    return {};
+    return codesByName_.value(name);
 }
 
 int VarietyCatalogue::indexOfCode(const QString& code) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,8 @@ public:
 private:
     VarietyCatalogue();
     QStringList entries_;
+    // A record list may name tens of thousands of varieties, each looked up.
+    QHash<QString, QString> codesByName_;
 };
 
 } // namespace orvandel::protocol

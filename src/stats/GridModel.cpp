@@ -65,6 +65,36 @@ void GridModel::setHeader(const QStringList& captions)
     emit headerDataChanged(Qt::Horizontal, 0, columns_ - 1);
 }
 
+void GridModel::setContents(const QStringList& header, QList<QStringList> rows)
+{
+    if (rows.isEmpty())
+        rows.push_back(QStringList());
+    // Rows of the right length are kept as they are, shared with the caller's copy.
+    for (QStringList& row : rows) {
+        if (row.size() != columns_)
+            row.resize(columns_);
+    }
+    QStringList captions = header;
+    captions.resize(columns_);
+
+    const int before = rowCount();
+    const int after = static_cast<int>(rows.size());
+    if (after > before)
+        beginInsertRows({}, before, after - 1);
+    else if (after < before)
+        beginRemoveRows({}, after, before - 1);
+    rows_.clear();
+    rows_.reserve(after + 1);
+    rows_.push_back(std::move(captions));
+    rows_.append(std::move(rows));
+    if (after > before)
+        endInsertRows();
+    else if (after < before)
+        endRemoveRows();
+    emit headerDataChanged(Qt::Horizontal, 0, columns_ - 1);
+    emit dataChanged(index(0, 0), index(after - 1, columns_ - 1), {Qt::DisplayRole});
+}
+
 QStringList GridModel::gridRow(int row) const
 {
     return row >= 0 && row < gridRowCount() ? rows_[row] : QStringList();

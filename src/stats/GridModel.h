@@ -29,6 +29,10 @@ public:
     void clearCells();
     // Row 0.
     void setHeader(const QStringList& captions);
+    // The header row and the data rows at once (rows beyond the columns are cut, short ones
+    // filled with empty cells; no rows leaves one empty row), with one change for the whole grid:
+    // what a grid of many thousand rows written anew needs.
+    void setContents(const QStringList& header, QList<QStringList> rows);
     // A row's cells, left to right.
     QStringList gridRow(int row) const;
 

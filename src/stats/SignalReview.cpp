@@ -1,9 +1,14 @@
 #include "stats/SignalReview.h"
 
-#include <QDateTime>
+#include <QDate>
+#include <QTime>
 
-#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <unordered_map>
 
 namespace orvandel::stats {
 namespace {
@@ -21,15 +26,49 @@ std::int32_t closeOf(const SlotCloses& closes, int slot)
     return slot >= 1 && slot <= protocol::kSlotCount ? closes[static_cast<std::size_t>(slot - 1)] : 0;
 }
 
+// The digits of `text` from `at` on, as a number; nothing unless all `count` are digits.
+std::optional<int> digitsAt(QStringView text, qsizetype at, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// "yyyy-MM-dd HH:mm:ss" read as a date and a time of day, exactly and without a time zone: a
+// local date-time would ask the zone data of the system for each of tens of thousands of records.
+std::optional<std::pair<QDate, QTime>> readRecordTime(QStringView text)
+{
+    if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' || text[13] != u':' ||
+        text[16] != u':')
+        return std::nullopt;
+    const auto year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    const auto hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+    if (!year || !month || !day || !hour || !minute || !second)
+        return std::nullopt;
+    const QDate date(*year, *month, *day);
+    const QTime time(*hour, *minute, *second);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return std::pair{date, time};
+}
+
 constexpr protocol::SignalKind kKinds[] = {protocol::SignalKind::LongShort, protocol::SignalKind::TurningPoint,
                                           protocol::SignalKind::Needle, protocol::SignalKind::Breakout};
 
 } // namespace
 
-int SlotOfRecord(const QDate& tradingDate, const QDateTime& moment)
+int SlotOfRecord(const QDate& tradingDate, QStringView recordTime)
 {
-    const int slot = protocol::SlotHolding(moment.time());
-    return slot != 0 && protocol::SlotDay(tradingDate, slot) == moment.date() ? slot : 0;
+    const std::optional<std::pair<QDate, QTime>> moment = readRecordTime(recordTime);
+    if (!moment)
+        return 0;
+    const int slot = protocol::SlotHolding(moment->second);
+    return slot != 0 && protocol::SlotDay(tradingDate, slot) == moment->first ? slot : 0;
 }
 
 SignalMoves MeasureSignal(const SlotCloses& closes, int slot, bool bullish)
@@ -89,8 +128,7 @@ std::optional<ReviewedSignal> ReviewedSignalOf(protocol::SignalKind kind, const 
     signal.kind = kind;
     signal.bullish = *record.direction != QLatin1String("0");
     const bool daily = kind == protocol::SignalKind::LongShort && record.level.value_or(QString()) != QLatin1String("0");
-    const QDateTime at = QDateTime::fromString(signal.time, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    signal.slot = at.isValid() ? SlotOfRecord(tradingDate, at) : 0;
+    signal.slot = SlotOfRecord(tradingDate, signal.time);
     if (daily)
         signal.state = ReviewedSignal::State::Daily;
     else if (signal.slot == 0)
@@ -128,14 +166,14 @@ std::vector<ReviewGroup> GroupByKind(const std::vector<ReviewedSignal>& signalLi
 std::vector<ReviewGroup> GroupByVariety(const std::vector<ReviewedSignal>& signalList)
 {
     std::vector<ReviewGroup> groups;
+    std::unordered_map<QString, std::size_t> placeOf; // a variety's group in `groups`
     for (const ReviewedSignal& signal : signalList) {
         if (signal.state != ReviewedSignal::State::Measured)
             continue;
-        auto group = std::find_if(groups.begin(), groups.end(),
-                                  [&](const ReviewGroup& g) { return g.name == signal.varietyName; });
-        if (group == groups.end())
-            group = groups.insert(groups.end(), ReviewGroup{signal.varietyName, 0, {}});
-        group->add(signal.moves);
+        const auto [place, first] = placeOf.try_emplace(signal.varietyName, groups.size());
+        if (first)
+            groups.push_back(ReviewGroup{signal.varietyName, 0, {}});
+        groups[place->second].add(signal.moves);
     }
     return groups;
 }
@@ -144,9 +182,22 @@ QString PercentText(const std::optional<double>& value)
 {
     if (!value)
         return {};
-    // Rounded first, so that a tiny loss reads "0.00" and not "-0.00"; adding 0.0 turns -0 into +0.
-    const double rounded = std::round(*value * 100.0) / 100.0 + 0.0;
-    return QString::asprintf("%.2f", rounded);
+    // Rounded to hundredths first, so that a tiny loss reads "0.00" and not "-0.00".
+    const double hundredths = std::round(*value * 100.0);
+    if (!(std::abs(hundredths) < 1e15)) // adding 0.0 turns -0 into +0
+        return QString::asprintf("%.2f", hundredths / 100.0 + 0.0);
+    // Written by hand: a review writes tens of thousands of these at a time, and a formatted
+    // print costs several times as much.
+    const long long whole = std::llabs(static_cast<long long>(hundredths));
+    std::array<char, 24> text{};
+    char* end = text.data();
+    if (hundredths < 0)
+        *end++ = '-';
+    end = std::to_chars(end, text.data() + text.size() - 3, whole / 100).ptr;
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + whole % 100 / 10);
+    *end++ = static_cast<char>('0' + whole % 10);
+    return QString::fromLatin1(text.data(), end - text.data());
 }
 
 } // namespace orvandel::stats

@@ -32,9 +32,10 @@ struct SignalMoves {
     std::array<std::optional<double>, kMoveCount> moves;
 };
 
-// The slot of `tradingDate` in which a record's moment lies (slots 1-8 on the evening before), or 0
-// when it lies in none: outside every session, or on another day.
-int SlotOfRecord(const QDate& tradingDate, const QDateTime& moment);
+// The slot of `tradingDate` in which a record's time ("yyyy-MM-dd HH:mm:ss", as the service writes
+// it) lies (slots 1-8 on the evening before), or 0 when it lies in none: outside every session, on
+// another day, or a text that is no such time.
+int SlotOfRecord(const QDate& tradingDate, QStringView recordTime);
 
 SignalMoves MeasureSignal(const SlotCloses& closes, int slot, bool bullish);
 

@@ -11,6 +11,13 @@
 #include "session/ReplyReaction.h"
 #include "session/Session.h"
 
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <memory>
+
 namespace orvandel::stats {
 namespace {
 
@@ -45,6 +52,24 @@ std::optional<SlotCloses> ClosesOfChart(const QJsonObject& reply)
 
 } // namespace
 
+RecordsRead ReadRecordList(const QByteArray& body, SignalKind kind, const QDate& tradingDate)
+{
+    RecordsRead read{protocol::ClassifyReply(body), std::nullopt};
+    const std::optional<std::vector<protocol::SignalRecord>> records =
+        read.reply.succeeded() ? protocol::DecodeSignalRecords(read.reply.members.value(protocol::field::data))
+                               : std::nullopt;
+    if (!records)
+        return read;
+    std::vector<ReviewedSignal> signalList;
+    signalList.reserve(records->size());
+    for (const protocol::SignalRecord& record : *records) {
+        if (std::optional<ReviewedSignal> signal = ReviewedSignalOf(kind, record, tradingDate))
+            signalList.push_back(std::move(*signal));
+    }
+    read.signalList = std::move(signalList);
+    return read;
+}
+
 SignalReviewRun::SignalReviewRun(session::Session& session, session::BusyWindow& busy, QObject* parent)
     : QObject(parent), session_(session), busy_(busy)
 {
@@ -58,6 +83,8 @@ bool SignalReviewRun::start(const QDate& date)
     date_ = date;
     signalList_.clear();
     varietiesToMeasure_.clear();
+    signalsOfVariety_.clear();
+    chartsToAsk_.clear();
     failedLists_.clear();
     failedVarieties_.clear();
     repliesDone_ = 0;
@@ -79,64 +106,98 @@ void SignalReviewRun::askForRecords(int kindIndex)
     session_.transport().post(
         protocol::SignalRecordsRequest(list.code, session_.account().phone, date_.toString(protocol::kDateFormat),
                                        protocol::DeviceId()),
-        busy_.receiver(), [this, kindIndex, kind = list.kind](const QByteArray& body) {
-            const protocol::Reply reply = protocol::ClassifyReply(body);
-            // A lost connection or a date without data would be the same for every list: one
-            // message, and the review stops there.
-            switch (session::ReactToDataReply(reply)) {
-            case session::ReplyOutcome::NetworkFailure:
-            case session::ReplyOutcome::NoData:
-            case session::ReplyOutcome::LoggedElsewhere:
-                failedLists_ << KindCaption(kind);
-                finish(Outcome::Stopped);
-                return;
-            default:
-                takeRecords(kind, reply);
-            }
-            ++repliesDone_;
-            if (kindIndex + 1 < kRecordListCount) {
-                emit progressed();
-                askForRecords(kindIndex + 1);
-                return;
-            }
-            repliesExpected_ += static_cast<int>(varietiesToMeasure_.size());
-            emit progressed();
-            askForNextChart();
+        busy_.receiver(), [this, kindIndex](const QByteArray& body) { readRecords(kindIndex, body); });
+}
+
+// A list may hold tens of thousands of records, which take long enough to read to be felt: they
+// are read on a worker thread, and the run goes on from the event loop when they are. The worker
+// touches nothing of the run; a cancel or a closed window drops what it read with the receiver.
+void SignalReviewRun::readRecords(int kindIndex, const QByteArray& body)
+{
+    auto* reading = new QFutureWatcher<RecordsRead>(busy_.receiver());
+    connect(reading, &QFutureWatcherBase::finished, this, [this, reading, kindIndex] {
+        reading->deleteLater();
+        takeRecords(kindIndex, reading->result());
+    });
+    auto promise = std::make_shared<QPromise<RecordsRead>>();
+    reading->setFuture(promise->future());
+    QThreadPool::globalInstance()->start(
+        [promise, body, kind = kRecordLists[kindIndex].kind, date = date_] {
+            promise->start();
+            promise->addResult(ReadRecordList(body, kind, date));
+            promise->finish();
         });
 }
 
-void SignalReviewRun::takeRecords(SignalKind kind, const protocol::Reply& reply)
+void SignalReviewRun::takeRecords(int kindIndex, RecordsRead read)
 {
-    const std::optional<std::vector<protocol::SignalRecord>> records =
-        reply.succeeded() ? protocol::DecodeSignalRecords(reply.members.value(protocol::field::data)) : std::nullopt;
-    // Any other status, or a list that is no list: the other lists may still be fine.
-    if (!records) {
+    const SignalKind kind = kRecordLists[kindIndex].kind;
+    // A lost connection or a date without data would be the same for every list: one message,
+    // and the review stops there.
+    switch (session::ReactToDataReply(read.reply)) {
+    case session::ReplyOutcome::NetworkFailure:
+    case session::ReplyOutcome::NoData:
+    case session::ReplyOutcome::LoggedElsewhere:
         failedLists_ << KindCaption(kind);
+        finish(Outcome::Stopped);
+        return;
+    default:
+        break;
+    }
+    // Any other status, or a list that is no list: the other lists may still be fine.
+    if (read.signalList)
+        listSignals(std::move(*read.signalList));
+    else
+        failedLists_ << KindCaption(kind);
+    ++repliesDone_;
+    if (kindIndex + 1 < kRecordListCount) {
+        emit progressed();
+        askForRecords(kindIndex + 1);
         return;
     }
-    for (const protocol::SignalRecord& record : *records) {
-        std::optional<ReviewedSignal> signal = ReviewedSignalOf(kind, record, date_);
-        if (!signal)
-            continue;
-        if (signal->measurable() && !varietiesToMeasure_.contains(signal->varietyName))
-            varietiesToMeasure_ << signal->varietyName;
-        signalList_.push_back(std::move(*signal));
+    queueCharts();
+    emit progressed();
+    // From the next turn of the event loop: the lists alone may have been a long turn.
+    QTimer::singleShot(0, busy_.receiver(), [this] { askForNextChart(); });
+}
+
+void SignalReviewRun::listSignals(std::vector<ReviewedSignal> signalList)
+{
+    signalList_.reserve(signalList_.size() + signalList.size());
+    for (ReviewedSignal& signal : signalList) {
+        if (signal.measurable()) {
+            auto [place, first] = signalsOfVariety_.try_emplace(signal.varietyName);
+            if (first)
+                varietiesToMeasure_ << signal.varietyName;
+            place->second.push_back(signalList_.size());
+        }
+        signalList_.push_back(std::move(signal));
     }
+}
+
+// Once every list is in: a chart to ask for per variety the catalogue knows. A name it does not
+// know has no chart, so its signals fail here, all in one pass, however many such names a list holds.
+void SignalReviewRun::queueCharts()
+{
+    const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
+    for (const QString& name : std::as_const(varietiesToMeasure_)) {
+        if (catalogue.codeOfName(name).isEmpty())
+            settleVariety(name, std::nullopt);
+        else
+            chartsToAsk_.push_back(name);
+    }
+    repliesExpected_ += static_cast<int>(chartsToAsk_.size());
 }
 
 void SignalReviewRun::askForNextChart()
 {
-    if (varietiesToMeasure_.isEmpty()) {
+    if (chartsToAsk_.empty()) {
         finish(Outcome::Completed);
         return;
     }
-    const QString name = varietiesToMeasure_.takeFirst();
+    const QString name = chartsToAsk_.front();
+    chartsToAsk_.pop_front();
     const QString code = protocol::VarietyCatalogue::instance().codeOfName(name);
-    if (code.isEmpty()) {
-        // A name the catalogue does not know has no chart to ask for.
-        takeChart(name, protocol::Reply{});
-        return;
-    }
     session_.transport().post(protocol::FifteenMinuteChartRequest(session_.account().phone, code, date_,
                                                                   platform::Clock::current().now(),
                                                                   protocol::DeviceId()),
@@ -157,12 +218,22 @@ void SignalReviewRun::askForNextChart()
 
 void SignalReviewRun::takeChart(const QString& varietyName, const protocol::Reply& reply)
 {
-    const std::optional<SlotCloses> closes = reply.succeeded() ? ClosesOfChart(reply.members) : std::nullopt;
+    settleVariety(varietyName, reply.succeeded() ? ClosesOfChart(reply.members) : std::nullopt);
+    ++repliesDone_;
+    emit progressed();
+    askForNextChart();
+}
+
+// Measures a variety's signals against its closes, or marks them failed when there are none.
+void SignalReviewRun::settleVariety(const QString& varietyName, const std::optional<SlotCloses>& closes)
+{
     if (!closes)
         failedVarieties_ << varietyName;
-    for (ReviewedSignal& signal : signalList_) {
-        if (signal.varietyName != varietyName || signal.state != ReviewedSignal::State::Waiting)
-            continue;
+    const auto listed = signalsOfVariety_.find(varietyName);
+    if (listed == signalsOfVariety_.end())
+        return;
+    for (const std::size_t index : listed->second) {
+        ReviewedSignal& signal = signalList_[index];
         if (closes) {
             signal.moves = MeasureSignal(*closes, signal.slot, signal.bullish);
             signal.state = ReviewedSignal::State::Measured;
@@ -170,15 +241,12 @@ void SignalReviewRun::takeChart(const QString& varietyName, const protocol::Repl
             signal.state = ReviewedSignal::State::ChartFailed;
         }
     }
-    ++repliesDone_;
-    emit progressed();
-    askForNextChart();
 }
 
 void SignalReviewRun::finish(Outcome outcome)
 {
     running_ = false;
-    varietiesToMeasure_.clear();
+    chartsToAsk_.clear();
     // The replies still on their way go with the request's receiver.
     busy_.end();
     emit finished(outcome);

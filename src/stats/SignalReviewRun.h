@@ -1,22 +1,31 @@
 #pragma once
 
+#include "protocol/Reply.h"
 #include "stats/SignalReview.h"
 
 #include <QDate>
 #include <QObject>
 #include <QStringList>
 
+#include <deque>
+#include <unordered_map>
 #include <vector>
 
-namespace orvandel::protocol {
-struct Reply;
-}
 namespace orvandel::session {
 class BusyWindow;
 class Session;
 }
 
 namespace orvandel::stats {
+
+// A record list's reply as read: its classification, and the signals of its records when it is
+// a list of records (records without time, variety or direction left out).
+struct RecordsRead {
+    protocol::Reply reply;
+    std::optional<std::vector<ReviewedSignal>> signalList;
+};
+// Safe on any thread: it touches nothing shared.
+RecordsRead ReadRecordList(const QByteArray& body, protocol::SignalKind kind, const QDate& tradingDate);
 
 // One review of a date's signals: the four record lists of the date, then the fifteen-minute
 // chart of each variety with a signal to measure, one request at a time. It holds the window's
@@ -47,7 +56,8 @@ public:
     // The record lists that could not be read, by their captions, and the varieties whose chart failed.
     const QStringList& failedLists() const { return failedLists_; }
     const QStringList& failedVarieties() const { return failedVarieties_; }
-    // Replies handled so far, and the replies the run waits for in all (four lists, then a chart per variety).
+    // Replies handled so far, and the replies the run waits for in all (four lists, then a chart per
+    // variety the catalogue knows).
     int repliesDone() const { return repliesDone_; }
     int repliesExpected() const { return repliesExpected_; }
 
@@ -58,9 +68,13 @@ signals:
 
 private:
     void askForRecords(int kindIndex);
-    void takeRecords(protocol::SignalKind kind, const protocol::Reply& reply);
+    void readRecords(int kindIndex, const QByteArray& body);
+    void takeRecords(int kindIndex, RecordsRead read);
+    void listSignals(std::vector<ReviewedSignal> signalList);
+    void queueCharts();
     void askForNextChart();
     void takeChart(const QString& varietyName, const protocol::Reply& reply);
+    void settleVariety(const QString& varietyName, const std::optional<SlotCloses>& closes);
     void finish(Outcome outcome);
 
     session::Session& session_;
@@ -68,7 +82,11 @@ private:
     bool running_ = false;
     QDate date_;
     std::vector<ReviewedSignal> signalList_;
-    QStringList varietiesToMeasure_; // those whose chart has not been asked for yet
+    // The varieties with a signal to measure, in the order each first appears, and where their
+    // signals are in the list: a chart settles its own signals without a walk over all of them.
+    QStringList varietiesToMeasure_;
+    std::unordered_map<QString, std::vector<std::size_t>> signalsOfVariety_;
+    std::deque<QString> chartsToAsk_; // varieties the catalogue knows, whose chart is still to be asked for
     QStringList failedLists_;
     QStringList failedVarieties_;
     int repliesDone_ = 0;

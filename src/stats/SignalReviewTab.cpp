@@ -51,6 +51,16 @@ QString KindText(const ReviewedSignal& signal)
                                                         : KindCaption(signal.kind);
 }
 
+// Names for the hint line: all of them up to a dozen, then the first dozen and how many in all,
+// so that a list naming thousands of varieties still gives one readable line.
+QString NamesText(const QStringList& names)
+{
+    constexpr int kNamed = 12;
+    if (names.size() <= kNamed)
+        return names.join(QStringLiteral("、"));
+    return names.first(kNamed).join(QStringLiteral("、")) + QStringLiteral("等%1个品种").arg(names.size());
+}
+
 int MeasuredCount(const std::vector<ReviewedSignal>& signalList)
 {
     return static_cast<int>(std::count_if(signalList.begin(), signalList.end(), [](const ReviewedSignal& s) {
@@ -74,7 +84,9 @@ SignalReviewTab::SignalReviewTab(session::Session& session, session::BusyWindow&
     connect(bar.btn_fupan, &QPushButton::clicked, this, &SignalReviewTab::query);
     connect(cancelButton_, &QPushButton::clicked, this, &SignalReviewTab::cancel);
     connect(bar.fupan_export, &QPushButton::clicked, this, &SignalReviewTab::exportSignals);
-    connect(&run_, &SignalReviewRun::progressed, this, &SignalReviewTab::showRun);
+    connect(&run_, &SignalReviewRun::progressed, this, &SignalReviewTab::runProgressed);
+    gridPause_.setSingleShot(true);
+    connect(&gridPause_, &QTimer::timeout, this, &SignalReviewTab::catchUpGrids);
     connect(&run_, &SignalReviewRun::finished, this, &SignalReviewTab::runFinished);
 
     // Widths that fit the window's width beside a vertical scroll bar.
@@ -139,57 +151,92 @@ void SignalReviewTab::exportSignals()
                *signalGrid_);
 }
 
-void SignalReviewTab::showRun()
+void SignalReviewTab::showProgress()
 {
     progress_->setRange(0, run_.repliesExpected());
     progress_->setValue(run_.repliesDone());
+}
+
+void SignalReviewTab::runProgressed()
+{
+    showProgress();
+    followSignals();
+    // Replies may come faster than tens of thousands of rows are written: the grids follow in a
+    // turn of the event loop of their own, at most once per interval, and once more at the end.
+    gridsBehind_ = true;
+    if (gridPause_.isActive())
+        return;
+    const qint64 wait = sinceGridsShown_.isValid() ? kGridIntervalMs - sinceGridsShown_.elapsed() : 0;
+    gridPause_.start(static_cast<int>(std::max<qint64>(0, wait)));
+}
+
+void SignalReviewTab::catchUpGrids()
+{
+    if (gridsBehind_)
+        showGrids();
+}
+
+void SignalReviewTab::showGrids()
+{
+    gridsBehind_ = false;
+    sinceGridsShown_.start();
     showSignals();
     showGroups(kindGrid_, GroupByKind(run_.signalList()));
     showGroups(varietyGrid_, GroupByVariety(run_.signalList()));
 }
 
+// The run changes a few signals a reply but may list tens of thousands: only the rows of signals
+// that changed since the last reply are written anew, so that the work of each reply stays small.
+void SignalReviewTab::followSignals()
+{
+    const std::vector<ReviewedSignal>& signalList = run_.signalList();
+    const bool runOver = !run_.running();
+    const auto count = static_cast<qsizetype>(signalList.size());
+    if (signalRows_.size() > count) {
+        signalRows_.clear();
+        signalRowsFrom_.clear();
+    }
+    signalRows_.reserve(count);
+    signalRowsFrom_.reserve(signalList.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const ReviewedSignal& signal = signalList[static_cast<std::size_t>(i)];
+        const RowSource source{signal.state, runOver};
+        if (i < signalRows_.size() && signalRowsFrom_[static_cast<std::size_t>(i)] == source)
+            continue;
+        QStringList row{signal.time, signal.varietyName, KindText(signal),
+                        protocol::DirectionWord(signal.kind, signal.bullish), PriceText(signal, runOver)};
+        for (const std::optional<double>& move : signal.moves.moves)
+            row << (signal.state == ReviewedSignal::State::Measured ? PercentText(move) : QString());
+        if (i < signalRows_.size()) {
+            signalRows_[i] = std::move(row);
+            signalRowsFrom_[static_cast<std::size_t>(i)] = source;
+        } else {
+            signalRows_.push_back(std::move(row));
+            signalRowsFrom_.push_back(source);
+        }
+    }
+}
+
 void SignalReviewTab::showSignals()
 {
     GridModel& cells = signalGrid_->cells();
-    const std::vector<ReviewedSignal>& signalList = run_.signalList();
-    cells.clearCells();
-    cells.setHeader(CaptionsOf(signalGrid_->kind()));
-    cells.setGridRowCount(std::max(2, static_cast<int>(signalList.size()) + 1));
-    for (int i = 0; i < static_cast<int>(signalList.size()); ++i) {
-        const ReviewedSignal& signal = signalList[static_cast<std::size_t>(i)];
-        const int row = i + 1;
-        cells.setCell(row, review_column::kTime, signal.time);
-        cells.setCell(row, review_column::kName, signal.varietyName);
-        cells.setCell(row, review_column::kKind, KindText(signal));
-        cells.setCell(row, review_column::kDirection, protocol::DirectionWord(signal.kind, signal.bullish));
-        cells.setCell(row, review_column::kPrice, PriceText(signal, !run_.running()));
-        if (signal.state != ReviewedSignal::State::Measured)
-            continue;
-        for (int m = 0; m < kMoveCount; ++m)
-            cells.setCell(row, review_column::kFirstMove + m,
-                          PercentText(signal.moves.moves[static_cast<std::size_t>(m)]));
-    }
+    cells.setContents(CaptionsOf(signalGrid_->kind()), signalRows_);
     if (sortedBy_[kSignalGrid] >= 0)
         cells.sortRowsByNumber(sortedBy_[kSignalGrid]);
 }
 
 void SignalReviewTab::showGroups(GridView* grid, const std::vector<ReviewGroup>& groups)
 {
-    GridModel& cells = grid->cells();
-    cells.clearCells();
-    cells.setHeader(CaptionsOf(grid->kind()));
-    cells.setGridRowCount(std::max(2, static_cast<int>(groups.size()) + 1));
-    for (int i = 0; i < static_cast<int>(groups.size()); ++i) {
-        const ReviewGroup& group = groups[static_cast<std::size_t>(i)];
-        const int row = i + 1;
-        cells.setCell(row, 0, group.name);
-        cells.setCell(row, 1, QString::number(group.count));
-        for (int m = 0; m < kMoveCount; ++m) {
-            const MoveTally& tally = group.tallies[static_cast<std::size_t>(m)];
-            cells.setCell(row, 2 + 2 * m, PercentText(tally.gainShare()));
-            cells.setCell(row, 3 + 2 * m, PercentText(tally.averageMove()));
-        }
+    QList<QStringList> rows;
+    rows.reserve(static_cast<qsizetype>(groups.size()));
+    for (const ReviewGroup& group : groups) {
+        QStringList row{group.name, QString::number(group.count)};
+        for (const MoveTally& tally : group.tallies)
+            row << PercentText(tally.gainShare()) << PercentText(tally.averageMove());
+        rows.push_back(std::move(row));
     }
+    GridModel& cells = grid->cells();
+    cells.setContents(CaptionsOf(grid->kind()), std::move(rows));
     const int gridIndex = grid == kindGrid_ ? kKindGrid : kVarietyGrid;
     if (sortedBy_[static_cast<std::size_t>(gridIndex)] >= 0)
         cells.sortRowsByNumber(sortedBy_[static_cast<std::size_t>(gridIndex)]);
@@ -198,7 +245,10 @@ void SignalReviewTab::showGroups(GridView* grid, const std::vector<ReviewGroup>&
 void SignalReviewTab::runFinished(SignalReviewRun::Outcome outcome)
 {
     cancelButton_->setEnabled(false);
-    showRun();
+    gridPause_.stop();
+    showProgress();
+    followSignals();
+    showGrids();
     const int listed = static_cast<int>(run_.signalList().size());
     const int measured = MeasuredCount(run_.signalList());
     QString status;
@@ -223,7 +273,7 @@ void SignalReviewTab::runFinished(SignalReviewRun::Outcome outcome)
     if (!run_.failedLists().isEmpty())
         status += QStringLiteral("；记录获取失败：") + run_.failedLists().join(QStringLiteral("、"));
     if (!run_.failedVarieties().isEmpty())
-        status += QStringLiteral("；图表获取失败：") + run_.failedVarieties().join(QStringLiteral("、"));
+        status += QStringLiteral("；图表获取失败：") + NamesText(run_.failedVarieties());
     // What was fetched is on show, but not all of it: the flag says so.
     if (dataTime_ && (!run_.failedLists().isEmpty() || !run_.failedVarieties().isEmpty()))
         dataTime_->failed();

@@ -2,9 +2,13 @@
 
 #include "stats/SignalReviewRun.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QStringList>
+#include <QTimer>
 
 #include <array>
+#include <vector>
 
 class QDateEdit;
 class QLabel;
@@ -47,7 +51,11 @@ private:
     void query();
     void cancel();
     void exportSignals();
-    void showRun();
+    void runProgressed();
+    void showProgress();
+    void catchUpGrids();
+    void showGrids();
+    void followSignals();
     void showSignals();
     void showGroups(GridView* grid, const std::vector<ReviewGroup>& groups);
     void runFinished(SignalReviewRun::Outcome outcome);
@@ -65,6 +73,19 @@ private:
     GridView* varietyGrid_ = nullptr;  // gd_fupan_variety
     QLabel* hintLine_ = nullptr;       // lbl8
     session::FreshnessLabel* dataTime_ = nullptr;
+    // The signal grid's rows in the run's order, and what each was written from.
+    struct RowSource {
+        ReviewedSignal::State state;
+        bool runOver;
+        bool operator==(const RowSource&) const = default;
+    };
+    QList<QStringList> signalRows_;
+    std::vector<RowSource> signalRowsFrom_;
+    // While it runs, the grids are written at most once per interval.
+    static constexpr int kGridIntervalMs = 250;
+    QTimer gridPause_;
+    QElapsedTimer sinceGridsShown_; // invalid before the first time
+    bool gridsBehind_ = false; // the run moved on since the grids were last written
     // The column each grid was last sorted by, or -1: a grid written anew keeps its order.
     std::array<int, 3> sortedBy_{-1, -1, -1};
 };

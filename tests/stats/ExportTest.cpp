@@ -325,7 +325,7 @@ TEST_F(ExportTest, TheReviewExportsItsSignalsUnderTheReviewedDate)
     click("fupan_export");
     EXPECT_TRUE(exported().isEmpty());
     transport.releaseReplies();
-    test::AwaitReplies(transport);
+    test::AwaitIdle(window);
 
     // The title names the date reviewed, not the one the picker shows by now.
     Control<QDateEdit>(window, "dtp7")->setDate(QDate(2026, 12, 8));

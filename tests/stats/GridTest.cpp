@@ -102,6 +102,41 @@ TEST(GridModel, SortsAscendingByNumberWholeRowsMoving)
     EXPECT_EQ(Column(grid, 6), (QStringList{"-3.00", "-1.48", "", "abc", "0.25", "1.50", "12"}));
 }
 
+TEST(GridModel, ContentsWrittenAtOnceGrowAndShrinkTheGrid)
+{
+    GridModel grid(3);
+    QSignalSpy inserted(&grid, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&grid, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&grid, &QAbstractItemModel::dataChanged);
+
+    // Short rows are filled, long ones cut, and a missing caption is empty.
+    grid.setContents({"a", "b"}, {{"1"}, {"2", "x", "y", "cut"}, {}, {"4", "", "z"}});
+    EXPECT_EQ(grid.gridRowCount(), 5);
+    EXPECT_EQ(grid.gridRow(0), (QStringList{"a", "b", ""}));
+    EXPECT_EQ(grid.gridRow(1), (QStringList{"1", "", ""}));
+    EXPECT_EQ(grid.gridRow(2), (QStringList{"2", "x", "y"}));
+    EXPECT_EQ(grid.gridRow(3), (QStringList{"", "", ""}));
+    EXPECT_EQ(grid.headerData(1, Qt::Horizontal).toString(), QStringLiteral("b"));
+    EXPECT_EQ(grid.data(grid.index(3, 2)).toString(), QStringLiteral("z"));
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 1); // the one empty row was there already
+    EXPECT_EQ(inserted[0][2].toInt(), 3);
+    EXPECT_EQ(changed.count(), 1);
+
+    grid.setContents({"a", "b", "c"}, {{"only"}});
+    EXPECT_EQ(grid.gridRowCount(), 2);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 1);
+    EXPECT_EQ(removed[0][2].toInt(), 3);
+    EXPECT_EQ(grid.cell(1, 0), QStringLiteral("only"));
+
+    // No rows leave one empty row, as a new grid has.
+    grid.setContents({"a", "b", "c"}, {});
+    EXPECT_EQ(grid.gridRowCount(), 2);
+    EXPECT_EQ(grid.gridRow(1), (QStringList{"", "", ""}));
+    EXPECT_EQ(removed.count(), 1);
+}
+
 TEST(GridModel, NumericReading)
 {
     EXPECT_EQ(NumericReading(QStringLiteral("-1.48")), -1.48);

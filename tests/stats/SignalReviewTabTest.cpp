@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -121,10 +122,18 @@ struct SignalReviewTabTest : ::testing::Test, test::StatisticsEnvironment
     {
         return control<QLabel>("lbl8")->parentWidget()->findChild<session::FreshnessLabel*>();
     }
+    // Presses 查询 and lets the run go (the record lists are read on a worker thread) until it is
+    // over or a held reply waits.
     void query()
     {
         control<QPushButton>("btn_fupan")->click();
-        test::AwaitReplies(transport);
+        test::RunEventsUntil(
+            [this] {
+                transport.deliverReplies();
+                return window->cursor().shape() != Qt::BusyCursor ||
+                       (transport.holding() && transport.repliesWaiting() > 0);
+            },
+            "the review");
     }
 
     QStringList failingCharts;
@@ -211,6 +220,44 @@ TEST_F(SignalReviewTabTest, AVarietyWhoseChartFailsIsMarkedAndLeftOutOfTheSums)
         // Charts fail quietly: the grid says it, once per variety.
         EXPECT_TRUE(boxes.entries.isEmpty()) << boxes.texts().join(',').toStdString();
     }
+}
+
+TEST_F(SignalReviewTabTest, ThousandsOfUnknownNamesFailTogetherWithoutAStepEach)
+{
+    // A list naming thousands of varieties the catalogue does not know, each its own, beside
+    // the day's 玻璃 long: the names have no chart to ask for and fail in one pass.
+    constexpr int kUnknown = 3000;
+    QByteArray records = R"({"zt":0,"data":[{"t":"2026-12-10 09:15:00","pname":"玻璃","dk":"1","score":"72","type":"0"})";
+    for (int i = 0; i < kUnknown; ++i)
+        records += QStringLiteral(R"(,{"t":"2026-12-10 10:45:00","pname":"无此品种%1","dk":"0","score":"30","type":"0"})")
+                       .arg(i)
+                       .toUtf8();
+    records += "]}";
+    transport.answer(RequestCode::LongShortSignals, records);
+    QSignalSpy gridWrites(&grid("gd_fupan")->cells(), &QAbstractItemModel::dataChanged);
+
+    query();
+    // Only the known varieties' charts are asked for, and the grids are written at most once a
+    // reply: never once a name.
+    EXPECT_EQ(transport.codes(), kWholeRun);
+    EXPECT_LE(gridWrites.count(), kWholeRun.size() + 2);
+    auto* progress = control<QProgressBar>("fupan_progress");
+    EXPECT_EQ(progress->maximum(), 6);
+    EXPECT_EQ(progress->value(), 6);
+
+    const QList<QStringList> rows = rowsOf("gd_fupan");
+    ASSERT_EQ(rows.size(), kUnknown + 3); // with 纯碱's turn and breakout
+    EXPECT_EQ(rows[0], kGlassSignal);
+    for (int row : {1, kUnknown / 2, kUnknown}) {
+        EXPECT_EQ(rows[row][1], QStringLiteral("无此品种%1").arg(row - 1)) << row;
+        EXPECT_EQ(rows[row][4], QStringLiteral("图表获取失败")) << row;
+    }
+    EXPECT_EQ(rowsOf("gd_fupan_variety").size(), 2);
+    // The hint line names the first dozen and counts the rest.
+    EXPECT_TRUE(hint().endsWith(QStringLiteral("；图表获取失败：无此品种0、无此品种1、无此品种2、无此品种3、无此品种4、"
+                                               "无此品种5、无此品种6、无此品种7、无此品种8、无此品种9、无此品种10、"
+                                               "无此品种11等3000个品种")))
+        << hint().toStdString();
 }
 
 TEST_F(SignalReviewTabTest, CancelKeepsWhatWasMeasured)

@@ -59,11 +59,13 @@ TEST(SignalReview, TheSlotOfARecordsMoment)
         {monday, "2026-12-11 21:05:00", 1},     // Friday night is Monday's
         {monday, "2026-12-13 21:05:00", 0},     // Sunday evening is no session
     };
-    for (const auto& c : cases) {
-        const QDateTime moment = QDateTime::fromString(QString::fromLatin1(c.moment), "yyyy-MM-dd HH:mm:ss");
-        EXPECT_EQ(SlotOfRecord(c.tradingDate, moment), c.slot) << c.moment;
-    }
-    EXPECT_EQ(SlotOfRecord(thursday, QDateTime()), 0);
+    for (const auto& c : cases)
+        EXPECT_EQ(SlotOfRecord(c.tradingDate, QString::fromLatin1(c.moment)), c.slot) << c.moment;
+    // Texts that are no time of the service's form lie in no slot.
+    for (const char* text : {"", "2026-12-10 09:15", "2026-12-10 9:15:00", "2026-12-10T09:15:00",
+                             "2026-12-10 09:15:00 ", "2026-13-10 09:15:00", "2026-12-10 24:00:00",
+                             "2026-12-1a 09:15:00", "２026-12-10 09:15:00"})
+        EXPECT_EQ(SlotOfRecord(thursday, QString::fromUtf8(text)), 0) << text;
 }
 
 TEST(SignalReview, MovesInTheSignalsDirection)
@@ -244,6 +246,10 @@ TEST(SignalReview, PercentText)
         {"tiny loss", -0.001, "0.00"},
         {"negative zero", -0.0, "0.00"},
         {"a hundred", 100.0, "100.00"},
+        {"a loss under one per cent", -0.456, "-0.46"},
+        {"a hundredth", 0.01, "0.01"},
+        {"many digits", 123456.789, "123456.79"},
+        {"past what whole hundredths hold", -1e20, "-100000000000000000000.00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PercentText(c.value), QString::fromUtf8(c.text)) << c.name;
