@@ -174,7 +174,28 @@ TEST(PostForm, StallInTheMiddleOfABodyEndsAfterTheStallLimit)
     orvandel::test::LogCapture log;
     // The server would complete the body after 5 s; an empty reply shows the client gave up first.
     EXPECT_EQ(post(server), QByteArray());
-    EXPECT_EQ(log.linesWith("warning orvandel.protocol: form post to 127.0.0.1:").filter(": stalled").size(), 1)
+    EXPECT_EQ(log.linesWith("warning orvandel.protocol: form post to 127.0.0.1:")
+                  .filter(": stall limit: no byte for 4 s")
+                  .size(),
+              1)
+        << log.lines().join('\n').toStdString();
+}
+
+TEST(PostForm, ServerThatTricklesUnderAByteASecondIsEndedByTheStallLimit)
+{
+    ScriptedHttpServer server([](const auto&, auto& out) {
+        out.send("HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n{\"zt\":0,\"x\":\"");
+        // A byte every 1.5 s: never 4 s without one, but under a byte a second, which curl's
+        // low-speed check ends long before the deadline.
+        for (int i = 0; i < 20; ++i) {
+            out.send("a");
+            out.stall(1500);
+        }
+        out.send("\"}");
+    });
+    orvandel::test::LogCapture log;
+    EXPECT_EQ(post(server), QByteArray());
+    EXPECT_EQ(log.linesWith(": stall limit: under a byte a second for 4 s").size(), 1)
         << log.lines().join('\n').toStdString();
 }
 
@@ -203,7 +224,8 @@ TEST(PostForm, ServerThatTricklesWithoutEndIsCutOffAtTheDeadline)
     orvandel::test::LogCapture log;
     EXPECT_EQ(post(server), QByteArray());
     // The server would go on for two minutes: the reason in the log shows the client ended it.
-    EXPECT_EQ(log.linesWith("deadline passed").size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.linesWith(": deadline passed: 20 s for the whole request").size(), 1)
+        << log.lines().join('\n').toStdString();
 }
 
 TEST(PostForm, ReplyPastTheSizeCapGivesAnEmptyBody)
@@ -226,9 +248,12 @@ TEST(PostForm, ReplyPastTheSizeCapGivesAnEmptyBody)
     };
     for (const Case& c : cases) {
         ScriptedHttpServer server([&](const auto&, auto& out) { out.send(c.sent); });
+        orvandel::test::LogCapture log;
         const QByteArray reply = post(server);
         EXPECT_EQ(reply.size(), c.kept ? c.body.size() : 0) << c.name;
         EXPECT_EQ(reply == c.body, c.kept) << c.name;
+        EXPECT_EQ(log.linesWith(": size cap: a reply over 4194304 bytes").size(), c.kept ? 0 : 1)
+            << c.name << "\n" << log.lines().join('\n').toStdString();
     }
 }
 

@@ -173,10 +173,22 @@ Outcome failed(QString why)
     return {{}, std::move(why)};
 }
 
+// The bounds a transfer ran under, to name the one that ended it.
+struct TransferBounds {
+    std::chrono::milliseconds deadline{0}; // for the whole request; zero: none
+    bool deadlinePassed = false;
+    std::chrono::milliseconds stall{0};
+    qsizetype maxBytes = -1;
+};
+
+QString secondsText(std::chrono::milliseconds duration)
+{
+    return QString::number(static_cast<double>(duration.count()) / 1000.0);
+}
+
 // Why curl gave up on a transfer, told apart the way a user's complaint needs: no connection,
-// a server that stopped sending, one too slow for the deadline, or one that sent too much.
-// `bytesLately`: bytes moved within the stall limit, so a time-out was the deadline's.
-QString transferFailure(CURL* h, CURLcode code, bool bytesLately)
+// or which bound ended it (the stall limit, the deadline or the size cap).
+QString transferFailure(CURL* h, CURLcode code, const TransferBounds& bounds)
 {
     curl_off_t connectTime = 0;
     curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
@@ -186,14 +198,18 @@ QString transferFailure(CURL* h, CURLcode code, bool bytesLately)
     case CURLE_COULDNT_CONNECT:
         return QStringLiteral("connect failed");
     case CURLE_OPERATION_TIMEDOUT:
+        // One code for three time-outs: the deadline's, the connect limit's and that of curl's
+        // low-speed check, which holds a reply trickling under a byte a second to the stall limit.
+        if (bounds.deadlinePassed)
+            return QStringLiteral("deadline passed: %1 s for the whole request").arg(secondsText(bounds.deadline));
         if (connectTime == 0)
             return QStringLiteral("connect timed out");
-        return bytesLately ? QStringLiteral("deadline passed") : QStringLiteral("stalled");
+        return QStringLiteral("stall limit: under a byte a second for %1 s").arg(secondsText(bounds.stall));
     case CURLE_ABORTED_BY_CALLBACK:
-        return QStringLiteral("stalled");
+        return QStringLiteral("stall limit: no byte for %1 s").arg(secondsText(bounds.stall));
     case CURLE_WRITE_ERROR:
     case CURLE_FILESIZE_EXCEEDED:
-        return QStringLiteral("reply over the size cap");
+        return QStringLiteral("size cap: a reply over %1 bytes").arg(bounds.maxBytes);
     default:
         return QString::fromLatin1(curl_easy_strerror(code));
     }
@@ -243,7 +259,7 @@ Outcome postForm(const QString& url, const QStringList& lines, const PostFormLim
         // holds the whole request, redirects included.
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
-            return failed(QStringLiteral("deadline passed"));
+            return failed(transferFailure(h, CURLE_OPERATION_TIMEDOUT, {limits.deadline, true, limits.stall, limits.maxBytes}));
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
         StallWatch watch;
         watch.handle = h;
@@ -255,7 +271,10 @@ Outcome postForm(const QString& url, const QStringList& lines, const PostFormLim
         if (const CURLcode code = curl_easy_perform(h); code != CURLE_OK) {
             if (abandoned())
                 return failed(QStringLiteral("abandoned"));
-            return failed(transferFailure(h, code, Clock::now() - watch.lastActivity < watch.limit));
+            // curl's own time-out is the deadline's when the deadline has come (to within its
+            // rounding to milliseconds).
+            const bool deadlinePassed = Clock::now() >= deadline - std::chrono::milliseconds(50);
+            return failed(transferFailure(h, code, {limits.deadline, deadlinePassed, limits.stall, limits.maxBytes}));
         }
         if (redirects == 0) {
             char* effective = nullptr;
@@ -334,7 +353,8 @@ QByteArray httpGet(const QString& url, const HttpGetLimits& limits, const Abando
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     const QString failure = code != CURLE_OK && abandoned() ? QStringLiteral("abandoned")
-                            : code != CURLE_OK              ? transferFailure(h, code, false)
+                            : code != CURLE_OK
+                                ? transferFailure(h, code, {{}, false, std::chrono::seconds(limits.stallSeconds), limits.maxBytes})
                             : !isSuccess(status) ? QStringLiteral("status %1").arg(status)
                                                  : QString();
     if (!failure.isEmpty()) {
