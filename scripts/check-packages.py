@@ -8,7 +8,8 @@ what dpkg-shlibdeps computes from the package's own programs, so nothing in it i
 that the client does not need the service. For the client: the desktop entry, its icons and the
 AppStream metainfo agree with each other and with the version. Unless --structure-only is given,
 also lintian (no error), desktop-file-validate and appstreamcli validate --no-net on the files as
-the package holds them. Prints every fault found and exits 1 if there is any.
+the package holds them, and that the packaged client, started with core dumps allowed and ended by
+SIGSEGV, leaves no core. Prints every fault found and exits 1 if there is any.
 """
 
 import argparse
@@ -17,11 +18,14 @@ import hashlib
 import os
 import pathlib
 import re
+import resource
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import xml.etree.ElementTree as ElementTree
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -214,6 +218,45 @@ def check_client_description(checker, tree, version):
                 checker.fault(package, f"metainfo gives the screenshot {stated}, the file is {png_size(shipped)}")
 
 
+def check_client_leaves_no_core(checker, tree):
+    """Starts the packaged client offscreen with core dumps allowed, as `prlimit --core=unlimited`
+    would, ends it with SIGSEGV, and finds it made itself undumpable: a core limit of zero and no
+    core written, so that the password typed at login never lands in a core file."""
+    program = tree / "usr/bin/orvandel"
+    with tempfile.TemporaryDirectory() as home:
+        environment = {key: value for key, value in os.environ.items()
+                       if key not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
+        environment.update(HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_STATE_HOME=f"{home}/state",
+                           XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=home, QT_QPA_PLATFORM="offscreen")
+
+        def allow_core_dumps():
+            hard = resource.getrlimit(resource.RLIMIT_CORE)[1]
+            resource.setrlimit(resource.RLIMIT_CORE, (hard, hard))
+
+        client = subprocess.Popen([str(program)], cwd=home, env=environment, preexec_fn=allow_core_dumps,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            # Up once its log says so: the core limit is then whatever the program made it.
+            log = pathlib.Path(home, "state/orvandel/orvandel.log")
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline and client.poll() is None:
+                if log.is_file() and "started" in log.read_text(encoding="utf-8", errors="replace"):
+                    break
+                time.sleep(0.1)
+            limits = pathlib.Path(f"/proc/{client.pid}/limits").read_text() if client.poll() is None else ""
+        finally:
+            if client.poll() is None:
+                os.kill(client.pid, signal.SIGSEGV)
+            _, status = os.waitpid(client.pid, 0)
+        core_line = next((line for line in limits.splitlines() if line.startswith("Max core file size")), "")
+        if core_line.split()[4:6] != ["0", "0"]:
+            checker.fault("orvandel", f"the running client's core limit is not zero: {core_line!r}")
+        if not os.WIFSIGNALED(status) or os.WCOREDUMP(status) or any(pathlib.Path(home).glob("core*")):
+            checker.fault("orvandel", "the client ended by SIGSEGV left a core dump")
+        print(f"--- core dumps\n{core_line}; ended by signal {os.WTERMSIG(status) if os.WIFSIGNALED(status) else None},"
+              f" core dumped: {os.WIFSIGNALED(status) and os.WCOREDUMP(status)}")
+
+
 def check_with_tools(checker, debs, tree):
     desktop = tree / f"usr/share/applications/{APP_ID}.desktop"
     metainfo = tree / f"usr/share/metainfo/{APP_ID}.metainfo.xml"
@@ -259,6 +302,7 @@ def main():
         check_client_description(checker, trees["orvandel"], version)
         if not arguments.structure_only:
             check_with_tools(checker, [arguments.client, arguments.service], trees["orvandel"])
+            check_client_leaves_no_core(checker, trees["orvandel"])
 
     for fault in checker.faults:
         print(f"FAULT {fault}", file=sys.stderr)

@@ -72,7 +72,7 @@ void ChangePasswordDialog::confirm()
         platform::ShowErrorMessage(QStringLiteral("两次输入的新密码不一致!"));
         return;
     }
-    if (oldPassword_->text() != session_.account().password) {
+    if (!session_.account().password.matches(oldPassword_->text())) {
         platform::ShowErrorMessage(QStringLiteral("原密码不对!"));
         return;
     }

@@ -1,5 +1,6 @@
 #include "app/Logging.h"
 #include "app/Startup.h"
+#include "platform/CoreDumps.h"
 #include "platform/FileSizeLimit.h"
 #include "platform/FileVersion.h"
 #include "platform/Logging.h"
@@ -8,8 +9,13 @@
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
     using namespace orvandel;
+#ifndef ORVANDEL_ALLOW_CORE_DUMPS
+    // Before anything is typed: a crash must leave no core file holding the password. Test and
+    // sanitizer builds stay dumpable, so that a debugger can attach to them.
+    const bool coreDumpsForbidden = platform::ForbidCoreDumps();
+#endif
+    QApplication application(argc, argv);
     app::IdentifyApplication();
     // Under a file-size limit a write past it fails like any other write (settings, log, export)
     // instead of ending the program.
@@ -20,6 +26,10 @@ int main(int argc, char** argv)
         {.standardError = true, .filePath = platform::LogFolder() + QStringLiteral("/orvandel.log"), .fileLimits = {}});
     qCInfo(app::lcApp).noquote() << "Orvandel" << platform::FileVersion() << "started, process"
                                  << QApplication::applicationPid();
+#ifndef ORVANDEL_ALLOW_CORE_DUMPS
+    if (!coreDumpsForbidden)
+        qCWarning(app::lcApp) << "The kernel refused to keep this process out of core dumps";
+#endif
     const int code = app::RunProgram();
     qCInfo(app::lcApp) << "ended with code" << code;
     return code;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/PasswordCheck.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -16,10 +18,10 @@ namespace orvandel::session {
 
 class RememberedLogin;
 
-// The logged-in account and its password exactly as typed at login.
+// The logged-in account, and what tells whether a text is its password exactly as typed at login.
 struct Account {
     QString phone;
-    QString password;
+    PasswordCheck password;
 };
 
 // What the windows of one run of the program share: the way to the service, the user's alert
@@ -41,7 +43,7 @@ public:
     // Written by a successful login, read by every later request and by the change of password.
     const Account& account() const { return account_; }
     void setPhone(const QString& phone) { account_.phone = phone; }
-    void setPassword(const QString& password) { account_.password = password; }
+    void setPassword(const QString& password) { account_.password = PasswordCheck(password); }
 
     // False when another copy of the program already held the instance lock at start-up. A
     // second copy works normally but does not announce itself to the signal channel.

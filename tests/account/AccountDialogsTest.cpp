@@ -249,7 +249,7 @@ TEST_F(ChangePasswordTest, SuccessSendsTheUntrimmedPasswordAndCloses)
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("密码修改成功，您可以用新密码登陆了")});
     EXPECT_TRUE(exits.codes.empty());
     // The login password stays what was typed at login.
-    EXPECT_EQ(session.account().password, QStringLiteral("old"));
+    EXPECT_TRUE(session.account().password.matches(QStringLiteral("old")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
 }

@@ -1,4 +1,5 @@
 #include "platform/Clock.h"
+#include "platform/CoreDumps.h"
 #include "platform/Endpoints.h"
 #include "platform/FileVersion.h"
 #include "platform/InstanceLock.h"
@@ -21,12 +22,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace orvandel;
 using namespace orvandel::platform;
@@ -372,4 +378,41 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstGoes)
     EXPECT_FALSE(QFile::exists(dir.filePath("Orvandel")));
     InstanceLock later(dir.path());
     EXPECT_TRUE(later.acquire());
+}
+
+// In a child process of its own, so that this test program stays dumpable for its sanitizer.
+TEST(CoreDumps, AForbiddingProcessIsUndumpableAndItsCrashLeavesNoCore)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = dir.path().toLocal8Bit();
+    // Where the child stopped, when it did not end by the signal.
+    enum Step : int { LimitNotRaised = 10, Refused, StillDumpable, CoreLimitLeft, Returned };
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // Core dumps allowed as far as the hard limit goes, as `prlimit --core=unlimited` would.
+        rlimit core{};
+        getrlimit(RLIMIT_CORE, &core);
+        core.rlim_cur = core.rlim_max;
+        if (setrlimit(RLIMIT_CORE, &core) != 0 || chdir(folder.constData()) != 0)
+            _exit(LimitNotRaised);
+        if (!orvandel::platform::ForbidCoreDumps())
+            _exit(Refused);
+        if (prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) != 0)
+            _exit(StillDumpable);
+        getrlimit(RLIMIT_CORE, &core);
+        if (core.rlim_cur != 0 || core.rlim_max != 0)
+            _exit(CoreLimitLeft);
+        // A signal whose default action dumps core, with that default action.
+        signal(SIGQUIT, SIG_DFL);
+        kill(getpid(), SIGQUIT);
+        _exit(Returned);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped at step " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGQUIT);
+    EXPECT_FALSE(WCOREDUMP(status));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }

@@ -139,7 +139,7 @@ TEST_F(LoginTest, SuccessfulLoginByEnterSendsTheRequestAndFillsTheSession)
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(session.account().phone, QStringLiteral("13912345678"));
-    EXPECT_EQ(session.account().password, QStringLiteral("ab/c?"));
+    EXPECT_TRUE(session.account().password.matches(QStringLiteral("ab/c?")));
     EXPECT_TRUE(boxes.entries.isEmpty());
     // Without a keyring, the password goes to the settings file once the keyring has said no.
     keyring.answer();
@@ -266,7 +266,7 @@ TEST_P(RetiredVersion, ShowsTheAddressOpensItAndEnds)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_TRUE(session.account().phone.isEmpty());
-    EXPECT_TRUE(session.account().password.isEmpty());
+    EXPECT_FALSE(session.account().password.isSet());
     EXPECT_TRUE(LoadRememberedCredentials().phone.isEmpty());
 }
 
@@ -384,7 +384,7 @@ TEST_F(LoginTest, TimeNoticeOnlyBeyondTwoWholeMinutes)
         if (c.notice) {
             EXPECT_EQ(boxes.entries[0].kind, QStringLiteral("info")) << c.name;
         }
-        EXPECT_EQ(session.account().password, QStringLiteral("pass")) << c.name;
+        EXPECT_TRUE(session.account().password.matches(QStringLiteral("pass"))) << c.name;
     }
 }
 
@@ -412,7 +412,7 @@ TEST_F(LoginTest, MalformedServerTimeStopsTheLoginWithAnErrorBox)
     // What came before the time check has already been written; the password has not.
     EXPECT_EQ(LoadRememberedCredentials().phone, QStringLiteral("13912345678"));
     EXPECT_EQ(session.account().phone, QStringLiteral("13912345678"));
-    EXPECT_TRUE(session.account().password.isEmpty());
+    EXPECT_FALSE(session.account().password.isSet());
 }
 
 TEST_F(LoginTest, EnterInTheAccountFieldDoesNotLogIn)
@@ -513,7 +513,7 @@ TEST_F(LoginTest, KeyringPasswordFillsTheFieldWhenItAnswersAndReturnAloneLogsIn)
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(transport.envelopes.last().value("psw"), protocol::Base64Encode(QStringLiteral("kept")));
-    EXPECT_EQ(session.account().password, QStringLiteral("kept"));
+    EXPECT_TRUE(session.account().password.matches(QStringLiteral("kept")));
 
     keyring.answer();
     EXPECT_EQ(keyring.secrets.value(kPhone), QStringLiteral("kept"));
@@ -563,7 +563,7 @@ TEST_F(LoginTest, AnAnswerAfterTheDialogHasGoneIsDropped)
         LoginDialog dialog(session);
     }
     EXPECT_EQ(keyring.answer(), 1);
-    EXPECT_TRUE(session.account().password.isEmpty());
+    EXPECT_FALSE(session.account().password.isSet());
 }
 
 TEST_F(LoginTest, LoginKeepsThePasswordInTheKeyringAndUntickingRemovesItFromBoth)
@@ -712,7 +712,7 @@ TEST_F(LoginOverHttpTest, TheRequestOnTheWireAndAnAcceptedReply)
 
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(session.account().phone, QStringLiteral("13912345678"));
-    EXPECT_EQ(session.account().password, QStringLiteral("ab/c?"));
+    EXPECT_TRUE(session.account().password.matches(QStringLiteral("ab/c?")));
     EXPECT_TRUE(boxes.entries.isEmpty());
 }
 
@@ -857,7 +857,7 @@ TEST_P(ClosedWhileWaiting, TheReplyChangesNothing)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(session.account().phone.isEmpty());
-    EXPECT_TRUE(session.account().password.isEmpty());
+    EXPECT_FALSE(session.account().password.isSet());
     EXPECT_TRUE(LoadRememberedCredentials().phone.isEmpty());
     EXPECT_NE(dialog.cursor().shape(), Qt::BusyCursor);
 }

@@ -162,7 +162,7 @@ TEST_F(RealKeyringLogin, SecretServiceKeepsTheLoginAndTheNextStartNeedsOnlyRetur
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
     test::AwaitReplies(transport);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(next.account().password, QStringLiteral("demo123"));
+    EXPECT_TRUE(next.account().password.matches(QStringLiteral("demo123")));
     for (const QString& line : log.lines())
         EXPECT_FALSE(line.contains(QStringLiteral("demo123"))) << line.toStdString();
 

@@ -90,3 +90,30 @@ TEST(RememberedCredentials, GarbageFileReadsAsNothing)
     EXPECT_TRUE(read.phone.isEmpty());
     EXPECT_TRUE(read.password.isEmpty());
 }
+
+TEST(PasswordCheck, MatchesExactlyTheTextItWasMadeOf)
+{
+    const QString lone = QString(QChar(0xD800)) + QStringLiteral("ab");
+    const struct {
+        const char* name;
+        QString password;
+        QString typed;
+        bool matches;
+    } cases[] = {
+        {"the same text", QStringLiteral("ab/c?"), QStringLiteral("ab/c?"), true},
+        {"a trailing blank", QStringLiteral("pass"), QStringLiteral("pass "), false},
+        {"another case", QStringLiteral("Pass"), QStringLiteral("pass"), false},
+        {"Chinese", QStringLiteral("密码123"), QStringLiteral("密码123"), true},
+        {"a lone surrogate kept", lone, lone, true},
+        {"a lone surrogate against another", lone, QString(QChar(0xD801)) + QStringLiteral("ab"), false},
+        {"empty against empty", QString(), QString(), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(orvandel::session::PasswordCheck(c.password).matches(c.typed), c.matches) << c.name;
+
+    // None set matches nothing, the empty text included.
+    const orvandel::session::PasswordCheck none;
+    EXPECT_FALSE(none.isSet());
+    EXPECT_FALSE(none.matches(QString()));
+    EXPECT_TRUE(orvandel::session::PasswordCheck(QStringLiteral("x")).isSet());
+}
