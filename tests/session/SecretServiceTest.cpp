@@ -163,7 +163,8 @@ struct RealKeyringLogin : ::testing::Test
         ASSERT_EQ(dialog.result(), QDialog::Accepted);
     }
 
-    void logInAgainstAFailingKeyring(const QString& why);
+    // `readFailsAtOnce`: the next start's read fails before the test ends.
+    void logInAgainstAFailingKeyring(const QString& why, bool readFailsAtOnce);
 
     test::TemporarySettings store;
     test::MessageRecorder boxes;
@@ -269,23 +270,23 @@ std::vector<KeyringAnswer> AskEach(const QString& secret)
 
 } // namespace
 
-TEST(LockedSecretService, AWriteFailsAndNoCallSaysThereIsNoKeyring)
+TEST(LockedSecretService, EveryCallFailsAndNoneSaysThereIsNoKeyring)
 {
-    // The keyring already holds a password for the account when it is locked.
+    // The keyring already holds a password for the account when it is locked: the read must not
+    // take the locked item for none, nor the removal say it is gone.
     ASSERT_EQ(Ask(Call::Write, kPhone, QStringLiteral("kept-before")).status, Status::Done);
     LockTheKeyring();
     const std::vector<KeyringAnswer> answers = AskEach(QStringLiteral("Zq7-failed"));
     ASSERT_EQ(answers.size(), 3u);
     for (const KeyringAnswer& answer : answers) {
-        EXPECT_NE(answer.status, Status::NoKeyring) << answer.reason.toStdString();
+        EXPECT_EQ(answer.status, Status::Failed) << answer.reason.toStdString();
+        EXPECT_TRUE(answer.reason.contains(QStringLiteral("locked"))) << answer.reason.toStdString();
         EXPECT_FALSE(answer.reason.contains(QStringLiteral("Zq7-failed"))) << answer.reason.toStdString();
+        EXPECT_TRUE(answer.secret.isEmpty());
     }
-    // A locked item reads as none, and its removal removes nothing without a word: QtKeychain
-    // (through libsecret) tells a locked keyring apart only when it is written to.
-    EXPECT_NE(answers[0].status, Status::Done);
-    EXPECT_TRUE(answers[0].secret.isEmpty());
-    EXPECT_EQ(answers[1].status, Status::Failed);
-    EXPECT_TRUE(answers[1].reason.contains(QStringLiteral("locked"))) << answers[1].reason.toStdString();
+    // What it never held it still says so of.
+    EXPECT_EQ(Ask(Call::Read, QStringLiteral("13800000000")).status, Status::NotFound);
+    EXPECT_EQ(Ask(Call::Remove, QStringLiteral("13800000000")).status, Status::Done);
 }
 
 TEST(StalledSecretService, EveryCallFailsOnceTheWaitIsOver)
@@ -302,7 +303,7 @@ TEST(StalledSecretService, EveryCallFailsOnceTheWaitIsOver)
 // A login with 记住密码 ticked against a keyring that fails, after an earlier run left a plain
 // copy in the settings file: the account is remembered, the password nowhere in a file, and the
 // log says why; the next start shows the account with an empty password field.
-void RealKeyringLogin::logInAgainstAFailingKeyring(const QString& why)
+void RealKeyringLogin::logInAgainstAFailingKeyring(const QString& why, bool readFailsAtOnce)
 {
     const QString old = QStringLiteral("Old7-plain");
     const QString typed = QStringLiteral("Typed7-new");
@@ -324,12 +325,20 @@ void RealKeyringLogin::logInAgainstAFailingKeyring(const QString& why)
             EXPECT_FALSE(line.contains(secret)) << line.toStdString();
     }
 
-    // The next start has only the account to show until the keyring answers.
+    // The next start has only the account to show; the keyring's failure to give the password
+    // only goes to the log.
     Session next{transport, alerts};
     LoginDialog dialog(next);
     EXPECT_EQ(test::Control<QLineEdit>(&dialog, "ed_phone")->text(), kPhone);
-    EXPECT_TRUE(test::Control<QLineEdit>(&dialog, "ed_psw")->text().isEmpty());
     EXPECT_TRUE(test::Control<QCheckBox>(&dialog, "chk_pass")->isChecked());
+    if (readFailsAtOnce) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !log.linesOf("orvandel.session").filter(QStringLiteral("failed to give")).isEmpty();
+            },
+            kPatienceMs));
+    }
+    EXPECT_TRUE(test::Control<QLineEdit>(&dialog, "ed_psw")->text().isEmpty());
 }
 
 TEST_F(RealKeyringLogin, LockedSecretServiceRemembersTheAccountWithoutThePassword)
@@ -337,12 +346,12 @@ TEST_F(RealKeyringLogin, LockedSecretServiceRemembersTheAccountWithoutThePasswor
     // The keyring even holds the same password already.
     ASSERT_EQ(Ask(Call::Write, kPhone, QStringLiteral("Typed7-new")).status, Status::Done);
     LockTheKeyring();
-    logInAgainstAFailingKeyring(QStringLiteral("locked"));
+    logInAgainstAFailingKeyring(QStringLiteral("locked"), true);
 }
 
 TEST_F(RealKeyringLogin, StalledSecretServiceRemembersTheAccountWithoutThePassword)
 {
-    logInAgainstAFailingKeyring(QStringLiteral("no answer within"));
+    logInAgainstAFailingKeyring(QStringLiteral("no answer within"), false);
 }
 
 // ---- where there is no keyring at all ----

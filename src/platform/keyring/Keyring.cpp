@@ -4,8 +4,11 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -85,6 +88,34 @@ void askBusAboutKeyrings(std::function<void(BusVerdict)> verdict)
     }
 }
 
+// Asks the Secret Service, without unlocking anything, whether it holds the program's item for
+// `account` in a locked collection, and hands the answer to `locked`: false as well when there
+// is no Secret Service to ask or it does not answer within kKeyringBusQuestionTimeout.
+void askForLockedItem(const QString& account, std::function<void(bool)> locked)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        locked(false);
+        return;
+    }
+    [[maybe_unused]] static const QMetaType attributesType = qDBusRegisterMetaType<QMap<QString, QString>>();
+    QDBusMessage search = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+    // The attributes QtKeychain keeps its items under.
+    const QMap<QString, QString> attributes{{QStringLiteral("server"), QString::fromLatin1(kKeyringService)},
+                                            {QStringLiteral("user"), account}};
+    search << QVariant::fromValue(attributes);
+    auto* watcher =
+        new QDBusPendingCallWatcher(bus.asyncCall(search, int(kKeyringBusQuestionTimeout.count())));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [locked = std::move(locked)](QDBusPendingCallWatcher* w) {
+                         const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = *w;
+                         w->deleteLater();
+                         locked(!reply.isError() && !reply.argumentAt<1>().isEmpty());
+                     });
+}
+
 // A failed call's answer: NoKeyring only where the bus says for certain that no keyring exists;
 // when the bus cannot tell, one may, and the answer is Failed.
 KeyringAnswer failureAnswer(const QString& reason, BusVerdict verdict)
@@ -148,21 +179,22 @@ private:
     void run(QKeychain::Job* job, const QString& account, QObject* receiver, Done done)
     {
         const quint64 call = enqueue(receiver, std::move(done));
-        QObject::connect(job, &QKeychain::Job::finished, job, [this, job, call] {
+        QObject::connect(job, &QKeychain::Job::finished, job, [this, job, call, account] {
+            const bool removal = qobject_cast<const QKeychain::DeletePasswordJob*>(job) != nullptr;
             switch (job->error()) {
             case QKeychain::NoError: {
                 KeyringAnswer answer{Status::Done, {}, {}};
                 if (const auto* read = qobject_cast<const QKeychain::ReadPasswordJob*>(job))
                     answer.secret = read->textData();
-                settle(call, std::move(answer));
+                if (removal)
+                    settleUnlessLocked(call, account, std::move(answer));
+                else
+                    settle(call, std::move(answer));
                 return;
             }
             case QKeychain::EntryNotFound:
                 // Removing what is not there leaves the keyring as it was asked to be.
-                settle(call, {qobject_cast<const QKeychain::DeletePasswordJob*>(job) ? Status::Done
-                                                                                     : Status::NotFound,
-                              {},
-                              {}});
+                settleUnlessLocked(call, account, {removal ? Status::Done : Status::NotFound, {}, {}});
                 return;
             default:
                 fail(call, job->errorString());
@@ -199,6 +231,19 @@ private:
             return;
         pending->answer = std::move(answer);
         deliver();
+    }
+
+    // QtKeychain (through libsecret) reads an item in a locked collection as none, and "removes"
+    // it without a word while it stays: such an answer counts only once the Secret Service has
+    // said that it holds no locked item for the account.
+    void settleUnlessLocked(quint64 call, const QString& account, KeyringAnswer answer)
+    {
+        askForLockedItem(account, [this, call, answer = std::move(answer)](bool locked) {
+            if (locked)
+                settle(call, {Status::Failed, {}, QStringLiteral("the keyring is locked")});
+            else
+                settle(call, answer);
+        });
     }
 
     // The first failure of a call, its job's error or the time-out, asks the bus; later ones

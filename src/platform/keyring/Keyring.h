@@ -21,7 +21,8 @@ inline constexpr const char* kKeyringService = "orvandel";
 inline constexpr std::chrono::seconds kKeyringAnswerTimeout{20};
 
 // How long the session bus itself may take to say which services it knows, asked after a call
-// failed. The bus daemon answers at once unless something is badly wrong.
+// failed, and the Secret Service to say whether it holds the account's item locked, asked when
+// a read found nothing or a removal is done. Both answer at once unless something is badly wrong.
 inline constexpr std::chrono::milliseconds kKeyringBusQuestionTimeout{2000};
 
 // What the keyring said to a read, a write or a removal.
@@ -32,8 +33,8 @@ struct KeyringAnswer
         Done,      // read: `secret` holds the secret; write: stored; remove: gone, or never there
         NotFound,  // read only: nothing is kept under that account
         NoKeyring, // this desktop has none: no session bus, or no keyring service on it at all
-        Failed,    // a keyring exists but did not do it: locked without a prompt, refused, no
-                   // answer within kKeyringAnswerTimeout, or any other error
+        Failed,    // a keyring exists but did not do it: locked (and no prompt unlocked it),
+                   // refused, no answer within kKeyringAnswerTimeout, or any other error
     };
     Status status = Status::Failed;
     QString secret;
@@ -44,7 +45,7 @@ struct KeyringAnswer
 // the user's session. Secrets are kept under the service name "orvandel" and an account.
 // A keyring may take its time (an unlock prompt, a slow desktop), so every call returns at
 // once and answers later through `done`, on the caller's event loop and never before the call
-// returns, within kKeyringAnswerTimeout (and kKeyringBusQuestionTimeout when it failed).
+// returns, within kKeyringAnswerTimeout and kKeyringBusQuestionTimeout.
 // Answers come in the order of the calls. `done` is dropped when `receiver` is destroyed
 // before the answer.
 class Keyring : public Replaceable<Keyring>
