@@ -16,7 +16,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-noto-cjk fonts-dejavu-core
   libxcb1-dev xvfb xauth xdg-utils imagemagick wrk valgrind curl python3 python3-openpyxl dbus-daemon dbus-bin
-  qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libsecret-tools
+  qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libsecret-tools python3-dbus
 )
 
 packaging=0

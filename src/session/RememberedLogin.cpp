@@ -32,15 +32,18 @@ RememberedCredentials RememberedLogin::load(QObject* receiver, std::function<voi
         return remembered;
     if (!remembered.password.isEmpty()) {
         // Left by an older version, or by a run without a keyring.
-        keepInKeyring(remembered.phone, remembered.password);
+        keepInKeyring(remembered.phone, remembered.password, OnFailure::KeepFileCopy);
         return remembered;
     }
     platform::Keyring::current().read(
         remembered.phone, receiver, [this, found = std::move(found)](const platform::KeyringAnswer& answer) {
             if (answer.status == Status::Done)
                 found(answer.secret);
-            else if (answer.status == Status::Unavailable)
+            else if (answer.status == Status::NoKeyring)
                 noteNoKeyring(answer.reason);
+            else if (answer.status == Status::Failed)
+                qCWarning(lcSession).noquote()
+                    << "The keyring failed to give the remembered password (" + answer.reason + ")";
         });
     return remembered;
 }
@@ -57,15 +60,17 @@ void RememberedLogin::save(const QString& phone, const QString& password, bool r
     // Only one account is remembered: another's password has no business in the keyring.
     if (previous != phone)
         forget(previous);
-    keepInKeyring(phone, password);
+    keepInKeyring(phone, password, OnFailure::BlankFileCopy);
 }
 
-// The keyring first; the file only when the keyring says no. A password in the file is blanked
-// once the keyring has confirmed the write, never before, so that it is never lost on the way.
-void RememberedLogin::keepInKeyring(const QString& phone, const QString& password)
+// The keyring first; the file only where the desktop has no keyring. A password in the file is
+// blanked once the keyring has confirmed the write, so that it is never lost on the way, or when
+// a login's write fails: a plain copy next to a locked or stalled keyring is what the keyring is
+// there to avoid, and the user types the password once more at the next start.
+void RememberedLogin::keepInKeyring(const QString& phone, const QString& password, OnFailure onFailure)
 {
     platform::Keyring::current().write(
-        phone, password, this, [this, phone, password](const platform::KeyringAnswer& answer) {
+        phone, password, this, [this, phone, password, onFailure](const platform::KeyringAnswer& answer) {
             // A later login may have remembered another account in the meantime.
             if (stored(settings::kPhone) != phone)
                 return;
@@ -78,9 +83,22 @@ void RememberedLogin::keepInKeyring(const QString& phone, const QString& passwor
                 }
                 return;
             }
-            noteNoKeyring(answer.reason);
-            if (inFile != password)
-                store(settings::kPassword, password);
+            if (answer.status == Status::NoKeyring) {
+                noteNoKeyring(answer.reason);
+                if (inFile != password)
+                    store(settings::kPassword, password);
+                return;
+            }
+            if (onFailure == OnFailure::KeepFileCopy) {
+                qCWarning(lcSession).noquote()
+                    << "The keyring failed to take the password from the settings file (" + answer.reason +
+                           "); it stays there until the next login";
+                return;
+            }
+            if (!inFile.isEmpty())
+                store(settings::kPassword, QString());
+            qCWarning(lcSession).noquote() << "The keyring failed to keep the password (" + answer.reason +
+                                                  "); the account is remembered without it this time";
         });
 }
 
@@ -89,8 +107,11 @@ void RememberedLogin::forget(const QString& phone)
     if (phone.isEmpty())
         return;
     platform::Keyring::current().remove(phone, this, [this](const platform::KeyringAnswer& answer) {
-        if (answer.status == Status::Unavailable)
+        if (answer.status == Status::NoKeyring)
             noteNoKeyring(answer.reason);
+        else if (answer.status == Status::Failed)
+            qCWarning(lcSession).noquote()
+                << "The keyring failed to remove a forgotten account's password (" + answer.reason + ")";
     });
 }
 
@@ -98,7 +119,7 @@ void RememberedLogin::noteNoKeyring(const QString& reason)
 {
     if (std::exchange(toldNoKeyring_, true))
         return;
-    qCWarning(lcSession).noquote() << "No keyring answers (" + reason +
+    qCWarning(lcSession).noquote() << "No keyring on this desktop (" + reason +
                                           "); the remembered password is kept in the settings file";
 }
 

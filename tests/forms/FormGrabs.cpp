@@ -67,7 +67,7 @@ Grab grabShown(const QString& name, QWidget* window)
 struct Fakes {
     Fakes()
     {
-        keyring.available = false;
+        keyring.state = test::FakeKeyring::State::Absent;
         session.setPhone(QStringLiteral("13912345678"));
         session.setPassword(QStringLiteral("pass"));
         transport.picture = test::GroupPictureJpeg();

@@ -68,7 +68,7 @@ struct LoginTest : ::testing::Test {
     LoginTest()
     {
         transport.answer(RequestCode::Login, kAccepted);
-        keyring.available = false;
+        keyring.state = test::FakeKeyring::State::Absent;
     }
 
     test::TemporarySettings store;
@@ -492,7 +492,7 @@ void rememberInFile(const QString& phone, const QString& password)
 
 TEST_F(LoginTest, KeyringPasswordFillsTheFieldWhenItAnswersAndReturnAloneLogsIn)
 {
-    keyring.available = true;
+    keyring.state = test::FakeKeyring::State::Answers;
     keyring.secrets.insert(kPhone, QStringLiteral("kept"));
     rememberInFile(kPhone, QString());
     LoginDialog dialog(session);
@@ -534,7 +534,7 @@ TEST_F(LoginTest, WhatTheUserTypesBeforeTheKeyringAnswersStays)
         {"another account typed", QStringLiteral("13800000000"), {}, QString()},
         {"nothing typed", {}, {}, QStringLiteral("kept")},
     };
-    keyring.available = true;
+    keyring.state = test::FakeKeyring::State::Answers;
     keyring.secrets.insert(kPhone, QStringLiteral("kept"));
     rememberInFile(kPhone, QString());
     for (const Case& c : cases) {
@@ -556,7 +556,7 @@ TEST_F(LoginTest, WhatTheUserTypesBeforeTheKeyringAnswersStays)
 
 TEST_F(LoginTest, AnAnswerAfterTheDialogHasGoneIsDropped)
 {
-    keyring.available = true;
+    keyring.state = test::FakeKeyring::State::Answers;
     keyring.secrets.insert(kPhone, QStringLiteral("kept"));
     rememberInFile(kPhone, QString());
     {
@@ -568,7 +568,7 @@ TEST_F(LoginTest, AnAnswerAfterTheDialogHasGoneIsDropped)
 
 TEST_F(LoginTest, LoginKeepsThePasswordInTheKeyringAndUntickingRemovesItFromBoth)
 {
-    keyring.available = true;
+    keyring.state = test::FakeKeyring::State::Answers;
     {
         LoginDialog dialog(session);
         rememberBox(&dialog)->setChecked(true);
@@ -602,18 +602,24 @@ namespace {
 struct LogLineCase
 {
     const char* name;
-    bool keyringAnswers;
+    test::FakeKeyring::State keyring;
     bool passwordInFile; // an earlier run left the password in the settings file
     bool logIn;
+    int keyringLines;  // lines about the keyring
+    bool leftInFile;   // the password is in the settings file afterwards
 };
 
 std::vector<LogLineCase> LogLineRows()
 {
+    using State = test::FakeKeyring::State;
     return {
-        {"login without a keyring", false, false, true},
-        {"login with a keyring", true, false, true},
-        {"old file moved into the keyring", true, true, false},
-        {"old file, no keyring to take it", false, true, false},
+        {"login without a keyring", State::Absent, false, true, 1, true},
+        {"login with a keyring", State::Answers, false, true, 0, false},
+        {"login with a failing keyring", State::Failing, false, true, 1, false},
+        {"login with a failing keyring blanks an old copy", State::Failing, true, true, 2, false},
+        {"old file moved into the keyring", State::Answers, true, false, 1, false},
+        {"old file, no keyring to take it", State::Absent, true, false, 1, true},
+        {"old file, a failing keyring", State::Failing, true, false, 1, true},
     };
 }
 
@@ -626,7 +632,8 @@ TEST_P(LogLines, NeverHoldThePassword)
 {
     const LogLineCase& c = GetParam();
     const QString password = QStringLiteral("Zq7!pw");
-    keyring.available = c.keyringAnswers;
+    keyring.state = c.keyring;
+    keyring.failure = QStringLiteral("Cannot create an item in a locked collection");
     rememberInFile(kPhone, c.passwordInFile ? password : QString());
     Session fresh{transport, alerts};
     test::LogCapture log;
@@ -640,11 +647,12 @@ TEST_P(LogLines, NeverHoldThePassword)
     }
     keyring.answer();
     const QStringList lines = log.linesOf("orvandel.session").filter(QStringLiteral("keyring"));
-    // Something was said: a keyring that did not answer, or a password that moved.
-    EXPECT_EQ(lines.size(), c.keyringAnswers && !c.passwordInFile ? 0 : 1);
+    // Something was said: a keyring that is missing or failed, or a password that moved.
+    EXPECT_EQ(lines.size(), c.keyringLines);
     for (const QString& line : log.lines())
         EXPECT_FALSE(line.contains(password)) << line.toStdString();
-    EXPECT_EQ(LoadRememberedCredentials().password, c.keyringAnswers ? QString() : password);
+    EXPECT_EQ(LoadRememberedCredentials().password, c.leftInFile ? password : QString());
+    EXPECT_EQ(LoadRememberedCredentials().phone, kPhone);
 }
 
 INSTANTIATE_TEST_SUITE_P(LoginTest, LogLines, ::testing::ValuesIn(LogLineRows()), orvandel::test::CaseName());

@@ -16,6 +16,7 @@ using namespace orvandel::session;
 namespace {
 
 using Secrets = QMap<QString, QString>;
+using State = test::FakeKeyring::State;
 
 const QString kPhone = QStringLiteral("13912345678");
 const QString kOther = QStringLiteral("13800000000");
@@ -32,23 +33,25 @@ struct RememberedLoginTest : ::testing::Test
 
 } // namespace
 
-TEST_F(RememberedLoginTest, SavingPutsThePasswordInTheKeyringOrTheFile)
+TEST_F(RememberedLoginTest, SavingPutsThePasswordInTheKeyringOrTheFileOnlyWhereThereIsNoKeyring)
 {
     struct Case
     {
         const char* name;
-        bool keyringAnswers;
+        State keyringState;
+        const char* failure; // the failing keyring's words
         bool remember;
         RememberedCredentials fileBefore;
         Secrets keyringBefore;
         RememberedCredentials fileAfter;
         Secrets keyringAfter;
-        int logLines;
+        int logLines; // each naming why
     } cases[] = {
-        {"kept in the keyring", true, true, {}, {}, {kPhone, {}}, {{kPhone, "new"}}, 0},
-        {"no keyring: kept in the file", false, true, {}, {}, {kPhone, "new"}, {}, 1},
+        {"kept in the keyring", State::Answers, "", true, {}, {}, {kPhone, {}}, {{kPhone, "new"}}, 0},
+        {"no keyring: kept in the file", State::Absent, "", true, {}, {}, {kPhone, "new"}, {}, 1},
         {"a password left in the file is blanked",
-         true,
+         State::Answers,
+         "",
          true,
          {kPhone, "old"},
          {},
@@ -56,27 +59,83 @@ TEST_F(RememberedLoginTest, SavingPutsThePasswordInTheKeyringOrTheFile)
          {{kPhone, "new"}},
          1},
         {"no keyring: the file's password is replaced",
-         false,
+         State::Absent,
+         "",
          true,
          {kPhone, "old"},
          {},
          {kPhone, "new"},
          {},
          1},
-        {"another account leaves the keyring",
+        {"locked: the account alone is remembered",
+         State::Failing,
+         "Cannot create an item in a locked collection",
          true,
+         {},
+         {{kPhone, "new"}},
+         {kPhone, {}},
+         {{kPhone, "new"}},
+         1},
+        {"timed out: the account alone is remembered",
+         State::Failing,
+         "no answer within 20 s",
+         true,
+         {},
+         {},
+         {kPhone, {}},
+         {},
+         1},
+        {"refused: an old plain copy is blanked",
+         State::Failing,
+         "The request was dismissed",
+         true,
+         {kPhone, "old"},
+         {},
+         {kPhone, {}},
+         {},
+         1},
+        {"failed for another account: the file's old copy goes",
+         State::Failing,
+         "Unknown error",
+         true,
+         {kOther, "his"},
+         {},
+         {kPhone, {}},
+         {},
+         2},
+        {"another account leaves the keyring",
+         State::Answers,
+         "",
          true,
          {kOther, {}},
          {{kOther, "his"}},
          {kPhone, {}},
          {{kPhone, "new"}},
          0},
-        {"unticked: gone from both", true, false, {kPhone, {}}, {{kPhone, "old"}}, {}, {}, 0},
-        {"unticked without a keyring: the file is emptied", false, false, {kPhone, "old"}, {}, {}, {}, 1},
+        {"unticked: gone from both", State::Answers, "", false, {kPhone, {}}, {{kPhone, "old"}}, {}, {}, 0},
+        {"unticked without a keyring: the file is emptied",
+         State::Absent,
+         "",
+         false,
+         {kPhone, "old"},
+         {},
+         {},
+         {},
+         1},
+        {"unticked with a locked keyring: the file is emptied",
+         State::Failing,
+         "Cannot delete an item in a locked collection",
+         false,
+         {kPhone, "old"},
+         {{kPhone, "old"}},
+         {},
+         {{kPhone, "old"}},
+         1},
     };
     for (const Case& c : cases) {
         SaveRememberedCredentials(c.fileBefore.phone, c.fileBefore.password, true);
-        keyring.available = c.keyringAnswers;
+        keyring.state = c.keyringState;
+        keyring.failure = QString::fromUtf8(c.failure);
         keyring.secrets = c.keyringBefore;
         test::LogCapture caseLog;
         RememberedLogin login;
@@ -86,7 +145,14 @@ TEST_F(RememberedLoginTest, SavingPutsThePasswordInTheKeyringOrTheFile)
         EXPECT_EQ(file.phone, c.fileAfter.phone) << c.name;
         EXPECT_EQ(file.password, c.fileAfter.password) << c.name;
         EXPECT_EQ(keyring.secrets, c.keyringAfter) << c.name;
-        EXPECT_EQ(caseLog.linesOf("orvandel.session").size(), c.logLines) << c.name;
+        const QStringList lines = caseLog.linesOf("orvandel.session");
+        EXPECT_EQ(lines.size(), c.logLines) << c.name;
+        const QString why =
+            c.keyringState == State::Absent ? QStringLiteral("no keyring in this test") : keyring.failure;
+        if (c.keyringState != State::Answers) {
+            for (const QString& line : lines)
+                EXPECT_TRUE(line.contains(why)) << c.name << ": " << line.toStdString();
+        }
     }
 }
 
@@ -112,7 +178,7 @@ TEST_F(RememberedLoginTest, LoadingReadsTheKeyringOrMovesTheFilesPasswordIntoIt)
     struct Case
     {
         const char* name;
-        bool keyringAnswers;
+        State keyringState;
         RememberedCredentials file;
         Secrets keyringBefore;
         QStringList calls;
@@ -121,9 +187,9 @@ TEST_F(RememberedLoginTest, LoadingReadsTheKeyringOrMovesTheFilesPasswordIntoIt)
         Secrets keyringAfter;
         int logLines;
     } cases[] = {
-        {"nothing remembered", true, {}, {}, {}, std::nullopt, {}, {}, 0},
+        {"nothing remembered", State::Answers, {}, {}, {}, std::nullopt, {}, {}, 0},
         {"in the keyring",
-         true,
+         State::Answers,
          {kPhone, {}},
          {{kPhone, "kept"}},
          {"read 13912345678"},
@@ -131,10 +197,27 @@ TEST_F(RememberedLoginTest, LoadingReadsTheKeyringOrMovesTheFilesPasswordIntoIt)
          {},
          {{kPhone, "kept"}},
          0},
-        {"not in the keyring", true, {kPhone, {}}, {}, {"read 13912345678"}, std::nullopt, {}, {}, 0},
-        {"no keyring", false, {kPhone, {}}, {}, {"read 13912345678"}, std::nullopt, {}, {}, 1},
+        {"not in the keyring",
+         State::Answers,
+         {kPhone, {}},
+         {},
+         {"read 13912345678"},
+         std::nullopt,
+         {},
+         {},
+         0},
+        {"no keyring", State::Absent, {kPhone, {}}, {}, {"read 13912345678"}, std::nullopt, {}, {}, 1},
+        {"locked keyring: the read only says so",
+         State::Failing,
+         {kPhone, {}},
+         {{kPhone, "kept"}},
+         {"read 13912345678"},
+         std::nullopt,
+         {},
+         {{kPhone, "kept"}},
+         1},
         {"old file moved",
-         true,
+         State::Answers,
          {kPhone, "plain"},
          {},
          {"write 13912345678"},
@@ -143,7 +226,16 @@ TEST_F(RememberedLoginTest, LoadingReadsTheKeyringOrMovesTheFilesPasswordIntoIt)
          {{kPhone, "plain"}},
          1},
         {"old file, no keyring",
-         false,
+         State::Absent,
+         {kPhone, "plain"},
+         {},
+         {"write 13912345678"},
+         std::nullopt,
+         "plain",
+         {},
+         1},
+        {"old file, a failing keyring: it stays until the next login",
+         State::Failing,
          {kPhone, "plain"},
          {},
          {"write 13912345678"},
@@ -154,7 +246,7 @@ TEST_F(RememberedLoginTest, LoadingReadsTheKeyringOrMovesTheFilesPasswordIntoIt)
     };
     for (const Case& c : cases) {
         SaveRememberedCredentials(c.file.phone, c.file.password, true);
-        keyring.available = c.keyringAnswers;
+        keyring.state = c.keyringState;
         keyring.secrets = c.keyringBefore;
         keyring.calls.clear();
         test::LogCapture caseLog;
@@ -191,7 +283,7 @@ TEST_F(RememberedLoginTest, AReadForAReceiverThatIsGoneIsDropped)
 
 TEST_F(RememberedLoginTest, AMissingKeyringIsMentionedOncePerRunAndNeverThePassword)
 {
-    keyring.available = false;
+    keyring.state = State::Absent;
     SaveRememberedCredentials(kPhone, QStringLiteral("plain-1"), true);
     QObject dialog;
     remembered.load(&dialog, [](const QString&) {});
@@ -207,10 +299,39 @@ TEST_F(RememberedLoginTest, AMissingKeyringIsMentionedOncePerRunAndNeverThePassw
             EXPECT_FALSE(line.contains(QString::fromLatin1(secret))) << line.toStdString();
 }
 
+TEST_F(RememberedLoginTest, AFailingKeyringIsMentionedEachTimeWithWhyAndNeverThePassword)
+{
+    keyring.state = State::Failing;
+    keyring.failure = QStringLiteral("no answer within 20 s");
+    SaveRememberedCredentials(kPhone, QStringLiteral("plain-1"), true);
+    QObject dialog;
+    remembered.load(&dialog, [](const QString&) {});
+    keyring.answer();
+    EXPECT_EQ(LoadRememberedCredentials().password, QStringLiteral("plain-1"));
+    remembered.save(kPhone, QStringLiteral("typed-2"), true);
+    keyring.answer();
+    EXPECT_TRUE(LoadRememberedCredentials().password.isEmpty());
+    remembered.save(kOther, QStringLiteral("typed-3"), true);
+    keyring.answer();
+    remembered.save(kOther, QStringLiteral("typed-3"), false);
+    keyring.answer();
+    // The move of the file's copy, two writes, the removal of the first account when the second
+    // came and of the second when unticked.
+    const QStringList lines = sessionLines();
+    EXPECT_EQ(lines.size(), 5) << lines.join(QLatin1Char('\n')).toStdString();
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.contains(keyring.failure)) << line.toStdString();
+    for (const QString& line : log.lines())
+        for (const char* secret : {"plain-1", "typed-2", "typed-3"})
+            EXPECT_FALSE(line.contains(QString::fromLatin1(secret))) << line.toStdString();
+    EXPECT_TRUE(LoadRememberedCredentials().phone.isEmpty());
+    EXPECT_TRUE(LoadRememberedCredentials().password.isEmpty());
+}
+
 TEST_F(RememberedLoginTest, AnAnswerForAnAccountNoLongerRememberedChangesNothing)
 {
     // The first login's write is answered after a second login remembered another account.
-    keyring.available = false;
+    keyring.state = State::Absent;
     remembered.save(kPhone, QStringLiteral("first"), true);
     SaveRememberedCredentials(kOther, QStringLiteral("second"), true);
     keyring.answer();

@@ -1,6 +1,8 @@
 // The remembered password against the desktop's real keyring service. SecretService.* run in a
-// private D-Bus session with an unlocked GNOME Keyring; NoSecretService.* run where none
-// answers: a private session without one, and no session bus at all (tests/session/CMakeLists.txt).
+// private D-Bus session with an unlocked GNOME Keyring; LockedSecretService.* with one that the
+// test locks, where no unlock prompt can be shown; StalledSecretService.* with a Secret Service
+// that never answers; NoSecretService.* where there is none: a private session without one, and
+// no session bus at all (tests/session/CMakeLists.txt).
 #include "platform/keyring/Keyring.h"
 #include "session/LoginDialog.h"
 #include "session/RememberedLogin.h"
@@ -15,6 +17,12 @@
 #include "testing/TestEnvironment.h"
 
 #include <QCheckBox>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -33,8 +41,12 @@ namespace {
 
 const QString kPhone = QStringLiteral("13912345678");
 const QDateTime kLocalNow(QDate(2026, 12, 11), QTime(10, 0, 0));
-// Long enough for a keyring on a busy machine; the waits end as soon as the answer is in.
+// Long enough for a keyring on a busy machine, and for one that does not answer at all to be
+// given up; the waits end as soon as the answer is in.
 constexpr int kPatienceMs = 30000;
+static_assert(kPatienceMs > std::chrono::milliseconds(platform::kKeyringAnswerTimeout +
+                                                      platform::kKeyringBusQuestionTimeout)
+                                .count());
 
 enum class Call
 {
@@ -64,7 +76,7 @@ KeyringAnswer Ask(Call call, const QString& account, const QString& secret = {})
     EXPECT_FALSE(answer) << "answered before the call returned";
     EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, kPatienceMs))
         << "the keyring never answered";
-    return answer.value_or(KeyringAnswer{Status::Unavailable, {}, QStringLiteral("no answer")});
+    return answer.value_or(KeyringAnswer{Status::Failed, {}, QStringLiteral("no answer")});
 }
 
 // What the Secret Service itself holds for the account under the service name "orvandel", as
@@ -82,6 +94,48 @@ QByteArray SettingsFileBytes(const test::TemporarySettings& store)
 {
     QFile file(store.path());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file under the private session's home (the keyring's files, the settings file, the
+// temporary folders) that holds `text`.
+QStringList FilesHolding(const QByteArray& text)
+{
+    // Only ever the fresh home of tests/support/private-session.sh, never a user's own.
+    if (!qEnvironmentVariableIsSet("ORVANDEL_TEST_PRIVATE_BUS")) {
+        ADD_FAILURE() << "not in a private session";
+        return {};
+    }
+    QStringList holding;
+    QDirIterator files(QDir::homePath(), QDir::Files | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+            holding << file.fileName();
+    }
+    return holding;
+}
+
+// Locks every collection of the Secret Service on the private session's bus, as a desktop
+// does when the screen locks or the user locks the keyring.
+void LockTheKeyring()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString service = QStringLiteral("org.freedesktop.secrets");
+    const QString path = QStringLiteral("/org/freedesktop/secrets");
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.freedesktop.Secret.Service") << QStringLiteral("Collections");
+    const QDBusMessage collections = bus.call(get, QDBus::Block, kPatienceMs);
+    ASSERT_EQ(collections.type(), QDBusMessage::ReplyMessage) << collections.errorMessage().toStdString();
+    QList<QDBusObjectPath> paths;
+    collections.arguments().value(0).value<QDBusVariant>().variant().value<QDBusArgument>() >> paths;
+    ASSERT_FALSE(paths.isEmpty());
+    QDBusMessage lock = QDBusMessage::createMethodCall(
+        service, path, QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"));
+    lock << QVariant::fromValue(paths);
+    const QDBusMessage locked = bus.call(lock, QDBus::Block, kPatienceMs);
+    ASSERT_EQ(locked.type(), QDBusMessage::ReplyMessage) << locked.errorMessage().toStdString();
 }
 
 // The login dialog against a fake service, with the desktop's real keyring.
@@ -108,6 +162,9 @@ struct RealKeyringLogin : ::testing::Test
         test::AwaitReplies(transport);
         ASSERT_EQ(dialog.result(), QDialog::Accepted);
     }
+
+    // `readFailsAtOnce`: the next start's read fails before the test ends.
+    void logInAgainstAFailingKeyring(const QString& why, bool readFailsAtOnce);
 
     test::TemporarySettings store;
     test::MessageRecorder boxes;
@@ -150,6 +207,7 @@ TEST_F(RealKeyringLogin, SecretServiceKeepsTheLoginAndTheNextStartNeedsOnlyRetur
     EXPECT_EQ(LoadRememberedCredentials().phone, kPhone);
     EXPECT_TRUE(LoadRememberedCredentials().password.isEmpty());
     EXPECT_FALSE(SettingsFileBytes(store).contains("demo123"));
+    EXPECT_EQ(FilesHolding("demo123"), QStringList());
 
     // The next start: a new session fills the field when the keyring answers.
     Session next{transport, alerts};
@@ -190,13 +248,119 @@ TEST_F(RealKeyringLogin, SecretServiceTakesOverAnOldSettingsFilesPassword)
     EXPECT_EQ(Ask(Call::Remove, kPhone).status, Status::Done);
 }
 
-// ---- where no keyring answers ----
+// ---- with a keyring that is there but fails: locked without a prompt, or stalled ----
 
-TEST(NoSecretService, EveryCallAnswersUnavailableWithAReason)
+namespace {
+
+// Each call at once, then their answers, in the order of the calls, so that a keyring that
+// does not answer is waited for once.
+std::vector<KeyringAnswer> AskEach(const QString& secret)
+{
+    QObject receiver;
+    std::vector<KeyringAnswer> answers;
+    auto done = [&answers](const KeyringAnswer& a) { answers.push_back(a); };
+    platform::Keyring& keyring = platform::Keyring::current();
+    keyring.read(kPhone, &receiver, done);
+    keyring.write(kPhone, secret, &receiver, done);
+    keyring.remove(kPhone, &receiver, done);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.size() == 3; }, kPatienceMs))
+        << "the keyring never answered";
+    return answers;
+}
+
+} // namespace
+
+TEST(LockedSecretService, EveryCallFailsAndNoneSaysThereIsNoKeyring)
+{
+    // The keyring already holds a password for the account when it is locked: the read must not
+    // take the locked item for none, nor the removal say it is gone.
+    ASSERT_EQ(Ask(Call::Write, kPhone, QStringLiteral("kept-before")).status, Status::Done);
+    LockTheKeyring();
+    const std::vector<KeyringAnswer> answers = AskEach(QStringLiteral("Zq7-failed"));
+    ASSERT_EQ(answers.size(), 3u);
+    for (const KeyringAnswer& answer : answers) {
+        EXPECT_EQ(answer.status, Status::Failed) << answer.reason.toStdString();
+        EXPECT_TRUE(answer.reason.contains(QStringLiteral("locked"))) << answer.reason.toStdString();
+        EXPECT_FALSE(answer.reason.contains(QStringLiteral("Zq7-failed"))) << answer.reason.toStdString();
+        EXPECT_TRUE(answer.secret.isEmpty());
+    }
+    // What it never held it still says so of.
+    EXPECT_EQ(Ask(Call::Read, QStringLiteral("13800000000")).status, Status::NotFound);
+    EXPECT_EQ(Ask(Call::Remove, QStringLiteral("13800000000")).status, Status::Done);
+}
+
+TEST(StalledSecretService, EveryCallFailsOnceTheWaitIsOver)
+{
+    const QString why = QStringLiteral("no answer within %1 s").arg(platform::kKeyringAnswerTimeout.count());
+    const std::vector<KeyringAnswer> answers = AskEach(QStringLiteral("Zq7-failed"));
+    ASSERT_EQ(answers.size(), 3u);
+    for (const KeyringAnswer& answer : answers) {
+        EXPECT_EQ(answer.status, Status::Failed) << answer.reason.toStdString();
+        EXPECT_EQ(answer.reason, why);
+    }
+}
+
+// A login with 记住密码 ticked against a keyring that fails, after an earlier run left a plain
+// copy in the settings file: the account is remembered, the password nowhere in a file, and the
+// log says why; the next start shows the account with an empty password field.
+void RealKeyringLogin::logInAgainstAFailingKeyring(const QString& why, bool readFailsAtOnce)
+{
+    const QString old = QStringLiteral("Old7-plain");
+    const QString typed = QStringLiteral("Typed7-new");
+    SaveRememberedCredentials(kPhone, old, true);
+    test::LogCapture log;
+    auto saidWhy = [&] {
+        return log.linesOf("orvandel.session").filter(QStringLiteral("failed to keep the password")).size();
+    };
+    logIn(typed, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saidWhy() == 1; }, kPatienceMs));
+    const QString line =
+        log.linesOf("orvandel.session").filter(QStringLiteral("failed to keep the password")).first();
+    EXPECT_TRUE(line.contains(why, Qt::CaseInsensitive)) << line.toStdString();
+    EXPECT_EQ(LoadRememberedCredentials().phone, kPhone);
+    EXPECT_TRUE(LoadRememberedCredentials().password.isEmpty());
+    for (const QString& secret : {old, typed}) {
+        EXPECT_EQ(FilesHolding(secret.toUtf8()), QStringList()) << secret.toStdString();
+        for (const QString& line : log.lines())
+            EXPECT_FALSE(line.contains(secret)) << line.toStdString();
+    }
+
+    // The next start has only the account to show; the keyring's failure to give the password
+    // only goes to the log.
+    Session next{transport, alerts};
+    LoginDialog dialog(next);
+    EXPECT_EQ(test::Control<QLineEdit>(&dialog, "ed_phone")->text(), kPhone);
+    EXPECT_TRUE(test::Control<QCheckBox>(&dialog, "chk_pass")->isChecked());
+    if (readFailsAtOnce) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !log.linesOf("orvandel.session").filter(QStringLiteral("failed to give")).isEmpty();
+            },
+            kPatienceMs));
+    }
+    EXPECT_TRUE(test::Control<QLineEdit>(&dialog, "ed_psw")->text().isEmpty());
+}
+
+TEST_F(RealKeyringLogin, LockedSecretServiceRemembersTheAccountWithoutThePassword)
+{
+    // The keyring even holds the same password already.
+    ASSERT_EQ(Ask(Call::Write, kPhone, QStringLiteral("Typed7-new")).status, Status::Done);
+    LockTheKeyring();
+    logInAgainstAFailingKeyring(QStringLiteral("locked"), true);
+}
+
+TEST_F(RealKeyringLogin, StalledSecretServiceRemembersTheAccountWithoutThePassword)
+{
+    logInAgainstAFailingKeyring(QStringLiteral("no answer within"), false);
+}
+
+// ---- where there is no keyring at all ----
+
+TEST(NoSecretService, EveryCallAnswersNoKeyringWithAReason)
 {
     for (const Call call : {Call::Read, Call::Write, Call::Remove}) {
         const KeyringAnswer answer = Ask(call, kPhone, QStringLiteral("Zq7-written"));
-        EXPECT_EQ(answer.status, Status::Unavailable) << int(call);
+        EXPECT_EQ(answer.status, Status::NoKeyring) << int(call);
         EXPECT_FALSE(answer.reason.isEmpty()) << int(call);
         EXPECT_FALSE(answer.reason.contains(QStringLiteral("Zq7-written"))) << answer.reason.toStdString();
     }
@@ -219,7 +383,8 @@ TEST_F(RealKeyringLogin, NoSecretServiceLeavesTheLoginInTheSettingsFileAsBefore)
     }
     // Said once per run: the first session when it fell back, the second when it tried to move it.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return log.linesOf("orvandel.session").filter(QStringLiteral("keyring")).size() == 2; }, kPatienceMs));
+        [&] { return log.linesOf("orvandel.session").filter(QStringLiteral("keyring")).size() == 2; },
+        kPatienceMs));
     EXPECT_EQ(LoadRememberedCredentials().password, QStringLiteral("demo123"));
     for (const QString& line : log.lines())
         EXPECT_FALSE(line.contains(QStringLiteral("demo123"))) << line.toStdString();
@@ -228,6 +393,6 @@ TEST_F(RealKeyringLogin, NoSecretServiceLeavesTheLoginInTheSettingsFileAsBefore)
     EXPECT_TRUE(LoadRememberedCredentials().phone.isEmpty());
     EXPECT_TRUE(LoadRememberedCredentials().password.isEmpty());
     // The removal that went with it has been answered by the time this read is.
-    EXPECT_EQ(Ask(Call::Read, kPhone).status, Status::Unavailable);
+    EXPECT_EQ(Ask(Call::Read, kPhone).status, Status::NoKeyring);
     EXPECT_EQ(log.linesOf("orvandel.session").filter(QStringLiteral("keyring")).size(), 2);
 }

@@ -15,8 +15,9 @@ namespace orvandel::test {
 
 // A keyring in memory, in use from its creation to its destruction. It answers only when the
 // test calls answer(), in the order of the calls, so that a test decides what comes first: the
-// keyring's answer or the user's typing. `available` false plays a desktop where no keyring
-// answers; a call's effect on `secrets` happens when it is answered, as in a real keyring.
+// keyring's answer or the user's typing. `state` plays a desktop without any keyring, or one
+// whose keyring is there but fails (locked, refused, timed out: `failure` gives its words); a
+// call's effect on `secrets` happens when it is answered, as in a real keyring.
 class FakeKeyring : public platform::Keyring
 {
 public:
@@ -54,7 +55,14 @@ public:
     }
     qsizetype waiting() const { return qsizetype(pending_.size()); }
 
-    bool available = true;
+    enum class State
+    {
+        Answers, // unlocked, doing what it is asked
+        Absent,  // no keyring on this desktop
+        Failing, // there, but every call fails with `failure`
+    };
+    State state = State::Answers;
+    QString failure = QStringLiteral("the keyring failed in this test");
     QMap<QString, QString> secrets;
     QStringList calls; // "read 139...", "write 139...", "remove 139...": never the secret
 
@@ -78,8 +86,10 @@ private:
     platform::KeyringAnswer settle(const Call& call)
     {
         using Status = platform::KeyringAnswer::Status;
-        if (!available)
-            return {Status::Unavailable, {}, QStringLiteral("no keyring in this test")};
+        if (state == State::Absent)
+            return {Status::NoKeyring, {}, QStringLiteral("no keyring in this test")};
+        if (state == State::Failing)
+            return {Status::Failed, {}, failure};
         if (call.secret) {
             secrets.insert(call.account, *call.secret);
             return {Status::Done, {}, {}};
