@@ -87,6 +87,22 @@ private:
     std::vector<int> fillers_;
 };
 
+// The bounds of the limit tests, short so that no test sits through the program's own seconds;
+// each test names the one it is about.
+PostFormLimits ShortLimits()
+{
+    PostFormLimits limits;
+    limits.connect = std::chrono::milliseconds(1000);
+    limits.deadline = std::chrono::milliseconds(15'000);
+    limits.stall = std::chrono::milliseconds(2000);
+    return limits;
+}
+
+QByteArray PostWithin(const ScriptedHttpServer& server, const PostFormLimits& limits)
+{
+    return PostForm(QString::fromLatin1(server.url()), {"data={}"}, limits);
+}
+
 } // namespace
 
 TEST(PostForm, PostsTheFormLineAsHttp10AndReturnsTheReply)
@@ -173,9 +189,9 @@ TEST(PostForm, StallInTheMiddleOfABodyEndsAfterTheStallLimit)
     });
     orvandel::test::LogCapture log;
     // The server would complete the body after 5 s; an empty reply shows the client gave up first.
-    EXPECT_EQ(post(server), QByteArray());
+    EXPECT_EQ(PostWithin(server, ShortLimits()), QByteArray());
     EXPECT_EQ(log.linesWith("warning orvandel.protocol: form post to 127.0.0.1:")
-                  .filter(": stall limit: no byte for 4 s")
+                  .filter(": stall limit: no byte for 2 s")
                   .size(),
               1)
         << log.lines().join('\n').toStdString();
@@ -185,8 +201,8 @@ TEST(PostForm, ServerThatTricklesUnderAByteASecondIsEndedByTheStallLimit)
 {
     ScriptedHttpServer server([](const auto&, auto& out) {
         out.send("HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n{\"zt\":0,\"x\":\"");
-        // A byte every 1.5 s: never 4 s without one, but under a byte a second, which curl's
-        // low-speed check ends long before the deadline.
+        // A byte every 1.5 s: never the stall limit's 2 s without one, but under a byte a
+        // second, which curl's low-speed check ends long before the deadline.
         for (int i = 0; i < 20; ++i) {
             out.send("a");
             out.stall(1500);
@@ -194,8 +210,8 @@ TEST(PostForm, ServerThatTricklesUnderAByteASecondIsEndedByTheStallLimit)
         out.send("\"}");
     });
     orvandel::test::LogCapture log;
-    EXPECT_EQ(post(server), QByteArray());
-    EXPECT_EQ(log.linesWith(": stall limit: under a byte a second for 4 s").size(), 1)
+    EXPECT_EQ(PostWithin(server, ShortLimits()), QByteArray());
+    EXPECT_EQ(log.linesWith(": stall limit: under a byte a second for 2 s").size(), 1)
         << log.lines().join('\n').toStdString();
 }
 
@@ -204,7 +220,7 @@ TEST(PostForm, UnansweredConnectionEndsAtTheConnectLimit)
     FullBacklogListener listener;
     ASSERT_TRUE(listener.full());
     orvandel::test::LogCapture log;
-    EXPECT_EQ(PostForm(listener.url(), {"data={}"}), QByteArray());
+    EXPECT_EQ(PostForm(listener.url(), {"data={}"}, ShortLimits()), QByteArray());
     // The reason in the log shows the client gave up on its own, not that the server went.
     EXPECT_EQ(log.linesWith("connect timed out").size(), 1) << log.lines().join('\n').toStdString();
 }
@@ -221,10 +237,12 @@ TEST(PostForm, ServerThatTricklesWithoutEndIsCutOffAtTheDeadline)
         }
         out.send("\"}");
     });
+    PostFormLimits limits = ShortLimits();
+    limits.deadline = std::chrono::milliseconds(3000);
     orvandel::test::LogCapture log;
-    EXPECT_EQ(post(server), QByteArray());
+    EXPECT_EQ(PostWithin(server, limits), QByteArray());
     // The server would go on for two minutes: the reason in the log shows the client ended it.
-    EXPECT_EQ(log.linesWith(": deadline passed: 20 s for the whole request").size(), 1)
+    EXPECT_EQ(log.linesWith(": deadline passed: 3 s for the whole request").size(), 1)
         << log.lines().join('\n').toStdString();
 }
 
