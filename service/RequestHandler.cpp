@@ -143,22 +143,14 @@ std::optional<QJsonObject> envelopeOf(const QByteArray& body)
     return document.object();
 }
 
-// Requests that hash a password, write to the database or wait for a date to be recorded.
-bool mayWait(const QJsonObject& request)
+// The request code `f`, or nothing when it is no whole number.
+std::optional<RequestCode> codeOf(const QJsonObject& request)
 {
-    switch (static_cast<RequestCode>(request.value(field::code).toInt(-1))) {
-    case RequestCode::Login:
-    case RequestCode::ChangePassword:
-    case RequestCode::SignUp:
-    case RequestCode::LongShortSignals:
-    case RequestCode::TurningPointSignals:
-    case RequestCode::NeedleSignals:
-    case RequestCode::BreakoutSignals:
-    case RequestCode::MergedSignals:
-        return true;
-    default:
-        return false;
-    }
+    const QJsonValue f = request.value(field::code);
+    const double code = f.toDouble(-1);
+    if (!f.isDouble() || code != std::floor(code) || std::abs(code) > 1e6)
+        return std::nullopt;
+    return static_cast<RequestCode>(static_cast<int>(code));
 }
 
 // A body that holds no request envelope at all.
@@ -183,7 +175,9 @@ std::optional<HttpAnswer> RequestHandler::answerAtOnce(const QByteArray& body, q
     const std::optional<QJsonObject> request = envelopeOf(body);
     if (!request)
         return unreadable(peerAddress);
-    if (mayWait(*request))
+    const std::optional<RequestCode> code = codeOf(*request);
+    const Route* route = code ? routeOf(*code) : nullptr;
+    if (route && route->mayWait)
         return std::nullopt;
     return handleRequest(*request, peerAddress);
 }
@@ -197,88 +191,111 @@ HttpAnswer RequestHandler::handleRequest(const QJsonObject& request, quint32 pee
     return reply;
 }
 
+// Every request the service answers: what it needs besides `f` and `phone`, whether it may
+// wait, and who answers it. The account requests check their own members, each with the
+// status its dialog expects.
+const RequestHandler::Route RequestHandler::kRoutes[] = {
+    {RequestCode::Login, kOwnChecks, true, &RequestHandler::login},
+    {RequestCode::ChangePassword, kOwnChecks, true, &RequestHandler::changePassword},
+    {RequestCode::SignUp, kOwnChecks, true, &RequestHandler::signUp},
+    {RequestCode::FifteenMinuteChart, kDevice | kVariety | kDate | kLocalTime, false,
+     &RequestHandler::fifteenMinuteChartAnswer},
+    {RequestCode::TwentyThreeDayChart, kDevice | kVariety | kLocalTime, false,
+     &RequestHandler::twentyThreeDayChartAnswer},
+    {RequestCode::DailyRanking, kDevice | kDate, false, &RequestHandler::dailyRankingAnswer},
+    {RequestCode::VarietyDays, kDevice | kVariety, false, &RequestHandler::varietyDaysAnswer},
+    {RequestCode::LongShortSignals, kDevice | kDate | kEmptyDateForLatest | kSignalRecords, true,
+     &RequestHandler::signalListAnswer},
+    {RequestCode::TurningPointSignals, kDevice | kDate | kEmptyDateForLatest | kSignalRecords, true,
+     &RequestHandler::signalListAnswer},
+    {RequestCode::NeedleSignals, kDevice | kDate | kEmptyDateForLatest | kSignalRecords, true,
+     &RequestHandler::signalListAnswer},
+    {RequestCode::BreakoutSignals, kDevice | kDate | kEmptyDateForLatest | kSignalRecords, true,
+     &RequestHandler::signalListAnswer},
+    {RequestCode::MergedSignals, kDevice | kDate | kSignalRecords, true, &RequestHandler::signalListAnswer},
+};
+
+const RequestHandler::Route* RequestHandler::routeOf(RequestCode code)
+{
+    for (const Route& route : kRoutes) {
+        if (route.code == code)
+            return &route;
+    }
+    return nullptr;
+}
+
 HttpAnswer RequestHandler::dispatch(const QJsonObject& request, quint32 peerAddress)
 {
-    const QJsonValue f = request.value(field::code);
-    const double code = f.toDouble(-1);
-    if (!f.isDouble() || code != std::floor(code) || std::abs(code) > 1e6)
+    const std::optional<RequestCode> code = codeOf(request);
+    if (!code)
         return answer(status(kStatusUnreadable));
     const auto phoneText = text(request, field::phone);
     if (!phoneText)
         return answer(status(kStatusBadMember));
+    const Route* route = routeOf(*code);
+    if (!route || ((route->needs & kSignalRecords) && !(signalStore_ && signalPublisher_)))
+        return answer(status(kStatusUnknownRequest));
+
     // The login field takes a blank after the eleven digits; the account is the same.
-    const QString phone = phoneText->trimmed();
-
-    const auto requested = static_cast<RequestCode>(static_cast<int>(code));
-    switch (requested) {
-    case RequestCode::Login:
-        return login(request, phone, peerAddress);
-    case RequestCode::ChangePassword:
-        return changePassword(request, phone);
-    case RequestCode::SignUp:
-        return signUp(request, phone);
-    case RequestCode::FifteenMinuteChart:
-    case RequestCode::TwentyThreeDayChart:
-    case RequestCode::DailyRanking:
-    case RequestCode::VarietyDays:
-        break;
-    case RequestCode::LongShortSignals:
-    case RequestCode::TurningPointSignals:
-    case RequestCode::NeedleSignals:
-    case RequestCode::BreakoutSignals:
-    case RequestCode::MergedSignals:
-        if (signalStore_ && signalPublisher_)
-            break;
-        return answer(status(kStatusUnknownRequest));
-    default:
-        return answer(status(kStatusUnknownRequest));
+    Call call{request, phoneText->trimmed(), peerAddress, route->code, 0, QDate(), QDateTime()};
+    if (route->needs != kOwnChecks) {
+        const auto sn = text(request, field::deviceId);
+        const auto tname = text(request, field::variety);
+        const auto date = text(request, field::date);
+        if (((route->needs & kDevice) && !sn) || ((route->needs & kVariety) && !tname) ||
+            ((route->needs & kDate) && !date) ||
+            ((route->needs & kLocalTime) && !text(request, field::localTime)))
+            return answer(status(kStatusBadMember));
+        if ((route->needs & kDevice) && !accounts_.isCurrentDevice(call.phone, *sn))
+            return answer(status(protocol::kStatusElsewhereOrFrozen));
+        if (route->needs & kVariety)
+            call.variety = VarietyCatalogue::instance().indexOfCode(*tname);
+        if (route->needs & kDate)
+            call.date = parseDate(*date);
+        // The record requests send an empty date to ask for the latest records; the merged
+        // signals always name a date.
+        const bool latest = (route->needs & kEmptyDateForLatest) && date->trimmed().isEmpty();
+        if (call.variety < 0 || ((route->needs & kDate) && !call.date.isValid() && !latest))
+            return answer(status(kStatusBadMember));
+        call.now = clock_.now();
     }
-
-    const auto sn = text(request, field::deviceId);
-    const auto tname = text(request, field::variety);
-    const auto date = text(request, field::date);
-    const bool signalRequest = static_cast<int>(requested) >= static_cast<int>(RequestCode::LongShortSignals);
-    const bool needsVariety = requested != RequestCode::DailyRanking && !signalRequest;
-    const bool needsDate = requested == RequestCode::FifteenMinuteChart ||
-                           requested == RequestCode::DailyRanking || signalRequest;
-    const bool needsTime =
-        requested == RequestCode::FifteenMinuteChart || requested == RequestCode::TwentyThreeDayChart;
-    if (!sn || (needsVariety && !tname) || (needsDate && !date) ||
-        (needsTime && !text(request, field::localTime)))
-        return answer(status(kStatusBadMember));
-    if (!accounts_.isCurrentDevice(phone, *sn))
-        return answer(status(protocol::kStatusElsewhereOrFrozen));
-
-    const int variety = needsVariety ? VarietyCatalogue::instance().indexOfCode(*tname) : 0;
-    const QDate day = needsDate ? parseDate(*date) : QDate();
-    // The record requests send an empty date to ask for the latest records; the merged
-    // signals always name a date.
-    const bool latestRecords =
-        signalRequest && requested != RequestCode::MergedSignals && date->trimmed().isEmpty();
-    if (variety < 0 || (needsDate && !day.isValid() && !latestRecords))
-        return answer(status(kStatusBadMember));
-
-    const QDateTime now = clock_.now();
-    switch (requested) {
-    case RequestCode::FifteenMinuteChart:
-        return {200, fifteenMinuteChartBody(variety, day, now)};
-    case RequestCode::TwentyThreeDayChart:
-        return answer(twentyThreeDayChart(variety, now));
-    case RequestCode::DailyRanking: {
-        // The board changes only as the day's slots end.
-        const int traded = MarketData::hasData(day, now) ? MarketData::tradedSlotCount(day, now) : -1;
-        return {200, statisticsCache_.body({requested, day.toJulianDay()}, traded,
-                                           [&] { return toBody(dailyRanking(day, now)); })};
-    }
-    case RequestCode::VarietyDays:
-        return answer(varietyDays(variety, now));
-    default:
-        return {200, signalListBody(requested, day, now)};
-    }
+    return (this->*route->handle)(call);
 }
 
-HttpAnswer RequestHandler::login(const QJsonObject& request, const QString& phone, quint32 peerAddress)
+HttpAnswer RequestHandler::fifteenMinuteChartAnswer(const Call& call)
 {
+    return {200, fifteenMinuteChartBody(call.variety, call.date, call.now)};
+}
+
+HttpAnswer RequestHandler::twentyThreeDayChartAnswer(const Call& call)
+{
+    return answer(twentyThreeDayChart(call.variety, call.now));
+}
+
+HttpAnswer RequestHandler::dailyRankingAnswer(const Call& call)
+{
+    // The board changes only as the day's slots end.
+    const int traded =
+        MarketData::hasData(call.date, call.now) ? MarketData::tradedSlotCount(call.date, call.now) : -1;
+    return {200, statisticsCache_.body({call.code, call.date.toJulianDay()}, traded,
+                                       [&] { return toBody(dailyRanking(call.date, call.now)); })};
+}
+
+HttpAnswer RequestHandler::varietyDaysAnswer(const Call& call)
+{
+    return answer(varietyDays(call.variety, call.now));
+}
+
+HttpAnswer RequestHandler::signalListAnswer(const Call& call)
+{
+    return {200, signalListBody(call.code, call.date, call.now)};
+}
+
+HttpAnswer RequestHandler::login(const Call& call)
+{
+    const QJsonObject& request = call.request;
+    const QString& phone = call.phone;
+    const quint32 peerAddress = call.peerAddress;
     const auto psw = text(request, field::password);
     const auto sn = text(request, field::deviceId);
     const auto ver = text(request, field::version);
@@ -313,8 +330,10 @@ HttpAnswer RequestHandler::login(const QJsonObject& request, const QString& phon
     return answer(status(kStatusUnreadable), 503);
 }
 
-HttpAnswer RequestHandler::changePassword(const QJsonObject& request, const QString& phone)
+HttpAnswer RequestHandler::changePassword(const Call& call)
 {
+    const QJsonObject& request = call.request;
+    const QString& phone = call.phone;
     const auto psw = text(request, field::password);
     const auto sn = text(request, field::deviceId);
     if (!psw || !sn)
@@ -337,8 +356,10 @@ HttpAnswer RequestHandler::changePassword(const QJsonObject& request, const QStr
     return answer(status(kStatusUnreadable), 503);
 }
 
-HttpAnswer RequestHandler::signUp(const QJsonObject& request, const QString& phone)
+HttpAnswer RequestHandler::signUp(const Call& call)
 {
+    const QJsonObject& request = call.request;
+    const QString& phone = call.phone;
     // The client reports every status but 4 as a successful sign-up, so an account that was
     // not created is answered with an HTTP error: the client then says the sign-up failed.
     const auto psw = text(request, field::password);
@@ -413,16 +434,6 @@ QByteArray RequestHandler::fifteenMinuteChartBody(int variety, const QDate& date
         return toBody(status(protocol::kStatusNoData));
     return chartCache_.body({variety, date.toJulianDay()}, MarketData::tradedSlotCount(date, now),
                             [&] { return toBody(fifteenMinuteChart(variety, date, now)); });
-}
-
-int RequestHandler::chartVariety(const QJsonObject& request)
-{
-    return VarietyCatalogue::instance().indexOfCode(request.value(field::variety).toString());
-}
-
-QDate RequestHandler::chartDate(const QJsonObject& request)
-{
-    return parseDate(request.value(field::date).toString());
 }
 
 QList<QDate> RequestHandler::lastTradingDays(int variety, const QDateTime& now)
@@ -547,8 +558,9 @@ QByteArray RequestHandler::signalListBody(RequestCode requested, const QDate& da
 
 QJsonObject RequestHandler::signalRecords(SignalKind kind, const QDate& date, const QDateTime& now)
 {
-    const std::vector<RecordedSignal> records = date.isValid() ? signalStore_->ofDate(date, kind, now)
-                                                               : signalStore_->latest(kind, kLatestRecords, now);
+    const std::vector<RecordedSignal> records = date.isValid()
+                                                    ? signalStore_->ofDate(date, kind, now)
+                                                    : signalStore_->latest(kind, kLatestRecords, now);
     std::vector<protocol::SignalRecord> data;
     data.reserve(records.size());
     for (const RecordedSignal& signal : records)

@@ -98,10 +98,49 @@ private:
         auto operator<=>(const StatisticsKey&) const = default;
     };
 
+    // One request on its way to its answer: the envelope, the account, and what its route
+    // needs read from the envelope.
+    struct Call
+    {
+        const QJsonObject& request;
+        QString phone;
+        quint32 peerAddress;
+        protocol::RequestCode code;
+        int variety;   // the catalogue's index, for a route that needs a variety
+        QDate date;    // for a route that needs a date; invalid for the latest records
+        QDateTime now; // the service's clock, for the data requests
+    };
+    // What a route needs of the envelope besides `f` and `phone`.
+    enum Needs : unsigned
+    {
+        kOwnChecks = 0,               // the handler reads and checks its own members
+        kDevice = 1 << 0,             // `sn`, the account's current device
+        kVariety = 1 << 1,            // `tname`, a code of the catalogue
+        kDate = 1 << 2,               // `date`, a valid date
+        kLocalTime = 1 << 3,          // `mtime`, present
+        kEmptyDateForLatest = 1 << 4, // an empty `date` asks for the latest records
+        kSignalRecords = 1 << 5,      // answered only where the signal records are attached
+    };
+    struct Route
+    {
+        protocol::RequestCode code;
+        unsigned needs;
+        bool mayWait; // hashes a password, writes, or records a date: not answered at once
+        HttpAnswer (RequestHandler::*handle)(const Call&);
+    };
+    static const Route kRoutes[];
+    // The route of a request code, or nothing for one this service does not answer.
+    static const Route* routeOf(protocol::RequestCode code);
+
     HttpAnswer dispatch(const QJsonObject& request, quint32 peerAddress);
-    HttpAnswer login(const QJsonObject& request, const QString& phone, quint32 peerAddress);
-    HttpAnswer changePassword(const QJsonObject& request, const QString& phone);
-    HttpAnswer signUp(const QJsonObject& request, const QString& phone);
+    HttpAnswer login(const Call& call);
+    HttpAnswer changePassword(const Call& call);
+    HttpAnswer signUp(const Call& call);
+    HttpAnswer fifteenMinuteChartAnswer(const Call& call);
+    HttpAnswer twentyThreeDayChartAnswer(const Call& call);
+    HttpAnswer dailyRankingAnswer(const Call& call);
+    HttpAnswer varietyDaysAnswer(const Call& call);
+    HttpAnswer signalListAnswer(const Call& call);
     // The fifteen-minute chart as sent.
     QByteArray fifteenMinuteChartBody(int variety, const QDate& date, const QDateTime& now);
     // Records the date's slots begun so far; false when it has no signals to list (no trading
@@ -115,8 +154,6 @@ private:
     QJsonObject signalRecords(protocol::SignalKind kind, const QDate& date, const QDateTime& now);
     // Request 13: the date's long and short signals of every kind formed by `now`, in two lists.
     QJsonObject mergedSignals(const QDate& date, const QDateTime& now);
-    static int chartVariety(const QJsonObject& request);
-    static QDate chartDate(const QJsonObject& request);
     QList<QDate> lastTradingDays(int variety, const QDateTime& now);
 
     AccountStore& accounts_;
