@@ -76,8 +76,8 @@ bool DataService::start(QString* error)
     settings.minVersion = options_.minVersion;
     settings.downloadUrl = options_.downloadUrl;
     settings.gatewayToken = options_.gatewayToken;
-    handler_ = std::make_unique<RequestHandler>(accounts_, market_, clock_, settings, console_);
-    publisher_ = std::make_unique<SignalPublisher>(*handler_, signals_, &heartbeats_, clock_, console_);
+    handler_ = std::make_unique<RequestHandler>(accounts_, replies_, clock_, settings, console_);
+    publisher_ = std::make_unique<SignalPublisher>(replies_, signals_, &heartbeats_, clock_, console_);
     handler_->setSignals(&signals_, publisher_.get());
     handler_->setMovedListener([this](const QString& phone) { registry_.forget(phone); });
     pictureJpeg_ = MakeGroupPictureJpeg();

@@ -53,6 +53,7 @@ private:
     ServiceClock clock_;
     AccountStore accounts_;
     MarketData market_;
+    MarketReplies replies_{market_};
     HeartbeatRegistry registry_;
     HeartbeatEndpoint heartbeats_;
     SignalStore signals_;

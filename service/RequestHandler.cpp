@@ -68,38 +68,6 @@ bool isValidPassword(const QByteArray& gbk)
     return length >= 3 && length <= 12;
 }
 
-QString joinInts(std::initializer_list<int> values)
-{
-    QString out;
-    for (const int v : values) {
-        if (!out.isEmpty())
-            out += QLatin1Char(',');
-        out += QString::number(v);
-    }
-    return out;
-}
-
-QString countsText(const std::array<int, 4>& c)
-{
-    return joinInts({c[0], c[1], c[2], c[3]});
-}
-
-QString slotCounts(const SlotData& s)
-{
-    return joinInts(
-        {s.main[0], s.main[1], s.main[2], s.main[3], s.retail[0], s.retail[1], s.retail[2], s.retail[3]});
-}
-
-QString slotPrices(const SlotData& s)
-{
-    return joinInts({s.open, s.close, s.high, s.low});
-}
-
-QString slotKey(int slot)
-{
-    return QStringLiteral("t%1").arg(slot);
-}
-
 QDate parseDate(const QString& text)
 {
     return QDate::fromString(text.trimmed(), kDateFormat);
@@ -115,9 +83,9 @@ bool isCodeText(const QString& code)
 
 } // namespace
 
-RequestHandler::RequestHandler(AccountStore& accounts, MarketData& market, const ServiceClock& clock,
+RequestHandler::RequestHandler(AccountStore& accounts, const MarketReplies& replies, const ServiceClock& clock,
                                HandlerSettings settings, Console console)
-    : accounts_(accounts), market_(market), clock_(clock), settings_(std::move(settings)),
+    : accounts_(accounts), replies_(replies), clock_(clock), settings_(std::move(settings)),
       console_(std::move(console))
 {
 }
@@ -269,7 +237,7 @@ HttpAnswer RequestHandler::fifteenMinuteChartAnswer(const Call& call)
 
 HttpAnswer RequestHandler::twentyThreeDayChartAnswer(const Call& call)
 {
-    return answer(twentyThreeDayChart(call.variety, call.now));
+    return answer(replies_.twentyThreeDayChart(call.variety, call.now));
 }
 
 HttpAnswer RequestHandler::dailyRankingAnswer(const Call& call)
@@ -278,12 +246,12 @@ HttpAnswer RequestHandler::dailyRankingAnswer(const Call& call)
     const int traded =
         MarketData::hasData(call.date, call.now) ? MarketData::tradedSlotCount(call.date, call.now) : -1;
     return {200, statisticsCache_.body({call.code, call.date.toJulianDay()}, traded,
-                                       [&] { return toBody(dailyRanking(call.date, call.now)); })};
+                                       [&] { return toBody(replies_.dailyRanking(call.date, call.now)); })};
 }
 
 HttpAnswer RequestHandler::varietyDaysAnswer(const Call& call)
 {
-    return answer(varietyDays(call.variety, call.now));
+    return answer(replies_.varietyDays(call.variety, call.now));
 }
 
 HttpAnswer RequestHandler::signalListAnswer(const Call& call)
@@ -378,145 +346,12 @@ HttpAnswer RequestHandler::signUp(const Call& call)
     return answer(status(kStatusUnreadable), 503);
 }
 
-QJsonObject RequestHandler::fifteenMinuteChart(int variety, const QDate& date, const QDateTime& now)
-{
-    if (!MarketData::hasData(date, now))
-        return status(protocol::kStatusNoData);
-    const DayData day = market_.dayAsOf(variety, date, now);
-    const auto previous = market_.fullDay(variety, MarketData::previousTradingDate(date));
-
-    QJsonObject d;
-    QJsonObject k;
-    for (int slot = 1; slot <= kSlotCount; ++slot) {
-        const SlotData& s = day.periods[static_cast<size_t>(slot - 1)];
-        d.insert(slotKey(slot), slotCounts(s));
-        k.insert(slotKey(slot), slotPrices(s));
-    }
-
-    QStringList closes;
-    qint64 volume = 0;
-    qint64 gap = 0;
-    int traded = 0;
-    for (const SlotData& s : previous->periods) {
-        if (!s.traded())
-            continue;
-        closes << QString::number(s.close);
-        volume += s.mainVolume();
-        gap += std::abs(s.mainNet() - s.retailNet());
-        ++traded;
-    }
-    const qint64 averageVolume = traded > 0 ? volume / traded : 0;
-    const qint64 gapReference =
-        traded > 0 ? std::max<qint64>(1, std::llround(double(gap) / traded / 80.0)) : 0;
-
-    const DayTotals summary = MarketData::summarize(day);
-    const QString name = VarietyCatalogue::instance().nameAt(variety);
-    const QString s = summary.traded ? QStringLiteral("%1 %2 开%3 收%4 主力净量%5 散户净量%6")
-                                           .arg(name, date.toString(kDateFormat))
-                                           .arg(summary.total.open)
-                                           .arg(summary.total.close)
-                                           .arg(summary.total.mainNet())
-                                           .arg(summary.total.retailNet())
-                                     : QStringLiteral("%1 %2 未开盘").arg(name, date.toString(kDateFormat));
-
-    QJsonObject reply = status(protocol::kStatusSuccess);
-    reply.insert(field::counts, d);
-    reply.insert(field::prices, k);
-    reply.insert(field::bandCloses, closes.join(QLatin1Char(',')));
-    reply.insert(field::references, QStringLiteral("%1,%2").arg(averageVolume).arg(gapReference));
-    reply.insert(field::summary, s);
-    return reply;
-}
-
 QByteArray RequestHandler::fifteenMinuteChartBody(int variety, const QDate& date, const QDateTime& now)
 {
     if (!MarketData::hasData(date, now))
         return toBody(status(protocol::kStatusNoData));
     return chartCache_.body({variety, date.toJulianDay()}, MarketData::tradedSlotCount(date, now),
-                            [&] { return toBody(fifteenMinuteChart(variety, date, now)); });
-}
-
-QList<QDate> RequestHandler::lastTradingDays(int variety, const QDateTime& now)
-{
-    QList<QDate> days;
-    QDate date = market_.latestDataDate(variety, now);
-    for (int i = 0; i < kSlotCount; ++i) {
-        days.prepend(date);
-        date = MarketData::previousTradingDate(date);
-    }
-    return days;
-}
-
-QJsonObject RequestHandler::twentyThreeDayChart(int variety, const QDateTime& now)
-{
-    const QList<QDate> days = lastTradingDays(variety, now);
-    QJsonObject d;
-    QJsonObject k;
-    for (int i = 0; i < days.size(); ++i) {
-        const DayTotals sum = MarketData::summarize(market_.dayAsOf(variety, days[i], now));
-        d.insert(slotKey(i + 1),
-                 slotCounts(sum.total) + QLatin1Char(',') + days[i].toString(QStringLiteral("MM-dd")));
-        k.insert(slotKey(i + 1), slotPrices(sum.total));
-    }
-    QStringList closes;
-    QDate before = days.first();
-    for (int i = 0; i < kSlotCount; ++i) {
-        before = MarketData::previousTradingDate(before);
-        closes.prepend(QString::number(MarketData::summarize(*market_.fullDay(variety, before)).total.close));
-    }
-    QJsonObject reply = status(protocol::kStatusSuccess);
-    reply.insert(field::counts, d);
-    reply.insert(field::prices, k);
-    reply.insert(field::bandCloses, closes.join(QLatin1Char(',')));
-    return reply;
-}
-
-QJsonObject RequestHandler::dailyRanking(const QDate& date, const QDateTime& now)
-{
-    if (!MarketData::hasData(date, now))
-        return status(protocol::kStatusNoData);
-    QJsonArray data;
-    bool anyTraded = false;
-    const VarietyCatalogue& catalogue = VarietyCatalogue::instance();
-    for (int v = 0; v < catalogue.size(); ++v) {
-        DayTotals sum = MarketData::summarize(market_.dayAsOf(v, date, now));
-        if (!sum.traded) {
-            // Not open yet: the price stands at the previous close.
-            const int close =
-                MarketData::summarize(*market_.fullDay(v, MarketData::previousTradingDate(date))).total.close;
-            sum.total.open = close;
-            sum.total.close = close;
-        }
-        anyTraded = anyTraded || sum.traded;
-        data.append(QJsonObject{
-            {field::varietyName, catalogue.nameAt(v)},
-            {field::openClose, joinInts({sum.total.open, sum.total.close})},
-            {field::mainCounts, countsText(sum.total.main)},
-            {field::retailCounts, countsText(sum.total.retail)},
-        });
-    }
-    if (!anyTraded)
-        return status(protocol::kStatusNoData);
-    QJsonObject reply = status(protocol::kStatusSuccess);
-    reply.insert(field::data, data);
-    return reply;
-}
-
-QJsonObject RequestHandler::varietyDays(int variety, const QDateTime& now)
-{
-    QJsonArray data;
-    for (const QDate& date : lastTradingDays(variety, now)) {
-        const DayTotals sum = MarketData::summarize(market_.dayAsOf(variety, date, now));
-        data.append(QJsonObject{
-            {field::date, date.toString(kDateFormat)},
-            {field::openClose, joinInts({sum.total.open, sum.total.close})},
-            {field::mainCounts, countsText(sum.total.main)},
-            {field::retailCounts, countsText(sum.total.retail)},
-        });
-    }
-    QJsonObject reply = status(protocol::kStatusSuccess);
-    reply.insert(field::data, data);
-    return reply;
+                            [&] { return toBody(replies_.fifteenMinuteChart(variety, date, now)); });
 }
 
 void RequestHandler::setSignals(SignalStore* store, SignalPublisher* publisher)

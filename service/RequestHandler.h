@@ -3,7 +3,7 @@
 #include "protocol/SignalWire.h"
 #include "protocol/Wire.h"
 #include "service/AccountStore.h"
-#include "service/MarketData.h"
+#include "service/MarketReplies.h"
 #include "service/ReplyCache.h"
 #include "service/ServiceClock.h"
 
@@ -51,7 +51,7 @@ class RequestHandler
 public:
     using Console = std::function<void(const QString&)>;
 
-    RequestHandler(AccountStore& accounts, MarketData& market, const ServiceClock& clock,
+    RequestHandler(AccountStore& accounts, const MarketReplies& replies, const ServiceClock& clock,
                    HandlerSettings settings, Console console);
 
     // Told the account when a login comes from another device or address than the one before.
@@ -71,12 +71,6 @@ public:
     // Where requests 9 to 13 find the signal records; without them those requests are unknown.
     void setSignals(SignalStore* store, SignalPublisher* publisher);
     void setMovedListener(MovedListener listener) { moved_ = std::move(listener); }
-
-    // The replies of the data requests, also used by tests and the benchmark.
-    QJsonObject fifteenMinuteChart(int variety, const QDate& date, const QDateTime& now);
-    QJsonObject twentyThreeDayChart(int variety, const QDateTime& now);
-    QJsonObject dailyRanking(const QDate& date, const QDateTime& now);
-    QJsonObject varietyDays(int variety, const QDateTime& now);
 
     static constexpr int kLatestRecords = 30;
 
@@ -154,10 +148,9 @@ private:
     QJsonObject signalRecords(protocol::SignalKind kind, const QDate& date, const QDateTime& now);
     // Request 13: the date's long and short signals of every kind formed by `now`, in two lists.
     QJsonObject mergedSignals(const QDate& date, const QDateTime& now);
-    QList<QDate> lastTradingDays(int variety, const QDateTime& now);
 
     AccountStore& accounts_;
-    MarketData& market_;
+    const MarketReplies& replies_;
     const ServiceClock& clock_;
     HandlerSettings settings_;
     Console console_;

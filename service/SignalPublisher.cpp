@@ -5,7 +5,7 @@
 #include "service/HeartbeatEndpoint.h"
 #include "service/Logging.h"
 #include "service/MarketData.h"
-#include "service/RequestHandler.h"
+#include "service/MarketReplies.h"
 #include "service/ServiceClock.h"
 
 #include <algorithm>
@@ -24,7 +24,7 @@ QString describe(const RecordedSignal& signal)
 
 } // namespace
 
-SignalPublisher::SignalPublisher(RequestHandler& charts, SignalStore& store, HeartbeatEndpoint* endpoint,
+SignalPublisher::SignalPublisher(const MarketReplies& charts, SignalStore& store, HeartbeatEndpoint* endpoint,
                                  const ServiceClock& clock, Console console)
     : charts_(charts), store_(store), endpoint_(endpoint), clock_(clock), console_(std::move(console))
 {

@@ -22,7 +22,7 @@ namespace orvandel::service {
 
 class HeartbeatEndpoint;
 class MarketData;
-class RequestHandler;
+class MarketReplies;
 class ServiceClock;
 
 // Derives, records and pushes the signals. A slot's signals are read from the engine's analysis
@@ -55,7 +55,7 @@ public:
     // How long before a slot begins the watch records its signals.
     static constexpr int kRecordAheadSeconds = 60;
 
-    SignalPublisher(RequestHandler& charts, SignalStore& store, HeartbeatEndpoint* endpoint,
+    SignalPublisher(const MarketReplies& charts, SignalStore& store, HeartbeatEndpoint* endpoint,
                     const ServiceClock& clock, Console console);
     ~SignalPublisher();
     SignalPublisher(const SignalPublisher&) = delete;
@@ -131,7 +131,7 @@ private:
     void recordJobs();
     Recorded record(const QDate& tradingDate, const QDateTime& now);
 
-    RequestHandler& charts_;
+    const MarketReplies& charts_;
     SignalStore& store_;
     HeartbeatEndpoint* endpoint_;
     const ServiceClock& clock_;

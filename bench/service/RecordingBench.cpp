@@ -44,7 +44,7 @@ constexpr int kRecentDays = 10;
 class Service
 {
 public:
-    Service() : clock_(kNow, 0), handler_(accounts_, market_, clock_, HandlerSettings{}, {})
+    Service() : clock_(kNow, 0), handler_(accounts_, replies_, clock_, HandlerSettings{}, {})
     {
         const QString path = dir_.filePath(QStringLiteral("bench.sqlite"));
         QString error;
@@ -53,7 +53,7 @@ public:
         accounts_.ensure(kPhone, "demo123");
         accounts_.login(kPhone, "demo123", kSn);
         publisher_ =
-            std::make_unique<SignalPublisher>(handler_, store_, nullptr, clock_, SignalPublisher::Console{});
+            std::make_unique<SignalPublisher>(replies_, store_, nullptr, clock_, SignalPublisher::Console{});
         handler_.setSignals(&store_, publisher_.get());
         publisher_->ensureRecent(kNow);
     }
@@ -70,6 +70,7 @@ private:
     QTemporaryDir dir_;
     AccountStore accounts_;
     MarketData market_;
+    MarketReplies replies_{market_};
     ServiceClock clock_;
     RequestHandler handler_;
     SignalStore store_;

@@ -2,9 +2,8 @@
 // without a fault, and across a sample of days every kind of mark the engine draws shows up.
 #include "engine/drawing/ChartEngine.h"
 #include "protocol/VarietyCatalogue.h"
-#include "service/AccountStore.h"
 #include "service/MarketData.h"
-#include "service/RequestHandler.h"
+#include "service/MarketReplies.h"
 
 #include <gtest/gtest.h>
 
@@ -42,17 +41,15 @@ void countMarks(const engine::ChartResult& result, MarkCount* count)
 
 TEST(ServiceChartData, TheEngineReadsEveryReplyAndDrawsEveryKindOfMark)
 {
-    AccountStore accounts;
     MarketData market;
     const QDateTime now(QDate(2026, 12, 11), QTime(16, 0));
-    ServiceClock clock(now, 0);
-    RequestHandler handler(accounts, market, clock, HandlerSettings{}, {});
+    const MarketReplies replies(market);
 
     MarkCount fifteen;
     QDate date(2026, 11, 2);
     for (int day = 0; day < 12; ++day, date = MarketData::nextTradingDate(date)) {
         for (int v = 0; v < protocol::VarietyCatalogue::kSize; v += 3) {
-            const QJsonObject reply = handler.fifteenMinuteChart(v, date, now);
+            const QJsonObject reply = replies.fifteenMinuteChart(v, date, now);
             ASSERT_EQ(reply.value("zt").toInt(), 0);
             const engine::ChartResult result =
                 engine::RunChart(reply, engine::ChartKind::FifteenMinute, engine::AnalysisSettings{});
@@ -71,7 +68,7 @@ TEST(ServiceChartData, TheEngineReadsEveryReplyAndDrawsEveryKindOfMark)
     MarkCount days;
     for (int v = 0; v < protocol::VarietyCatalogue::kSize; ++v) {
         const engine::ChartResult result = engine::RunChart(
-            handler.twentyThreeDayChart(v, now), engine::ChartKind::TwentyThreeDay, engine::AnalysisSettings{});
+            replies.twentyThreeDayChart(v, now), engine::ChartKind::TwentyThreeDay, engine::AnalysisSettings{});
         ASSERT_FALSE(result.stoppedAtFault) << result.fault.toStdString();
         ASSERT_EQ(result.tablesFilled, 23);
         EXPECT_EQ(result.slotLabels[22], "12-11");

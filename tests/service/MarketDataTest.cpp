@@ -2,8 +2,7 @@
 // are fixed per (variety, date) and shaped like a market the chart can show.
 #include "service/MarketData.h"
 #include "protocol/VarietyCatalogue.h"
-#include "service/AccountStore.h"
-#include "service/RequestHandler.h"
+#include "service/MarketReplies.h"
 
 #include <QJsonDocument>
 
@@ -48,10 +47,8 @@ bool sameDay(const DayData& a, const DayData& b)
 
 struct Handler
 {
-    AccountStore accounts; // never opened: these tests call the data replies directly
     MarketData market;
-    ServiceClock clock{at("2026-12-10 14:20:00"), 0};
-    RequestHandler handler{accounts, market, clock, HandlerSettings{}, {}};
+    MarketReplies replies{market};
 };
 
 } // namespace
@@ -88,11 +85,11 @@ TEST(MarketDataRules, WeekendsAndFutureDatesAnswerNoData)
     const QDateTime now = at("2026-12-10 14:20:00");
     for (const QDate& date :
          {QDate(2026, 12, 12), QDate(2026, 12, 13), QDate(2026, 12, 11), QDate(2027, 1, 4)}) {
-        EXPECT_EQ(h.handler.fifteenMinuteChart(1, date, now).value("zt").toInt(), 5)
+        EXPECT_EQ(h.replies.fifteenMinuteChart(1, date, now).value("zt").toInt(), 5)
             << date.toString().toStdString();
-        EXPECT_EQ(h.handler.dailyRanking(date, now).value("zt").toInt(), 5) << date.toString().toStdString();
+        EXPECT_EQ(h.replies.dailyRanking(date, now).value("zt").toInt(), 5) << date.toString().toStdString();
     }
-    EXPECT_EQ(h.handler.fifteenMinuteChart(1, QDate(2026, 12, 10), now).value("zt").toInt(), 0);
+    EXPECT_EQ(h.replies.fifteenMinuteChart(1, QDate(2026, 12, 10), now).value("zt").toInt(), 0);
 }
 
 TEST(MarketDataRules, NightSlotsAreThePreviousWeekdayEvening)
@@ -179,10 +176,10 @@ TEST(MarketDataRules, TheSameDayIsTheSameEverywhere)
     Handler a;
     Handler b;
     const QDateTime now = at("2026-12-10 14:20:00");
-    EXPECT_EQ(QJsonDocument(a.handler.fifteenMinuteChart(5, QDate(2026, 12, 10), now)).toJson(),
-              QJsonDocument(b.handler.fifteenMinuteChart(5, QDate(2026, 12, 10), now)).toJson());
-    EXPECT_EQ(QJsonDocument(a.handler.twentyThreeDayChart(7, now)).toJson(),
-              QJsonDocument(b.handler.twentyThreeDayChart(7, now)).toJson());
+    EXPECT_EQ(QJsonDocument(a.replies.fifteenMinuteChart(5, QDate(2026, 12, 10), now)).toJson(),
+              QJsonDocument(b.replies.fifteenMinuteChart(5, QDate(2026, 12, 10), now)).toJson());
+    EXPECT_EQ(QJsonDocument(a.replies.twentyThreeDayChart(7, now)).toJson(),
+              QJsonDocument(b.replies.twentyThreeDayChart(7, now)).toJson());
     // a partly traded day shows exactly the first tradedTotal of the complete one
     const DayData partial = first.dayAsOf(3, QDate(2026, 12, 10), now);
     const auto full = first.fullDay(3, QDate(2026, 12, 10));

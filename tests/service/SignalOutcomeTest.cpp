@@ -3,9 +3,8 @@
 // close of the signal's slot against the close a few slots later, in the signal's direction), no
 // kind of signal wins nearly always or nearly never.
 #include "protocol/VarietyCatalogue.h"
-#include "service/AccountStore.h"
 #include "service/MarketData.h"
-#include "service/RequestHandler.h"
+#include "service/MarketReplies.h"
 #include "service/Signals.h"
 
 #include <gtest/gtest.h>
@@ -39,18 +38,16 @@ struct Outcomes
 
 Outcomes MeasureSignals(const QDate& lastDay, int days)
 {
-    AccountStore accounts; // never opened: only the chart replies are asked for
     MarketData market;
+    const MarketReplies replies(market);
     const QDateTime now(MarketData::nextTradingDate(lastDay), QTime(16, 0));
-    ServiceClock clock(now, 0);
-    RequestHandler handler(accounts, market, clock, HandlerSettings{}, {});
 
     Outcomes out;
     QDate date = lastDay;
     for (int day = 0; day < days; ++day, date = MarketData::previousTradingDate(date)) {
         for (int v = 0; v < protocol::VarietyCatalogue::kSize; ++v) {
             const engine::ChartAnalysis analysis =
-                engine::AnalyseChart(handler.fifteenMinuteChart(v, date, now), engine::ChartKind::FifteenMinute,
+                engine::AnalyseChart(replies.fifteenMinuteChart(v, date, now), engine::ChartKind::FifteenMinute,
                                      SignalAnalysisSettings(), engine::ChartState{});
             const auto full = market.fullDay(v, date);
             auto closeOf = [&](int slot) {

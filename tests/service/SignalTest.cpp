@@ -96,10 +96,10 @@ class SignalParts
 public:
     explicit SignalParts(const QDateTime& now, const QString& databasePath = {}, double speed = 0)
         : path_(databasePath.isEmpty() ? dir_.filePath(QStringLiteral("service.sqlite")) : databasePath),
-          clock_(now, speed), handler_(accounts_, market_, clock_, HandlerSettings{}, {}),
+          clock_(now, speed), handler_(accounts_, replies_, clock_, HandlerSettings{}, {}),
           endpoint_(registry_, [this](const QString& phone,
                                       quint32 address) { return accounts_.loggedInFrom(phone, address); }),
-          publisher_(handler_, store_, &endpoint_, clock_, {})
+          publisher_(replies_, store_, &endpoint_, clock_, {})
     {
         QString error;
         EXPECT_TRUE(accounts_.open(path_, &error)) << error.toStdString();
@@ -113,6 +113,7 @@ public:
 
     QString path() const { return path_; }
     RequestHandler& handler() { return handler_; }
+    const MarketReplies& replies() const { return replies_; }
     SignalStore& store() { return store_; }
     SignalPublisher& publisher() { return publisher_; }
     HeartbeatRegistry& registry() { return registry_; }
@@ -123,6 +124,7 @@ private:
     QString path_;
     AccountStore accounts_;
     MarketData market_;
+    MarketReplies replies_{market_};
     ServiceClock clock_;
     RequestHandler handler_;
     SignalStore store_;
@@ -226,7 +228,7 @@ TEST(ServiceSignals, TheChartAndThePushedAndRecordedSignalsAreTheSameSet)
         const QString name = catalogue.nameAt(v);
         // The chart as a client draws it after the day: the same reply the service answers.
         const engine::ChartResult chart = engine::RunChart(
-            parts.handler().fifteenMinuteChart(v, kDay, kAfterClose), engine::ChartKind::FifteenMinute);
+            parts.replies().fifteenMinuteChart(v, kDay, kAfterClose), engine::ChartKind::FifteenMinute);
         ASSERT_TRUE(chart.complete()) << name.toStdString();
         const std::set<Shown> shown = ShownOnChart(chart);
         shownInAll += static_cast<int>(shown.size());
@@ -237,7 +239,7 @@ TEST(ServiceSignals, TheChartAndThePushedAndRecordedSignalsAreTheSameSet)
 
         // The daily level: the 23-day chart as it read at the day's end, its last day.
         const engine::ChartResult days =
-            engine::RunChart(parts.handler().twentyThreeDayChart(v, MarketData::slotEnd(kDay, 23)),
+            engine::RunChart(parts.replies().twentyThreeDayChart(v, MarketData::slotEnd(kDay, 23)),
                              engine::ChartKind::TwentyThreeDay);
         ASSERT_EQ(days.slotLabels[22], "12-10");
         std::set<Shown> shownDaily;
@@ -382,9 +384,9 @@ TEST(ServiceSignals, ASignalIsPushedAndListedFromItsMoment)
     EXPECT_EQ(listed(RequestCode::MergedSignals), 1);
 
     // The chart of the day has the slot only once it has ended.
-    const QJsonObject during = parts.handler().fifteenMinuteChart(signal.variety, kDay, signal.time);
+    const QJsonObject during = parts.replies().fifteenMinuteChart(signal.variety, kDay, signal.time);
     const QJsonObject after =
-        parts.handler().fifteenMinuteChart(signal.variety, kDay, MarketData::slotEnd(kDay, signal.slot));
+        parts.replies().fifteenMinuteChart(signal.variety, kDay, MarketData::slotEnd(kDay, signal.slot));
     const QString key = QStringLiteral("t%1").arg(signal.slot);
     EXPECT_EQ(during.value("k").toObject().value(key).toString(), "0,0,0,0");
     EXPECT_NE(after.value("k").toObject().value(key).toString(), "0,0,0,0");
