@@ -12,7 +12,6 @@
 #include "service/SignalPublisher.h"
 #include "service/SignalStore.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <algorithm>

@@ -21,7 +21,6 @@
 namespace orvandel::service {
 
 class HeartbeatEndpoint;
-class MarketData;
 class MarketReplies;
 class ServiceClock;
 
