@@ -1,8 +1,12 @@
 #include "service/ServiceOptions.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <functional>
+#include <vector>
 
 namespace orvandel::service {
 namespace {
@@ -56,95 +60,129 @@ QString DefaultDatabasePath()
     return base + QStringLiteral("/orvandel/service.sqlite");
 }
 
+namespace {
+
+// One option of the command line: its names, the name of its value (none for a switch) and
+// what it does, for the parser and for the help alike.
+struct OptionText
+{
+    QStringList names;
+    const char* valueName; // nullptr: a switch
+    const char* description;
+};
+
+const std::vector<OptionText>& optionTexts()
+{
+    static const std::vector<OptionText> texts{
+        {{"bind", "host"}, "ADDR", "address to listen on (default 127.0.0.1)"},
+        {{"http-port"}, "N", "data service and message gateway (default 29999; 0 = any free port)"},
+        {{"udp-port"}, "N", "heartbeats in, signals out (default 29999; 0 = any free port)"},
+        {{"picture-port"}, "N", "group picture /down/wx.jpg (default 80; 0 = any free port)"},
+        {{"db", "database"}, "PATH", "account database (default ~/.local/share/orvandel/service.sqlite)"},
+        {{"now"}, "yyyy-mm-dd hh:mm:ss", "fix the service clock at this moment"},
+        {{"speed"}, "N", "run the service clock N times faster than real time"},
+        {{"min-version"}, "X.Y.Z", "older clients are told to update (default 1.8.0)"},
+        {{"download-url"}, "URL", "where older clients download the current version"},
+        {{"gateway-token"}, "TOKEN", "the only access token the message gateway accepts"},
+        {{"freeze"}, "NUMBER", "mark an account as frozen (repeatable)"},
+        {{"demo-signals"}, "SECONDS",
+         "replay the latest recorded trading day's signals, one every SECONDS, to every client with a live "
+         "heartbeat, at any hour"},
+        {{"reply-delay-ms"}, "N",
+         "answer every data-service request N milliseconds late, as a slow line would (0 to 60000; default 0)"},
+        {{"no-signals"}, nullptr,
+         "neither record nor push signals on the clock (requests 9 to 13 still record the dates they ask for)"},
+        {{"h", "help"}, nullptr, "this text"},
+    };
+    return texts;
+}
+
+QCommandLineParser& describeOptions(QCommandLineParser& parser)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const OptionText& text : optionTexts()) {
+        parser.addOption(text.valueName ? QCommandLineOption(text.names, QString::fromUtf8(text.description),
+                                                             QString::fromUtf8(text.valueName))
+                                        : QCommandLineOption(text.names, QString::fromUtf8(text.description)));
+    }
+    return parser;
+}
+
+} // namespace
+
 QString ServiceUsage()
 {
-    return QStringLiteral(
-        "usage: orvandel-service [options]\n"
-        "  --bind ADDR, --host ADDR   address to listen on (default 127.0.0.1)\n"
-        "  --http-port N              data service and message gateway (default 29999; 0 = any free port)\n"
-        "  --udp-port N               heartbeats in, signals out (default 29999; 0 = any free port)\n"
-        "  --picture-port N           group picture /down/wx.jpg (default 80; 0 = any free port)\n"
-        "  --db PATH, --database PATH account database (default ~/.local/share/orvandel/service.sqlite)\n"
-        "  --now \"yyyy-mm-dd hh:mm:ss\" fix the service clock at this moment\n"
-        "  --speed N                  run the service clock N times faster than real time\n"
-        "  --min-version X.Y.Z        older clients are told to update (default 1.8.0)\n"
-        "  --download-url URL         where older clients download the current version\n"
-        "  --gateway-token TOKEN      the only access token the message gateway accepts\n"
-        "  --freeze NUMBER            mark an account as frozen (repeatable)\n"
-        "  --demo-signals SECONDS     replay the latest recorded trading day's signals, one every SECONDS,\n"
-        "                             to every client with a live heartbeat, at any hour\n"
-        "  --reply-delay-ms N         answer every data-service request N milliseconds late, as a slow\n"
-        "                             line would (0 to 60000; default 0)\n"
-        "  --no-signals               neither record nor push signals on the clock (requests 9 to 13\n"
-        "                             still record the dates they ask for)\n"
-        "  --help                     this text\n");
+    QCommandLineParser parser;
+    describeOptions(parser);
+    parser.setApplicationDescription(QStringLiteral("The stand-in data service of Orvandel."));
+    // The parser names the program after the running application; this text is the same anywhere.
+    QString text = parser.helpText();
+    const qsizetype firstLineEnd = text.indexOf(QLatin1Char('\n'));
+    return QStringLiteral("usage: orvandel-service [options]") + text.mid(firstLineEnd);
 }
 
 ParsedOptions ParseServiceOptions(const QStringList& arguments)
 {
     ParsedOptions parsed;
     ServiceOptions& o = parsed.options;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& name = arguments[i];
-        if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
-            o.help = true;
-            continue;
-        }
-        if (name == QLatin1String("--no-signals")) {
-            o.signalsOn = false;
-            continue;
-        }
-        if (i + 1 >= arguments.size()) {
-            parsed.error = QStringLiteral("unknown option or missing value: %1").arg(name);
-            return parsed;
-        }
-        const QString value = arguments[++i];
-        bool ok = true;
-        if (name == QLatin1String("--bind") || name == QLatin1String("--host")) {
-            o.bindAddress = value;
-        } else if (name == QLatin1String("--http-port")) {
-            ok = readPort(value, &o.httpPort);
-        } else if (name == QLatin1String("--udp-port")) {
-            ok = readPort(value, &o.udpPort);
-        } else if (name == QLatin1String("--picture-port")) {
-            ok = readPort(value, &o.picturePort);
-        } else if (name == QLatin1String("--db") || name == QLatin1String("--database")) {
-            o.databasePath = value;
-            ok = !value.isEmpty();
-        } else if (name == QLatin1String("--now")) {
-            const QDateTime t = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            ok = t.isValid();
-            if (ok)
-                o.fixedNow = t;
-        } else if (name == QLatin1String("--speed")) {
-            o.speed = value.toDouble(&ok);
-            ok = ok && o.speed > 0 && o.speed <= 100000;
-            o.speedGiven = true;
-        } else if (name == QLatin1String("--min-version")) {
-            o.minVersion = value;
-            ok = IsVersionText(value);
-        } else if (name == QLatin1String("--download-url")) {
-            o.downloadUrl = value;
-            ok = value.startsWith(QLatin1String("http://")) || value.startsWith(QLatin1String("https://"));
-        } else if (name == QLatin1String("--gateway-token")) {
-            o.gatewayToken = value;
-        } else if (name == QLatin1String("--demo-signals")) {
-            o.demoSignalSeconds = value.toDouble(&ok);
-            ok = ok && o.demoSignalSeconds >= 0.1 && o.demoSignalSeconds <= 86400;
-        } else if (name == QLatin1String("--reply-delay-ms")) {
-            o.replyDelayMs = value.toInt(&ok);
-            ok = ok && o.replyDelayMs >= 0 && o.replyDelayMs <= 60000;
-        } else if (name == QLatin1String("--freeze")) {
-            o.frozenAccounts << value;
-        } else {
-            parsed.error = QStringLiteral("unknown option: %1").arg(name);
-            return parsed;
-        }
-        if (!ok) {
-            parsed.error = QStringLiteral("bad value for %1: %2").arg(name, value);
-            return parsed;
-        }
+    QCommandLineParser parser;
+    // The parser takes the first argument for the program's name.
+    if (!describeOptions(parser).parse(QStringList{QStringLiteral("orvandel-service")} + arguments)) {
+        parsed.error = parser.errorText();
+        return parsed;
     }
+    if (!parser.positionalArguments().isEmpty()) {
+        parsed.error = QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().constFirst());
+        return parsed;
+    }
+    o.help = parser.isSet(QStringLiteral("help"));
+    o.signalsOn = !parser.isSet(QStringLiteral("no-signals"));
+
+    // Each option given is read and checked; the first one that does not hold is the error.
+    const auto check = [&](const char* name, const std::function<bool(const QString&)>& read) {
+        const QString option = QString::fromLatin1(name);
+        if (!parsed.error.isEmpty() || !parser.isSet(option))
+            return;
+        const QString value = parser.value(option);
+        if (!read(value))
+            parsed.error = QStringLiteral("bad value for --%1: %2").arg(option, value);
+    };
+    check("bind", [&](const QString& v) { o.bindAddress = v; return true; });
+    check("http-port", [&](const QString& v) { return readPort(v, &o.httpPort); });
+    check("udp-port", [&](const QString& v) { return readPort(v, &o.udpPort); });
+    check("picture-port", [&](const QString& v) { return readPort(v, &o.picturePort); });
+    check("db", [&](const QString& v) { o.databasePath = v; return !v.isEmpty(); });
+    check("now", [&](const QString& v) {
+        const QDateTime t = QDateTime::fromString(v, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (t.isValid())
+            o.fixedNow = t;
+        return t.isValid();
+    });
+    check("speed", [&](const QString& v) {
+        bool ok = false;
+        o.speed = v.toDouble(&ok);
+        o.speedGiven = true;
+        return ok && o.speed > 0 && o.speed <= 100000;
+    });
+    check("min-version", [&](const QString& v) { o.minVersion = v; return IsVersionText(v); });
+    check("download-url", [&](const QString& v) {
+        o.downloadUrl = v;
+        return v.startsWith(QLatin1String("http://")) || v.startsWith(QLatin1String("https://"));
+    });
+    check("gateway-token", [&](const QString& v) { o.gatewayToken = v; return true; });
+    check("demo-signals", [&](const QString& v) {
+        bool ok = false;
+        o.demoSignalSeconds = v.toDouble(&ok);
+        return ok && o.demoSignalSeconds >= 0.1 && o.demoSignalSeconds <= 86400;
+    });
+    check("reply-delay-ms", [&](const QString& v) {
+        bool ok = false;
+        o.replyDelayMs = v.toInt(&ok);
+        return ok && o.replyDelayMs >= 0 && o.replyDelayMs <= 60000;
+    });
+    if (!parsed.error.isEmpty())
+        return parsed;
+    o.frozenAccounts = parser.values(QStringLiteral("freeze"));
     if (o.databasePath.isEmpty())
         o.databasePath = DefaultDatabasePath();
     return parsed;

@@ -45,6 +45,12 @@ TEST(ServiceOptions, DefaultsAndEveryOption)
     EXPECT_EQ(aliases.options.bindAddress, "0.0.0.0");
     EXPECT_EQ(aliases.options.databasePath, "/tmp/y.sqlite");
     EXPECT_TRUE(ParseServiceOptions({"--help"}).options.help);
+    EXPECT_TRUE(ParseServiceOptions({"-h"}).options.help);
+    // A value may also follow an equals sign.
+    const ParsedOptions joined = ParseServiceOptions({"--http-port=0", "--freeze=13900000001", "--freeze", "13900000002"});
+    ASSERT_TRUE(joined.error.isEmpty()) << joined.error.toStdString();
+    EXPECT_EQ(joined.options.httpPort, 0);
+    EXPECT_EQ(joined.options.frozenAccounts, (QStringList{"13900000001", "13900000002"}));
 }
 
 TEST(ServiceOptions, RefusesWhatItCannotUse)
@@ -55,6 +61,7 @@ TEST(ServiceOptions, RefusesWhatItCannotUse)
         {"--download-url", "ftp://x"}, {"--colour", "blue"}, {"--http-port"},
         {"--demo-signals", "0"},       {"--demo-signals", "x"},
         {"--reply-delay-ms", "-1"},    {"--reply-delay-ms", "60001"}, {"--reply-delay-ms", "1.5"},
+        {"--db", ""},                  {"extra"},
     };
     for (const QStringList& arguments : bad)
         EXPECT_FALSE(ParseServiceOptions(arguments).error.isEmpty()) << arguments.join(' ').toStdString();
