@@ -360,7 +360,7 @@ void MainWindow::viewSignal(const QString& name, const QString& code, const QStr
 {
     platform::BringToFront(this);
     const QDate today = platform::Clock::current().now().date();
-    chart::OpenChartWindow(frame_, session_, name, code, chart::ChartDateMode::signal(today, time));
+    chart::OpenChartWindow(frame_, session_, name, code, features::ChartDateMode::signal(today, time));
 }
 
 void MainWindow::openChangePassword()

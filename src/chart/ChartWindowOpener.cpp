@@ -2,7 +2,6 @@
 
 #include "chart/ChartWindow.h"
 #include "chart/Logging.h"
-#include "protocol/TradingCalendar.h"
 
 #include <QMdiArea>
 
@@ -24,7 +23,7 @@ ChartWindow* FindChartWindow(QMdiArea* frame, const QString& varietyCode)
 }
 
 ChartWindow* OpenChartWindow(QMdiArea* frame, session::Session& session, const QString& varietyName,
-                             const QString& varietyCode, const ChartDateMode& mode)
+                             const QString& varietyCode, const features::ChartDateMode& mode)
 {
     if (ChartWindow* open = FindChartWindow(frame, varietyCode)) {
         if (open->isMinimized())
@@ -37,7 +36,7 @@ ChartWindow* OpenChartWindow(QMdiArea* frame, session::Session& session, const Q
     auto* window = new ChartWindow(session);
     window->setVariety(varietyName, varietyCode);
     qCInfo(lcChart).noquote() << "chart window of" << varietyCode << "opened";
-    if (mode.kind == ChartDateMode::Kind::None)
+    if (!mode.queries())
         window->resize(ChartWindow::kDesignedWidth, 800);
     if (frame) {
         frame->addSubWindow(window);
@@ -49,17 +48,9 @@ ChartWindow* OpenChartWindow(QMdiArea* frame, session::Session& session, const Q
     if (frame)
         frame->setActiveSubWindow(window);
 
-    switch (mode.kind) {
-    case ChartDateMode::Kind::None:
-        break;
-    case ChartDateMode::Kind::GivenDate:
-        window->setDate(mode.date);
+    if (mode.queries()) {
+        window->setDate(mode.chartDate());
         window->query();
-        break;
-    case ChartDateMode::Kind::SignalTime:
-        window->setDate(protocol::SignalTradingDate(mode.date, mode.timeOfDay));
-        window->query();
-        break;
     }
     return window;
 }

@@ -435,7 +435,7 @@ void StatisticsWindow::openFromDailyRanking(int row, int column)
         return;
     const QString code = protocol::VarietyCatalogue::instance().codeOfName(name);
     // The picker's date as it is now, not the date of the last query.
-    chart::OpenChartWindow(mdiArea(), session_, name, code, chart::ChartDateMode::given(dailyDate_->date()));
+    chart::OpenChartWindow(mdiArea(), session_, name, code, features::ChartDateMode::given(dailyDate_->date()));
 }
 
 void StatisticsWindow::openFromRecord(const GridView* grid, int row, int column)
@@ -452,7 +452,7 @@ void StatisticsWindow::openFromRecord(const GridView* grid, int row, int column)
     const QString code = protocol::VarietyCatalogue::instance().codeOfName(name);
     chart::OpenChartWindow(
         mdiArea(), session_, name, code,
-        chart::ChartDateMode::signal(signalTime.date(), signalTime.time().toString(QStringLiteral("hh:mm"))));
+        features::ChartDateMode::signal(signalTime.date(), signalTime.time().toString(QStringLiteral("hh:mm"))));
 }
 
 } // namespace orvandel::stats

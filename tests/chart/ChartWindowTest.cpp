@@ -1055,7 +1055,7 @@ TEST(ChartWindowOpener, OpenFindsOrCreatesAndSetsTheDate)
 
     // A signal at 21:30 on Friday belongs to Monday's trading day.
     ChartWindow* soda =
-        OpenChartWindow(&frame, session, "纯碱", "qh_chunjian", ChartDateMode::signal(kFriday, "21:30"));
+        OpenChartWindow(&frame, session, "纯碱", "qh_chunjian", features::ChartDateMode::signal(kFriday, "21:30"));
     test::AwaitReplies(transport);
     EXPECT_EQ(soda->date(), kMonday);
     EXPECT_EQ(transport.codes(), kBothCharts);
@@ -1064,7 +1064,7 @@ TEST(ChartWindowOpener, OpenFindsOrCreatesAndSetsTheDate)
 
     // An open window comes forward untouched: no query, its date kept.
     glass->setDate(kThursday);
-    EXPECT_EQ(OpenChartWindow(&frame, session, "玻璃", "qh_boli", ChartDateMode::signal(kFriday, "21:30")), glass);
+    EXPECT_EQ(OpenChartWindow(&frame, session, "玻璃", "qh_boli", features::ChartDateMode::signal(kFriday, "21:30")), glass);
     EXPECT_EQ(frame.activeSubWindow(), glass);
     EXPECT_EQ(glass->date(), kThursday);
     EXPECT_EQ(transport.envelopes.size(), 2);
@@ -1081,7 +1081,7 @@ TEST(ChartWindowOpener, OpenFindsOrCreatesAndSetsTheDate)
 
     // A given date is used as it is, weekend or not.
     ChartWindow* iron =
-        OpenChartWindow(&frame, session, "铁矿石", "qh_tiekuangshi", ChartDateMode::given(kSaturday));
+        OpenChartWindow(&frame, session, "铁矿石", "qh_tiekuangshi", features::ChartDateMode::given(kSaturday));
     EXPECT_EQ(iron->date(), kSaturday);
     EXPECT_EQ(boxes.texts(), QStringList{"不要选择周末！"});
 
@@ -1091,7 +1091,7 @@ TEST(ChartWindowOpener, OpenFindsOrCreatesAndSetsTheDate)
     } signals_[] = {{"20:59", kThursday}, {"21:00", kFriday}};
     for (const auto& c : signals_) {
         ChartWindow* w =
-            OpenChartWindow(&frame, session, "甲醇", "qh_jiachun", ChartDateMode::signal(kThursday, c.time));
+            OpenChartWindow(&frame, session, "甲醇", "qh_jiachun", features::ChartDateMode::signal(kThursday, c.time));
         EXPECT_EQ(w->date(), c.expected) << c.time;
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
