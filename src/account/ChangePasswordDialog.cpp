@@ -3,7 +3,6 @@
 #include "account/Logging.h"
 
 #include "account/PasswordFields.h"
-#include "platform/ProcessExit.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "platform/widgets/WindowPlacement.h"
@@ -98,8 +97,8 @@ void ChangePasswordDialog::onChangeReply(const QByteArray& body)
     if (!reply.succeeded()) {
         qCCritical(lcAccount) << "change of password refused with status" << reply.status
                               << "(in use elsewhere); ending the program";
-        platform::ShowInfoMessage(QStringLiteral("密码修改失败，账号已在其它地点登陆"));
-        platform::ExitProcess(0);
+        close();
+        session_.revokeAccount(QStringLiteral("密码修改失败，账号已在其它地点登陆"));
         return;
     }
     qCInfo(lcAccount).noquote() << "password of" << account_->text() << "changed";

@@ -1,9 +1,11 @@
 #include "app/Startup.h"
 
 #include "account/SignUpDialog.h"
+#include "app/Logging.h"
 #include "app/MainWindow.h"
 #include "platform/ApplicationId.h"
 #include "platform/InstanceLock.h"
+#include "platform/widgets/MessageBoxes.h"
 #include "protocol/http/HttpTransport.h"
 #include "session/LoginDialog.h"
 #include "session/Session.h"
@@ -36,6 +38,13 @@ int RunProgram(protocol::Transport* transport)
     protocol::HttpTransport http;
     settings::AlertSettings alerts;
     session::Session session(transport ? *transport : http, alerts, firstInstance);
+    // The one way the service ends the program: told once, from the event loop (not from inside
+    // the reply that said so), and then the loop ends, so that everything closes as on any exit.
+    QObject::connect(&session, &session::Session::accountRevoked, qApp, [](const QString& text) {
+        qCInfo(lcApp) << "ending: the account was revoked";
+        platform::ShowInfoMessage(text);
+        QCoreApplication::exit(0);
+    }, Qt::QueuedConnection);
 
     std::unique_ptr<MainWindow> mainWindow;
     {

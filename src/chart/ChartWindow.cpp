@@ -1,10 +1,10 @@
 #include "chart/ChartWindow.h"
 
-#include "chart/ChartRequests.h"
 #include "chart/ChartSection.h"
 #include "chart/ChartTexts.h"
 #include "chart/Logging.h"
 #include "engine/drawing/Colours.h"
+#include "features/ChartFeed.h"
 #include "platform/Clock.h"
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/Fonts.h"
@@ -12,9 +12,9 @@
 #include "platform/widgets/MessageBoxes.h"
 #include "protocol/Gbk.h"
 #include "protocol/TradingCalendar.h"
+#include "session/BusyWindow.h"
+#include "session/ReplyReaction.h"
 #include "session/FreshnessLabel.h"
-#include "session/Session.h"
-#include "settings/AlertSettings.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -36,7 +36,6 @@ namespace orvandel::chart {
 namespace {
 
 const QString kDateHint = QStringLiteral("注意:查询当日夜盘需选下个交易日");
-const QString kWeekendRefusal = QStringLiteral("不要选择周末！");
 
 // Narrower, the legend would run into the clock (the left part of the top bar ends at 496).
 constexpr int kNarrowestContent = std::max(ChartSection::kNarrowestWidth, 496 + 560);
@@ -82,18 +81,6 @@ QLabel* legendPicture(const QString& objectName, const QString& resource, QWidge
     return picture;
 }
 
-// The earliest of the `count` weekdays that end with `last`.
-QDate FirstOfLastWeekdays(const QDate& last, int count)
-{
-    QDate first = last.addDays(1);
-    for (int weekdays = 0; weekdays < count;) {
-        first = first.addDays(-1);
-        if (!protocol::IsWeekend(first))
-            ++weekdays;
-    }
-    return first;
-}
-
 // `palette` with the face of a button in `colour`, shaded around it as the style shades a button face.
 QPalette buttonFace(QPalette palette, const QColor& colour)
 {
@@ -122,7 +109,8 @@ QIcon queryIcon()
 
 } // namespace
 
-ChartWindow::ChartWindow(session::Session& session, QWidget* parent) : QMdiSubWindow(parent), session_(session)
+ChartWindow::ChartWindow(session::Session& session, QWidget* parent)
+    : QMdiSubWindow(parent), feed_(new features::ChartFeed(session, this))
 {
     setObjectName(QStringLiteral("f_chunjian"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -155,14 +143,7 @@ ChartWindow::ChartWindow(session::Session& session, QWidget* parent) : QMdiSubWi
     scroll_->setWidget(content_);
     setWidget(scroll_);
 
-    cooldownTimer_ = new QTimer(this);
-    cooldownTimer_->setObjectName(QStringLiteral("tmr_btn_jg"));
-    cooldownTimer_->setInterval(1000);
-    connect(cooldownTimer_, &QTimer::timeout, this, &ChartWindow::onCooldownTick);
-    autoRefreshTimer_ = new QTimer(this);
-    autoRefreshTimer_->setObjectName(QStringLiteral("tmr_auto"));
-    autoRefreshTimer_->setInterval(1000);
-    connect(autoRefreshTimer_, &QTimer::timeout, this, &ChartWindow::onAutoRefreshTick);
+    connectFeed();
     clockTimer_ = new QTimer(this);
     clockTimer_->setObjectName(QStringLiteral("tmr_currtime"));
     clockTimer_->setInterval(2000);
@@ -319,10 +300,35 @@ void ChartWindow::fitContentWidth()
     dayChartSection_->resize(width, dayChartSection_->height());
 }
 
+void ChartWindow::connectFeed()
+{
+    // A query or a batch is running; the window goes on meanwhile, so a click or a tick may come.
+    new session::BusyCursor(this, feed_->request(), this);
+    connect(feed_, &features::ChartFeed::notice, this, &session::ShowNotice);
+    connect(feed_, &features::ChartFeed::chartsCleared, this, &ChartWindow::resetCharts);
+    connect(feed_, &features::ChartFeed::chartReady, this, &ChartWindow::showChart);
+    connect(feed_, &features::ChartFeed::dayChartFailed, dataTime_, &session::FreshnessLabel::failed);
+    connect(feed_, &features::ChartFeed::fifteenMinuteChartEnded, this, [this](bool answered) {
+        if (answered)
+            dataTime_->fetched();
+        else
+            dataTime_->failed();
+        showDaySummary();
+    });
+    connect(feed_, &features::ChartFeed::batchStarted, batchList_, &QPlainTextEdit::clear);
+    connect(feed_, &features::ChartFeed::batchDayStarted, fifteenMinuteSection_, &ChartSection::clearForBatch);
+    connect(feed_, &features::ChartFeed::cooldownStarted, queryButton_, [this] { queryButton_->setEnabled(false); });
+    connect(feed_, &features::ChartFeed::cooldown, this, &ChartWindow::showCooldown);
+    connect(feed_, &features::ChartFeed::refreshCountdown, refreshCountdown_,
+            [this](int secondsLeft) { refreshCountdown_->setText(QString::number(secondsLeft) + QLatin1Char('S')); });
+    connect(feed_, &features::ChartFeed::refreshDue, this, &ChartWindow::query);
+}
+
 void ChartWindow::setVariety(const QString& name, const QString& code)
 {
     varietyName_ = name;
     varietyCode_ = code;
+    feed_->setVarietyCode(code);
     setWindowTitle(name + ChartCaptionSuffix());
 }
 
@@ -336,16 +342,6 @@ QDate ChartWindow::date() const
     return datePicker_->date();
 }
 
-ChartQuery ChartWindow::chartQuery() const
-{
-    const settings::AlertSettings& alerts = session_.alertSettings();
-    engine::AnalysisSettings analysis;
-    analysis.upperThreshold = alerts.upperThreshold();
-    analysis.lowerThreshold = alerts.lowerThreshold();
-    analysis.longShortAlertsOn = alerts.longShortAlertsOn();
-    return {session_.transport(), busy_.receiver(), session_.account().phone, varietyCode_, analysis, autoRefresh_};
-}
-
 void ChartWindow::hideHoverMarks()
 {
     fifteenMinuteSection_->hideHover();
@@ -356,54 +352,23 @@ void ChartWindow::resetCharts()
 {
     fifteenMinuteSection_->reset();
     dayChartSection_->reset();
-    chartsDate_ = {};
     dataTime_->cleared();
 }
 
 void ChartWindow::query()
 {
-    if (busy_.busy())
+    if (feed_->busy())
         return;
     hideHoverMarks();
-    const QDate date = datePicker_->date();
-    if (protocol::IsWeekend(date)) {
-        platform::ShowInfoMessage(kWeekendRefusal);
-        return;
-    }
+    feed_->query(datePicker_->date());
+}
 
-    cooldownTimer_->start();
-    queryButton_->setEnabled(false);
-    // A refresh of the charts on show keeps them until the new ones are in; any other query
-    // starts from empty charts.
-    const bool renewing = autoRefresh_ && date == chartsDate_;
-    if (!renewing)
-        resetCharts();
-    busy_.begin();
-
-    // The settings as they are now: a change in the settings dialog shows from this query on.
-    ChartQuery charts = chartQuery();
-    charts.keepUntilAnswered = renewing;
-    qCDebug(lcChart).noquote() << (autoRefresh_ ? "refresh of" : "query of") << varietyCode_ << "for"
-                               << date.toString(Qt::ISODate);
-    FetchTwentyThreeDayChart(charts, *dayChartSection_, [this, charts, date](bool answered) {
-        if (!answered) {
-            qCWarning(lcChart).noquote() << "no 23-day chart of" << varietyCode_ << "for"
-                                         << date.toString(Qt::ISODate) << "(the reason is in the lines before)";
-            dataTime_->failed();
-            busy_.end();
-            return;
-        }
-        FetchFifteenMinuteChart(charts, date, *fifteenMinuteSection_, [this, date](bool answered) {
-            if (answered) {
-                chartsDate_ = date;
-                dataTime_->fetched();
-            } else {
-                dataTime_->failed();
-            }
-            showDaySummary();
-            busy_.end();
-        });
-    });
+void ChartWindow::showChart(engine::ChartKind kind, const engine::ChartResult& result, bool replacing)
+{
+    ChartSection& section = kind == engine::ChartKind::FifteenMinute ? *fifteenMinuteSection_ : *dayChartSection_;
+    if (replacing)
+        section.reset();
+    section.apply(result);
 }
 
 void ChartWindow::showDaySummary()
@@ -425,29 +390,21 @@ void ChartWindow::showDaySummary()
     setTextColour(changeSummary_, summary.changeColour);
 }
 
-void ChartWindow::onCooldownTick()
+void ChartWindow::showCooldown(int secondsLeft)
 {
-    const int n = 5 - cooldownTicks_;
-    queryButton_->setText(QStringLiteral("查询(%1)").arg(n));
-    ++cooldownTicks_;
-    if (n <= 0) {
-        queryButton_->setText(QStringLiteral("查询"));
-        cooldownTimer_->stop();
-        queryButton_->setEnabled(true);
-        cooldownTicks_ = 0;
+    if (secondsLeft > 0) {
+        queryButton_->setText(QStringLiteral("查询(%1)").arg(secondsLeft));
+        return;
     }
+    queryButton_->setText(QStringLiteral("查询"));
+    queryButton_->setEnabled(true);
 }
 
 void ChartWindow::onAutoRefreshToggled()
 {
-    autoRefresh_ = autoRefreshBox_->isChecked();
-    if (autoRefresh_)
-        autoRefreshTimer_->start();
-    else
-        autoRefreshTimer_->stop();
-    const QDateTime now = platform::Clock::current().now();
-    datePicker_->setDate(protocol::TradingDateOf(now.date(), now.time(), QTime(20, 30)));
-    refreshCountdown_->setVisible(autoRefresh_);
+    feed_->setAutoRefresh(autoRefreshBox_->isChecked());
+    datePicker_->setDate(features::ChartFeed::RefreshDate());
+    refreshCountdown_->setVisible(feed_->autoRefresh());
     rereadDataFlag();
 }
 
@@ -455,21 +412,7 @@ void ChartWindow::rereadDataFlag()
 {
     // Only while the window refreshes itself does data grow old: outside trading hours, or
     // without auto refresh, nothing newer is expected.
-    const bool refreshing = autoRefresh_ && !protocol::IsOutsideTradingHours();
-    dataTime_->setRefreshPeriod(refreshing ? kAutoRefreshSeconds : 0);
-}
-
-void ChartWindow::onAutoRefreshTick()
-{
-    if (!autoRefresh_ || protocol::IsOutsideTradingHours())
-        return;
-    const int n = 8 - autoRefreshTicks_;
-    refreshCountdown_->setText(QString::number(n) + QLatin1Char('S'));
-    ++autoRefreshTicks_;
-    if (n <= 0) {
-        autoRefreshTicks_ = 0;
-        query();
-    }
+    dataTime_->setRefreshPeriod(feed_->refreshPeriod());
 }
 
 void ChartWindow::onClockTick()
@@ -506,32 +449,7 @@ void ChartWindow::onDayChosen(int slot)
 
 void ChartWindow::queryBatch()
 {
-    if (!busy_.begin())
-        return;
-    resetCharts();
-    batchList_->clear();
-    const QDate today = platform::Clock::current().now().date();
-    // However far back the picker is, no more than the chart's span of weekdays up to today.
-    const QDate first = std::max(datePicker_->date(), FirstOfLastWeekdays(today, kBatchDays));
-    QList<QDate> days;
-    for (QDate date = first; date <= today; date = date.addDays(1)) {
-        if (!protocol::IsWeekend(date))
-            days << date;
-    }
-    fetchBatchDays(chartQuery(), days);
-}
-
-// One day after the other, each asked for once the reply of the one before is in.
-void ChartWindow::fetchBatchDays(const ChartQuery& charts, QList<QDate> days)
-{
-    if (days.isEmpty()) {
-        busy_.end();
-        return;
-    }
-    const QDate date = days.takeFirst();
-    fifteenMinuteSection_->clearForBatch();
-    FetchFifteenMinuteChart(charts, date, *fifteenMinuteSection_,
-                            [this, charts, days](bool) { fetchBatchDays(charts, days); });
+    feed_->queryBatch(datePicker_->date());
 }
 
 void ChartWindow::receiveCopyData(const QByteArray& data)

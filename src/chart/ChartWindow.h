@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/BusyWindow.h"
+#include "engine/drawing/ChartEngine.h"
 
 #include <QDate>
 #include <QList>
@@ -14,6 +15,9 @@ class QPushButton;
 class QScrollArea;
 class QTimer;
 
+namespace orvandel::features {
+class ChartFeed;
+}
 namespace orvandel::session {
 class FreshnessLabel;
 class Session;
@@ -22,7 +26,6 @@ class Session;
 namespace orvandel::chart {
 
 class ChartSection;
-struct ChartQuery;
 
 // The chart window of one variety: a date, a query button, the two charts with their value
 // strips and count tables, and a one-line summary of the day. At most one per variety lives
@@ -34,10 +37,6 @@ public:
     static constexpr int kDesignedWidth = 1086;
     static constexpr int kDesignedHeight = 784;
     static constexpr int kTopBarHeight = 41;
-    // The most days one batch query walks: the day chart's span of 23 trading days.
-    static constexpr int kBatchDays = 23;
-    // The auto refresh counts down 8S to 0S, a second a step, and queries at 0S.
-    static constexpr int kAutoRefreshSeconds = 9;
 
     explicit ChartWindow(session::Session& session, QWidget* parent = nullptr);
     ~ChartWindow() override;
@@ -54,6 +53,9 @@ public:
     // Queries the date in the picker: both charts, their tables and the day's summary.
     void query();
 
+    // What the window shows: its charts' requests, refresh and rest.
+    features::ChartFeed& feed() const { return *feed_; }
+
     // A line of text handed over by another program; appended to the hidden batch list.
     void receiveCopyData(const QByteArray& data);
 
@@ -66,29 +68,23 @@ private:
     QWidget* buildLegend(QWidget* parent);
     void layoutContent();
     void fitContentWidth();
-    ChartQuery chartQuery() const;
+    void connectFeed();
     void resetCharts();
     void hideHoverMarks();
     void showDaySummary();
+    void showChart(engine::ChartKind kind, const engine::ChartResult& result, bool replacing);
+    void showCooldown(int secondsLeft);
 
-    void onCooldownTick();
-    void onAutoRefreshTick();
     void onClockTick();
     void onAutoRefreshToggled();
     void rereadDataFlag();
     void onHideTablesToggled();
     void onDayChosen(int slot);
     void queryBatch();
-    void fetchBatchDays(const ChartQuery& charts, QList<QDate> days);
 
-    session::Session& session_;
     QString varietyName_;
     QString varietyCode_;
-    bool autoRefresh_ = false;
-    // The date of the charts on show; none until both arrived, and again after a reset.
-    QDate chartsDate_;
-    // A query or a batch is running; the window goes on meanwhile, so a click or a tick may come.
-    session::BusyWindow busy_{this};
+    features::ChartFeed* feed_ = nullptr;
 
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
@@ -107,11 +103,7 @@ private:
     QPlainTextEdit* batchList_ = nullptr;
     QLabel* changeSummary_ = nullptr;
     QLabel* valueSummary_ = nullptr;
-    QTimer* cooldownTimer_ = nullptr;
-    QTimer* autoRefreshTimer_ = nullptr;
     QTimer* clockTimer_ = nullptr;
-    int cooldownTicks_ = 0;
-    int autoRefreshTicks_ = 0;
 };
 
 } // namespace orvandel::chart

@@ -4,38 +4,31 @@
 
 namespace orvandel::session {
 
-BusyWindow::BusyWindow(QWidget* window) : window_(window)
+BusyCursor::BusyCursor(QWidget* window, RunningRequest& request, QObject* parent)
+    : QObject(parent), window_(window), request_(request)
 {
+    connect(&request_, &RunningRequest::busyChanged, this, &BusyCursor::show);
     if (window_)
         window_->installEventFilter(this);
+    if (request_.busy())
+        show(true);
 }
 
-bool BusyWindow::begin()
+void BusyCursor::show(bool busy)
 {
-    if (busy())
-        return false;
-    request_ = new QObject(this);
-    if (window_)
-        window_->setCursor(Qt::BusyCursor);
-    return true;
-}
-
-void BusyWindow::end()
-{
-    if (!busy())
+    if (!window_)
         return;
-    // Deleted at once: the transports drop the replies of a receiver that is gone.
-    delete request_;
-    request_ = nullptr;
-    if (window_)
+    if (busy)
+        window_->setCursor(Qt::BusyCursor);
+    else
         window_->unsetCursor();
 }
 
-bool BusyWindow::eventFilter(QObject* watched, QEvent* event)
+bool BusyCursor::eventFilter(QObject* watched, QEvent* event)
 {
     // The windows that run requests never refuse to close, so the close is as good as done.
-    if (watched == window_ && event->type() == QEvent::Close && busy())
-        end();
+    if (watched == window_ && event->type() == QEvent::Close)
+        request_.end();
     return QObject::eventFilter(watched, event);
 }
 

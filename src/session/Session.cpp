@@ -17,6 +17,14 @@ Session::Session(protocol::Transport& transport, settings::AlertSettings& alerts
 
 Session::~Session() = default;
 
+void Session::revokeAccount(const QString& text)
+{
+    if (revoked_)
+        return;
+    revoked_ = true;
+    emit accountRevoked(text);
+}
+
 QString AppVersion()
 {
     return AppVersionFrom(platform::FileVersion());

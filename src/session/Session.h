@@ -3,6 +3,7 @@
 #include "session/PasswordCheck.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -27,12 +28,12 @@ struct Account {
 // What the windows of one run of the program share: the way to the service, the user's alert
 // settings and the logged-in account. Built at start-up, handed to every window, and alive
 // until the program ends.
-class Session {
+class Session : public QObject {
+    Q_OBJECT
+
 public:
     Session(protocol::Transport& transport, settings::AlertSettings& alerts, bool firstInstance = true);
-    ~Session();
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+    ~Session() override;
 
     protocol::Transport& transport() const { return transport_; }
     settings::AlertSettings& alertSettings() const { return alerts_; }
@@ -49,12 +50,23 @@ public:
     // second copy works normally but does not announce itself to the signal channel.
     bool isFirstInstance() const { return firstInstance_; }
 
+    // The service no longer serves this login (in use elsewhere, or frozen): the program has to
+    // end, after telling the user `text`. Whoever reads such a reply reports it here; the first
+    // report is passed on, later ones (other replies still arriving) are not.
+    void revokeAccount(const QString& text);
+    bool isAccountRevoked() const { return revoked_; }
+
+signals:
+    // Heard by the one place that ends the program.
+    void accountRevoked(const QString& text);
+
 private:
     protocol::Transport& transport_;
     settings::AlertSettings& alerts_;
     std::unique_ptr<RememberedLogin> rememberedLogin_;
     Account account_;
     bool firstInstance_;
+    bool revoked_ = false;
 };
 
 // "major.minor.release" of the program file's version: "1.8.1".

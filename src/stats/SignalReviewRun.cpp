@@ -134,7 +134,7 @@ void SignalReviewRun::takeRecords(int kindIndex, RecordsRead read)
     const SignalKind kind = kRecordLists[kindIndex].kind;
     // A lost connection or a date without data would be the same for every list: one message,
     // and the review stops there.
-    switch (session::ReactToDataReply(read.reply)) {
+    switch (session::ReactToDataReply(read.reply, session_)) {
     case session::ReplyOutcome::NetworkFailure:
     case session::ReplyOutcome::NoData:
     case session::ReplyOutcome::LoggedElsewhere:
@@ -205,9 +205,9 @@ void SignalReviewRun::askForNextChart()
                                   const protocol::Reply reply = protocol::ClassifyReply(body);
                                   // A failed chart shows in the grid; a message per variety would
                                   // only be in the way. A session that ended still ends the program.
-                                  session::ReactionOptions quiet;
+                                  session::DataReplyOptions quiet;
                                   quiet.quiet = true;
-                                  if (session::ReactToDataReply(reply, quiet) ==
+                                  if (session::ReactToDataReply(reply, session_, quiet) ==
                                       session::ReplyOutcome::LoggedElsewhere) {
                                       finish(Outcome::Stopped);
                                       return;

@@ -16,9 +16,9 @@ void StatisticsRequest(session::Session& session, session::BusyWindow& busy, ses
 {
     busy.begin();
     session.transport().post(envelope, busy.receiver(),
-                             [&busy, &dataTime, fill = std::move(fill)](const QByteArray& body) {
+                             [&session, &busy, &dataTime, fill = std::move(fill)](const QByteArray& body) {
                                  const protocol::Reply reply = protocol::ClassifyReply(body);
-                                 switch (session::ReactToDataReply(reply)) {
+                                 switch (session::ReactToDataReply(reply, session)) {
                                  case session::ReplyOutcome::Success:
                                      fill(reply.members);
                                      dataTime.fetched();

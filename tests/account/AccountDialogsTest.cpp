@@ -15,6 +15,7 @@
 #include "testing/FakeTransport.h"
 #include "testing/LogCapture.h"
 #include "testing/MessageRecorder.h"
+#include "testing/RevocationRecorder.h"
 #include "testing/ScriptedHttpServer.h"
 #include "testing/TestEnvironment.h"
 
@@ -257,17 +258,23 @@ TEST_F(ChangePasswordTest, SuccessSendsTheUntrimmedPasswordAndCloses)
 TEST_F(ChangePasswordTest, RefusalEndsTheProgram)
 {
     for (const QByteArray& reply : {QByteArray(R"({"zt":1})"), QByteArray(R"({"zt":3})"), QByteArray(R"({"zt":-1})")}) {
-        boxes.clear();
-        exits.codes.clear();
+        // A session is revoked once; each refusal gets a session of its own.
+        session::Session refused{transport, alerts};
+        refused.setPhone(QStringLiteral("13912345678"));
+        refused.setPassword(QStringLiteral("old"));
+        test::RevocationRecorder revocations(refused);
         transport.answer(RequestCode::ChangePassword, reply);
-        ChangePasswordDialog dialog(session);
+        ChangePasswordDialog dialog(refused);
         edit(&dialog, "ed_oldpsw")->setText(QStringLiteral("old"));
         edit(&dialog, "ed_psw1")->setText(QStringLiteral("newpass"));
         edit(&dialog, "ed_psw2")->setText(QStringLiteral("newpass"));
         button(&dialog, "btn_ok")->click();
         test::AwaitReplies(transport);
-        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("密码修改失败，账号已在其它地点登陆")}) << reply.constData();
-        EXPECT_EQ(exits.codes, std::vector<int>{0});
+        // The end of the program tells the user.
+        EXPECT_EQ(revocations.texts, QStringList{QStringLiteral("密码修改失败，账号已在其它地点登陆")})
+            << reply.constData();
+        EXPECT_TRUE(boxes.entries.isEmpty());
+        EXPECT_TRUE(exits.codes.empty());
     }
     EXPECT_EQ(transport.envelopes.size(), 3);
 }
@@ -921,13 +928,13 @@ TEST_F(ChangePasswordTest, RefusalThatComesLateStillEndsTheProgram)
     edit(&dialog, "ed_oldpsw")->setText(QStringLiteral("old"));
     edit(&dialog, "ed_psw1")->setText(QStringLiteral("newpass"));
     edit(&dialog, "ed_psw2")->setText(QStringLiteral("newpass"));
+    test::RevocationRecorder revocations(session);
     button(&dialog, "btn_ok")->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(transport.repliesWaiting(), 1);
-    EXPECT_TRUE(exits.codes.empty());
-    EXPECT_TRUE(boxes.entries.isEmpty());
+    EXPECT_TRUE(revocations.texts.isEmpty());
 
     transport.releaseReplies();
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("密码修改失败，账号已在其它地点登陆")});
-    EXPECT_EQ(exits.codes, std::vector<int>{0});
+    EXPECT_EQ(revocations.texts, QStringList{QStringLiteral("密码修改失败，账号已在其它地点登陆")});
+    EXPECT_TRUE(exits.codes.empty());
 }

@@ -7,6 +7,7 @@
 #include "TestPicture.h"
 #include "testing/Controls.h"
 #include "testing/DesktopRecorder.h"
+#include "testing/ExitRecorder.h"
 #include "testing/FakeClock.h"
 #include "testing/FakeTransport.h"
 #include "testing/MessageRecorder.h"
@@ -19,6 +20,7 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,6 +131,7 @@ struct StartupTest : ::testing::Test {
     test::MessageRecorder boxes;
     test::FakeClock clock{kNow};
     test::DesktopRecorder desktop;
+    test::ExitRecorder exits;
     test::FakeTransport transport;
 };
 
@@ -201,6 +204,36 @@ TEST_F(StartupTest, LoginOpensTheMainWindowUntilItIsClosed)
     EXPECT_EQ(transport.pictureDownloads, 1);
     EXPECT_TRUE(seen.picture);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您是否要退出程序？")});
+}
+
+TEST_F(StartupTest, AnAccountInUseElsewhereEndsTheProgramThroughItsEventLoop)
+{
+    transport.answer(RequestCode::TwentyThreeDayChart, R"({"zt":3})");
+    Script user;
+    user.then(logInAsDemo);
+    user.then([] {
+        auto* main = visibleWindow<app::MainWindow>();
+        if (!main)
+            return false;
+        Control<QMenu>(main, "N1")->actions().first()->trigger();
+        return true;
+    });
+    user.then([] {
+        auto* main = visibleWindow<app::MainWindow>();
+        QPushButton* query = main ? main->findChild<QPushButton*>(QStringLiteral("btn_qry")) : nullptr;
+        if (!query)
+            return false;
+        QTest::mouseClick(query, Qt::LeftButton);
+        return true;
+    });
+    user.start();
+    // The message is told once, and the program returns from its loop instead of being cut off.
+    EXPECT_EQ(app::RunProgram(&transport), 0);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(transport.codes().last(), RequestCode::TwentyThreeDayChart);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("账号已在其它地点登陆,请退出")});
+    EXPECT_TRUE(exits.codes.empty());
+    EXPECT_EQ(visibleWindow<app::MainWindow>(), nullptr);
 }
 
 TEST_F(StartupTest, FailedLoginKeepsTheLoginOpenForAnotherTry)

@@ -13,6 +13,7 @@
 #include "testing/FakeClock.h"
 #include "testing/FakeTransport.h"
 #include "testing/MessageRecorder.h"
+#include "testing/RevocationRecorder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -151,6 +152,7 @@ struct ChartWindowTest : ::testing::Test {
     test::FakeTransport transport;
     settings::AlertSettings alerts;
     session::Session session;
+    test::RevocationRecorder revocations{session};
     std::unique_ptr<ChartWindow> window;
 };
 
@@ -418,23 +420,27 @@ TEST_F(ChartWindowTest, SummaryAfterAFailedSlotChartCountsItsResetCellsAsZero)
 
 TEST_F(ChartWindowTest, LoggedElsewhereEndsTheProgramWithEachRequestsText)
 {
+    // The window only reports the end; the program's end tells the user, once, and ends.
     transport.answer(RequestCode::TwentyThreeDayChart, ChartReplyBody(RequestCode::TwentyThreeDayChart, 3));
     window->query();
     test::AwaitReplies(transport);
-    EXPECT_EQ(boxes.texts(), QStringList{"账号已在其它地点登陆,请退出"});
-    EXPECT_EQ(exits.codes, std::vector<int>{0});
+    EXPECT_EQ(revocations.texts, QStringList{"账号已在其它地点登陆,请退出"});
+    EXPECT_TRUE(boxes.entries.isEmpty());
+    EXPECT_TRUE(exits.codes.empty());
     EXPECT_EQ(transport.codes(), kDayChartOnly);
+}
 
-    boxes.clear();
-    exits.codes.clear();
-    AutoRefreshBox(window.get())->click(); // the message shows even while refreshing quietly
+TEST_F(ChartWindowTest, LoggedElsewhereWhileRefreshingQuietlyStillEndsTheProgram)
+{
+    AutoRefreshBox(window.get())->click();
     ASSERT_TRUE(AutoRefreshBox(window.get())->isChecked());
     answerBoth();
     transport.answer(RequestCode::FifteenMinuteChart, ChartReplyBody(RequestCode::FifteenMinuteChart, 3));
     window->query();
     test::AwaitReplies(transport);
-    EXPECT_EQ(boxes.texts(), QStringList{"账号已在其它地点登陆,可重新登陆!"});
-    EXPECT_EQ(exits.codes, std::vector<int>{0});
+    EXPECT_EQ(revocations.texts, QStringList{"账号已在其它地点登陆,可重新登陆!"});
+    EXPECT_TRUE(boxes.entries.isEmpty());
+    EXPECT_TRUE(exits.codes.empty());
 }
 
 TEST_F(ChartWindowTest, UnreadableDayChartStillCountsAsSuccess)
@@ -1301,10 +1307,9 @@ TEST_F(ChartWindowTest, AccountInUseElsewhereEndsTheProgramWhenTheReplyComesLate
     Tick(window.get(), "tmr_btn_jg");
     EXPECT_EQ(Label(window.get(), "lbl_currtime")->text(), "14:25");
     EXPECT_EQ(QueryButton(window.get())->text(), "查询(5)");
-    EXPECT_TRUE(exits.codes.empty());
-    EXPECT_TRUE(boxes.entries.isEmpty());
+    EXPECT_TRUE(revocations.texts.isEmpty());
 
     transport.releaseReplies();
-    EXPECT_EQ(boxes.texts(), QStringList{"账号已在其它地点登陆,请退出"});
-    EXPECT_EQ(exits.codes, std::vector<int>{0});
+    EXPECT_EQ(revocations.texts, QStringList{"账号已在其它地点登陆,请退出"});
+    EXPECT_TRUE(exits.codes.empty());
 }

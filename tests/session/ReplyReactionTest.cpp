@@ -1,6 +1,11 @@
 #include "session/ReplyReaction.h"
-#include "testing/ExitRecorder.h"
+#include "session/Session.h"
+#include "settings/AlertSettings.h"
+#include "testing/FakeTransport.h"
 #include "testing/MessageRecorder.h"
+#include "testing/TestEnvironment.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -8,23 +13,45 @@ using namespace orvandel;
 using namespace orvandel::session;
 using protocol::ClassifyReply;
 
-TEST(ReplyReaction, Reactions)
+namespace {
+
+struct SessionFixture {
+    test::TemporarySettings settings;
+    test::FakeTransport transport;
+    settings::AlertSettings alerts;
+    Session session{transport, alerts};
+};
+
+QStringList RevocationTexts(const QSignalSpy& spy)
 {
+    QStringList texts;
+    for (const QList<QVariant>& arguments : spy)
+        texts << arguments.at(0).toString();
+    return texts;
+}
+
+} // namespace
+
+TEST(DataReplies, OutcomesNoticesAndRevocations)
+{
+    using Kind = Notice::Kind;
+    const QString elsewhere = "账号已在其它地点登陆,可重新登陆!";
     struct Case {
         const char* reply;
         bool quiet;
         ReplyOutcome outcome;
-        QStringList messages;
-        std::vector<int> exits;
+        std::optional<Notice> notice;
+        QStringList revocations;
     } cases[] = {
         {R"({"zt":0,"d":{}})", false, ReplyOutcome::Success, {}, {}},
         {R"({"d":{}})", false, ReplyOutcome::Success, {}, {}},
-        {R"({"zt":3})", false, ReplyOutcome::LoggedElsewhere, {"账号已在其它地点登陆,可重新登陆!"}, {0}},
-        {R"({"zt":3})", true, ReplyOutcome::LoggedElsewhere, {"账号已在其它地点登陆,可重新登陆!"}, {0}},
-        {R"({"zt":5})", false, ReplyOutcome::NoData, {"无该日期的数据"}, {}},
+        // The account's end is told whether the window refreshes itself or not, by whoever ends the program.
+        {R"({"zt":3})", false, ReplyOutcome::LoggedElsewhere, {}, {elsewhere}},
+        {R"({"zt":3})", true, ReplyOutcome::LoggedElsewhere, {}, {elsewhere}},
+        {R"({"zt":5})", false, ReplyOutcome::NoData, Notice{Kind::Information, "无该日期的数据"}, {}},
         {R"({"zt":5})", true, ReplyOutcome::NoData, {}, {}},
         {R"({"zt":7})", false, ReplyOutcome::OtherStatus, {}, {}},
-        {"", false, ReplyOutcome::NetworkFailure, {"网络可能异常"}, {}},
+        {"", false, ReplyOutcome::NetworkFailure, Notice{Kind::Error, "网络可能异常"}, {}},
         {"", true, ReplyOutcome::NetworkFailure, {}, {}},
         {"[1,2]", false, ReplyOutcome::Malformed, {}, {}},
         {R"({"zt":2.5})", false, ReplyOutcome::Malformed, {}, {}},
@@ -34,28 +61,43 @@ TEST(ReplyReaction, Reactions)
         {"{\"zt\":0,\"data\":\"\xB4\xBF\"}", false, ReplyOutcome::Malformed, {}, {}},
     };
     for (const Case& c : cases) {
-        test::MessageRecorder boxes;
-        test::ExitRecorder exits;
-        ReactionOptions options;
+        SessionFixture fixture;
+        QSignalSpy revoked(&fixture.session, &Session::accountRevoked);
+        DataReplyOptions options;
         options.quiet = c.quiet;
-        EXPECT_EQ(ReactToDataReply(ClassifyReply(c.reply), options), c.outcome) << c.reply;
-        EXPECT_EQ(boxes.texts(), c.messages) << c.reply;
-        EXPECT_EQ(exits.codes, c.exits) << c.reply;
+        std::optional<Notice> notice = Notice{Kind::Error, "left over from before"};
+        EXPECT_EQ(ReadDataReply(ClassifyReply(c.reply), fixture.session, options, &notice), c.outcome) << c.reply;
+        EXPECT_EQ(notice, c.notice) << c.reply;
+        EXPECT_EQ(RevocationTexts(revoked), c.revocations) << c.reply;
+        EXPECT_EQ(fixture.session.isAccountRevoked(), !c.revocations.isEmpty()) << c.reply;
     }
 }
 
-TEST(ReplyReaction, ErrorsUseTheirBoxesAndTheLoggedElsewhereTextIsTheCallers)
+TEST(DataReplies, TheAccountEndsOnceWithTheFirstReadersText)
 {
-    test::MessageRecorder boxes;
-    ReactToDataReply(ClassifyReply(""));
-    ASSERT_EQ(boxes.entries.size(), 1);
-    EXPECT_EQ(boxes.entries[0].kind, "error");
+    SessionFixture fixture;
+    QSignalSpy revoked(&fixture.session, &Session::accountRevoked);
+    DataReplyOptions dayChart;
+    dayChart.loggedElsewhereText = "账号已在其它地点登陆,请退出";
+    std::optional<Notice> notice;
+    ReadDataReply(ClassifyReply(R"({"zt":3})"), fixture.session, dayChart, &notice);
+    // The other replies of the moment still say so; the user is not told twice.
+    EXPECT_EQ(ReadDataReply(ClassifyReply(R"({"zt":3})"), fixture.session, {}, &notice),
+              ReplyOutcome::LoggedElsewhere);
+    EXPECT_EQ(RevocationTexts(revoked), QStringList{"账号已在其它地点登陆,请退出"});
+}
 
-    test::ExitRecorder exits;
-    ReactionOptions options;
-    options.loggedElsewhereText = "账号已在其它地点登陆,请退出";
-    ReactToDataReply(ClassifyReply(R"({"zt":3})"), options);
-    EXPECT_EQ(boxes.entries.last().kind, "info");
-    EXPECT_EQ(boxes.entries.last().text, "账号已在其它地点登陆,请退出");
-    EXPECT_EQ(exits.codes, std::vector<int>{0});
+TEST(ReplyReaction, NoticesShowInTheirBoxes)
+{
+    SessionFixture fixture;
+    test::MessageRecorder boxes;
+    ReactToDataReply(ClassifyReply(""), fixture.session);
+    ReactToDataReply(ClassifyReply(R"({"zt":5})"), fixture.session);
+    ReactToDataReply(ClassifyReply(R"({"zt":3})"), fixture.session);
+    ASSERT_EQ(boxes.entries.size(), 2);
+    EXPECT_EQ(boxes.entries[0].kind, "error");
+    EXPECT_EQ(boxes.entries[0].text, "网络可能异常");
+    EXPECT_EQ(boxes.entries[1].kind, "info");
+    EXPECT_EQ(boxes.entries[1].text, "无该日期的数据");
+    EXPECT_TRUE(fixture.session.isAccountRevoked());
 }

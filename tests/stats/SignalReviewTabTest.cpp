@@ -382,7 +382,8 @@ TEST_F(SignalReviewTabTest, AnEndedSessionEndsTheProgramFromAChartToo)
     failingCharts = QStringList{"qh_boli"};
     failedChart = R"({"zt":3})";
     query();
-    EXPECT_EQ(exits.codes, std::vector<int>{0});
+    EXPECT_EQ(revocations.texts, QStringList{"账号已在其它地点登陆,可重新登陆!"});
+    EXPECT_TRUE(exits.codes.empty());
     // The program ends here; no further chart is asked for.
     EXPECT_EQ(transport.codes(), kWholeRun.mid(0, 5));
 }

@@ -7,6 +7,7 @@
 #include "testing/FakeClock.h"
 #include "testing/FakeTransport.h"
 #include "testing/MessageRecorder.h"
+#include "testing/RevocationRecorder.h"
 #include "testing/TestEnvironment.h"
 
 #include <QMdiArea>
@@ -40,6 +41,7 @@ struct StatisticsEnvironment {
     FakeTransport transport;
     settings::AlertSettings alerts;
     session::Session session{transport, alerts};
+    RevocationRecorder revocations{session};
     QMdiArea frame;
     stats::StatisticsWindow* window = nullptr; // owned by the frame
 };

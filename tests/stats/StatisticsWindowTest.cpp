@@ -345,7 +345,8 @@ struct StatusCase
     QByteArray reply;
     const char* kind; // of the message, "" for none
     const char* message;
-    bool exits;
+    const char* revokedWith; // the account's end, "" for none
+
     // The tab's data flag after the reply: red, or the time of this answer.
     bool stale;
     const char* flagText;
@@ -356,12 +357,13 @@ std::vector<StatusCase> StatusRows()
     return {
         // The grid was emptied for the query: a failure is all the flag tells, not the time of
         // rows no longer on show.
-        {"no reply", "", "error", "网络可能异常", false, true, "获取失败 10:05:00"},
-        {"no data", R"({"zt":5})", "info", "无该日期的数据", false, false, "数据 10:05:00"},
-        {"elsewhere", R"({"zt":3})", "info", "账号已在其它地点登陆,可重新登陆!", true, false, ""},
-        {"other status", R"({"zt":7,"data":[]})", "", "", false, true, "获取失败 10:05:00"},
-        {"not JSON", "<html>busy</html>", "", "", false, true, "获取失败 10:05:00"},
-        {"no data member", R"({"zt":0})", "", "", false, false, "数据 10:05:00"},
+        {"no reply", "", "error", "网络可能异常", "", true, "获取失败 10:05:00"},
+        {"no data", R"({"zt":5})", "info", "无该日期的数据", "", false, "数据 10:05:00"},
+        // Told by the end of the program, not by the window.
+        {"elsewhere", R"({"zt":3})", "", "", "账号已在其它地点登陆,可重新登陆!", false, ""},
+        {"other status", R"({"zt":7,"data":[]})", "", "", "", true, "获取失败 10:05:00"},
+        {"not JSON", "<html>busy</html>", "", "", "", true, "获取失败 10:05:00"},
+        {"no data member", R"({"zt":0})", "", "", "", false, "数据 10:05:00"},
     };
 }
 
@@ -405,7 +407,8 @@ TEST_P(StatusHandling, OfTheNeedleRecords)
     } else {
         EXPECT_TRUE(boxes.entries.isEmpty());
     }
-    EXPECT_EQ(exits.codes, c.exits ? std::vector<int>{0} : std::vector<int>{});
+    EXPECT_EQ(revocations.texts, *c.revokedWith ? QStringList{c.revokedWith} : QStringList{});
+    EXPECT_TRUE(exits.codes.empty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(flag->stale(), c.stale);
     EXPECT_EQ(flag->text(), QString::fromUtf8(c.flagText));

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace orvandel::features {
+
+// The chart queries and what became of them: "orvandel.chart", beside the chart windows' own lines.
+Q_DECLARE_LOGGING_CATEGORY(lcChartFeed)
+
+} // namespace orvandel::features
