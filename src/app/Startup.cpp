@@ -8,6 +8,7 @@
 #include "platform/widgets/MessageBoxes.h"
 #include "protocol/http/HttpTransport.h"
 #include "session/LoginDialog.h"
+#include "session/RememberedLogin.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 
@@ -17,6 +18,12 @@
 #include <memory>
 
 namespace orvandel::app {
+namespace {
+
+// How long the end of the program waits for the keyring's answers to its last writes.
+constexpr std::chrono::seconds kKeyringWritesAtTheEnd{5};
+
+} // namespace
 
 void IdentifyApplication()
 {
@@ -61,9 +68,10 @@ int RunProgram(protocol::Transport* transport)
             mainWindow->show();
         }
     }
-    if (!mainWindow)
-        return 0;
-    return QApplication::exec();
+    const int code = mainWindow ? QApplication::exec() : 0;
+    // A login remembered just before the end still reaches the keyring.
+    session.rememberedLogin().finishWrites(kKeyringWritesAtTheEnd);
+    return code;
 }
 
 } // namespace orvandel::app

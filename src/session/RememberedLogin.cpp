@@ -4,6 +4,9 @@
 #include "session/Logging.h"
 #include "settings/SettingsStore.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <utility>
 
 namespace orvandel::session {
@@ -70,7 +73,9 @@ void RememberedLogin::save(const QString& phone, const QString& password, bool r
 void RememberedLogin::keepInKeyring(const QString& phone, const QString& password, OnFailure onFailure)
 {
     platform::Keyring::current().write(
-        phone, password, this, [this, phone, password, onFailure](const platform::KeyringAnswer& answer) {
+        phone, password, this,
+        [this, phone, password, onFailure, counted = countWrite()](const platform::KeyringAnswer& answer) {
+            counted();
             // A later login may have remembered another account in the meantime.
             if (stored(settings::kPhone) != phone)
                 return;
@@ -106,13 +111,36 @@ void RememberedLogin::forget(const QString& phone)
 {
     if (phone.isEmpty())
         return;
-    platform::Keyring::current().remove(phone, this, [this](const platform::KeyringAnswer& answer) {
+    platform::Keyring::current().remove(phone, this, [this, counted = countWrite()](const platform::KeyringAnswer& answer) {
+        counted();
         if (answer.status == Status::NoKeyring)
             noteNoKeyring(answer.reason);
         else if (answer.status == Status::Failed)
             qCWarning(lcSession).noquote()
                 << "The keyring failed to remove a forgotten account's password (" + answer.reason + ")";
     });
+}
+
+std::function<void()> RememberedLogin::countWrite()
+{
+    ++writesPending_;
+    return [this] {
+        if (--writesPending_ == 0)
+            emit writesFinished();
+    };
+}
+
+void RememberedLogin::finishWrites(std::chrono::milliseconds bound)
+{
+    if (!writing())
+        return;
+    qCInfo(lcSession) << "waiting for the keyring to answer" << writesPending_ << "writes before the end";
+    QEventLoop loop;
+    connect(this, &RememberedLogin::writesFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(bound, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (writing())
+        qCWarning(lcSession) << "the keyring did not answer" << writesPending_ << "writes before the end";
 }
 
 void RememberedLogin::noteNoKeyring(const QString& reason)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 namespace orvandel::session {
@@ -35,7 +36,19 @@ public:
     // the password leaves the file without one.
     void save(const QString& phone, const QString& password, bool remember);
 
+    // Whether a write or a removal still waits for the keyring's answer.
+    bool writing() const { return writesPending_ > 0; }
+    // At the end of the program: lets the keyring answer the writes and removals still on their
+    // way, for at most `bound`, so that a login saved just before the end is not cut off.
+    void finishWrites(std::chrono::milliseconds bound);
+
+signals:
+    void writesFinished();
+
 private:
+    // Counts a write or removal in until its answer.
+    std::function<void()> countWrite();
+
     // What a keyring that exists but failed to take the password leaves in the file.
     enum class OnFailure
     {
@@ -49,6 +62,7 @@ private:
     void noteNoKeyring(const QString& reason);
 
     bool toldNoKeyring_ = false;
+    int writesPending_ = 0;
 };
 
 } // namespace orvandel::session

@@ -5,6 +5,7 @@
 #include "testing/TestEnvironment.h"
 
 #include <QMap>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,27 @@ TEST_F(RememberedLoginTest, TheFileKeepsItsPasswordUntilTheKeyringConfirms)
     keyring.answer();
     EXPECT_TRUE(LoadRememberedCredentials().password.isEmpty());
     EXPECT_EQ(keyring.secrets.value(kPhone), QStringLiteral("new"));
+}
+
+TEST_F(RememberedLoginTest, TheEndOfTheProgramLetsTheKeyringAnswerItsLastWrites)
+{
+    SaveRememberedCredentials(kPhone, QStringLiteral("old"), true);
+    remembered.save(kOther, QStringLiteral("new"), true); // forgets 139… and writes 138…
+    ASSERT_TRUE(remembered.writing());
+    // The keyring answers while the end waits, from the event loop.
+    QTimer::singleShot(0, [this] { keyring.answer(); });
+    remembered.finishWrites(std::chrono::seconds(60));
+    EXPECT_FALSE(remembered.writing());
+    EXPECT_EQ(keyring.secrets, (Secrets{{kOther, QStringLiteral("new")}}));
+    EXPECT_TRUE(LoadRememberedCredentials().password.isEmpty());
+
+    // One that never answers holds the end no longer than the bound.
+    remembered.save(kOther, QStringLiteral("newer"), true);
+    remembered.finishWrites(std::chrono::milliseconds(1));
+    EXPECT_TRUE(remembered.writing());
+    EXPECT_TRUE(sessionLines().last().contains(QStringLiteral("did not answer 1 writes")));
+    keyring.answer();
+    EXPECT_FALSE(remembered.writing());
 }
 
 TEST_F(RememberedLoginTest, LoadingReadsTheKeyringOrMovesTheFilesPasswordIntoIt)
