@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static orvandel::settings::AlertSettings settings;
-    static auto& alerts = *new orvandel::alerts::SignalAlerts(settings, {});
+    static auto& feed = *new orvandel::features::SignalFeed(settings);
+    static auto& alerts = *new orvandel::alerts::SignalAlerts(feed, {});
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
@@ -49,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (signal->code.isEmpty())
             __builtin_trap();
     }
-    alerts.handle(bytes);
-    alerts.handle(bytes.split('\n'));
+    feed.handle(bytes);
+    feed.handle(bytes.split('\n'));
     if (alerts.popupCount() > orvandel::alerts::SignalAlerts::kMaxOpenPopups)
         __builtin_trap();
 

@@ -3,7 +3,7 @@
 // outside the timing, so the count stays low as in normal use.
 #include "alerts/AlertPopup.h"
 #include "alerts/SignalAlerts.h"
-#include "alerts/SignalChannel.h"
+#include "features/SignalChannel.h"
 #include "settings/AlertSettings.h"
 #include "testing/ToneRecorder.h"
 #include "testing/TestEnvironment.h"
@@ -24,16 +24,17 @@ void DatagramToPopUp(benchmark::State& state)
 {
     test::ToneRecorder silence; // no sound from a benchmark
     settings::AlertSettings settings;
-    alerts::SignalAlerts alerts(settings, {});
-    alerts::SignalChannel channel;
+    features::SignalFeed feed(settings);
+    alerts::SignalAlerts alerts(feed, {});
+    features::SignalChannel channel;
     if (!channel.open(0)) {
         state.SkipWithError("no free UDP port");
         return;
     }
     const test::HeldPort noService(test::HeldPort::Kind::Udp);
     channel.setService(QStringLiteral("127.0.0.1"), noService.number());
-    QObject::connect(&channel, &alerts::SignalChannel::datagramsArrived, &alerts,
-                     qOverload<const QList<QByteArray>&>(&alerts::SignalAlerts::handle));
+    QObject::connect(&channel, &features::SignalChannel::datagramsArrived, &feed,
+                     qOverload<const QList<QByteArray>&>(&features::SignalFeed::handle));
     QUdpSocket service;
     service.bind(QHostAddress::LocalHost, 0);
     const QByteArray datagram = R"({"pcode":"qh_boli","s":1,"dv":72,"time":"09:21"})";
@@ -59,12 +60,13 @@ void FloodOfAThousand(benchmark::State& state)
 {
     test::ToneRecorder silence; // no sound from a benchmark
     settings::AlertSettings settings;
-    alerts::SignalAlerts alerts(settings, {});
+    features::SignalFeed feed(settings);
+    alerts::SignalAlerts alerts(feed, {});
     QList<QByteArray> flood;
     for (int i = 0; i < 1000; ++i)
         flood.append(QStringLiteral(R"({"pcode":"qh_boli","s":1,"dv":72,"time":"%1"})").arg(i).toUtf8());
     for (auto _ : state) {
-        alerts.handle(flood);
+        feed.handle(flood);
         QCoreApplication::processEvents();
     }
 }

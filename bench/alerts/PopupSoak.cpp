@@ -32,12 +32,12 @@ double ResidentMegabytes()
 
 // Shows `count` signals, a few at a time as they come in a busy minute, and ends every pop-up:
 // every second one by its close button, the others by 查 看.
-void ShowAndEnd(alerts::SignalAlerts& alerts, int count)
+void ShowAndEnd(features::SignalFeed& feed, alerts::SignalAlerts& alerts, int count)
 {
     const char* codes[] = {"qh_boli", "qh_pta", "qh_chunjian", "qh_luowengang"};
     for (int i = 0; i < count; i += 4) {
         for (int k = 0; k < 4; ++k) {
-            alerts.handle(QStringLiteral(R"({"pcode":"%1","s":%2,"dv":%3,"time":"%4:%5"})")
+            feed.handle(QStringLiteral(R"({"pcode":"%1","s":%2,"dv":%3,"time":"%4:%5"})")
                               .arg(QLatin1String(codes[k]))
                               .arg((i + k) % 2)
                               .arg((i + k) % 3 == 0 ? 80 : -1)
@@ -69,13 +69,14 @@ int main(int argc, char** argv)
     test::ToneRecorder silence; // no sound from a benchmark
     settings::AlertSettings settings;
     int viewed = 0;
-    alerts::SignalAlerts alerts(settings, [&viewed](const QString&, const QString&, const QString&) { ++viewed; });
+    features::SignalFeed feed(settings);
+    alerts::SignalAlerts alerts(feed, [&viewed](const QString&, const QString&, const QString&) { ++viewed; });
 
-    ShowAndEnd(alerts, 1000); // warm-up: fonts, styles, allocator pools
+    ShowAndEnd(feed, alerts, 1000); // warm-up: fonts, styles, allocator pools
     const double warm = ResidentMegabytes();
     std::printf("after warm-up (1000 pop-ups): %.2f MB\n", warm);
     for (int t = 1; t <= thousands; ++t) {
-        ShowAndEnd(alerts, 1000);
+        ShowAndEnd(feed, alerts, 1000);
         std::printf("after %d more thousand: %.2f MB\n", t, ResidentMegabytes());
     }
     const double growth = (ResidentMegabytes() - warm) / thousands;

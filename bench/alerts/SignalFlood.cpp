@@ -9,7 +9,7 @@
 // keeps everything cannot take the machine's memory.
 #include "alerts/AlertPopup.h"
 #include "alerts/SignalAlerts.h"
-#include "alerts/SignalChannel.h"
+#include "features/SignalChannel.h"
 #include "settings/AlertSettings.h"
 #include "testing/ToneRecorder.h"
 
@@ -215,8 +215,9 @@ int main(int argc, char** argv)
 
     test::ToneRecorder silence; // no sound from a benchmark
     settings::AlertSettings settings;
-    alerts::SignalAlerts alerts(settings, {});
-    alerts::SignalChannel channel;
+    features::SignalFeed feed(settings);
+    alerts::SignalAlerts alerts(feed, {});
+    features::SignalChannel channel;
     if (!channel.open(0)) {
         std::fprintf(stderr, "no UDP port\n");
         return 1;
@@ -229,20 +230,20 @@ int main(int argc, char** argv)
     double handOnStartCpuMs = 0;
     qint64 longestHandOnMs = 0;
     double longestHandOnCpuMs = 0;
-    QObject::connect(&channel, &alerts::SignalChannel::datagramsArrived, [&] {
+    QObject::connect(&channel, &features::SignalChannel::datagramsArrived, [&] {
         handOnStartCpuMs = ThreadCpuMs();
         handOn.start();
     });
-    QObject::connect(&channel, &alerts::SignalChannel::datagramsArrived, &alerts,
-                     qOverload<const QList<QByteArray>&>(&alerts::SignalAlerts::handle));
-    QObject::connect(&channel, &alerts::SignalChannel::datagramsArrived, [&] {
+    QObject::connect(&channel, &features::SignalChannel::datagramsArrived, &feed,
+                     qOverload<const QList<QByteArray>&>(&features::SignalFeed::handle));
+    QObject::connect(&channel, &features::SignalChannel::datagramsArrived, [&] {
         longestHandOnMs = std::max(longestHandOnMs, handOn.elapsed());
         longestHandOnCpuMs = std::max(longestHandOnCpuMs, ThreadCpuMs() - handOnStartCpuMs);
     });
     channel.filterBy(&settings);
     channel.setService(QStringLiteral("127.0.0.1"), heartbeats.localPort());
     unsigned long long handedOn = 0;
-    QObject::connect(&channel, &alerts::SignalChannel::datagramsArrived,
+    QObject::connect(&channel, &features::SignalChannel::datagramsArrived,
                      [&handedOn](const QList<QByteArray>& datagrams) { handedOn += datagrams.size(); });
 
     // Warm-up: as many pop-ups as can be open, shown and closed, as a program that has shown

@@ -4,7 +4,7 @@
 
 namespace orvandel::alerts {
 
-// The signal channel's log lines ("orvandel.alerts").
+// The pop-ups' and the desktop notifications' log lines ("orvandel.alerts").
 Q_DECLARE_LOGGING_CATEGORY(lcAlerts)
 
 } // namespace orvandel::alerts

@@ -1,29 +1,10 @@
 #include "alerts/Signal.h"
 
 #include "engine/drawing/Colours.h"
-#include "settings/AlertSettings.h"
 
 namespace orvandel::alerts {
 
 using protocol::SignalKind;
-
-bool ShouldAlert(int value, const settings::AlertSettings& settings)
-{
-    const std::optional<SignalKind> kind = protocol::KindOfValue(value);
-    if (!kind)
-        return false;
-    switch (*kind) {
-    case SignalKind::LongShort:
-        return settings.longShortAlertsOn() &&
-               (value >= settings.upperThreshold() || value <= settings.lowerThreshold());
-    case SignalKind::Needle:
-        return settings.longShortAlertsOn();
-    case SignalKind::TurningPoint:
-    case SignalKind::Breakout:
-        return settings.turningPointAlertsOn();
-    }
-    return false;
-}
 
 SignalMark MarkOf(int direction, int value)
 {

@@ -2,7 +2,8 @@
 
 #include "alerts/AlertPopup.h"
 #include "alerts/DesktopNotifier.h"
-#include "protocol/VarietyCatalogue.h"
+#include "features/SignalChannel.h"
+#include "platform/widgets/Tone.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -12,9 +13,15 @@
 
 namespace orvandel::alerts {
 
-SignalAlerts::SignalAlerts(const settings::AlertSettings& settings, ViewHandler view, QObject* parent)
-    : QObject(parent), settings_(settings), view_(std::move(view))
+static_assert(features::SignalChannel::kMostKept == SignalAlerts::kMaxOpenPopups,
+              "a batch keeps what its pop-ups can show");
+
+SignalAlerts::SignalAlerts(features::SignalFeed& feed, ViewHandler view, QObject* parent)
+    : QObject(parent), view_(std::move(view))
 {
+    connect(&feed, &features::SignalFeed::beepDue, this,
+            [] { platform::Tone::current().play(features::BeepGate::kHertz, features::BeepGate::kMilliseconds); });
+    connect(&feed, &features::SignalFeed::signalsPassed, this, &SignalAlerts::present);
     notificationTimer_ = new QTimer(this);
     notificationTimer_->setSingleShot(true);
     notificationTimer_->setInterval(kNotificationIntervalMs);
@@ -49,21 +56,8 @@ void SignalAlerts::setNotifications(DesktopNotifier* notifier, OutOfSight outOfS
     }
 }
 
-void SignalAlerts::handle(const QList<QByteArray>& datagrams)
+void SignalAlerts::present(const QList<Named>& passed)
 {
-    QList<Named> passed;
-    const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
-    for (const QByteArray& datagram : datagrams) {
-        std::optional<Signal> signal = protocol::DecodeSignalDatagram(datagram);
-        if (!signal || !ShouldAlert(signal->value, settings_))
-            continue;
-        // The beep comes first: a signal of a variety the catalogue lacks still rings.
-        beep_.beep();
-        const int index = catalogue.indexOfCode(signal->code);
-        if (index < 0)
-            continue;
-        passed.append({std::move(*signal), catalogue.nameAt(index)});
-    }
     const auto newest = passed.size() > kMaxOpenPopups ? passed.end() - kMaxOpenPopups : passed.begin();
     for (auto it = newest; it != passed.end(); ++it)
         open(it->signal, it->name);

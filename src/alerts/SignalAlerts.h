@@ -1,7 +1,7 @@
 #pragma once
 
-#include "alerts/BeepGate.h"
 #include "alerts/Signal.h"
+#include "features/SignalFeed.h"
 
 #include <QList>
 #include <QObject>
@@ -11,18 +11,13 @@ class QTimer;
 
 #include <functional>
 
-namespace orvandel::settings {
-class AlertSettings;
-}
-
 namespace orvandel::alerts {
 
 class AlertPopup;
 class DesktopNotifier;
 
-// What becomes of a pushed signal: the user's settings filter it, a beep sounds (at most one
-// every three seconds), and a pop-up opens at the lower right of the screen, each further one
-// a little higher. At most twenty pop-ups are open: a new one past that closes the oldest, so
+// How the signals that passed the feed are shown: the beep sounds when the feed says it is due,
+// and a pop-up opens at the lower right of the screen, each further one a little higher. At most twenty pop-ups are open: a new one past that closes the oldest, so
 // that a flood of signals can neither bury the desktop nor use up the program's memory.
 //
 // While the main window is out of sight, the signals also go to one desktop notification that
@@ -46,29 +41,23 @@ public:
     // notifications.
     using OutOfSight = std::function<bool()>;
 
-    SignalAlerts(const settings::AlertSettings& settings, ViewHandler view, QObject* parent = nullptr);
+    SignalAlerts(features::SignalFeed& feed, ViewHandler view, QObject* parent = nullptr);
     ~SignalAlerts() override;
 
     // The notifier belongs to the caller; either may go first. What is open on the desktop is
     // closed when these alerts go.
     void setNotifications(DesktopNotifier* notifier, OutOfSight outOfSight);
 
-    // Datagrams that arrived together, oldest first. Each is filtered and may beep; of those
-    // that pass, only the newest twenty open pop-ups (the older ones would be closed at once).
-    void handle(const QList<QByteArray>& datagrams);
-    void handle(const QByteArray& datagram) { handle(QList<QByteArray>{datagram}); }
-
     // The open pop-ups, oldest first.
     QList<AlertPopup*> popups() const;
     int popupCount() const { return static_cast<int>(popups_.size()); }
 
 private:
-    struct Named
-    {
-        Signal signal;
-        QString name;
-    };
+    using Named = features::PassedSignal;
 
+    // Signals that passed together, oldest first: only the newest twenty open pop-ups (the older
+    // ones would be closed at once).
+    void present(const QList<Named>& passed);
     void open(const Signal& signal, const QString& name);
     // `count` more signals arrived out of sight, `newest` the last of them, shown by `popup`.
     void tellDesktop(int count, const Named& newest, AlertPopup* popup);
@@ -78,7 +67,6 @@ private:
     void place(AlertPopup* popup, int below) const;
     void onPopupEnded(AlertPopup* popup, bool viewed);
 
-    const settings::AlertSettings& settings_;
     ViewHandler view_;
     QPointer<DesktopNotifier> notifier_;
     OutOfSight outOfSight_;
@@ -89,7 +77,6 @@ private:
     QPointer<AlertPopup> notifiedPopup_; // that signal's pop-up
     bool notificationOutdated_ = false;
     bool evicting_ = false; // the oldest pop-up is closing to make room
-    BeepGate beep_;
     QList<QPointer<AlertPopup>> popups_; // open ones, oldest first
 };
 

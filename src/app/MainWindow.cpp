@@ -2,7 +2,8 @@
 
 #include "alerts/DesktopNotifier.h"
 #include "alerts/SignalAlerts.h"
-#include "alerts/SignalChannel.h"
+#include "features/SignalChannel.h"
+#include "features/SignalFeed.h"
 #include "app/GroupPicture.h"
 #include "app/Logging.h"
 #include "chart/ChartWindowOpener.h"
@@ -337,23 +338,22 @@ void MainWindow::openVarietyChart(QAction* item)
 // announces itself; a second one finds the port taken and stays silent.
 void MainWindow::startSignalAlerts()
 {
+    signalFeed_ = new features::SignalFeed(session_.alertSettings(), this);
     signalAlerts_ = new alerts::SignalAlerts(
-        session_.alertSettings(),
+        *signalFeed_,
         [this](const QString& name, const QString& code, const QString& time) { viewSignal(name, code, time); },
         this);
     signalAlerts_->setNotifications(new alerts::DesktopNotifier(QDBusConnection::sessionBus(), this),
                                     [this] { return !isVisible() || isMinimized(); });
 
-    signalChannel_ = new alerts::SignalChannel(this);
     const platform::Endpoints endpoints = platform::endpoints();
-    if (!signalChannel_->open(endpoints.signalPort))
-        return;
-    connect(signalChannel_, &alerts::SignalChannel::datagramsArrived, signalAlerts_,
-            qOverload<const QList<QByteArray>&>(&alerts::SignalAlerts::handle));
-    signalChannel_->filterBy(&session_.alertSettings());
-    signalChannel_->setService(endpoints.serviceHost, endpoints.heartbeatPort);
-    if (session_.isFirstInstance())
-        signalChannel_->startHeartbeats(session_.account().phone);
+    signalFeed_->listen(endpoints.signalPort, endpoints.serviceHost, endpoints.heartbeatPort, session_.account().phone,
+                        session_.isFirstInstance());
+}
+
+features::SignalChannel* MainWindow::signalChannel() const
+{
+    return signalFeed_->channel();
 }
 
 void MainWindow::viewSignal(const QString& name, const QString& code, const QString& time)

@@ -22,9 +22,11 @@ class StatisticsWindow;
 
 namespace orvandel::alerts {
 class SignalAlerts;
-class SignalChannel;
 }
-
+namespace orvandel::features {
+class SignalChannel;
+class SignalFeed;
+}
 
 namespace orvandel::app {
 
@@ -75,7 +77,7 @@ public:
     void toggleVisibility();
 
     // The pushed-signal side: the channel (closed when its port was taken) and the alerts.
-    alerts::SignalChannel* signalChannel() const { return signalChannel_; }
+    features::SignalChannel* signalChannel() const;
     alerts::SignalAlerts* signalAlerts() const { return signalAlerts_; }
 
 signals:
@@ -109,7 +111,7 @@ private:
     QTimer* loginAgeTimer_ = nullptr;
     QSystemTrayIcon* trayIcon_ = nullptr; // absent where the desktop has no tray
     QLabel* groupPicture_ = nullptr;
-    alerts::SignalChannel* signalChannel_ = nullptr;
+    features::SignalFeed* signalFeed_ = nullptr;
     alerts::SignalAlerts* signalAlerts_ = nullptr;
     int loginAgeTicks_ = 0;
     bool terminating_ = false;

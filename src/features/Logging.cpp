@@ -3,5 +3,6 @@
 namespace orvandel::features {
 
 Q_LOGGING_CATEGORY(lcChartFeed, "orvandel.chart")
+Q_LOGGING_CATEGORY(lcSignals, "orvandel.alerts")
 
 } // namespace orvandel::features

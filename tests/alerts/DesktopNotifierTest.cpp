@@ -280,7 +280,7 @@ struct NotifiedSignalAlertsTest : NotificationsTest
         if (IsSkipped() || HasFatalFailure())
             return;
         alerts = std::make_unique<SignalAlerts>(
-            settings, [this](const QString&, const QString&, const QString& time) { viewed << time; });
+            feed, [this](const QString&, const QString&, const QString& time) { viewed << time; });
         alerts->setNotifications(notifier.get(), [this] { return outOfSight; });
     }
     void TearDown() override
@@ -292,6 +292,7 @@ struct NotifiedSignalAlertsTest : NotificationsTest
     test::FakeClock clock{QDateTime(QDate(2026, 12, 9), QTime(9, 30))};
     test::ToneRecorder tone;
     settings::AlertSettings settings;
+    features::SignalFeed feed{settings};
     bool outOfSight = true;
     QStringList viewed;
     std::unique_ptr<SignalAlerts> alerts;
@@ -304,14 +305,14 @@ TEST_F(NotifiedSignalAlertsTest, AFloodIsOneNotificationThatSaysHowManyArrived)
     QList<QByteArray> flood;
     for (int i = 0; i < 1000; ++i)
         flood.append(Datagram(QString::number(i)));
-    alerts->handle(flood);
+    feed.handle(flood);
     // More bursts right after: told in the same notification's place, once, when the interval
     // is over.
     for (int burst = 0; burst < 50; ++burst) {
         QList<QByteArray> more;
         for (int i = 0; i < 10; ++i)
             more.append(Datagram(QStringLiteral("b%1").arg(burst)));
-        alerts->handle(more);
+        feed.handle(more);
     }
     ASSERT_TRUE(shownAtLeast(2));
     EXPECT_EQ(service.shown.size(), 2);
@@ -325,7 +326,7 @@ TEST_F(NotifiedSignalAlertsTest, AFloodIsOneNotificationThatSaysHowManyArrived)
 
 TEST_F(NotifiedSignalAlertsTest, ClosingOrViewingItsPopUpTakesTheNotificationAway)
 {
-    alerts->handle(Datagram(QStringLiteral("09:21")));
+    feed.handle(Datagram(QStringLiteral("09:21")));
     ASSERT_TRUE(shownAtLeast(1));
     EXPECT_EQ(service.shown[0].body, QStringLiteral("多  品种：玻璃  时间：09:21"));
     ASSERT_EQ(alerts->popupCount(), 1);
@@ -335,7 +336,7 @@ TEST_F(NotifiedSignalAlertsTest, ClosingOrViewingItsPopUpTakesTheNotificationAwa
     EXPECT_TRUE(service.open.isEmpty());
 
     // The next signal is told afresh, counted from one; viewing its pop-up takes it away too.
-    alerts->handle(Datagram(QStringLiteral("09:36")));
+    feed.handle(Datagram(QStringLiteral("09:36")));
     ASSERT_TRUE(shownAtLeast(2));
     EXPECT_EQ(service.shown[1].replacesId, 0u);
     EXPECT_EQ(service.shown[1].body, QStringLiteral("多  品种：玻璃  时间：09:36"));
@@ -349,7 +350,7 @@ TEST_F(NotifiedSignalAlertsTest, ClosingOrViewingItsPopUpTakesTheNotificationAwa
 TEST_F(NotifiedSignalAlertsTest, EitherMayGoFirst)
 {
     // The alerts go while their notification is on the desktop, whose action then comes in.
-    alerts->handle(Datagram(QStringLiteral("09:21")));
+    feed.handle(Datagram(QStringLiteral("09:21")));
     ASSERT_TRUE(shownAtLeast(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.lastId != 0; }, 5000));
     const uint id = service.lastId;
@@ -360,10 +361,10 @@ TEST_F(NotifiedSignalAlertsTest, EitherMayGoFirst)
     EXPECT_TRUE(viewed.isEmpty());
 
     // The notifier goes first; the alerts then neither tell it nor close through it.
-    alerts = std::make_unique<SignalAlerts>(settings, nullptr);
+    alerts = std::make_unique<SignalAlerts>(feed, nullptr);
     alerts->setNotifications(notifier.get(), [] { return true; });
     notifier.reset();
-    alerts->handle(Datagram(QStringLiteral("09:36")));
+    feed.handle(Datagram(QStringLiteral("09:36")));
     EXPECT_EQ(alerts->popupCount(), 1);
     alerts.reset();
 }
@@ -371,9 +372,9 @@ TEST_F(NotifiedSignalAlertsTest, EitherMayGoFirst)
 TEST_F(NotifiedSignalAlertsTest, InSightNothingGoesToTheDesktop)
 {
     outOfSight = false;
-    alerts->handle(Datagram(QStringLiteral("09:21")));
+    feed.handle(Datagram(QStringLiteral("09:21")));
     outOfSight = true;
-    alerts->handle(Datagram(QStringLiteral("09:36")));
+    feed.handle(Datagram(QStringLiteral("09:36")));
     // Calls reach the service in the order they were made: one before this would be first.
     ASSERT_TRUE(shownAtLeast(1));
     EXPECT_EQ(service.shown[0].body, QStringLiteral("多  品种：玻璃  时间：09:36"));

@@ -50,7 +50,8 @@ struct SignalAlertsTest : ::testing::Test {
     test::ToneRecorder tone;
     settings::AlertSettings settings;
     std::vector<Viewed> viewed;
-    SignalAlerts alerts{settings, [this](const QString& name, const QString& code, const QString& time) {
+    features::SignalFeed feed{settings};
+    SignalAlerts alerts{feed, [this](const QString& name, const QString& code, const QString& time) {
                             viewed.push_back({name, code, time});
                         }};
 
@@ -61,7 +62,7 @@ struct SignalAlertsTest : ::testing::Test {
 
 TEST_F(SignalAlertsTest, APassingSignalBeepsAndOpensItsPopUp)
 {
-    alerts.handle(Datagram("qh_boli", 1, "72", "21:05"));
+    feed.handle(Datagram("qh_boli", 1, "72", "21:05"));
 
     ASSERT_EQ(tone.played.size(), 1u);
     EXPECT_EQ(tone.played[0], std::make_pair(4500, 1800));
@@ -83,7 +84,7 @@ TEST_F(SignalAlertsTest, APassingSignalBeepsAndOpensItsPopUp)
 
 TEST_F(SignalAlertsTest, AShortMarkIsDrawnGreen)
 {
-    alerts.handle(Datagram("qh_boli", 0, "-1"));
+    feed.handle(Datagram("qh_boli", 0, "-1"));
     ASSERT_EQ(alerts.popupCount(), 1);
     EXPECT_EQ(alerts.popups().first()->markText(), QString::fromUtf8("针"));
     EXPECT_TRUE(DrawnIn(Control<QLabel>(alerts.popups().first(), "lbl_dk"), QColor(0, 128, 0)));
@@ -92,7 +93,7 @@ TEST_F(SignalAlertsTest, AShortMarkIsDrawnGreen)
 TEST_F(SignalAlertsTest, FilteredOutSignalsNeitherBeepNorOpen)
 {
     settings.setTurningPointAlertsOn(false);
-    alerts.handle({Datagram("qh_boli", 1, "64"), Datagram("qh_boli", 1, "0"), Datagram("qh_boli", 0, "-2"),
+    feed.handle({Datagram("qh_boli", 1, "64"), Datagram("qh_boli", 1, "0"), Datagram("qh_boli", 0, "-2"),
                    Datagram("qh_boli", 0, "\"abc\""), Datagram("qh_boli", 0, "-3"), QByteArray("junk")});
     EXPECT_TRUE(tone.played.empty());
     EXPECT_EQ(alerts.popupCount(), 0);
@@ -100,32 +101,32 @@ TEST_F(SignalAlertsTest, FilteredOutSignalsNeitherBeepNorOpen)
 
 TEST_F(SignalAlertsTest, AnUnknownVarietyBeepsWithoutAPopUp)
 {
-    alerts.handle(Datagram("qh_nothing", 1, "72"));
+    feed.handle(Datagram("qh_nothing", 1, "72"));
     EXPECT_EQ(tone.played.size(), 1u);
     EXPECT_EQ(alerts.popupCount(), 0);
 }
 
 TEST_F(SignalAlertsTest, OneBeepForAlertsWithinThreeSeconds)
 {
-    alerts.handle(Datagram("qh_boli", 1, "72"));
+    feed.handle(Datagram("qh_boli", 1, "72"));
     clock.advance(1000);
-    alerts.handle(Datagram("qh_pta", 0, "30"));
+    feed.handle(Datagram("qh_pta", 0, "30"));
     EXPECT_EQ(tone.played.size(), 1u);
     EXPECT_EQ(alerts.popupCount(), 2);
 
     clock.advance(2000); // three seconds after the first beep
-    alerts.handle(Datagram("qh_pta", 0, "-1"));
+    feed.handle(Datagram("qh_pta", 0, "-1"));
     EXPECT_EQ(tone.played.size(), 2u);
 
     clock.advance(-60000); // the clock put back: the gate opens rather than staying shut
-    alerts.handle(Datagram("qh_pta", 0, "-1"));
+    feed.handle(Datagram("qh_pta", 0, "-1"));
     EXPECT_EQ(tone.played.size(), 3u);
 }
 
 TEST_F(SignalAlertsTest, PopUpsStackUpwardsAndACloseFreesItsPlace)
 {
     for (const char* code : {"qh_boli", "qh_pta", "qh_chunjian"})
-        alerts.handle(Datagram(code, 1, "72"));
+        feed.handle(Datagram(code, 1, "72"));
     const QList<AlertPopup*> popups = alerts.popups();
     ASSERT_EQ(popups.size(), 3);
     const QRect area = workArea();
@@ -140,7 +141,7 @@ TEST_F(SignalAlertsTest, PopUpsStackUpwardsAndACloseFreesItsPlace)
     popups[0]->close();
     popups[1]->close();
     EXPECT_EQ(alerts.popupCount(), 1);
-    alerts.handle(Datagram("qh_boli", 0, "0"));
+    feed.handle(Datagram("qh_boli", 0, "0"));
     ASSERT_EQ(alerts.popupCount(), 2);
     EXPECT_EQ(alerts.popups().last()->frameGeometry().top(), area.top() + area.height() - 2 * step);
 }
@@ -151,7 +152,7 @@ TEST_F(SignalAlertsTest, PopUpsPileUpAtTheTopLimitAndTheOldestGivesWayPastTwenty
     for (int i = 0; i < SignalAlerts::kMaxOpenPopups; ++i)
         many.append(Datagram("qh_boli", 1, "72", qPrintable(QStringLiteral("09:%1").arg(i, 2, 10, QLatin1Char('0')))));
     for (const QByteArray& datagram : many)
-        alerts.handle(datagram);
+        feed.handle(datagram);
     const QRect area = workArea();
     const int step = alerts.popups().first()->frameGeometry().height() - 5;
     const int highest = area.top() + SignalAlerts::kHighestTop;
@@ -160,7 +161,7 @@ TEST_F(SignalAlertsTest, PopUpsPileUpAtTheTopLimitAndTheOldestGivesWayPastTwenty
     EXPECT_EQ(alerts.popups().last()->frameGeometry().top(), highest);
 
     const QPointer<AlertPopup> oldest = alerts.popups().first();
-    alerts.handle(Datagram("qh_pta", 0, "30", "10:00"));
+    feed.handle(Datagram("qh_pta", 0, "30", "10:00"));
     EXPECT_EQ(alerts.popupCount(), SignalAlerts::kMaxOpenPopups);
     EXPECT_TRUE(!oldest || !oldest->isVisible());
     EXPECT_EQ(alerts.popups().last()->signal().time, "10:00");
@@ -171,7 +172,7 @@ TEST_F(SignalAlertsTest, AFloodOpensOnlyTheNewestTwentyAndBeepsOnce)
     QList<QByteArray> flood;
     for (int i = 0; i < 1000; ++i)
         flood.append(Datagram("qh_boli", 1, "72", qPrintable(QString::number(i))));
-    alerts.handle(flood);
+    feed.handle(flood);
     EXPECT_EQ(tone.played.size(), 1u);
     ASSERT_EQ(alerts.popupCount(), SignalAlerts::kMaxOpenPopups);
     EXPECT_EQ(alerts.popups().first()->signal().time, "980");
@@ -180,7 +181,7 @@ TEST_F(SignalAlertsTest, AFloodOpensOnlyTheNewestTwentyAndBeepsOnce)
 
 TEST_F(SignalAlertsTest, ViewHandsOverAfterThreeHundredMilliseconds)
 {
-    alerts.handle(Datagram("qh_boli", 1, "72", "21:05"));
+    feed.handle(Datagram("qh_boli", 1, "72", "21:05"));
     QPointer<AlertPopup> popup = alerts.popups().first();
     QTest::mouseClick(Control<QPushButton>(popup, "btn_view"), Qt::LeftButton);
     EXPECT_TRUE(popup->isVisible()) << "nothing happens at the click itself";
@@ -197,7 +198,7 @@ TEST_F(SignalAlertsTest, ViewHandsOverAfterThreeHundredMilliseconds)
 
 TEST_F(SignalAlertsTest, ClosingIsNotViewing)
 {
-    alerts.handle(Datagram("qh_boli", 1, "72"));
+    feed.handle(Datagram("qh_boli", 1, "72"));
     QPointer<AlertPopup> popup = alerts.popups().first();
     popup->close();
     EXPECT_EQ(alerts.popupCount(), 0);

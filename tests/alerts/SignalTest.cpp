@@ -47,7 +47,7 @@ TEST(ShouldAlert, FollowsThresholdsAndSwitches)
         settings.setFrequency(c.frequency);
         settings.setLongShortAlertsOn(c.longShortOn);
         settings.setTurningPointAlertsOn(c.turningPointOn);
-        EXPECT_EQ(ShouldAlert(c.value, settings), c.alerts)
+        EXPECT_EQ(features::ShouldAlert(c.value, settings), c.alerts)
             << "value " << c.value << " frequency " << c.frequency << " switches " << c.longShortOn << c.turningPointOn;
     }
 }

@@ -1,6 +1,6 @@
 #include "alerts/AlertPopup.h"
 #include "alerts/SignalAlerts.h"
-#include "alerts/SignalChannel.h"
+#include "features/SignalChannel.h"
 #include "app/MainWindow.h"
 #include "chart/ChartWindow.h"
 #include "platform/widgets/Desktop.h"

@@ -17,7 +17,7 @@ namespace orvandel::settings {
 class AlertSettings;
 }
 
-namespace orvandel::alerts {
+namespace orvandel::features {
 
 // The UDP socket on which the data service pushes signals. The same socket announces the
 // account to the service every thirty seconds, so the service learns the address and port at
@@ -115,4 +115,4 @@ private:
     std::array<quint64, kDropReasons> dropped_{};
 };
 
-} // namespace orvandel::alerts
+} // namespace orvandel::features

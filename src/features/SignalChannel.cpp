@@ -1,8 +1,7 @@
-#include "alerts/SignalChannel.h"
+#include "features/SignalChannel.h"
 
-#include "alerts/Logging.h"
-#include "alerts/Signal.h"
-#include "alerts/SignalAlerts.h"
+#include "features/Logging.h"
+#include "features/SignalFeed.h"
 #include "protocol/Gbk.h"
 #include "protocol/RequestEnvelope.h"
 #include "settings/AlertSettings.h"
@@ -15,7 +14,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace orvandel::alerts {
+namespace orvandel::features {
 namespace {
 
 const char* dropReasonText(SignalChannel::Drop reason)
@@ -43,8 +42,6 @@ QHostAddress AsIPv4(const QHostAddress& address)
     return isV4 ? QHostAddress(v4) : QHostAddress();
 }
 
-static_assert(SignalChannel::kMostKept == SignalAlerts::kMaxOpenPopups,
-              "a batch keeps what its pop-ups can show");
 
 } // namespace
 
@@ -175,7 +172,7 @@ void SignalChannel::take(qint64 size, const QHostAddress& sender)
 void SignalChannel::drop(Drop reason, const QHostAddress& sender)
 {
     const QString from = sender.toString();
-    qCDebug(lcAlerts).noquote() << "signal datagram from" << from << "dropped:" << dropReasonText(reason);
+    qCDebug(lcSignals).noquote() << "signal datagram from" << from << "dropped:" << dropReasonText(reason);
     if (++dropped_[static_cast<std::size_t>(reason)] > 1)
         return;
     switch (reason) {
@@ -183,22 +180,22 @@ void SignalChannel::drop(Drop reason, const QHostAddress& sender)
         QStringList service;
         for (const QHostAddress& address : std::as_const(serviceAddresses_))
             service.append(address.toString());
-        qCWarning(lcAlerts).noquote() << "signal datagram from" << from << "dropped: not from the service at"
+        qCWarning(lcSignals).noquote() << "signal datagram from" << from << "dropped: not from the service at"
                                       << (service.isEmpty() ? QStringLiteral("(not looked up yet)")
                                                             : service.join(QStringLiteral(", ")))
                                       << "(further ones are only counted)";
         break;
     }
     case Drop::Oversize:
-        qCWarning(lcAlerts).noquote() << "signal datagram from" << from << "dropped: larger than"
+        qCWarning(lcSignals).noquote() << "signal datagram from" << from << "dropped: larger than"
                                       << protocol::kMaxDatagramSize << "bytes (further ones are only counted)";
         break;
     case Drop::Malformed:
-        qCWarning(lcAlerts).noquote()
+        qCWarning(lcSignals).noquote()
             << "signal datagram from" << from << "dropped: not a signal (further ones are only counted)";
         break;
     case Drop::Superseded:
-        qCWarning(lcAlerts).noquote() << "signals arrive faster than they are shown: only the newest"
+        qCWarning(lcSignals).noquote() << "signals arrive faster than they are shown: only the newest"
                                       << kMostKept << "of a batch are kept (further ones are only counted)";
         break;
     case Drop::Filtered:
@@ -237,7 +234,7 @@ void SignalChannel::onServiceLookedUp(const QHostInfo& info)
 {
     lookupId_ = -1;
     if (info.error() != QHostInfo::NoError) {
-        qCWarning(lcAlerts).noquote() << "looking up the service host" << serviceHost_ << "failed:" << info.errorString()
+        qCWarning(lcSignals).noquote() << "looking up the service host" << serviceHost_ << "failed:" << info.errorString()
                                       << "(the last addresses found stay in use)";
         return; // keep the addresses of the last lookup that worked
     }
@@ -248,13 +245,13 @@ void SignalChannel::onServiceLookedUp(const QHostInfo& info)
             addresses.append(v4);
     }
     if (addresses.isEmpty()) {
-        qCWarning(lcAlerts).noquote() << "the service host" << serviceHost_ << "has no IPv4 address";
+        qCWarning(lcSignals).noquote() << "the service host" << serviceHost_ << "has no IPv4 address";
         return;
     }
     QStringList found;
     for (const QHostAddress& address : std::as_const(addresses))
         found.append(address.toString());
-    qCDebug(lcAlerts).noquote() << "service host" << serviceHost_ << "is at" << found.join(QStringLiteral(", "));
+    qCDebug(lcSignals).noquote() << "service host" << serviceHost_ << "is at" << found.join(QStringLiteral(", "));
     serviceAddresses_ = addresses;
     sendHeartbeat();
 }
@@ -267,9 +264,9 @@ void SignalChannel::sendHeartbeat()
         protocol::RequestEnvelope(protocol::RequestCode::PresenceHeartbeat, phone_).serialize();
     const QString to = QStringLiteral("%1:%2").arg(serviceAddresses_.first().toString()).arg(heartbeatPort_);
     if (socket_->writeDatagram(protocol::ToGbk(heartbeat), serviceAddresses_.first(), heartbeatPort_) < 0)
-        qCWarning(lcAlerts).noquote() << "heartbeat to" << to << "not sent:" << socket_->errorString();
+        qCWarning(lcSignals).noquote() << "heartbeat to" << to << "not sent:" << socket_->errorString();
     else
-        qCDebug(lcAlerts).noquote() << "heartbeat sent to" << to;
+        qCDebug(lcSignals).noquote() << "heartbeat sent to" << to;
 }
 
-} // namespace orvandel::alerts
+} // namespace orvandel::features

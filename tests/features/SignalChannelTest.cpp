@@ -1,5 +1,5 @@
-#include "alerts/SignalChannel.h"
-#include "alerts/Signal.h"
+#include "features/SignalChannel.h"
+#include "features/SignalFeed.h"
 #include "settings/AlertSettings.h"
 #include "testing/LogCapture.h"
 #include "testing/TestEnvironment.h"
@@ -17,7 +17,7 @@
 #include <algorithm>
 
 using namespace orvandel;
-using namespace orvandel::alerts;
+using namespace orvandel::features;
 using orvandel::test::UdpPeer;
 
 namespace {

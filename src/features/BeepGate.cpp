@@ -1,19 +1,17 @@
-#include "alerts/BeepGate.h"
+#include "features/BeepGate.h"
 
 #include "platform/Clock.h"
-#include "platform/widgets/Tone.h"
 
-namespace orvandel::alerts {
+namespace orvandel::features {
 
-bool BeepGate::beep()
+bool BeepGate::pass()
 {
     const QDateTime now = platform::Clock::current().now();
     // A clock put back (now before the last beep) opens the gate rather than closing it for good.
     if (lastBeep_.isValid() && now >= lastBeep_ && lastBeep_.msecsTo(now) < kQuietMs)
         return false;
     lastBeep_ = now;
-    platform::Tone::current().play(kHertz, kMilliseconds);
     return true;
 }
 
-} // namespace orvandel::alerts
+} // namespace orvandel::features
