@@ -384,7 +384,8 @@ void MainWindow::openStatistics()
         // The statistics window asks for charts; the chart windows live in this frame.
         connect(statisticsWindow_, &stats::StatisticsWindow::chartWanted, this,
                 [this](const features::ChartOpening& opening) {
-                    chart::OpenChartWindow(frame_, session_, opening.varietyName, opening.varietyCode, opening.mode);
+                    chart::OpenChartWindow(frame_, session_, opening.varietyName, opening.varietyCode,
+                                           opening.mode);
                 });
         frame_->addSubWindow(statisticsWindow_);
     }

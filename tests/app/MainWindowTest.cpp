@@ -801,7 +801,8 @@ TEST_F(MainWindowTest, ChartsTheStatisticsWindowAsksForOpenInTheFrame)
     auto* statistics = frame(&window)->findChild<stats::StatisticsWindow*>();
     ASSERT_NE(statistics, nullptr);
     const QDate day(2026, 12, 8);
-    emit statistics->chartWanted({QStringLiteral("玻璃"), protocol::VarietyCatalogue::instance().codeOfName(QStringLiteral("玻璃")),
+    emit statistics->chartWanted({QStringLiteral("玻璃"),
+                                  protocol::VarietyCatalogue::instance().codeOfName(QStringLiteral("玻璃")),
                                   features::ChartDateMode::given(day)});
     QList<chart::ChartWindow*> charts;
     for (QMdiSubWindow* w : frame(&window)->subWindowList())

@@ -294,7 +294,8 @@ class RecordGrid : public ::testing::TestWithParam<RecordGridCase>
 protected:
     QJsonObject record(const char* t, const char* name, QJsonValue dk) const
     {
-        return GetParam().kind == GridKind::LongShort ? LongShortRecord(t, name, dk, "40", "1") : Record(t, name, dk);
+        return GetParam().kind == GridKind::LongShort ? LongShortRecord(t, name, dk, "40", "1")
+                                                      : Record(t, name, dk);
     }
 };
 
@@ -346,13 +347,17 @@ TEST_P(RecordGrid, FaultyRecord)
     EXPECT_EQ(grid.text(2, 2), c.skipsFaultyRecords ? QString::fromUtf8(c.bearish) : QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grids, RecordGrid,
-    ::testing::Values(RecordGridCase{"LongShort", &FillSignalRecords, GridKind::LongShort, "多", "空", false, false},
-                      RecordGridCase{"TurningPoints", &FillTurningPoints, GridKind::TurningPoints, "上拐", "下拐", true, true},
-                      RecordGridCase{"Needles", &FillNeedles, GridKind::Needles, "探底针", "避雷针", false, false},
-                      RecordGridCase{"Breakouts", &FillBreakouts, GridKind::Breakouts, "向上突破", "向下突破", false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Grids, RecordGrid,
+                         ::testing::Values(RecordGridCase{"LongShort", &FillSignalRecords,
+                                                          GridKind::LongShort, "多", "空", false, false},
+                                           RecordGridCase{"TurningPoints", &FillTurningPoints,
+                                                          GridKind::TurningPoints, "上拐", "下拐", true,
+                                                          true},
+                                           RecordGridCase{"Needles", &FillNeedles, GridKind::Needles,
+                                                          "探底针", "避雷针", false, false},
+                                           RecordGridCase{"Breakouts", &FillBreakouts, GridKind::Breakouts,
+                                                          "向上突破", "向下突破", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SignalRecordFill, ScoreThatIsNoNumberStopsAtA15MinuteRecord)
 {

@@ -288,24 +288,43 @@ TEST(GridView, EveryGridsNameCaptionsWidthsAndHeights)
         int fontPixels;
         const char* firstCaptions;
     } cases[] = {
-        {GridKind::DailyBoard, "grid", std::vector<int>(7, 100), 23, 20, "品  种|开盘价|收盘价|主力净量|散户净量|量  差|涨幅 %"},
-        {GridKind::VarietyDays, "grid2", {116, 91, 87, 100, 100, 100, 100}, 25, 19, "日  期|开盘价|收盘价|主力净量|散户净量|量  差|涨幅 %"},
-        {GridKind::LongShort, "grid3", {193, 74, 70, 68, 69, 244}, 25, 19, "发生时间|品  种|信  号|评  分|类  型|建  议"},
+        {GridKind::DailyBoard, "grid", std::vector<int>(7, 100), 23, 20,
+         "品  种|开盘价|收盘价|主力净量|散户净量|量  差|涨幅 %"},
+        {GridKind::VarietyDays,
+         "grid2",
+         {116, 91, 87, 100, 100, 100, 100},
+         25,
+         19,
+         "日  期|开盘价|收盘价|主力净量|散户净量|量  差|涨幅 %"},
+        {GridKind::LongShort,
+         "grid3",
+         {193, 74, 70, 68, 69, 244},
+         25,
+         19,
+         "发生时间|品  种|信  号|评  分|类  型|建  议"},
         {GridKind::TurningPoints, "grid4", records, 25, 19, "发生时间|品  种|信  号"},
         {GridKind::Needles, "grid5", records, 25, 19, "发生时间|品  种|信  号"},
         {GridKind::Breakouts, "grid6", records, 25, 19, "发生时间|品  种|信  号"},
         {GridKind::MergedLong, "gd_duo", records, 25, 19, "发生时间|品  种|信  号"},
         {GridKind::MergedShort, "gd_kong", records, 25, 19, "发生时间|品  种|信  号"},
-        {GridKind::ReviewSignals, "gd_fupan", {160, 64, 120, 76, 90, 52, 52, 52, 52}, 25, 19, "时间|品种|信号|方向|价格|1根|4根|8根|收盘"},
-        {GridKind::ReviewKinds, "gd_fupan_kind", summaries, 25, 19, "类型|信号数|1根胜率|1根均幅|4根胜率|4根均幅|8根胜率|8根均幅|收盘胜率|收盘均幅"},
-        {GridKind::ReviewVarieties, "gd_fupan_variety", summaries, 25, 19, "品种|信号数|1根胜率|1根均幅|4根胜率|4根均幅|8根胜率|8根均幅|收盘胜率|收盘均幅"},
+        {GridKind::ReviewSignals,
+         "gd_fupan",
+         {160, 64, 120, 76, 90, 52, 52, 52, 52},
+         25,
+         19,
+         "时间|品种|信号|方向|价格|1根|4根|8根|收盘"},
+        {GridKind::ReviewKinds, "gd_fupan_kind", summaries, 25, 19,
+         "类型|信号数|1根胜率|1根均幅|4根胜率|4根均幅|8根胜率|8根均幅|收盘胜率|收盘均幅"},
+        {GridKind::ReviewVarieties, "gd_fupan_variety", summaries, 25, 19,
+         "品种|信号数|1根胜率|1根均幅|4根胜率|4根均幅|8根胜率|8根均幅|收盘胜率|收盘均幅"},
     };
     for (const auto& c : cases) {
         GridView view(c.kind, nullptr);
         EXPECT_EQ(view.objectName(), QLatin1String(c.name));
         ASSERT_EQ(view.model()->columnCount(), static_cast<int>(c.widths.size())) << c.name;
         for (int column = 0; column < static_cast<int>(c.widths.size()); ++column) {
-            EXPECT_EQ(view.columnWidth(column), c.widths[static_cast<std::size_t>(column)]) << c.name << column;
+            EXPECT_EQ(view.columnWidth(column), c.widths[static_cast<std::size_t>(column)])
+                << c.name << column;
             // The header row is black and no link.
             EXPECT_EQ(view.cellLook(0, column), CellLook{}) << c.name << column;
         }

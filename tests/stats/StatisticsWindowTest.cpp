@@ -337,8 +337,7 @@ TEST_F(StatisticsWindowTest, VarietyDaysOnlyForANameOfTheCatalogue)
     EXPECT_EQ(transport.envelopes[0].value(QStringLiteral("tname")),
               protocol::VarietyCatalogue::instance().codeOfName(QStringLiteral("玻璃")));
     EXPECT_FALSE(transport.envelopes[0].has(QStringLiteral("date")));
-    EXPECT_EQ(grid("grid2")->rowTexts(1),
-              (QStringList{"2026-12-09", "2000", "2030", "6", "3", "3", "1.50"}));
+    EXPECT_EQ(grid("grid2")->rowTexts(1), (QStringList{"2026-12-09", "2000", "2030", "6", "3", "3", "1.50"}));
     EXPECT_EQ(headerOf("grid2")[0], QStringLiteral("日  期"));
 }
 
