@@ -381,6 +381,12 @@ void MainWindow::openStatistics()
 {
     if (!statisticsWindow_) {
         statisticsWindow_ = new stats::StatisticsWindow(session_);
+        // The statistics window asks for charts; the chart windows live in this frame.
+        connect(statisticsWindow_, &stats::StatisticsWindow::chartWanted, this,
+                [this](const features::ChartOpening& opening) {
+                    chart::OpenChartWindow(frame_, session_, opening.varietyName, opening.varietyCode,
+                                           opening.mode);
+                });
         frame_->addSubWindow(statisticsWindow_);
     }
     statisticsWindow_->setWindowTitle(stats::StatisticsWindow::Caption());

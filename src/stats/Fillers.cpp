@@ -49,7 +49,7 @@ bool FillRankingRow(GridModel& grid, int row, const QJsonValue& element, QLatin1
     const std::optional<QString> first = MemberText(record, firstKey);
     if (!first)
         return false;
-    grid.setCell(row, 0, *first);
+    grid.setText(row, 0, *first);
 
     const std::optional<QString> prices = MemberText(record, field::openClose);
     if (!prices)
@@ -60,9 +60,9 @@ bool FillRankingRow(GridModel& grid, int row, const QJsonValue& element, QLatin1
             return false;
         const qint32 open = IntegerPart(parts[0]);
         const qint32 close = IntegerPart(parts[1]);
-        grid.setCell(row, kOpenColumn, QString::number(open));
-        grid.setCell(row, kCloseColumn, QString::number(close));
-        grid.setCell(row, kChangeColumn, ChangeText(open, close));
+        grid.setText(row, kOpenColumn, QString::number(open));
+        grid.setText(row, kCloseColumn, QString::number(close));
+        grid.setText(row, kChangeColumn, ChangeText(open, close));
     }
 
     const std::optional<QString> mainCounts = MemberText(record, field::mainCounts);
@@ -73,7 +73,7 @@ bool FillRankingRow(GridModel& grid, int row, const QJsonValue& element, QLatin1
     if (hasMain) {
         if (!NetVolume(*mainCounts, &main))
             return false;
-        grid.setCell(row, kMainColumn, QString::number(main));
+        grid.setText(row, kMainColumn, QString::number(main));
     }
 
     const std::optional<QString> retailCounts = MemberText(record, field::retailCounts);
@@ -83,10 +83,10 @@ bool FillRankingRow(GridModel& grid, int row, const QJsonValue& element, QLatin1
         qint64 retail = 0;
         if (!NetVolume(*retailCounts, &retail))
             return false;
-        grid.setCell(row, kRetailColumn, QString::number(retail));
+        grid.setText(row, kRetailColumn, QString::number(retail));
         // Without the main-force volume there is nothing to take the difference from.
         if (hasMain)
-            grid.setCell(row, kDifferenceColumn, QString::number(main - retail));
+            grid.setText(row, kDifferenceColumn, QString::number(main - retail));
     }
     return true;
 }
@@ -97,9 +97,9 @@ bool FillRanking(GridModel& grid, const QJsonValue& data, QLatin1String firstKey
         return false;
     const QJsonArray records = data.toArray();
     if (!records.isEmpty())
-        grid.setGridRowCount(static_cast<int>(records.size()) + 1);
+        grid.setRows(static_cast<int>(records.size()));
     for (int i = 0; i < records.size(); ++i) {
-        if (!FillRankingRow(grid, i + 1, records[i], firstKey))
+        if (!FillRankingRow(grid, i, records[i], firstKey))
             return false;
     }
     return true;
@@ -109,7 +109,7 @@ bool FillRanking(GridModel& grid, const QJsonValue& data, QLatin1String firstKey
 struct RecordRules
 {
     SignalKind kind;        // names the direction
-    bool emptyArrayShrinks; // an empty array leaves the header row only
+    bool emptyArrayShrinks; // an empty array leaves no row
     bool skipFaultyRecords; // a faulty record loses its own row's rest, the next one goes on
     bool longShortColumns;  // score, level and advice
 };
@@ -119,30 +119,30 @@ bool FillRecordRow(GridModel& grid, int row, const SignalRecord& record, const R
 {
     if (!record.time)
         return false;
-    grid.setCell(row, kTimeColumn, *record.time);
+    grid.setText(row, kTimeColumn, *record.time);
     if (!record.varietyName)
         return false;
-    grid.setCell(row, kNameColumn, *record.varietyName);
+    grid.setText(row, kNameColumn, *record.varietyName);
     if (!record.direction)
         return false;
     const bool bullish = *record.direction != QLatin1String("0");
-    grid.setCell(row, kSignalColumn, protocol::DirectionWord(rules.kind, bullish));
+    grid.setText(row, kSignalColumn, protocol::DirectionWord(rules.kind, bullish));
     if (!rules.longShortColumns)
         return true;
 
     if (!record.score)
         return false;
-    grid.setCell(row, kScoreColumn, *record.score);
+    grid.setText(row, kScoreColumn, *record.score);
     if (!record.level)
         return false;
     const bool fifteenMinute = *record.level == QLatin1String("0");
-    grid.setCell(row, kLevelColumn, fifteenMinute ? QStringLiteral("15分钟") : QStringLiteral("日线"));
+    grid.setText(row, kLevelColumn, fifteenMinute ? QStringLiteral("15分钟") : QStringLiteral("日线"));
     if (fifteenMinute) {
         bool ok = false;
         const double value = record.score->trimmed().toDouble(&ok);
         if (!ok)
             return false;
-        grid.setCell(row, kAdviceColumn, PositionAdvice(value));
+        grid.setText(row, kAdviceColumn, PositionAdvice(value));
     }
     return true;
 }
@@ -154,10 +154,10 @@ bool FillRecords(GridModel& grid, const QJsonValue& data, const RecordRules& rul
         return false;
     const int count = static_cast<int>(records->size());
     if (count > 0 || rules.emptyArrayShrinks)
-        grid.setGridRowCount(count + 1);
+        grid.setRows(count);
     bool complete = true;
     for (int i = 0; i < count; ++i) {
-        if (FillRecordRow(grid, i + 1, (*records)[static_cast<std::size_t>(i)], rules))
+        if (FillRecordRow(grid, i, (*records)[static_cast<std::size_t>(i)], rules))
             continue;
         if (!rules.skipFaultyRecords)
             return false;
@@ -170,18 +170,18 @@ bool FillMergedList(GridModel& grid, const std::vector<SignalRecord>& records)
 {
     const int count = static_cast<int>(records.size());
     if (count > 0)
-        grid.setGridRowCount(count + 1);
+        grid.setRows(count);
     for (int i = 0; i < count; ++i) {
         const SignalRecord& record = records[static_cast<std::size_t>(i)];
         if (!record.time)
             return false;
-        grid.setCell(i + 1, kTimeColumn, *record.time);
+        grid.setText(i, kTimeColumn, *record.time);
         if (!record.varietyName)
             return false;
-        grid.setCell(i + 1, kNameColumn, *record.varietyName);
+        grid.setText(i, kNameColumn, *record.varietyName);
         if (!record.hint)
             return false;
-        grid.setCell(i + 1, kSignalColumn, *record.hint);
+        grid.setText(i, kSignalColumn, *record.hint);
     }
     return true;
 }

@@ -8,7 +8,7 @@
 namespace orvandel::stats {
 
 // The fillers of the statistics grids. Each takes the array (or object) that a status-0 reply
-// carries and writes it into a grid below its header row. A reply that is not shaped as
+// carries and writes it into a grid's rows from the first on. A reply that is not shaped as
 // expected, or a faulty record, ends the filling silently; what was written stays. Each returns
 // whether it came to the end of its records.
 
@@ -20,7 +20,7 @@ bool FillVarietyDays(GridModel& grid, const QJsonValue& data);
 // The long/short records, with score, level and, for 15-minute records, the position advice. A
 // 15-minute record whose score is no number is faulty; one outside 0 to 100 only has no advice.
 bool FillSignalRecords(GridModel& grid, const QJsonValue& data);
-// Turning points: an empty array leaves the header row alone, and a faulty record only loses
+// Turning points: an empty array leaves no row, and a faulty record only loses
 // the rest of its own row.
 bool FillTurningPoints(GridModel& grid, const QJsonValue& data);
 bool FillNeedles(GridModel& grid, const QJsonValue& data);

@@ -5,137 +5,107 @@
 
 namespace orvandel::stats {
 
-GridModel::GridModel(int columns, QObject* parent)
-    : QAbstractTableModel(parent), columns_(std::max(1, columns))
+GridModel::GridModel(GridKind kind, QObject* parent)
+    : QAbstractTableModel(parent), kind_(kind), spec_(GridSpecOf(kind)),
+      columns_(std::max(1, spec_.columnCount()))
 {
-    rows_.fill(QStringList(columns_, QString()), 2); // the header row and one empty row
+    rows_.push_back(GridRecord(columns_));
 }
 
-void GridModel::setGridRowCount(int rows)
+void GridModel::setRows(int rows)
 {
-    rows = std::max(1, rows);
-    const int current = gridRowCount();
+    rows = std::max(0, rows);
+    const int current = rowCount();
     if (rows == current)
         return;
     if (rows > current) {
-        beginInsertRows({}, current - 1, rows - 2);
+        beginInsertRows({}, current, rows - 1);
         while (rows_.size() < rows)
-            rows_.push_back(QStringList(columns_, QString()));
+            rows_.push_back(GridRecord(columns_));
         endInsertRows();
     } else {
-        beginRemoveRows({}, rows - 1, current - 2);
+        beginRemoveRows({}, rows, current - 1);
         rows_.resize(rows);
         endRemoveRows();
     }
 }
 
-QString GridModel::cell(int row, int column) const
+bool GridModel::contains(int row, int column) const
 {
-    if (row < 0 || row >= gridRowCount() || column < 0 || column >= columns_)
+    return row >= 0 && row < rowCount() && column >= 0 && column < columns_;
+}
+
+QString GridModel::text(int row, int column) const
+{
+    return contains(row, column) ? rows_[row][column].text : QString();
+}
+
+double GridModel::number(int row, int column) const
+{
+    return contains(row, column) ? rows_[row][column].number : 0.0;
+}
+
+CellLook GridModel::look(int row, int column) const
+{
+    if (!contains(row, column))
         return {};
-    return rows_[row][column];
+    const GridCell& cell = rows_[row][column];
+    return LookOfCell(kind_, column, cell.text, cell.number);
 }
 
-void GridModel::setCell(int row, int column, const QString& text)
+void GridModel::setText(int row, int column, const QString& text)
 {
-    if (row < 0 || row >= gridRowCount() || column < 0 || column >= columns_)
+    if (!contains(row, column))
         return;
-    rows_[row][column] = text;
-    if (row == 0) {
-        emit headerDataChanged(Qt::Horizontal, column, column);
-    } else {
-        const QModelIndex at = index(row - 1, column);
-        emit dataChanged(at, at, {Qt::DisplayRole});
-    }
+    rows_[row][column] = GridCell(text);
+    const QModelIndex at = index(row, column);
+    emit dataChanged(at, at);
 }
 
-void GridModel::clearCells()
+void GridModel::clear()
 {
-    for (QStringList& row : rows_)
-        row.fill(QString());
-    emit headerDataChanged(Qt::Horizontal, 0, columns_ - 1);
-    if (gridRowCount() > 1)
-        emit dataChanged(index(0, 0), index(gridRowCount() - 2, columns_ - 1), {Qt::DisplayRole});
+    for (GridRecord& row : rows_)
+        row.fill(GridCell());
+    if (!rows_.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columns_ - 1));
 }
 
-void GridModel::setHeader(const QStringList& captions)
+void GridModel::setRecords(QList<GridRecord> records)
 {
-    for (int column = 0; column < columns_; ++column)
-        rows_[0][column] = captions.value(column);
-    emit headerDataChanged(Qt::Horizontal, 0, columns_ - 1);
-}
-
-void GridModel::setContents(const QStringList& header, QList<QStringList> rows)
-{
-    if (rows.isEmpty())
-        rows.push_back(QStringList());
+    if (records.isEmpty())
+        records.push_back(GridRecord());
     // Rows of the right length are kept as they are, shared with the caller's copy.
-    for (QStringList& row : rows) {
+    for (GridRecord& row : records) {
         if (row.size() != columns_)
             row.resize(columns_);
     }
-    QStringList captions = header;
-    captions.resize(columns_);
-
     const int before = rowCount();
-    const int after = static_cast<int>(rows.size());
+    const int after = static_cast<int>(records.size());
     if (after > before)
         beginInsertRows({}, before, after - 1);
     else if (after < before)
         beginRemoveRows({}, after, before - 1);
-    rows_.clear();
-    rows_.reserve(after + 1);
-    rows_.push_back(std::move(captions));
-    rows_.append(std::move(rows));
+    rows_ = std::move(records);
     if (after > before)
         endInsertRows();
     else if (after < before)
         endRemoveRows();
-    emit headerDataChanged(Qt::Horizontal, 0, columns_ - 1);
-    emit dataChanged(index(0, 0), index(after - 1, columns_ - 1), {Qt::DisplayRole});
+    emit dataChanged(index(0, 0), index(after - 1, columns_ - 1));
 }
 
-QStringList GridModel::gridRow(int row) const
+QStringList GridModel::rowTexts(int row) const
 {
-    return row >= 0 && row < gridRowCount() ? rows_[row] : QStringList();
-}
-
-void GridModel::sortRowsByNumber(int column)
-{
-    if (column < 0 || column >= columns_ || gridRowCount() < 3)
-        return;
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    std::vector<std::pair<double, int>> keys; // key and the row's place before sorting
-    keys.reserve(static_cast<std::size_t>(gridRowCount() - 1));
-    for (int row = 1; row < gridRowCount(); ++row)
-        keys.emplace_back(NumericReading(rows_[row][column]), row);
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-
-    QList<QStringList> sorted;
-    sorted.reserve(rows_.size());
-    sorted.push_back(rows_[0]);
-    std::vector<int> newPlace(static_cast<std::size_t>(gridRowCount()), 0);
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        sorted.push_back(rows_[keys[i].second]);
-        newPlace[static_cast<std::size_t>(keys[i].second)] = static_cast<int>(i) + 1;
-    }
-    rows_ = std::move(sorted);
-
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex& old : before)
-        after.push_back(old.isValid()
-                            ? index(newPlace[static_cast<std::size_t>(old.row() + 1)] - 1, old.column())
-                            : QModelIndex());
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    QStringList texts;
+    if (row < 0 || row >= rowCount())
+        return texts;
+    for (const GridCell& cell : rows_[row])
+        texts << cell.text;
+    return texts;
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : gridRowCount() - 1;
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const
@@ -145,16 +115,27 @@ int GridModel::columnCount(const QModelIndex& parent) const
 
 QVariant GridModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid() || !contains(index.row(), index.column()))
         return {};
-    return cell(index.row() + 1, index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return text(index.row(), index.column());
+    case Qt::ForegroundRole:
+        return QColor::fromRgb(look(index.row(), index.column()).ink);
+    case LinkRole:
+        return spec_.columns[static_cast<std::size_t>(index.column())].link;
+    case SortRole:
+        return number(index.row(), index.column());
+    default:
+        return {};
+    }
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return {};
-    return cell(0, section);
+    return spec_.caption(section);
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const

@@ -1,44 +1,66 @@
 #pragma once
 
+#include "stats/GridSpec.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
 
 namespace orvandel::stats {
 
-// The text cells of one statistics grid, counted as the grid counts them: row 0 is the header
-// row, rows 1 onward the data rows. Views see the data rows as their rows and row 0 as the
-// captions of their horizontal header.
+// What a cell's text reads as when the grid sorts or colours by it: a decimal number with a
+// point, or 0 for anything else (the empty text included).
+double NumericReading(const QString& text);
+
+// One cell of a grid: the text it shows and the number that text reads as, taken once when the
+// cell is written, so that sorting and colouring never read the text again.
+struct GridCell
+{
+    GridCell() = default;
+    GridCell(QString shown) : text(std::move(shown)), number(NumericReading(text)) {}
+    GridCell(const char* shown) : GridCell(QString::fromUtf8(shown)) {}
+
+    QString text;
+    double number = 0;
+};
+
+// A data row of a grid, left to right.
+using GridRecord = QList<GridCell>;
+
+// The data rows of one statistics grid (the header is no row of it: its captions come from the
+// grid's spec through headerData). Each cell gives its text (Qt::DisplayRole), the colour of the
+// grid's rule (Qt::ForegroundRole, a QColor), whether it is a link (LinkRole) and its number
+// (SortRole), by which a view's sort proxy orders the rows.
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    GridModel(int columns, QObject* parent = nullptr);
+    enum Role
+    {
+        SortRole = Qt::UserRole + 1,
+        LinkRole,
+    };
 
-    // Rows of the grid, the header row included (at least 1).
-    int gridRowCount() const { return static_cast<int>(rows_.size()); }
-    // New rows are empty; rows past the new count are dropped.
-    void setGridRowCount(int rows);
-    int gridColumnCount() const { return columns_; }
+    explicit GridModel(GridKind kind, QObject* parent = nullptr);
+
+    GridKind kind() const { return kind_; }
+    const GridSpec& spec() const { return spec_; }
+
+    // New rows are empty; rows past the new count are dropped. A new grid has one empty row.
+    void setRows(int rows);
 
     // Empty outside the grid.
-    QString cell(int row, int column) const;
-    void setCell(int row, int column, const QString& text);
-    // Every cell, the header row's included, becomes the empty text; the counts stay.
-    void clearCells();
-    // Row 0.
-    void setHeader(const QStringList& captions);
-    // The header row and the data rows at once (rows beyond the columns are cut, short ones
-    // filled with empty cells; no rows leaves one empty row), with one change for the whole grid:
-    // what a grid of many thousand rows written anew needs.
-    void setContents(const QStringList& header, QList<QStringList> rows);
-    // A row's cells, left to right.
-    QStringList gridRow(int row) const;
-
-    // Orders the data rows ascending by the number each one's cell in `column` reads as; a text
-    // that is not wholly a number counts as 0. Whole rows move; rows with equal keys keep their order.
-    void sortRowsByNumber(int column);
+    QString text(int row, int column) const;
+    void setText(int row, int column, const QString& text);
+    // Every cell becomes the empty text; the count stays.
+    void clear();
+    // All rows at once (rows beyond the columns are cut, short ones filled with empty cells; no
+    // rows leaves one empty row), with one change for the whole grid: what a grid of many
+    // thousand rows written anew needs.
+    void setRecords(QList<GridRecord> records);
+    // A row's texts, left to right.
+    QStringList rowTexts(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -46,13 +68,17 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-private:
-    int columns_;
-    QList<QStringList> rows_;
-};
+    // The cell's number without a QVariant, for the sort proxy's many comparisons.
+    double number(int row, int column) const;
+    CellLook look(int row, int column) const;
 
-// What a cell's text reads as when the grid sorts or colours by it: a decimal number with a
-// point, or 0 for anything else (the empty text included).
-double NumericReading(const QString& text);
+private:
+    bool contains(int row, int column) const;
+
+    GridKind kind_;
+    const GridSpec& spec_;
+    int columns_;
+    QList<GridRecord> rows_;
+};
 
 } // namespace orvandel::stats

@@ -1,8 +1,6 @@
 #include "stats/GridView.h"
 
 #include "platform/widgets/Fonts.h"
-#include "protocol/SignalWire.h"
-#include "stats/Fillers.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -13,117 +11,6 @@
 #include <optional>
 
 namespace orvandel::stats {
-namespace {
-
-// The kind of signal a record grid lists; its direction words colour the cells.
-std::optional<protocol::SignalKind> KindListed(GridKind kind)
-{
-    switch (kind) {
-    case GridKind::LongShort:
-        return protocol::SignalKind::LongShort;
-    case GridKind::TurningPoints:
-        return protocol::SignalKind::TurningPoint;
-    case GridKind::Needles:
-        return protocol::SignalKind::Needle;
-    case GridKind::Breakouts:
-        return protocol::SignalKind::Breakout;
-    default:
-        return std::nullopt;
-    }
-}
-
-constexpr int kSignalColumn = 2;
-
-// The first column of the review's summaries with a share of gains.
-constexpr int kSummaryFirstShareColumn = 2;
-
-CellLook InkOfNumber(const QString& text)
-{
-    const double value = NumericReading(text);
-    if (value > 0)
-        return {kInkBullish, false};
-    if (value < 0)
-        return {kInkBearish, false};
-    return {};
-}
-
-// The direction words of every kind of signal, the review listing them all in one column.
-CellLook InkOfDirection(const QString& text)
-{
-    for (const auto kind : {protocol::SignalKind::LongShort, protocol::SignalKind::TurningPoint,
-                            protocol::SignalKind::Needle, protocol::SignalKind::Breakout}) {
-        if (text == protocol::DirectionWord(kind, true))
-            return {kInkBullish, false};
-        if (text == protocol::DirectionWord(kind, false))
-            return {kInkBearish, false};
-    }
-    return {};
-}
-
-CellLook LookOfReviewCell(GridKind kind, int column, const QString& text)
-{
-    if (kind == GridKind::ReviewSignals) {
-        if (column == review_column::kDirection)
-            return InkOfDirection(text);
-        if (column == review_column::kPrice) {
-            bool number = false;
-            text.toDouble(&number);
-            return number || text.isEmpty() ? CellLook{} : CellLook{kInkNote, false};
-        }
-        return column >= review_column::kFirstMove ? InkOfNumber(text) : CellLook{};
-    }
-    // The summaries: a share of gains, then an average move, for each distance; the averages take
-    // the colour of their sign.
-    const bool averageColumn = column > kSummaryFirstShareColumn && (column - kSummaryFirstShareColumn) % 2 == 1;
-    return averageColumn ? InkOfNumber(text) : CellLook{};
-}
-
-} // namespace
-
-int LinkColumn(GridKind kind)
-{
-    switch (kind) {
-    case GridKind::DailyBoard:
-        return 0;
-    case GridKind::VarietyDays:
-    case GridKind::ReviewKinds:
-    case GridKind::ReviewVarieties:
-        return -1;
-    default:
-        return 1;
-    }
-}
-
-CellLook LookOfCell(GridKind kind, int row, int column, const QString& text)
-{
-    if (row < 1)
-        return {};
-    if (column == LinkColumn(kind))
-        return {kInkLink, true};
-    switch (kind) {
-    case GridKind::DailyBoard:
-    case GridKind::VarietyDays:
-        return column == kChangeColumn ? InkOfNumber(text) : CellLook{};
-    case GridKind::MergedLong:
-        return column == kSignalColumn ? CellLook{kInkBullish, false} : CellLook{};
-    case GridKind::MergedShort:
-        return column == kSignalColumn ? CellLook{kInkBearish, false} : CellLook{};
-    case GridKind::ReviewSignals:
-    case GridKind::ReviewKinds:
-    case GridKind::ReviewVarieties:
-        return LookOfReviewCell(kind, column, text);
-    default:
-        break;
-    }
-    const std::optional<protocol::SignalKind> listed = KindListed(kind);
-    if (!listed)
-        return {};
-    if (text == protocol::DirectionWord(*listed, true))
-        return {kInkBullish, false};
-    if (text == protocol::DirectionWord(*listed, false))
-        return {kInkBearish, false};
-    return {};
-}
 
 QFont CellFont(const QFont& gridFont, bool underlined)
 {
@@ -162,7 +49,8 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QString text = index.data(Qt::DisplayRole).toString();
     const QWidget* view = option.widget;
     const QColor background = view ? view->palette().color(QPalette::Base) : QColor(Qt::white);
-    const CellLook look = LookOfCell(kind_, index.row() + 1, index.column(), text);
+    const CellLook look{index.data(Qt::ForegroundRole).value<QColor>().rgb(),
+                        index.data(GridModel::LinkRole).toBool()};
     if (!fontsOf_ || !(*fontsOf_ == option.font)) {
         fontsOf_ = option.font;
         plainFont_ = CellFont(option.font, false);
@@ -206,16 +94,29 @@ void GridHeader::mouseReleaseEvent(QMouseEvent* event)
     QHeaderView::mouseReleaseEvent(event);
 }
 
-GridView::GridView(const QString& objectName, GridKind kind, const std::vector<int>& columnWidths,
-                   int rowHeight, int fontPixels, QWidget* parent)
-    : QTableView(parent), kind_(kind), model_(new GridModel(static_cast<int>(columnWidths.size()), this)),
+GridOrder::GridOrder(GridModel* source, QObject* parent) : QSortFilterProxyModel(parent), source_(source)
+{
+    setSortRole(GridModel::SortRole);
+    // A grid written anew keeps the order it is given until it is told to sort again.
+    setDynamicSortFilter(false);
+    setSourceModel(source);
+}
+
+bool GridOrder::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    return source_->number(left.row(), left.column()) < source_->number(right.row(), right.column());
+}
+
+GridView::GridView(GridKind kind, QWidget* parent)
+    : QTableView(parent), model_(new GridModel(kind, this)), order_(new GridOrder(model_, this)),
       header_(new GridHeader(this))
 {
-    setObjectName(objectName);
-    setFont(platform::WindowsFont(QString::fromUtf8(platform::kNewSongTi), fontPixels));
+    const GridSpec& spec = model_->spec();
+    setObjectName(QLatin1String(spec.objectName));
+    setFont(platform::WindowsFont(QString::fromUtf8(platform::kNewSongTi), spec.fontPixels));
     setHorizontalHeader(header_);
-    setModel(model_);
-    setItemDelegate(new CellDelegate(kind, this));
+    setModel(order_);
+    setItemDelegate(new CellDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -228,11 +129,36 @@ GridView::GridView(const QString& objectName, GridKind kind, const std::vector<i
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(8);
-    verticalHeader()->setDefaultSectionSize(rowHeight);
+    verticalHeader()->setDefaultSectionSize(spec.rowHeight);
     header_->setFont(font());
-    header_->setFixedHeight(rowHeight);
-    for (int column = 0; column < static_cast<int>(columnWidths.size()); ++column)
-        setColumnWidth(column, columnWidths[static_cast<std::size_t>(column)]);
+    header_->setFixedHeight(spec.rowHeight);
+    for (int column = 0; column < spec.columnCount(); ++column)
+        setColumnWidth(column, spec.columns[static_cast<std::size_t>(column)].width);
+}
+
+QString GridView::cellText(int row, int column) const
+{
+    if (row == 0)
+        return order_->headerData(column, Qt::Horizontal).toString();
+    return order_->index(row - 1, column).data(Qt::DisplayRole).toString();
+}
+
+QStringList GridView::rowTexts(int row) const
+{
+    QStringList texts;
+    if (row < 0 || row >= gridRowCount())
+        return texts;
+    for (int column = 0; column < order_->columnCount(); ++column)
+        texts << cellText(row, column);
+    return texts;
+}
+
+CellLook GridView::cellLook(int row, int column) const
+{
+    const QModelIndex at = order_->index(row - 1, column);
+    if (row < 1 || !at.isValid())
+        return {};
+    return {at.data(Qt::ForegroundRole).value<QColor>().rgb(), at.data(GridModel::LinkRole).toBool()};
 }
 
 QRect GridView::cellRect(int row, int column) const
@@ -241,19 +167,28 @@ QRect GridView::cellRect(int row, int column) const
         const int x = header_->sectionViewportPosition(column);
         return QRect(x, 0, header_->sectionSize(column), header_->height()).translated(header_->pos());
     }
-    return visualRect(model_->index(row - 1, column)).translated(viewport()->pos());
+    return visualRect(order_->index(row - 1, column)).translated(viewport()->pos());
 }
 
 void GridView::sortByNumber(int column)
 {
+    if (column < 0 || column >= order_->columnCount())
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    model_->sortRowsByNumber(column);
+    order_->sort(column, Qt::AscendingOrder);
     QApplication::restoreOverrideCursor();
-    if (model_->gridRowCount() > 1) {
-        const QModelIndex first = model()->index(0, std::max(0, currentIndex().column()));
+    if (order_->rowCount() > 0) {
+        const QModelIndex first = order_->index(0, std::max(0, currentIndex().column()));
         setCurrentIndex(first);
         scrollTo(first);
     }
+}
+
+void GridView::showInOrder(int column)
+{
+    order_->sort(-1);
+    if (column >= 0 && column < order_->columnCount())
+        order_->sort(column, Qt::AscendingOrder);
 }
 
 void GridView::mousePressEvent(QMouseEvent* event)

@@ -6,7 +6,6 @@
 #include "session/FreshnessLabel.h"
 #include "stats/GridView.h"
 #include "stats/SpreadsheetExport.h"
-#include "stats/StatisticsWindow.h"
 #include "ui_ReviewBar.h"
 
 #include <QDateEdit>
@@ -70,11 +69,11 @@ int MeasuredCount(const std::vector<ReviewedSignal>& signalList)
 
 } // namespace
 
-SignalReviewTab::SignalReviewTab(session::Session& session, session::BusyWindow& busy, QWidget* top, QWidget* page)
-    : QObject(page), busy_(busy), run_(session, busy)
+SignalReviewTab::SignalReviewTab(TabContext& context)
+    : StatisticsTab(context), run_(context.session, context.busy)
 {
     Ui::ReviewBar bar;
-    bar.setupUi(top);
+    bar.setupUi(topBar());
     date_ = bar.dtp7;
     date_->setDate(platform::Clock::current().now().date());
     cancelButton_ = bar.btn_fupan_cancel;
@@ -89,42 +88,35 @@ SignalReviewTab::SignalReviewTab(session::Session& session, session::BusyWindow&
     connect(&gridPause_, &QTimer::timeout, this, &SignalReviewTab::catchUpGrids);
     connect(&run_, &SignalReviewRun::finished, this, &SignalReviewTab::runFinished);
 
-    // Widths that fit the window's width beside a vertical scroll bar.
-    signalGrid_ = new GridView(QStringLiteral("gd_fupan"), GridKind::ReviewSignals,
-                               {160, 64, 120, 76, 90, 52, 52, 52, 52}, 25, 19, nullptr);
-    const std::vector<int> summaryWidths{118, 56, 66, 66, 66, 66, 66, 66, 66, 66};
-    kindGrid_ = new GridView(QStringLiteral("gd_fupan_kind"), GridKind::ReviewKinds, summaryWidths, 25, 19, nullptr);
-    varietyGrid_ =
-        new GridView(QStringLiteral("gd_fupan_variety"), GridKind::ReviewVarieties, summaryWidths, 25, 19, nullptr);
-    grids_ = new QWidget(page);
-    auto* stack = new QVBoxLayout(grids_);
+    signalGrid_ = new GridView(GridKind::ReviewSignals, nullptr);
+    kindGrid_ = new GridView(GridKind::ReviewKinds, nullptr);
+    varietyGrid_ = new GridView(GridKind::ReviewVarieties, nullptr);
+    auto* grids = new QWidget(this);
+    auto* stack = new QVBoxLayout(grids);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    stack->addWidget(NewGridBox(grids_, "grp_fupan", "逐个信号", signalGrid_), 3);
+    stack->addWidget(NewGridBox(grids, "grp_fupan", "逐个信号", signalGrid_), 3);
     // The header and the four kinds, without scrolling.
     kindGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     kindGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     kindGrid_->setFixedHeight(5 * 25 + 2 * kindGrid_->frameWidth());
-    stack->addWidget(NewGridBox(grids_, "grp_fupan_kind", "按类型汇总", kindGrid_));
-    stack->addWidget(NewGridBox(grids_, "grp_fupan_variety", "按品种汇总", varietyGrid_), 2);
+    stack->addWidget(NewGridBox(grids, "grp_fupan_kind", "按类型汇总", kindGrid_));
+    stack->addWidget(NewGridBox(grids, "grp_fupan_variety", "按品种汇总", varietyGrid_), 2);
 
-    const std::array<GridView*, 3> grids{signalGrid_, kindGrid_, varietyGrid_};
-    for (int i = 0; i < static_cast<int>(grids.size()); ++i) {
-        connect(grids[static_cast<std::size_t>(i)]->header(), &GridHeader::captionReleased, this,
+    const std::array<GridView*, 3> sortable{signalGrid_, kindGrid_, varietyGrid_};
+    for (int i = 0; i < static_cast<int>(sortable.size()); ++i) {
+        connect(sortable[static_cast<std::size_t>(i)]->header(), &GridHeader::captionReleased, this,
                 [this, i](int column) { sortBy(i, column); });
     }
+    connect(signalGrid_, &GridView::cellSelected, this,
+            [this](int row, int column) { openFromRecord(signalGrid_, row, column); });
+    layOut(grids, "lbl8", Hint());
 }
 
 QString SignalReviewTab::Hint()
 {
     return QStringLiteral("价格为信号所在15分钟K线的收盘价；1根、4根、8根与收盘为其后的涨跌幅%，顺信号方向为正；"
                           "日线信号只列不计");
-}
-
-void SignalReviewTab::showStatusIn(QLabel* hintLine, session::FreshnessLabel* dataTime)
-{
-    hintLine_ = hintLine;
-    dataTime_ = dataTime;
 }
 
 void SignalReviewTab::query()
@@ -144,7 +136,7 @@ void SignalReviewTab::cancel()
 
 void SignalReviewTab::exportSignals()
 {
-    if (busy_.busy())
+    if (context_.busy.busy())
         return;
     const QDate date = run_.date().isValid() ? run_.date() : date_->date();
     ExportGrid(QStringLiteral("Orvandel ") + date.toString(protocol::kDateFormat) + QStringLiteral("信号复盘"),
@@ -203,10 +195,10 @@ void SignalReviewTab::followSignals()
         const RowSource source{signal.state, runOver};
         if (i < signalRows_.size() && signalRowsFrom_[static_cast<std::size_t>(i)] == source)
             continue;
-        QStringList row{signal.time, signal.varietyName, KindText(signal),
-                        protocol::DirectionWord(signal.kind, signal.bullish), PriceText(signal, runOver)};
+        GridRecord row{signal.time, signal.varietyName, KindText(signal),
+                       protocol::DirectionWord(signal.kind, signal.bullish), PriceText(signal, runOver)};
         for (const std::optional<double>& move : signal.moves.moves)
-            row << (signal.state == ReviewedSignal::State::Measured ? PercentText(move) : QString());
+            row << GridCell(signal.state == ReviewedSignal::State::Measured ? PercentText(move) : QString());
         if (i < signalRows_.size()) {
             signalRows_[i] = std::move(row);
             signalRowsFrom_[static_cast<std::size_t>(i)] = source;
@@ -219,27 +211,23 @@ void SignalReviewTab::followSignals()
 
 void SignalReviewTab::showSignals()
 {
-    GridModel& cells = signalGrid_->cells();
-    cells.setContents(CaptionsOf(signalGrid_->kind()), signalRows_);
-    if (sortedBy_[kSignalGrid] >= 0)
-        cells.sortRowsByNumber(sortedBy_[kSignalGrid]);
+    signalGrid_->cells().setRecords(signalRows_);
+    signalGrid_->showInOrder(sortedBy_[kSignalGrid]);
 }
 
 void SignalReviewTab::showGroups(GridView* grid, const std::vector<ReviewGroup>& groups)
 {
-    QList<QStringList> rows;
+    QList<GridRecord> rows;
     rows.reserve(static_cast<qsizetype>(groups.size()));
     for (const ReviewGroup& group : groups) {
-        QStringList row{group.name, QString::number(group.count)};
+        GridRecord row{group.name, QString::number(group.count)};
         for (const MoveTally& tally : group.tallies)
-            row << PercentText(tally.gainShare()) << PercentText(tally.averageMove());
+            row << GridCell(PercentText(tally.gainShare())) << GridCell(PercentText(tally.averageMove()));
         rows.push_back(std::move(row));
     }
-    GridModel& cells = grid->cells();
-    cells.setContents(CaptionsOf(grid->kind()), std::move(rows));
+    grid->cells().setRecords(std::move(rows));
     const int gridIndex = grid == kindGrid_ ? kKindGrid : kVarietyGrid;
-    if (sortedBy_[static_cast<std::size_t>(gridIndex)] >= 0)
-        cells.sortRowsByNumber(sortedBy_[static_cast<std::size_t>(gridIndex)]);
+    grid->showInOrder(sortedBy_[static_cast<std::size_t>(gridIndex)]);
 }
 
 void SignalReviewTab::runFinished(SignalReviewRun::Outcome outcome)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "stats/GridModel.h"
 #include "stats/SignalReviewRun.h"
+#include "stats/StatisticsTab.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -11,14 +13,8 @@
 #include <vector>
 
 class QDateEdit;
-class QLabel;
 class QProgressBar;
 class QPushButton;
-class QWidget;
-
-namespace orvandel::session {
-class FreshnessLabel;
-}
 
 namespace orvandel::stats {
 
@@ -26,26 +22,23 @@ class GridView;
 
 // The signal review tab: a date, 查询 and 取消 with a progress bar, and three grids: every signal
 // of the date with the moves after it, and the same summed up per kind and per variety. The
-// grids show what the run has measured so far, also after a cancel.
-class SignalReviewTab : public QObject
+// grids show what the run has measured so far, also after a cancel. A variety name in the
+// signal grid asks for its chart at the signal's time. The hint line under the grids says what
+// the review measures and how the last run went; the tab's data flag, when the last run ended,
+// red when a list or a chart of it failed.
+class SignalReviewTab : public StatisticsTab
 {
     Q_OBJECT
 
 public:
-    // Fills `top` with the tab's bar and builds the grids into a widget of `page`. The run holds
-    // `busy`, the window's one request, while it goes.
-    SignalReviewTab(session::Session& session, session::BusyWindow& busy, QWidget* top, QWidget* page);
+    // The run holds the window's one request while it goes.
+    explicit SignalReviewTab(TabContext& context);
 
-    // The widget holding the three grids, for the page's middle.
-    QWidget* grids() const { return grids_; }
-    // The grid whose variety names open a chart window at the signal's time.
-    GridView* signalGrid() const { return signalGrid_; }
-    // The hint line under the grids: what the review measures, and how the last run went; and
-    // the tab's data flag: when the last run ended, red when a list or a chart of it failed.
-    void showStatusIn(QLabel* hintLine, session::FreshnessLabel* dataTime);
     static QString Hint();
     // The run, which holds the window's one request while it goes.
     const SignalReviewRun& run() const { return run_; }
+    // The review writes its own hint line.
+    void restoreHint() override {}
 
 private:
     void query();
@@ -62,24 +55,20 @@ private:
     void showStatus(const QString& status);
     void sortBy(int gridIndex, int column);
 
-    session::BusyWindow& busy_;
     SignalReviewRun run_;
     QDateEdit* date_ = nullptr;          // dtp7
     QPushButton* cancelButton_ = nullptr; // btn_fupan_cancel
     QProgressBar* progress_ = nullptr;    // fupan_progress
-    QWidget* grids_ = nullptr;
     GridView* signalGrid_ = nullptr;   // gd_fupan
     GridView* kindGrid_ = nullptr;     // gd_fupan_kind
     GridView* varietyGrid_ = nullptr;  // gd_fupan_variety
-    QLabel* hintLine_ = nullptr;       // lbl8
-    session::FreshnessLabel* dataTime_ = nullptr;
     // The signal grid's rows in the run's order, and what each was written from.
     struct RowSource {
         ReviewedSignal::State state;
         bool runOver;
         bool operator==(const RowSource&) const = default;
     };
-    QList<QStringList> signalRows_;
+    QList<GridRecord> signalRows_;
     std::vector<RowSource> signalRowsFrom_;
     // While it runs, the grids are written at most once per interval.
     static constexpr int kGridIntervalMs = 250;

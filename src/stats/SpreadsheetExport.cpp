@@ -105,10 +105,10 @@ ExportTable TableOfGrid(const QString& title, const GridView& grid)
 {
     ExportTable table;
     table.title = title;
-    const GridModel& cells = grid.cells();
-    for (int row = 0; row < cells.gridRowCount(); ++row)
-        table.rows.push_back(cells.gridRow(row));
-    for (int column = 0; column < cells.gridColumnCount(); ++column)
+    // The captions, then the data rows in the order the grid shows them, as their display texts.
+    for (int row = 0; row < grid.gridRowCount(); ++row)
+        table.rows.push_back(grid.rowTexts(row));
+    for (int column = 0; column < grid.model()->columnCount(); ++column)
         table.columnPixels.push_back(grid.columnWidth(column));
     return table;
 }

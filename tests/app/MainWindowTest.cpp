@@ -9,6 +9,7 @@
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "settings/SettingsStore.h"
+#include "stats/StatisticsWindow.h"
 #include "TestPicture.h"
 #include "testing/AwaitReplies.h"
 #include "testing/CaseNames.h"
@@ -790,4 +791,24 @@ TEST_F(MainWindowTest, StatisticsCommandKeepsOneWindowAndBringsItBack)
     EXPECT_TRUE(statisticsWindows().isEmpty());
     command->trigger();
     EXPECT_EQ(statisticsWindows().size(), 1);
+}
+
+TEST_F(MainWindowTest, ChartsTheStatisticsWindowAsksForOpenInTheFrame)
+{
+    MainWindow window(session);
+    window.show();
+    action(&window, "menu_tongji")->trigger();
+    auto* statistics = frame(&window)->findChild<stats::StatisticsWindow*>();
+    ASSERT_NE(statistics, nullptr);
+    const QDate day(2026, 12, 8);
+    emit statistics->chartWanted({QStringLiteral("玻璃"),
+                                  protocol::VarietyCatalogue::instance().codeOfName(QStringLiteral("玻璃")),
+                                  features::ChartDateMode::given(day)});
+    QList<chart::ChartWindow*> charts;
+    for (QMdiSubWindow* w : frame(&window)->subWindowList())
+        if (auto* c = qobject_cast<chart::ChartWindow*>(w))
+            charts << c;
+    ASSERT_EQ(charts.size(), 1);
+    EXPECT_EQ(charts[0]->varietyName(), QStringLiteral("玻璃"));
+    EXPECT_EQ(charts[0]->date(), day);
 }

@@ -57,7 +57,7 @@ QJsonArray Rows(const stats::GridView* grid)
 {
     QJsonArray rows;
     for (int row = 0; row < grid->gridRowCount(); ++row)
-        rows.append(QJsonArray::fromStringList(grid->cells().gridRow(row)));
+        rows.append(QJsonArray::fromStringList(grid->rowTexts(row)));
     return rows;
 }
 

@@ -25,10 +25,10 @@ QJsonObject Ranking(const char* name, const char* p, const char* z, const char* 
     return {{"pname", QString::fromUtf8(name)}, {"p", p}, {"z", z}, {"s", s}};
 }
 
-// The data cells of a grid row, columns 0 onward.
+// The data cells of a grid row (0 the first), columns 0 onward.
 QStringList Row(const GridModel& grid, int row)
 {
-    return grid.gridRow(row);
+    return grid.rowTexts(row);
 }
 
 } // namespace
@@ -50,10 +50,10 @@ class RankingRow : public ::testing::TestWithParam<RankingCase>
 TEST_P(RankingRow, FillsItsColumns)
 {
     const RankingCase& c = GetParam();
-    GridModel grid(7);
+    GridModel grid(GridKind::DailyBoard);
     EXPECT_TRUE(FillDailyRanking(grid, QJsonArray{Ranking("玻璃", c.p, c.z, c.s)}));
-    EXPECT_EQ(grid.gridRowCount(), 2);
-    EXPECT_EQ(Row(grid, 1), QStringList{QStringLiteral("玻璃")} + c.expected);
+    EXPECT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(Row(grid, 0), QStringList{QStringLiteral("玻璃")} + c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,36 +91,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RankingFill, ColumnZeroOfEachGrid)
 {
-    GridModel daily(7), days(7);
+    GridModel daily(GridKind::DailyBoard), days(GridKind::VarietyDays);
     const QJsonObject record{
         {"pname", "纯碱"}, {"date", "2026-12-10"}, {"p", "2000,2030"}, {"z", "10,2,3,1"}, {"s", "5,1,1,0"}};
     EXPECT_TRUE(FillDailyRanking(daily, QJsonArray{record}));
     EXPECT_TRUE(FillVarietyDays(days, QJsonArray{record}));
-    EXPECT_EQ(daily.cell(1, 0), QStringLiteral("纯碱"));
-    EXPECT_EQ(days.cell(1, 0), QStringLiteral("2026-12-10"));
+    EXPECT_EQ(daily.text(0, 0), QStringLiteral("纯碱"));
+    EXPECT_EQ(days.text(0, 0), QStringLiteral("2026-12-10"));
 }
 
 TEST(RankingFill, NumbersMayComeAsJsonNumbers)
 {
-    GridModel grid(7);
+    GridModel grid(GridKind::DailyBoard);
     EXPECT_TRUE(
         FillVarietyDays(grid, Json(R"([{"date":20261210,"p":"2000,2030","z":"10,2,3,1","s":"5,1,1,0"}])")));
-    EXPECT_EQ(grid.cell(1, 0), QStringLiteral("20261210"));
+    EXPECT_EQ(grid.text(0, 0), QStringLiteral("20261210"));
 }
 
 TEST(RankingFill, EmptyArrayKeepsTheRows)
 {
-    GridModel grid(7);
+    GridModel grid(GridKind::DailyBoard);
     QJsonArray forty;
     for (int i = 0; i < 40; ++i)
         forty.append(Ranking("玻璃", "2000,2030", "10,2,3,1", "5,1,1,0"));
     ASSERT_TRUE(FillDailyRanking(grid, forty));
-    EXPECT_EQ(grid.gridRowCount(), 41);
-    grid.clearCells();
+    EXPECT_EQ(grid.rowCount(), 40);
+    grid.clear();
     EXPECT_TRUE(FillDailyRanking(grid, QJsonArray{}));
-    EXPECT_EQ(grid.gridRowCount(), 41);
-    for (int row = 0; row < 41; ++row)
-        EXPECT_EQ(grid.gridRow(row).join(QString()), QString()) << row;
+    EXPECT_EQ(grid.rowCount(), 40);
+    for (int row = 0; row < 40; ++row)
+        EXPECT_EQ(grid.rowTexts(row).join(QString()), QString()) << row;
 }
 
 // A faulty record stops the filling; what was written before stays.
@@ -137,12 +137,12 @@ class RankingFault : public ::testing::TestWithParam<FaultCase>
 
 TEST_P(RankingFault, StopsAndKeepsWhatWasWritten)
 {
-    GridModel grid(7);
+    GridModel grid(GridKind::DailyBoard);
     EXPECT_FALSE(FillDailyRanking(grid, Json(GetParam().reply)));
-    EXPECT_EQ(grid.gridRowCount(), 4);
-    EXPECT_EQ(grid.cell(1, 6), QStringLiteral("1.50"));
-    EXPECT_EQ(Row(grid, 2), GetParam().secondRow);
-    EXPECT_EQ(Row(grid, 3).join(QString()), QString());
+    EXPECT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.text(0, 6), QStringLiteral("1.50"));
+    EXPECT_EQ(Row(grid, 1), GetParam().secondRow);
+    EXPECT_EQ(Row(grid, 2).join(QString()), QString());
 }
 
 #define GOOD R"({"pname":"纯碱","p":"2000,2030","z":"10,2,3,1","s":"5,1,1,0"})"
@@ -169,11 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RankingFill, DataThatIsNoArrayFillsNothing)
 {
-    GridModel grid(7);
+    GridModel grid(GridKind::DailyBoard);
     EXPECT_FALSE(FillDailyRanking(grid, Json(R"({"pname":"纯碱"})")));
     EXPECT_FALSE(FillDailyRanking(grid, QJsonValue()));
-    EXPECT_EQ(grid.gridRowCount(), 2);
-    EXPECT_EQ(Row(grid, 1).join(QString()), QString());
+    EXPECT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(Row(grid, 0).join(QString()), QString());
 }
 
 TEST(PositionAdvice, ShareRoundedHalfToEven)
@@ -265,15 +265,15 @@ QJsonObject LongShortRecord(const char* t, const char* name, QJsonValue dk, QJso
 
 TEST(SignalRecordFill, LongShortColumns)
 {
-    GridModel grid(6);
+    GridModel grid(GridKind::LongShort);
     EXPECT_TRUE(
         FillSignalRecords(grid, QJsonArray{LongShortRecord("2026-12-10 14:45:00", "纯碱", "0", "30", "1"),
                                            LongShortRecord("2026-12-10 21:15:00", "玻璃", "1", "65", "0"),
                                            LongShortRecord("2026-12-10 22:00:00", "铁矿", 1, 80, 0)}));
-    EXPECT_EQ(Row(grid, 1), (QStringList{"2026-12-10 14:45:00", "纯碱", "空", "30", "日线", ""}));
-    EXPECT_EQ(Row(grid, 2),
+    EXPECT_EQ(Row(grid, 0), (QStringList{"2026-12-10 14:45:00", "纯碱", "空", "30", "日线", ""}));
+    EXPECT_EQ(Row(grid, 1),
               (QStringList{"2026-12-10 21:15:00", "玻璃", "多", "65", "15分钟", "仓位:5%,止盈:3%,止损:-2%"}));
-    EXPECT_EQ(Row(grid, 3), (QStringList{"2026-12-10 22:00:00", "铁矿", "多", "80", "15分钟",
+    EXPECT_EQ(Row(grid, 2), (QStringList{"2026-12-10 22:00:00", "铁矿", "多", "80", "15分钟",
                                          "仓位:10%,止盈:6%,止损:-3%"}));
 }
 
@@ -282,7 +282,7 @@ struct RecordGridCase
 {
     const char* name;
     bool (*fill)(GridModel&, const QJsonValue&);
-    int columns;
+    GridKind kind;
     const char* bullish;
     const char* bearish;
     bool emptyArrayShrinks;
@@ -294,77 +294,82 @@ class RecordGrid : public ::testing::TestWithParam<RecordGridCase>
 protected:
     QJsonObject record(const char* t, const char* name, QJsonValue dk) const
     {
-        return GetParam().columns == 6 ? LongShortRecord(t, name, dk, "40", "1") : Record(t, name, dk);
+        return GetParam().kind == GridKind::LongShort ? LongShortRecord(t, name, dk, "40", "1")
+                                                      : Record(t, name, dk);
     }
 };
 
 TEST_P(RecordGrid, WritesTheDirectionWords)
 {
     const RecordGridCase& c = GetParam();
-    GridModel grid(c.columns);
+    GridModel grid(c.kind);
     EXPECT_TRUE(c.fill(grid, QJsonArray{record("2026-12-10 09:15:00", "纯碱", "1"),
                                         record("2026-12-10 09:30:00", "玻璃", "0"),
                                         record("2026-12-10 09:45:00", "铁矿", 2)}));
-    EXPECT_EQ(grid.gridRowCount(), 4);
-    EXPECT_EQ(grid.cell(1, 2), QString::fromUtf8(c.bullish));
-    EXPECT_EQ(grid.cell(2, 2), QString::fromUtf8(c.bearish));
-    EXPECT_EQ(grid.cell(3, 2), QString::fromUtf8(c.bullish));
-    EXPECT_EQ(grid.cell(2, 0), QStringLiteral("2026-12-10 09:30:00"));
-    EXPECT_EQ(grid.cell(2, 1), QStringLiteral("玻璃"));
+    EXPECT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.text(0, 2), QString::fromUtf8(c.bullish));
+    EXPECT_EQ(grid.text(1, 2), QString::fromUtf8(c.bearish));
+    EXPECT_EQ(grid.text(2, 2), QString::fromUtf8(c.bullish));
+    EXPECT_EQ(grid.text(1, 0), QStringLiteral("2026-12-10 09:30:00"));
+    EXPECT_EQ(grid.text(1, 1), QStringLiteral("玻璃"));
 }
 
 TEST_P(RecordGrid, EmptyArray)
 {
     const RecordGridCase& c = GetParam();
-    GridModel grid(c.columns);
+    GridModel grid(c.kind);
     QJsonArray five;
     for (int i = 0; i < 5; ++i)
         five.append(record("2026-12-10 09:15:00", "纯碱", "1"));
     ASSERT_TRUE(c.fill(grid, five));
-    grid.clearCells();
+    grid.clear();
     EXPECT_TRUE(c.fill(grid, QJsonArray{}));
-    EXPECT_EQ(grid.gridRowCount(), c.emptyArrayShrinks ? 1 : 6);
-    for (int row = 1; row < grid.gridRowCount(); ++row)
-        EXPECT_EQ(grid.gridRow(row).join(QString()), QString());
+    EXPECT_EQ(grid.rowCount(), c.emptyArrayShrinks ? 0 : 5);
+    for (int row = 0; row < grid.rowCount(); ++row)
+        EXPECT_EQ(grid.rowTexts(row).join(QString()), QString());
 }
 
 TEST_P(RecordGrid, FaultyRecord)
 {
     const RecordGridCase& c = GetParam();
-    GridModel grid(c.columns);
+    GridModel grid(c.kind);
     QJsonObject faulty = record("2026-12-10 09:30:00", "玻璃", "0");
     faulty.remove("dk");
     const bool complete = c.fill(grid, QJsonArray{record("2026-12-10 09:15:00", "纯碱", "1"), faulty,
                                                   record("2026-12-10 09:45:00", "铁矿", "0")});
     EXPECT_FALSE(complete);
-    EXPECT_EQ(grid.gridRowCount(), 4);
-    EXPECT_EQ(grid.cell(1, 2), QString::fromUtf8(c.bullish));
+    EXPECT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.text(0, 2), QString::fromUtf8(c.bullish));
     // The faulty record's row keeps what was written before the missing key.
-    EXPECT_EQ(grid.cell(2, 1), QStringLiteral("玻璃"));
-    EXPECT_EQ(grid.cell(2, 2), QString());
-    EXPECT_EQ(grid.cell(3, 1), c.skipsFaultyRecords ? QStringLiteral("铁矿") : QString());
-    EXPECT_EQ(grid.cell(3, 2), c.skipsFaultyRecords ? QString::fromUtf8(c.bearish) : QString());
+    EXPECT_EQ(grid.text(1, 1), QStringLiteral("玻璃"));
+    EXPECT_EQ(grid.text(1, 2), QString());
+    EXPECT_EQ(grid.text(2, 1), c.skipsFaultyRecords ? QStringLiteral("铁矿") : QString());
+    EXPECT_EQ(grid.text(2, 2), c.skipsFaultyRecords ? QString::fromUtf8(c.bearish) : QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grids, RecordGrid,
-    ::testing::Values(RecordGridCase{"LongShort", &FillSignalRecords, 6, "多", "空", false, false},
-                      RecordGridCase{"TurningPoints", &FillTurningPoints, 3, "上拐", "下拐", true, true},
-                      RecordGridCase{"Needles", &FillNeedles, 3, "探底针", "避雷针", false, false},
-                      RecordGridCase{"Breakouts", &FillBreakouts, 3, "向上突破", "向下突破", false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Grids, RecordGrid,
+                         ::testing::Values(RecordGridCase{"LongShort", &FillSignalRecords,
+                                                          GridKind::LongShort, "多", "空", false, false},
+                                           RecordGridCase{"TurningPoints", &FillTurningPoints,
+                                                          GridKind::TurningPoints, "上拐", "下拐", true,
+                                                          true},
+                                           RecordGridCase{"Needles", &FillNeedles, GridKind::Needles,
+                                                          "探底针", "避雷针", false, false},
+                                           RecordGridCase{"Breakouts", &FillBreakouts, GridKind::Breakouts,
+                                                          "向上突破", "向下突破", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SignalRecordFill, ScoreThatIsNoNumberStopsAtA15MinuteRecord)
 {
-    GridModel grid(6);
+    GridModel grid(GridKind::LongShort);
     EXPECT_FALSE(
         FillSignalRecords(grid, QJsonArray{LongShortRecord("2026-12-10 09:15:00", "纯碱", "1", "high", "1"),
                                            LongShortRecord("2026-12-10 09:30:00", "玻璃", "1", "high", "0"),
                                            LongShortRecord("2026-12-10 09:45:00", "铁矿", "1", "70", "0")}));
-    EXPECT_EQ(grid.cell(1, 4), QStringLiteral("日线")); // a daily record needs no advice
-    EXPECT_EQ(grid.cell(2, 4), QStringLiteral("15分钟"));
-    EXPECT_EQ(grid.cell(2, 5), QString());
-    EXPECT_EQ(grid.cell(3, 0), QString());
+    EXPECT_EQ(grid.text(0, 4), QStringLiteral("日线")); // a daily record needs no advice
+    EXPECT_EQ(grid.text(1, 4), QStringLiteral("15分钟"));
+    EXPECT_EQ(grid.text(1, 5), QString());
+    EXPECT_EQ(grid.text(2, 0), QString());
 }
 
 // A 15-minute record whose score is a number but no sane score: the row is written without
@@ -383,12 +388,12 @@ class InsaneScore : public ::testing::TestWithParam<InsaneScoreCase>
 TEST_P(InsaneScore, LeavesTheAdviceEmpty)
 {
     const InsaneScoreCase& c = GetParam();
-    GridModel grid(6);
+    GridModel grid(GridKind::LongShort);
     EXPECT_TRUE(
         FillSignalRecords(grid, QJsonArray{LongShortRecord("2026-12-10 09:15:00", "纯碱", "1", c.score, "0"),
                                            LongShortRecord("2026-12-10 09:30:00", "玻璃", "0", "35", "0")}));
-    EXPECT_EQ(Row(grid, 1), (QStringList{"2026-12-10 09:15:00", "纯碱", "多", c.shown, "15分钟", ""}));
-    EXPECT_EQ(grid.cell(2, 5), QString::fromUtf8("仓位:5%,止盈:3%,止损:-2%"));
+    EXPECT_EQ(Row(grid, 0), (QStringList{"2026-12-10 09:15:00", "纯碱", "多", c.shown, "15分钟", ""}));
+    EXPECT_EQ(grid.text(1, 5), QString::fromUtf8("仓位:5%,止盈:3%,止损:-2%"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -404,49 +409,49 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SignalRecordsFill, AScoreOutsideZeroToHundredStillGetsItsAdvice)
 {
-    GridModel grid(6);
+    GridModel grid(GridKind::LongShort);
     EXPECT_TRUE(FillSignalRecords(grid, QJsonArray{LongShortRecord("2026-12-10 09:15:00", "纯碱", "1", "100.01", "0"),
                                                    LongShortRecord("2026-12-10 09:30:00", "玻璃", "0", -1, "0")}));
-    EXPECT_EQ(grid.cell(1, 5), QString::fromUtf8("仓位:17%,止盈:10%,止损:-5%"));
-    EXPECT_EQ(grid.cell(2, 3), QStringLiteral("-1"));
-    EXPECT_EQ(grid.cell(2, 5), QString::fromUtf8("仓位:17%,止盈:10%,止损:-5%"));
+    EXPECT_EQ(grid.text(0, 5), QString::fromUtf8("仓位:17%,止盈:10%,止损:-5%"));
+    EXPECT_EQ(grid.text(1, 3), QStringLiteral("-1"));
+    EXPECT_EQ(grid.text(1, 5), QString::fromUtf8("仓位:17%,止盈:10%,止损:-5%"));
 }
 
 TEST(MergedFill, BothListsSideBySide)
 {
-    GridModel longs(3), shorts(3);
+    GridModel longs(GridKind::MergedLong), shorts(GridKind::MergedShort);
     QJsonArray twelve, three;
     for (int i = 0; i < 12; ++i)
         twelve.append(QJsonObject{{"t", "2026-12-10 09:15:00"}, {"pname", "纯碱"}, {"hint", "多头信号"}});
     for (int i = 0; i < 3; ++i)
         three.append(QJsonObject{{"t", "2026-12-10 21:15:00"}, {"pname", "玻璃"}, {"hint", "空头信号"}});
     EXPECT_TRUE(FillMergedSignals(longs, shorts, QJsonObject{{"d_duo", twelve}, {"d_kong", three}}));
-    EXPECT_EQ(longs.gridRowCount(), 13);
-    EXPECT_EQ(shorts.gridRowCount(), 4);
-    EXPECT_EQ(Row(longs, 12), (QStringList{"2026-12-10 09:15:00", "纯碱", "多头信号"}));
-    EXPECT_EQ(Row(shorts, 3), (QStringList{"2026-12-10 21:15:00", "玻璃", "空头信号"}));
+    EXPECT_EQ(longs.rowCount(), 12);
+    EXPECT_EQ(shorts.rowCount(), 3);
+    EXPECT_EQ(Row(longs, 11), (QStringList{"2026-12-10 09:15:00", "纯碱", "多头信号"}));
+    EXPECT_EQ(Row(shorts, 2), (QStringList{"2026-12-10 21:15:00", "玻璃", "空头信号"}));
 
     // An empty short list after ten short rows keeps them, emptied.
-    GridModel earlier(3);
-    earlier.setGridRowCount(11);
+    GridModel earlier(GridKind::MergedShort);
+    earlier.setRows(10);
     EXPECT_TRUE(FillMergedSignals(longs, earlier, QJsonObject{{"d_duo", three}, {"d_kong", QJsonArray{}}}));
-    EXPECT_EQ(earlier.gridRowCount(), 11);
+    EXPECT_EQ(earlier.rowCount(), 10);
 }
 
 TEST(MergedFill, MissingListOrFaultyLongRecordLeavesTheShortGrid)
 {
     const QJsonArray one{QJsonObject{{"t", "2026-12-10 09:15:00"}, {"pname", "纯碱"}, {"hint", "多"}}};
-    GridModel longs(3), shorts(3);
+    GridModel longs(GridKind::MergedLong), shorts(GridKind::MergedShort);
     EXPECT_FALSE(FillMergedSignals(longs, shorts, QJsonObject{{"d_duo", one}}));
     EXPECT_FALSE(FillMergedSignals(longs, shorts, QJsonObject{{"d_kong", one}}));
     EXPECT_FALSE(FillMergedSignals(longs, shorts, QJsonArray{one}));
-    EXPECT_EQ(longs.cell(1, 1), QString());
-    EXPECT_EQ(shorts.cell(1, 1), QString());
+    EXPECT_EQ(longs.text(0, 1), QString());
+    EXPECT_EQ(shorts.text(0, 1), QString());
 
     const QJsonArray faulty{one[0], QJsonObject{{"t", "2026-12-10 09:30:00"}, {"pname", "玻璃"}}, one[0]};
     EXPECT_FALSE(FillMergedSignals(longs, shorts, QJsonObject{{"d_duo", faulty}, {"d_kong", one}}));
-    EXPECT_EQ(longs.gridRowCount(), 4);
-    EXPECT_EQ(Row(longs, 2), (QStringList{"2026-12-10 09:30:00", "玻璃", ""}));
-    EXPECT_EQ(longs.cell(3, 1), QString());
-    EXPECT_EQ(shorts.cell(1, 1), QString());
+    EXPECT_EQ(longs.rowCount(), 3);
+    EXPECT_EQ(Row(longs, 1), (QStringList{"2026-12-10 09:30:00", "玻璃", ""}));
+    EXPECT_EQ(longs.text(2, 1), QString());
+    EXPECT_EQ(shorts.text(0, 1), QString());
 }

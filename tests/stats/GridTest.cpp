@@ -14,21 +14,22 @@ using namespace orvandel::stats;
 
 namespace {
 
-QStringList Column(const GridModel& grid, int column)
+// The texts of a column as the view shows them, top to bottom.
+QStringList Column(const GridView& view, int column)
 {
     QStringList out;
-    for (int row = 1; row < grid.gridRowCount(); ++row)
-        out << grid.cell(row, column);
+    for (int row = 1; row < view.gridRowCount(); ++row)
+        out << view.cellText(row, column);
     return out;
 }
 
 // A grid whose column 6 holds `changes`, column 0 a name per row.
 void FillChanges(GridModel& grid, const QStringList& changes)
 {
-    grid.setGridRowCount(static_cast<int>(changes.size()) + 1);
+    grid.setRows(static_cast<int>(changes.size()));
     for (int i = 0; i < changes.size(); ++i) {
-        grid.setCell(i + 1, 0, QStringLiteral("v%1").arg(i));
-        grid.setCell(i + 1, 6, changes[i]);
+        grid.setText(i, 0, QStringLiteral("v%1").arg(i));
+        grid.setText(i, 6, changes[i]);
     }
 }
 
@@ -63,77 +64,126 @@ QRgb StrongestInk(const QImage& image, const QRect& rect)
 
 } // namespace
 
-TEST(GridModel, StartsWithHeaderAndOneEmptyRow)
+TEST(GridModel, StartsWithOneEmptyRow)
 {
-    GridModel grid(7);
-    EXPECT_EQ(grid.gridRowCount(), 2);
+    GridModel grid(GridKind::DailyBoard);
     EXPECT_EQ(grid.rowCount(), 1);
     EXPECT_EQ(grid.columnCount(), 7);
-    grid.setGridRowCount(1);
+    EXPECT_EQ(grid.rowTexts(0), QStringList(7, QString()));
+    grid.setRows(0);
     EXPECT_EQ(grid.rowCount(), 0);
-    grid.setGridRowCount(0); // the header row always stays
-    EXPECT_EQ(grid.gridRowCount(), 1);
+    grid.setRows(-1);
+    EXPECT_EQ(grid.rowCount(), 0);
 }
 
-TEST(GridModel, HeaderRowIsTheViewsHeader)
+TEST(GridModel, CaptionsComeFromTheGridsSpec)
 {
-    GridModel grid(3);
-    grid.setHeader({"发生时间", "品  种", "信  号"});
-    grid.setCell(1, 1, QStringLiteral("纯碱"));
+    GridModel grid(GridKind::Needles);
+    grid.setText(0, 1, QStringLiteral("纯碱"));
     EXPECT_EQ(grid.headerData(1, Qt::Horizontal).toString(), QStringLiteral("品  种"));
     EXPECT_EQ(grid.data(grid.index(0, 1)).toString(), QStringLiteral("纯碱"));
     EXPECT_FALSE(grid.flags(grid.index(0, 1)) & Qt::ItemIsEditable);
 
-    grid.clearCells();
-    EXPECT_EQ(grid.headerData(1, Qt::Horizontal).toString(), QString());
-    EXPECT_EQ(grid.cell(1, 1), QString());
-    EXPECT_EQ(grid.gridRowCount(), 2);
+    grid.clear();
+    EXPECT_EQ(grid.headerData(1, Qt::Horizontal).toString(), QStringLiteral("品  种"));
+    EXPECT_EQ(grid.text(0, 1), QString());
+    EXPECT_EQ(grid.rowCount(), 1);
 }
 
-TEST(GridModel, SortsAscendingByNumberWholeRowsMoving)
+TEST(GridModel, EachCellGivesTextColourLinkAndNumber)
 {
-    GridModel grid(7);
-    FillChanges(grid, {"1.50", "-1.48", "", "0.25", "-3.00", "abc", "12"});
-    grid.sortRowsByNumber(6);
-    EXPECT_EQ(Column(grid, 6), (QStringList{"-3.00", "-1.48", "", "abc", "0.25", "1.50", "12"}));
-    EXPECT_EQ(Column(grid, 0), (QStringList{"v4", "v1", "v2", "v5", "v3", "v0", "v6"}));
+    GridModel grid(GridKind::DailyBoard);
+    grid.setRows(2);
+    grid.setText(0, 0, QStringLiteral("纯碱"));
+    grid.setText(0, 6, QStringLiteral("-1.48"));
+    grid.setText(1, 6, QStringLiteral("abc"));
+    const auto at = [&](int row, int column, int role) { return grid.data(grid.index(row, column), role); };
+    EXPECT_EQ(at(0, 6, Qt::DisplayRole).toString(), QStringLiteral("-1.48"));
+    EXPECT_EQ(at(0, 6, GridModel::SortRole).toDouble(), -1.48);
+    EXPECT_EQ(at(1, 6, GridModel::SortRole).toDouble(), 0.0);
+    EXPECT_EQ(at(0, 6, Qt::ForegroundRole).value<QColor>().rgb(), kInkBearish);
+    EXPECT_EQ(at(1, 6, Qt::ForegroundRole).value<QColor>().rgb(), kInkPlain);
+    EXPECT_FALSE(at(0, 6, GridModel::LinkRole).toBool());
+    EXPECT_EQ(at(0, 0, Qt::ForegroundRole).value<QColor>().rgb(), kInkLink);
+    EXPECT_TRUE(at(0, 0, GridModel::LinkRole).toBool());
+}
+
+TEST(GridView, SortsAscendingByNumberWholeRowsMoving)
+{
+    GridView view(GridKind::DailyBoard, nullptr);
+    FillChanges(view.cells(), {"1.50", "-1.48", "", "0.25", "-3.00", "abc", "12"});
+    view.sortByNumber(6);
+    EXPECT_EQ(Column(view, 6), (QStringList{"-3.00", "-1.48", "", "abc", "0.25", "1.50", "12"}));
+    EXPECT_EQ(Column(view, 0), (QStringList{"v4", "v1", "v2", "v5", "v3", "v0", "v6"}));
     // Every sort is ascending again.
-    grid.sortRowsByNumber(6);
-    EXPECT_EQ(Column(grid, 6), (QStringList{"-3.00", "-1.48", "", "abc", "0.25", "1.50", "12"}));
+    view.sortByNumber(6);
+    EXPECT_EQ(Column(view, 6), (QStringList{"-3.00", "-1.48", "", "abc", "0.25", "1.50", "12"}));
+    // The model keeps the rows as written.
+    EXPECT_EQ(view.cells().text(0, 6), QStringLiteral("1.50"));
 }
 
-TEST(GridModel, ContentsWrittenAtOnceGrowAndShrinkTheGrid)
+TEST(GridView, RowsWithEqualNumbersKeepTheOrderTheyWereShownIn)
 {
-    GridModel grid(3);
+    GridView view(GridKind::DailyBoard, nullptr);
+    FillChanges(view.cells(), {"2", "1", "2", "1"});
+    for (int row = 0; row < 4; ++row)
+        view.cells().setText(row, 5, QString::number(4 - row)); // column 5: 4 3 2 1
+    view.sortByNumber(5);
+    EXPECT_EQ(Column(view, 0), (QStringList{"v3", "v2", "v1", "v0"}));
+    // Sorted by column 6 next, the rows of equal changes stay in column 5's order, not the model's.
+    view.sortByNumber(6);
+    EXPECT_EQ(Column(view, 0), (QStringList{"v3", "v1", "v2", "v0"}));
+
+    // Written anew in the order of its column, a grid shows the rows as written, or sorted from there.
+    view.showInOrder(-1);
+    EXPECT_EQ(Column(view, 0), (QStringList{"v0", "v1", "v2", "v3"}));
+    view.sortByNumber(5);
+    view.showInOrder(6);
+    EXPECT_EQ(Column(view, 0), (QStringList{"v1", "v3", "v0", "v2"}));
+}
+
+TEST(GridView, SortingSelectsTheFirstRowInTheCurrentColumn)
+{
+    GridView view(GridKind::DailyBoard, nullptr);
+    FillChanges(view.cells(), {"3", "1", "2"});
+    view.setCurrentIndex(view.model()->index(2, 3));
+    view.sortByNumber(6);
+    EXPECT_EQ(view.currentIndex().row(), 0);
+    EXPECT_EQ(view.currentIndex().column(), 3);
+    EXPECT_EQ(view.cellText(1, 0), QStringLiteral("v1"));
+}
+
+TEST(GridModel, RecordsWrittenAtOnceGrowAndShrinkTheGrid)
+{
+    GridModel grid(GridKind::MergedLong);
     QSignalSpy inserted(&grid, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&grid, &QAbstractItemModel::rowsRemoved);
     QSignalSpy changed(&grid, &QAbstractItemModel::dataChanged);
 
-    // Short rows are filled, long ones cut, and a missing caption is empty.
-    grid.setContents({"a", "b"}, {{"1"}, {"2", "x", "y", "cut"}, {}, {"4", "", "z"}});
-    EXPECT_EQ(grid.gridRowCount(), 5);
-    EXPECT_EQ(grid.gridRow(0), (QStringList{"a", "b", ""}));
-    EXPECT_EQ(grid.gridRow(1), (QStringList{"1", "", ""}));
-    EXPECT_EQ(grid.gridRow(2), (QStringList{"2", "x", "y"}));
-    EXPECT_EQ(grid.gridRow(3), (QStringList{"", "", ""}));
-    EXPECT_EQ(grid.headerData(1, Qt::Horizontal).toString(), QStringLiteral("b"));
-    EXPECT_EQ(grid.data(grid.index(3, 2)).toString(), QStringLiteral("z"));
+    // Short rows are filled, long ones cut.
+    grid.setRecords({{"1"}, {"2", "x", "y", "cut"}, {}, {"4", "", "-2.5"}});
+    EXPECT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.rowTexts(0), (QStringList{"1", "", ""}));
+    EXPECT_EQ(grid.rowTexts(1), (QStringList{"2", "x", "y"}));
+    EXPECT_EQ(grid.rowTexts(2), (QStringList{"", "", ""}));
+    EXPECT_EQ(grid.data(grid.index(3, 2)).toString(), QStringLiteral("-2.5"));
+    EXPECT_EQ(grid.number(3, 2), -2.5);
     ASSERT_EQ(inserted.count(), 1);
     EXPECT_EQ(inserted[0][1].toInt(), 1); // the one empty row was there already
     EXPECT_EQ(inserted[0][2].toInt(), 3);
     EXPECT_EQ(changed.count(), 1);
 
-    grid.setContents({"a", "b", "c"}, {{"only"}});
-    EXPECT_EQ(grid.gridRowCount(), 2);
+    grid.setRecords({{"only"}});
+    EXPECT_EQ(grid.rowCount(), 1);
     ASSERT_EQ(removed.count(), 1);
     EXPECT_EQ(removed[0][1].toInt(), 1);
     EXPECT_EQ(removed[0][2].toInt(), 3);
-    EXPECT_EQ(grid.cell(1, 0), QStringLiteral("only"));
+    EXPECT_EQ(grid.text(0, 0), QStringLiteral("only"));
 
     // No rows leave one empty row, as a new grid has.
-    grid.setContents({"a", "b", "c"}, {});
-    EXPECT_EQ(grid.gridRowCount(), 2);
-    EXPECT_EQ(grid.gridRow(1), (QStringList{"", "", ""}));
+    grid.setRecords({});
+    EXPECT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(grid.rowTexts(0), (QStringList{"", "", ""}));
     EXPECT_EQ(removed.count(), 1);
 }
 
@@ -157,65 +207,59 @@ TEST(CellLook, EachGridsRule)
     {
         const char* name;
         GridKind kind;
-        int row;
         int column;
         const char* text;
         CellLook look;
     } cases[] = {
-        {"daily name", GridKind::DailyBoard, 1, 0, "纯碱", link},
-        {"daily header name", GridKind::DailyBoard, 0, 0, "品  种", plain},
-        {"daily rise", GridKind::DailyBoard, 3, 6, "1.50", red},
-        {"daily fall", GridKind::DailyBoard, 3, 6, "-1.48", green},
-        {"daily zero", GridKind::DailyBoard, 3, 6, "0.00", plain},
-        {"daily no number", GridKind::DailyBoard, 3, 6, "", plain},
-        {"daily other column", GridKind::DailyBoard, 3, 5, "-20", plain},
-        {"days date", GridKind::VarietyDays, 1, 0, "2026-12-10", plain},
-        {"days fall", GridKind::VarietyDays, 2, 6, "-0.50", green},
-        {"long/short name", GridKind::LongShort, 1, 1, "纯碱", link},
-        {"long/short time", GridKind::LongShort, 1, 0, "2026-12-10 09:15:00", plain},
-        {"long", GridKind::LongShort, 1, 2, "多", red},
-        {"short", GridKind::LongShort, 1, 2, "空", green},
-        {"short header", GridKind::LongShort, 0, 2, "空", plain},
-        {"turn up", GridKind::TurningPoints, 1, 2, "上拐", red},
-        {"turn down", GridKind::TurningPoints, 1, 2, "下拐", green},
-        {"word of another grid", GridKind::TurningPoints, 1, 2, "多", plain},
-        {"bottom probe", GridKind::Needles, 1, 2, "探底针", red},
-        {"lightning rod", GridKind::Needles, 1, 2, "避雷针", green},
-        {"up breakout", GridKind::Breakouts, 1, 2, "向上突破", red},
-        {"down breakout", GridKind::Breakouts, 1, 2, "向下突破", green},
-        {"merged long signal", GridKind::MergedLong, 4, 2, "任何文字", red},
-        {"merged long time", GridKind::MergedLong, 4, 0, "2026-12-10 09:15:00", plain},
-        {"merged short signal", GridKind::MergedShort, 4, 2, "任何文字", green},
-        {"merged short name", GridKind::MergedShort, 4, 1, "玻璃", link},
-        {"merged header", GridKind::MergedShort, 0, 2, "信  号", plain},
-        {"review name", GridKind::ReviewSignals, 2, 1, "玻璃", link},
-        {"review kind", GridKind::ReviewSignals, 2, 2, "多空信号", plain},
-        {"review turn up", GridKind::ReviewSignals, 2, 3, "上拐", red},
-        {"review lightning rod", GridKind::ReviewSignals, 2, 3, "避雷针", green},
-        {"review price", GridKind::ReviewSignals, 2, 4, "1980", plain},
-        {"review failed chart", GridKind::ReviewSignals, 2, 4, "图表获取失败", grey},
-        {"review daily", GridKind::ReviewSignals, 2, 4, "日线不计", grey},
-        {"review gain", GridKind::ReviewSignals, 2, 5, "1.00", red},
-        {"review loss", GridKind::ReviewSignals, 2, 8, "-3.03", green},
-        {"review flat", GridKind::ReviewSignals, 2, 6, "0.00", plain},
-        {"review header", GridKind::ReviewSignals, 0, 4, "价格", plain},
-        {"kind name no link", GridKind::ReviewKinds, 1, 0, "拐点信号", plain},
-        {"kind count", GridKind::ReviewKinds, 1, 1, "3", plain},
-        {"kind share", GridKind::ReviewKinds, 1, 2, "66.67", plain},
-        {"kind average gain", GridKind::ReviewKinds, 1, 3, "0.67", red},
-        {"kind close share", GridKind::ReviewKinds, 1, 8, "33.33", plain},
-        {"kind close average loss", GridKind::ReviewKinds, 1, 9, "-1.01", green},
-        {"variety name no link", GridKind::ReviewVarieties, 1, 0, "纯碱", plain},
-        {"variety average loss", GridKind::ReviewVarieties, 1, 7, "-1.02", green},
+        {"daily name", GridKind::DailyBoard, 0, "纯碱", link},
+        {"daily rise", GridKind::DailyBoard, 6, "1.50", red},
+        {"daily fall", GridKind::DailyBoard, 6, "-1.48", green},
+        {"daily zero", GridKind::DailyBoard, 6, "0.00", plain},
+        {"daily no number", GridKind::DailyBoard, 6, "", plain},
+        {"daily other column", GridKind::DailyBoard, 5, "-20", plain},
+        {"days date", GridKind::VarietyDays, 0, "2026-12-10", plain},
+        {"days fall", GridKind::VarietyDays, 6, "-0.50", green},
+        {"long/short name", GridKind::LongShort, 1, "纯碱", link},
+        {"long/short time", GridKind::LongShort, 0, "2026-12-10 09:15:00", plain},
+        {"long", GridKind::LongShort, 2, "多", red},
+        {"short", GridKind::LongShort, 2, "空", green},
+        {"turn up", GridKind::TurningPoints, 2, "上拐", red},
+        {"turn down", GridKind::TurningPoints, 2, "下拐", green},
+        {"word of another grid", GridKind::TurningPoints, 2, "多", plain},
+        {"bottom probe", GridKind::Needles, 2, "探底针", red},
+        {"lightning rod", GridKind::Needles, 2, "避雷针", green},
+        {"up breakout", GridKind::Breakouts, 2, "向上突破", red},
+        {"down breakout", GridKind::Breakouts, 2, "向下突破", green},
+        {"merged long signal", GridKind::MergedLong, 2, "任何文字", red},
+        {"merged long time", GridKind::MergedLong, 0, "2026-12-10 09:15:00", plain},
+        {"merged short signal", GridKind::MergedShort, 2, "任何文字", green},
+        {"merged short name", GridKind::MergedShort, 1, "玻璃", link},
+        {"review name", GridKind::ReviewSignals, 1, "玻璃", link},
+        {"review kind", GridKind::ReviewSignals, 2, "多空信号", plain},
+        {"review turn up", GridKind::ReviewSignals, 3, "上拐", red},
+        {"review lightning rod", GridKind::ReviewSignals, 3, "避雷针", green},
+        {"review price", GridKind::ReviewSignals, 4, "1980", plain},
+        {"review failed chart", GridKind::ReviewSignals, 4, "图表获取失败", grey},
+        {"review daily", GridKind::ReviewSignals, 4, "日线不计", grey},
+        {"review gain", GridKind::ReviewSignals, 5, "1.00", red},
+        {"review loss", GridKind::ReviewSignals, 8, "-3.03", green},
+        {"review flat", GridKind::ReviewSignals, 6, "0.00", plain},
+        {"kind name no link", GridKind::ReviewKinds, 0, "拐点信号", plain},
+        {"kind count", GridKind::ReviewKinds, 1, "3", plain},
+        {"kind share", GridKind::ReviewKinds, 2, "66.67", plain},
+        {"kind average gain", GridKind::ReviewKinds, 3, "0.67", red},
+        {"kind close share", GridKind::ReviewKinds, 8, "33.33", plain},
+        {"kind close average loss", GridKind::ReviewKinds, 9, "-1.01", green},
+        {"variety name no link", GridKind::ReviewVarieties, 0, "纯碱", plain},
+        {"variety average loss", GridKind::ReviewVarieties, 7, "-1.02", green},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LookOfCell(c.kind, c.row, c.column, QString::fromUtf8(c.text)), c.look) << c.name;
+        EXPECT_EQ(LookOfCell(c.kind, c.column, QString::fromUtf8(c.text)), c.look) << c.name;
 }
 
 TEST(GridView, ShapeOfTheGrid)
 {
-    GridView view(QStringLiteral("grid2"), GridKind::VarietyDays, {116, 91, 87, 100, 100, 100, 100}, 25, 19,
-                  nullptr);
+    GridView view(GridKind::VarietyDays, nullptr);
     EXPECT_EQ(view.objectName(), QStringLiteral("grid2"));
     EXPECT_EQ(view.columnWidth(0), 116);
     EXPECT_EQ(view.columnWidth(2), 87);
@@ -231,11 +275,70 @@ TEST(GridView, ShapeOfTheGrid)
     EXPECT_EQ(view.gridRowCount(), 2);
 }
 
+TEST(GridView, EveryGridsNameCaptionsWidthsAndHeights)
+{
+    const std::vector<int> records{193, 74, 70};
+    const std::vector<int> summaries{118, 56, 66, 66, 66, 66, 66, 66, 66, 66};
+    const struct
+    {
+        GridKind kind;
+        const char* name;
+        std::vector<int> widths;
+        int rowHeight;
+        int fontPixels;
+        const char* firstCaptions;
+    } cases[] = {
+        {GridKind::DailyBoard, "grid", std::vector<int>(7, 100), 23, 20,
+         "品  种|开盘价|收盘价|主力净量|散户净量|量  差|涨幅 %"},
+        {GridKind::VarietyDays,
+         "grid2",
+         {116, 91, 87, 100, 100, 100, 100},
+         25,
+         19,
+         "日  期|开盘价|收盘价|主力净量|散户净量|量  差|涨幅 %"},
+        {GridKind::LongShort,
+         "grid3",
+         {193, 74, 70, 68, 69, 244},
+         25,
+         19,
+         "发生时间|品  种|信  号|评  分|类  型|建  议"},
+        {GridKind::TurningPoints, "grid4", records, 25, 19, "发生时间|品  种|信  号"},
+        {GridKind::Needles, "grid5", records, 25, 19, "发生时间|品  种|信  号"},
+        {GridKind::Breakouts, "grid6", records, 25, 19, "发生时间|品  种|信  号"},
+        {GridKind::MergedLong, "gd_duo", records, 25, 19, "发生时间|品  种|信  号"},
+        {GridKind::MergedShort, "gd_kong", records, 25, 19, "发生时间|品  种|信  号"},
+        {GridKind::ReviewSignals,
+         "gd_fupan",
+         {160, 64, 120, 76, 90, 52, 52, 52, 52},
+         25,
+         19,
+         "时间|品种|信号|方向|价格|1根|4根|8根|收盘"},
+        {GridKind::ReviewKinds, "gd_fupan_kind", summaries, 25, 19,
+         "类型|信号数|1根胜率|1根均幅|4根胜率|4根均幅|8根胜率|8根均幅|收盘胜率|收盘均幅"},
+        {GridKind::ReviewVarieties, "gd_fupan_variety", summaries, 25, 19,
+         "品种|信号数|1根胜率|1根均幅|4根胜率|4根均幅|8根胜率|8根均幅|收盘胜率|收盘均幅"},
+    };
+    for (const auto& c : cases) {
+        GridView view(c.kind, nullptr);
+        EXPECT_EQ(view.objectName(), QLatin1String(c.name));
+        ASSERT_EQ(view.model()->columnCount(), static_cast<int>(c.widths.size())) << c.name;
+        for (int column = 0; column < static_cast<int>(c.widths.size()); ++column) {
+            EXPECT_EQ(view.columnWidth(column), c.widths[static_cast<std::size_t>(column)])
+                << c.name << column;
+            // The header row is black and no link.
+            EXPECT_EQ(view.cellLook(0, column), CellLook{}) << c.name << column;
+        }
+        EXPECT_EQ(view.rowTexts(0).join(QLatin1Char('|')), QString::fromUtf8(c.firstCaptions)) << c.name;
+        EXPECT_EQ(view.horizontalHeader()->height(), c.rowHeight) << c.name;
+        EXPECT_EQ(view.verticalHeader()->defaultSectionSize(), c.rowHeight) << c.name;
+        EXPECT_EQ(view.font().pixelSize(), c.fontPixels) << c.name;
+    }
+}
+
 TEST(GridView, DrawsTheColoursOfTheRule)
 {
-    GridView view(QStringLiteral("grid"), GridKind::DailyBoard, std::vector<int>(7, 100), 23, 20, nullptr);
+    GridView view(GridKind::DailyBoard, nullptr);
     view.resize(760, 200);
-    view.cells().setHeader({"品  种", "开盘价", "收盘价", "主力净量", "散户净量", "量  差", "涨幅 %"});
     FillChanges(view.cells(), {"1.50", "-1.48", "0.00"});
     view.show();
     QApplication::processEvents();
@@ -268,7 +371,7 @@ TEST(GridView, DrawsTheColoursOfTheRule)
 
 TEST(GridView, AnyButtonReleasedOnACaptionReportsItsColumn)
 {
-    GridView view(QStringLiteral("grid"), GridKind::DailyBoard, std::vector<int>(7, 100), 23, 20, nullptr);
+    GridView view(GridKind::DailyBoard, nullptr);
     view.resize(760, 200);
     view.show();
     QSignalSpy released(view.header(), &GridHeader::captionReleased);
@@ -283,9 +386,9 @@ TEST(GridView, AnyButtonReleasedOnACaptionReportsItsColumn)
 
 TEST(GridView, UserSelectionOfDataCellsOnly)
 {
-    GridView view(QStringLiteral("grid3"), GridKind::LongShort, {193, 74, 70, 68, 69, 244}, 25, 19, nullptr);
+    GridView view(GridKind::LongShort, nullptr);
     view.resize(760, 300);
-    view.cells().setGridRowCount(4);
+    view.cells().setRows(3);
     view.show();
     QSignalSpy selected(&view, &GridView::cellSelected);
     // Set by the program, the current cell is no selection by the user.

@@ -22,7 +22,7 @@ int RightmostInk(const GridView& grid, const QString& text)
     {
         QPainter painter(&image);
         PaintCell(painter, image.rect(), CellFont(grid.font(), false), Qt::white,
-                  LookOfCell(grid.kind(), 1, 2, text), text);
+                  LookOfCell(grid.kind(), 2, text), text);
     }
     for (int x = image.width() - 1; x >= 0; --x)
         for (int y = 0; y < image.height(); ++y)
@@ -35,7 +35,7 @@ int RightmostInk(const GridView& grid, const QString& text)
 
 TEST(MergedSignalHints, EveryHintFitsTheSignalColumnWhole)
 {
-    GridView longs(QStringLiteral("gd_duo"), GridKind::MergedLong, {193, 74, 70}, 25, 19, nullptr);
+    GridView longs(GridKind::MergedLong, nullptr);
     ASSERT_EQ(longs.columnWidth(2), 70);
     // The grid line takes the column's last pixel.
     const int lastFree = longs.columnWidth(2) - 2;

@@ -70,7 +70,7 @@ TEST_F(SignalReviewAgainstService, ReviewOfAFinishedTradingDay)
         const QString price = signalGrid->cellText(row, 4);
         if (price == QStringLiteral("日线不计"))
             continue;
-        EXPECT_GT(price.toInt(), 0) << row << " " << signalGrid->cells().gridRow(row).join(' ').toStdString();
+        EXPECT_GT(price.toInt(), 0) << row << " " << signalGrid->rowTexts(row).join(' ').toStdString();
         ++measured;
         const QTime time = QDateTime::fromString(signalGrid->cellText(row, 0), "yyyy-MM-dd HH:mm:ss").time();
         if (time.second() != 0 || time.minute() % 15 != 0)

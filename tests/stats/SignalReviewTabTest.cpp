@@ -4,6 +4,7 @@
 
 #include "chart/ChartWindow.h"
 #include "session/FreshnessLabel.h"
+#include "ChartsOpenedAsTheAppDoes.h"
 #include "StatisticsEnvironment.h"
 #include "testing/AwaitReplies.h"
 #include "testing/Controls.h"
@@ -85,6 +86,7 @@ struct SignalReviewTabTest : ::testing::Test, test::StatisticsEnvironment
 {
     SignalReviewTabTest() : StatisticsEnvironment(kNow)
     {
+        test::OpenChartsAsTheAppDoes(*this);
         show(QSize(1600, 1100));
         transport.answer(RequestCode::LongShortSignals, kLongShort);
         transport.answer(RequestCode::TurningPointSignals, kTurningPoints);
@@ -113,7 +115,7 @@ struct SignalReviewTabTest : ::testing::Test, test::StatisticsEnvironment
         QList<QStringList> rows;
         const GridView* view = grid(name);
         for (int row = 1; row < view->gridRowCount(); ++row)
-            rows << view->cells().gridRow(row);
+            rows << view->rowTexts(row);
         return rows;
     }
     QString hint() const { return control<QLabel>("lbl8")->text(); }
@@ -418,8 +420,8 @@ TEST_F(SignalReviewTabTest, SortsByHeaderAndOpensTheChartAtTheSignal)
     GridView* signalGrid = grid("gd_fupan");
     QTest::mouseClick(signalGrid->header()->viewport(), Qt::LeftButton, {},
                       signalGrid->cellRect(0, 8).center() - signalGrid->header()->pos());
-    EXPECT_EQ(signalGrid->cells().gridRow(1), kSodaShort);
-    EXPECT_EQ(signalGrid->cells().gridRow(5), kGlassSignal);
+    EXPECT_EQ(signalGrid->rowTexts(1), kSodaShort);
+    EXPECT_EQ(signalGrid->rowTexts(5), kGlassSignal);
 
     signalGrid->window()->activateWindow();
     QTest::mouseClick(signalGrid->viewport(), Qt::LeftButton, {},

@@ -4,6 +4,7 @@
 #include "protocol/TextEncoders.h"
 #include "protocol/VarietyCatalogue.h"
 #include "session/FreshnessLabel.h"
+#include "ChartsOpenedAsTheAppDoes.h"
 #include "StatisticsEnvironment.h"
 #include "stats/ColouredTabs.h"
 #include "testing/AwaitReplies.h"
@@ -68,7 +69,11 @@ QByteArray RecordReply(const QList<QPair<QString, QString>>& timesAndNames)
 // A statistics window in a frame, its service scripted in memory.
 struct StatisticsWindowTest : ::testing::Test, test::StatisticsEnvironment
 {
-    StatisticsWindowTest() : StatisticsEnvironment(kNow) { show(QSize(1600, 1100)); }
+    StatisticsWindowTest() : StatisticsEnvironment(kNow)
+    {
+        test::OpenChartsAsTheAppDoes(*this);
+        show(QSize(1600, 1100));
+    }
 
     template <typename T> T* control(const char* name) const { return Control<T>(window, name); }
     GridView* grid(const char* name) const { return control<GridView>(name); }
@@ -94,7 +99,7 @@ struct StatisticsWindowTest : ::testing::Test, test::StatisticsEnvironment
                 found << c;
         return found;
     }
-    QStringList headerOf(const char* gridName) const { return grid(gridName)->cells().gridRow(0); }
+    QStringList headerOf(const char* gridName) const { return grid(gridName)->rowTexts(0); }
 
 };
 
@@ -157,7 +162,7 @@ TEST_F(StatisticsWindowTest, OpensOnTheMergedTabWithEverythingAtToday)
     for (const char* name : {"grid", "grid2", "grid3", "grid4", "grid5", "grid6", "gd_duo", "gd_kong", "gd_fupan",
                              "gd_fupan_kind", "gd_fupan_variety"}) {
         EXPECT_EQ(grid(name)->gridRowCount(), 2) << name;
-        EXPECT_EQ(grid(name)->cells().gridRow(1).join(QString()), QString()) << name;
+        EXPECT_EQ(grid(name)->rowTexts(1).join(QString()), QString()) << name;
     }
     EXPECT_EQ(headerOf("grid"),
               (QStringList{"品  种", "开盘价", "收盘价", "主力净量", "散户净量", "量  差", "涨幅 %"}));
@@ -310,7 +315,7 @@ TEST_F(StatisticsWindowTest, DailyRankingQueryAndFill)
                   .arg(protocol::DeviceId()));
     GridView* board = grid("grid");
     EXPECT_EQ(board->gridRowCount(), 3);
-    EXPECT_EQ(board->cells().gridRow(1), (QStringList{"纯碱", "2000", "2030", "6", "3", "3", "1.50"}));
+    EXPECT_EQ(board->rowTexts(1), (QStringList{"纯碱", "2000", "2030", "6", "3", "3", "1.50"}));
     EXPECT_EQ(board->cellLook(2, 6).ink, kInkBearish);
     EXPECT_TRUE(boxes.entries.isEmpty());
 }
@@ -332,8 +337,7 @@ TEST_F(StatisticsWindowTest, VarietyDaysOnlyForANameOfTheCatalogue)
     EXPECT_EQ(transport.envelopes[0].value(QStringLiteral("tname")),
               protocol::VarietyCatalogue::instance().codeOfName(QStringLiteral("玻璃")));
     EXPECT_FALSE(transport.envelopes[0].has(QStringLiteral("date")));
-    EXPECT_EQ(grid("grid2")->cells().gridRow(1),
-              (QStringList{"2026-12-09", "2000", "2030", "6", "3", "3", "1.50"}));
+    EXPECT_EQ(grid("grid2")->rowTexts(1), (QStringList{"2026-12-09", "2000", "2030", "6", "3", "3", "1.50"}));
     EXPECT_EQ(headerOf("grid2")[0], QStringLiteral("日  期"));
 }
 
@@ -472,7 +476,7 @@ TEST_F(StatisticsWindowTest, NothingElseStartsWhileARequestWaits)
     EXPECT_TRUE(boxes.entries.isEmpty()) << boxes.texts().join(',').toStdString();
 
     transport.releaseReplies();
-    EXPECT_EQ(grid("grid")->cells().gridRow(1).value(0), "纯碱");
+    EXPECT_EQ(grid("grid")->rowTexts(1).value(0), "纯碱");
     click("btn_hebing");
     EXPECT_EQ(transport.codes().last(), RequestCode::MergedSignals);
 }
