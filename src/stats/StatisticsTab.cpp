@@ -1,5 +1,6 @@
 #include "stats/StatisticsTab.h"
 
+#include "features/StatisticsFeed.h"
 #include "platform/Clock.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/MessageBoxes.h"
@@ -8,10 +9,10 @@
 #include "protocol/VarietyCatalogue.h"
 #include "session/BusyWindow.h"
 #include "session/FreshnessLabel.h"
+#include "session/ReplyReaction.h"
 #include "session/Session.h"
 #include "stats/Fillers.h"
 #include "stats/SpreadsheetExport.h"
-#include "stats/StatisticsRequest.h"
 #include "ui_DailyRankingBar.h"
 #include "ui_HintBar.h"
 #include "ui_MergedBar.h"
@@ -50,7 +51,12 @@ QString RankingHint()
 
 } // namespace
 
-StatisticsTab::StatisticsTab(TabContext& context) : context_(context), top_(new QWidget(this)) {}
+StatisticsTab::StatisticsTab(TabContext& context)
+    : context_(context), feed_(new features::StatisticsFeed(context.session, context.busy, this)),
+      top_(new QWidget(this))
+{
+    connect(feed_, &features::StatisticsFeed::notice, this, &session::ShowNotice);
+}
 
 void StatisticsTab::restoreHint()
 {
@@ -70,6 +76,8 @@ void StatisticsTab::layOut(QWidget* middle, const char* hintName, const QString&
     hintLine_->setText(hint);
     dataTime_ = new session::FreshnessLabel(bar);
     dataTime_->setFont(yaHei(12));
+    connect(feed_, &features::StatisticsFeed::fetched, dataTime_, &session::FreshnessLabel::fetched);
+    connect(feed_, &features::StatisticsFeed::failed, dataTime_, &session::FreshnessLabel::failed);
     form.hintLayout->addStretch();
     form.hintLayout->addWidget(dataTime_);
 
@@ -127,6 +135,8 @@ QGroupBox* NewGridBox(QWidget* parent, const char* boxName, const char* caption,
 
 DailyRankingTab::DailyRankingTab(TabContext& context) : StatisticsTab(context)
 {
+    connect(feed_, &features::StatisticsFeed::answered, this,
+            [this](const QJsonObject& reply) { FillDailyRanking(grid_->cells(), reply.value(protocol::field::data)); });
     Ui::DailyRankingBar bar;
     bar.setupUi(topBar());
     date_ = bar.dtp1;
@@ -150,12 +160,7 @@ void DailyRankingTab::query()
 
 void DailyRankingTab::requestRanking(const QDate& date)
 {
-    session::Session& session = context_.session;
-    GridModel& grid = grid_->cells();
-    StatisticsRequest(
-        session, context_.busy, *dataTime_,
-        protocol::DailyRankingRequest(session.account().phone, date, protocol::DeviceId()),
-        [&grid](const QJsonObject& reply) { FillDailyRanking(grid, reply.value(protocol::field::data)); });
+    feed_->request(protocol::DailyRankingRequest(context_.session.account().phone, date, protocol::DeviceId()));
 }
 
 void DailyRankingTab::exportGrid()
@@ -180,6 +185,8 @@ void DailyRankingTab::openChart(int row, int column)
 
 VarietyDaysTab::VarietyDaysTab(TabContext& context) : StatisticsTab(context)
 {
+    connect(feed_, &features::StatisticsFeed::answered, this,
+            [this](const QJsonObject& reply) { FillVarietyDays(grid_->cells(), reply.value(protocol::field::data)); });
     Ui::VarietyRankingBar bar;
     bar.setupUi(topBar());
     varieties_ = bar.cbb_kindlist;
@@ -209,12 +216,7 @@ void VarietyDaysTab::query()
 
 void VarietyDaysTab::requestDays(const QString& varietyCode)
 {
-    session::Session& session = context_.session;
-    GridModel& grid = grid_->cells();
-    StatisticsRequest(
-        session, context_.busy, *dataTime_,
-        protocol::VarietyDaysRequest(session.account().phone, varietyCode, protocol::DeviceId()),
-        [&grid](const QJsonObject& reply) { FillVarietyDays(grid, reply.value(protocol::field::data)); });
+    feed_->request(protocol::VarietyDaysRequest(context_.session.account().phone, varietyCode, protocol::DeviceId()));
 }
 
 void VarietyDaysTab::exportGrid()
@@ -264,6 +266,8 @@ const RecordTab::Spec& RecordTab::SpecOf(GridKind kind)
 
 RecordTab::RecordTab(TabContext& context, GridKind kind) : StatisticsTab(context), spec_(SpecOf(kind))
 {
+    connect(feed_, &features::StatisticsFeed::answered, this,
+            [this](const QJsonObject& reply) { spec_.fill(grid_->cells(), reply.value(protocol::field::data)); });
     Ui::RecordBar bar;
     bar.setupUi(topBar());
     QDateEdit* picker = bar.picker;
@@ -302,17 +306,14 @@ void RecordTab::query(const QString& date)
 
 void RecordTab::requestRecords(const QString& date)
 {
-    session::Session& session = context_.session;
-    GridModel& grid = grid_->cells();
-    const auto fill = spec_.fill;
-    StatisticsRequest(
-        session, context_.busy, *dataTime_,
-        protocol::SignalRecordsRequest(spec_.code, session.account().phone, date, protocol::DeviceId()),
-        [&grid, fill](const QJsonObject& reply) { fill(grid, reply.value(protocol::field::data)); });
+    feed_->request(
+        protocol::SignalRecordsRequest(spec_.code, context_.session.account().phone, date, protocol::DeviceId()));
 }
 
 MergedTab::MergedTab(TabContext& context) : StatisticsTab(context)
 {
+    connect(feed_, &features::StatisticsFeed::answered, this,
+            [this](const QJsonObject& reply) { FillMergedSignals(longGrid_->cells(), shortGrid_->cells(), reply.value(protocol::field::data)); });
     Ui::MergedBar bar;
     bar.setupUi(topBar());
     date_ = bar.dtp6;
@@ -351,14 +352,9 @@ void MergedTab::query()
 
 void MergedTab::requestMerged(const QDate& date)
 {
-    session::Session& session = context_.session;
-    StatisticsRequest(
-        session, context_.busy, *dataTime_,
-        protocol::SignalRecordsRequest(protocol::RequestCode::MergedSignals, session.account().phone,
-                                       date.toString(protocol::kDateFormat), protocol::DeviceId()),
-        [this](const QJsonObject& reply) {
-            FillMergedSignals(longGrid_->cells(), shortGrid_->cells(), reply.value(protocol::field::data));
-        });
+    feed_->request(protocol::SignalRecordsRequest(protocol::RequestCode::MergedSignals,
+                                                  context_.session.account().phone,
+                                                  date.toString(protocol::kDateFormat), protocol::DeviceId()));
 }
 
 } // namespace orvandel::stats

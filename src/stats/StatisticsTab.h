@@ -17,6 +17,9 @@ class QLabel;
 namespace orvandel::protocol {
 class RequestEnvelope;
 }
+namespace orvandel::features {
+class StatisticsFeed;
+}
 namespace orvandel::session {
 class BusyWindow;
 class FreshnessLabel;
@@ -64,6 +67,8 @@ protected:
     void openFromRecord(const GridView* grid, int row, int column);
 
     TabContext& context_;
+    // The tab's requests; their outcome shows in the data flag.
+    features::StatisticsFeed* feed_ = nullptr;
     QLabel* hintLine_ = nullptr;
     QString hint_;
     session::FreshnessLabel* dataTime_ = nullptr;
