@@ -13,7 +13,7 @@
 #include "protocol/Gbk.h"
 #include "protocol/TradingCalendar.h"
 #include "session/BusyWindow.h"
-#include "session/ReplyReaction.h"
+#include "session/Notices.h"
 #include "session/FreshnessLabel.h"
 
 #include <QCheckBox>

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "protocol/Wire.h"
 #include "session/BusyWindow.h"
+#include "session/Notices.h"
 #include "session/FreshnessLabel.h"
 #include "stats/GridView.h"
 #include "stats/SpreadsheetExport.h"
@@ -27,27 +28,27 @@ constexpr int kVarietyGrid = 2;
 
 // What the price column says of a signal it has no price for. A signal whose chart was still to
 // come when the run ended (cancelled or stopped) says so; while the run goes it stays empty.
-QString PriceText(const ReviewedSignal& signal, bool runOver)
+QString PriceText(const features::ReviewedSignal& signal, bool runOver)
 {
     switch (signal.state) {
-    case ReviewedSignal::State::Measured:
+    case features::ReviewedSignal::State::Measured:
         return signal.moves.price > 0 ? QString::number(signal.moves.price) : QString();
-    case ReviewedSignal::State::ChartFailed:
+    case features::ReviewedSignal::State::ChartFailed:
         return QStringLiteral("图表获取失败");
-    case ReviewedSignal::State::Daily:
+    case features::ReviewedSignal::State::Daily:
         return QStringLiteral("日线不计");
-    case ReviewedSignal::State::NoSlot:
+    case features::ReviewedSignal::State::NoSlot:
         return QStringLiteral("无对应K线");
-    case ReviewedSignal::State::Waiting:
+    case features::ReviewedSignal::State::Waiting:
         return runOver ? QStringLiteral("未计算") : QString();
     }
     return {};
 }
 
-QString KindText(const ReviewedSignal& signal)
+QString KindText(const features::ReviewedSignal& signal)
 {
-    return signal.state == ReviewedSignal::State::Daily ? KindCaption(signal.kind) + QStringLiteral("(日线)")
-                                                        : KindCaption(signal.kind);
+    return signal.state == features::ReviewedSignal::State::Daily ? features::KindCaption(signal.kind) + QStringLiteral("(日线)")
+                                                        : features::KindCaption(signal.kind);
 }
 
 // Names for the hint line: all of them up to a dozen, then the first dozen and how many in all,
@@ -60,10 +61,10 @@ QString NamesText(const QStringList& names)
     return names.first(kNamed).join(QStringLiteral("、")) + QStringLiteral("等%1个品种").arg(names.size());
 }
 
-int MeasuredCount(const std::vector<ReviewedSignal>& signalList)
+int MeasuredCount(const std::vector<features::ReviewedSignal>& signalList)
 {
-    return static_cast<int>(std::count_if(signalList.begin(), signalList.end(), [](const ReviewedSignal& s) {
-        return s.state == ReviewedSignal::State::Measured;
+    return static_cast<int>(std::count_if(signalList.begin(), signalList.end(), [](const features::ReviewedSignal& s) {
+        return s.state == features::ReviewedSignal::State::Measured;
     }));
 }
 
@@ -72,6 +73,7 @@ int MeasuredCount(const std::vector<ReviewedSignal>& signalList)
 SignalReviewTab::SignalReviewTab(TabContext& context)
     : StatisticsTab(context), run_(context.session, context.busy)
 {
+    connect(&run_, &features::SignalReviewRun::notice, this, &session::ShowNotice);
     Ui::ReviewBar bar;
     bar.setupUi(topBar());
     date_ = bar.dtp7;
@@ -83,10 +85,10 @@ SignalReviewTab::SignalReviewTab(TabContext& context)
     connect(bar.btn_fupan, &QPushButton::clicked, this, &SignalReviewTab::query);
     connect(cancelButton_, &QPushButton::clicked, this, &SignalReviewTab::cancel);
     connect(bar.fupan_export, &QPushButton::clicked, this, &SignalReviewTab::exportSignals);
-    connect(&run_, &SignalReviewRun::progressed, this, &SignalReviewTab::runProgressed);
+    connect(&run_, &features::SignalReviewRun::progressed, this, &SignalReviewTab::runProgressed);
     gridPause_.setSingleShot(true);
     connect(&gridPause_, &QTimer::timeout, this, &SignalReviewTab::catchUpGrids);
-    connect(&run_, &SignalReviewRun::finished, this, &SignalReviewTab::runFinished);
+    connect(&run_, &features::SignalReviewRun::finished, this, &SignalReviewTab::runFinished);
 
     signalGrid_ = new GridView(GridKind::ReviewSignals, nullptr);
     kindGrid_ = new GridView(GridKind::ReviewKinds, nullptr);
@@ -173,15 +175,15 @@ void SignalReviewTab::showGrids()
     gridsBehind_ = false;
     sinceGridsShown_.start();
     showSignals();
-    showGroups(kindGrid_, GroupByKind(run_.signalList()));
-    showGroups(varietyGrid_, GroupByVariety(run_.signalList()));
+    showGroups(kindGrid_, features::GroupByKind(run_.signalList()));
+    showGroups(varietyGrid_, features::GroupByVariety(run_.signalList()));
 }
 
 // The run changes a few signals a reply but may list tens of thousands: only the rows of signals
 // that changed since the last reply are written anew, so that the work of each reply stays small.
 void SignalReviewTab::followSignals()
 {
-    const std::vector<ReviewedSignal>& signalList = run_.signalList();
+    const std::vector<features::ReviewedSignal>& signalList = run_.signalList();
     const bool runOver = !run_.running();
     const auto count = static_cast<qsizetype>(signalList.size());
     if (signalRows_.size() > count) {
@@ -191,14 +193,14 @@ void SignalReviewTab::followSignals()
     signalRows_.reserve(count);
     signalRowsFrom_.reserve(signalList.size());
     for (qsizetype i = 0; i < count; ++i) {
-        const ReviewedSignal& signal = signalList[static_cast<std::size_t>(i)];
+        const features::ReviewedSignal& signal = signalList[static_cast<std::size_t>(i)];
         const RowSource source{signal.state, runOver};
         if (i < signalRows_.size() && signalRowsFrom_[static_cast<std::size_t>(i)] == source)
             continue;
         GridRecord row{signal.time, signal.varietyName, KindText(signal),
                        protocol::DirectionWord(signal.kind, signal.bullish), PriceText(signal, runOver)};
         for (const std::optional<double>& move : signal.moves.moves)
-            row << GridCell(signal.state == ReviewedSignal::State::Measured ? PercentText(move) : QString());
+            row << GridCell(signal.state == features::ReviewedSignal::State::Measured ? features::PercentText(move) : QString());
         if (i < signalRows_.size()) {
             signalRows_[i] = std::move(row);
             signalRowsFrom_[static_cast<std::size_t>(i)] = source;
@@ -215,14 +217,14 @@ void SignalReviewTab::showSignals()
     signalGrid_->showInOrder(sortedBy_[kSignalGrid]);
 }
 
-void SignalReviewTab::showGroups(GridView* grid, const std::vector<ReviewGroup>& groups)
+void SignalReviewTab::showGroups(GridView* grid, const std::vector<features::ReviewGroup>& groups)
 {
     QList<GridRecord> rows;
     rows.reserve(static_cast<qsizetype>(groups.size()));
-    for (const ReviewGroup& group : groups) {
+    for (const features::ReviewGroup& group : groups) {
         GridRecord row{group.name, QString::number(group.count)};
-        for (const MoveTally& tally : group.tallies)
-            row << GridCell(PercentText(tally.gainShare())) << GridCell(PercentText(tally.averageMove()));
+        for (const features::MoveTally& tally : group.tallies)
+            row << GridCell(features::PercentText(tally.gainShare())) << GridCell(features::PercentText(tally.averageMove()));
         rows.push_back(std::move(row));
     }
     grid->cells().setRecords(std::move(rows));
@@ -230,7 +232,7 @@ void SignalReviewTab::showGroups(GridView* grid, const std::vector<ReviewGroup>&
     grid->showInOrder(sortedBy_[static_cast<std::size_t>(gridIndex)]);
 }
 
-void SignalReviewTab::runFinished(SignalReviewRun::Outcome outcome)
+void SignalReviewTab::runFinished(features::SignalReviewRun::Outcome outcome)
 {
     cancelButton_->setEnabled(false);
     gridPause_.stop();
@@ -241,13 +243,13 @@ void SignalReviewTab::runFinished(SignalReviewRun::Outcome outcome)
     const int measured = MeasuredCount(run_.signalList());
     QString status;
     switch (outcome) {
-    case SignalReviewRun::Outcome::Completed:
+    case features::SignalReviewRun::Outcome::Completed:
         status = QStringLiteral("复盘完成：共%1个信号，计算了%2个").arg(listed).arg(measured);
         break;
-    case SignalReviewRun::Outcome::Cancelled:
+    case features::SignalReviewRun::Outcome::Cancelled:
         status = QStringLiteral("复盘已取消：共%1个信号，计算了%2个，汇总只含已计算的信号").arg(listed).arg(measured);
         break;
-    case SignalReviewRun::Outcome::Stopped:
+    case features::SignalReviewRun::Outcome::Stopped:
         // The list that stopped the run is the last one that failed.
         showStatus(run_.failedLists().isEmpty()
                        ? QStringLiteral("复盘中止")

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "stats/GridModel.h"
-#include "stats/SignalReviewRun.h"
+#include "features/SignalReviewRun.h"
 #include "stats/StatisticsTab.h"
 
 #include <QElapsedTimer>
@@ -36,7 +36,7 @@ public:
 
     static QString Hint();
     // The run, which holds the window's one request while it goes.
-    const SignalReviewRun& run() const { return run_; }
+    const features::SignalReviewRun& run() const { return run_; }
     // The review writes its own hint line.
     void restoreHint() override {}
 
@@ -50,12 +50,12 @@ private:
     void showGrids();
     void followSignals();
     void showSignals();
-    void showGroups(GridView* grid, const std::vector<ReviewGroup>& groups);
-    void runFinished(SignalReviewRun::Outcome outcome);
+    void showGroups(GridView* grid, const std::vector<features::ReviewGroup>& groups);
+    void runFinished(features::SignalReviewRun::Outcome outcome);
     void showStatus(const QString& status);
     void sortBy(int gridIndex, int column);
 
-    SignalReviewRun run_;
+    features::SignalReviewRun run_;
     QDateEdit* date_ = nullptr;          // dtp7
     QPushButton* cancelButton_ = nullptr; // btn_fupan_cancel
     QProgressBar* progress_ = nullptr;    // fupan_progress
@@ -64,7 +64,7 @@ private:
     GridView* varietyGrid_ = nullptr;  // gd_fupan_variety
     // The signal grid's rows in the run's order, and what each was written from.
     struct RowSource {
-        ReviewedSignal::State state;
+        features::ReviewedSignal::State state;
         bool runOver;
         bool operator==(const RowSource&) const = default;
     };

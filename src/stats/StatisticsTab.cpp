@@ -9,7 +9,7 @@
 #include "protocol/VarietyCatalogue.h"
 #include "session/BusyWindow.h"
 #include "session/FreshnessLabel.h"
-#include "session/ReplyReaction.h"
+#include "session/Notices.h"
 #include "session/Session.h"
 #include "stats/Fillers.h"
 #include "stats/SpreadsheetExport.h"

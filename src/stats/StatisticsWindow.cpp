@@ -51,7 +51,7 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
     }
     addTab(new MergedTab(context_), QStringLiteral("合并信号统计"));
     review_ = new SignalReviewTab(context_);
-    connect(&review_->run(), &SignalReviewRun::finished, this, &StatisticsWindow::restoreHints);
+    connect(&review_->run(), &features::SignalReviewRun::finished, this, &StatisticsWindow::restoreHints);
     addTab(review_, QStringLiteral("信号复盘"));
     pages_->setCurrentIndex(kMergedTab);
 

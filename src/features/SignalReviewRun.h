@@ -1,7 +1,8 @@
 #pragma once
 
 #include "protocol/Reply.h"
-#include "stats/SignalReview.h"
+#include "session/DataReplies.h"
+#include "features/SignalReview.h"
 
 #include <QDate>
 #include <QObject>
@@ -12,11 +13,11 @@
 #include <vector>
 
 namespace orvandel::session {
-class BusyWindow;
+class RunningRequest;
 class Session;
 }
 
-namespace orvandel::stats {
+namespace orvandel::features {
 
 // A record list's reply as read: its classification, and the signals of its records when it is
 // a list of records (records without time, variety or direction left out).
@@ -42,7 +43,7 @@ public:
         Stopped, // the records could not be had: no connection, no data for the date, or the account ended
     };
 
-    SignalReviewRun(session::Session& session, session::BusyWindow& busy, QObject* parent = nullptr);
+    SignalReviewRun(session::Session& session, session::RunningRequest& windowRequest, QObject* parent = nullptr);
 
     // Starts reviewing `date`; false, and nothing changes, while the window runs a request.
     bool start(const QDate& date);
@@ -62,6 +63,9 @@ public:
     int repliesExpected() const { return repliesExpected_; }
 
 signals:
+    // What the user is to be told of a record list: one message for a lost connection or a date
+    // without data, since it would be the same for every list.
+    void notice(const session::Notice& notice);
     // After every reply that changed the list or the progress.
     void progressed();
     void finished(Outcome outcome);
@@ -78,7 +82,7 @@ private:
     void finish(Outcome outcome);
 
     session::Session& session_;
-    session::BusyWindow& busy_;
+    session::RunningRequest& busy_;
     bool running_ = false;
     QDate date_;
     std::vector<ReviewedSignal> signalList_;
@@ -93,4 +97,4 @@ private:
     int repliesExpected_ = 0;
 };
 
-} // namespace orvandel::stats
+} // namespace orvandel::features

@@ -1,4 +1,4 @@
-#include "session/ReplyReaction.h"
+#include "session/Notices.h"
 
 #include "platform/widgets/MessageBoxes.h"
 
@@ -14,15 +14,6 @@ void ShowNotice(const Notice& notice)
         platform::ShowErrorMessage(notice.text);
         break;
     }
-}
-
-ReplyOutcome ReactToDataReply(const protocol::Reply& reply, Session& session, const DataReplyOptions& options)
-{
-    std::optional<Notice> notice;
-    const ReplyOutcome outcome = ReadDataReply(reply, session, options, &notice);
-    if (notice)
-        ShowNotice(*notice);
-    return outcome;
 }
 
 } // namespace orvandel::session

@@ -1,4 +1,4 @@
-#include "stats/SignalReview.h"
+#include "features/SignalReview.h"
 
 #include <QDate>
 #include <QTime>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <unordered_map>
 
-namespace orvandel::stats {
+namespace orvandel::features {
 namespace {
 
 std::optional<double> moveBetween(std::int32_t from, std::int32_t to, bool bullish)
@@ -200,4 +200,4 @@ QString PercentText(const std::optional<double>& value)
     return QString::fromLatin1(text.data(), end - text.data());
 }
 
-} // namespace orvandel::stats
+} // namespace orvandel::features

@@ -1,4 +1,4 @@
-#include "stats/SignalReviewRun.h"
+#include "features/SignalReviewRun.h"
 
 #include "engine/Analysis.h"
 #include "platform/Clock.h"
@@ -7,8 +7,8 @@
 #include "protocol/TextEncoders.h"
 #include "protocol/Transport.h"
 #include "protocol/VarietyCatalogue.h"
-#include "session/BusyWindow.h"
-#include "session/ReplyReaction.h"
+#include "session/DataReplies.h"
+#include "session/RunningRequest.h"
 #include "session/Session.h"
 
 #include <QFutureWatcher>
@@ -18,7 +18,7 @@
 
 #include <memory>
 
-namespace orvandel::stats {
+namespace orvandel::features {
 namespace {
 
 using protocol::RequestCode;
@@ -70,8 +70,8 @@ RecordsRead ReadRecordList(const QByteArray& body, SignalKind kind, const QDate&
     return read;
 }
 
-SignalReviewRun::SignalReviewRun(session::Session& session, session::BusyWindow& busy, QObject* parent)
-    : QObject(parent), session_(session), busy_(busy)
+SignalReviewRun::SignalReviewRun(session::Session& session, session::RunningRequest& windowRequest, QObject* parent)
+    : QObject(parent), session_(session), busy_(windowRequest)
 {
 }
 
@@ -134,7 +134,11 @@ void SignalReviewRun::takeRecords(int kindIndex, RecordsRead read)
     const SignalKind kind = kRecordLists[kindIndex].kind;
     // A lost connection or a date without data would be the same for every list: one message,
     // and the review stops there.
-    switch (session::ReactToDataReply(read.reply, session_)) {
+    std::optional<session::Notice> told;
+    const session::ReplyOutcome outcome = session::ReadDataReply(read.reply, session_, {}, &told);
+    if (told)
+        emit notice(*told);
+    switch (outcome) {
     case session::ReplyOutcome::NetworkFailure:
     case session::ReplyOutcome::NoData:
     case session::ReplyOutcome::LoggedElsewhere:
@@ -207,7 +211,8 @@ void SignalReviewRun::askForNextChart()
                                   // only be in the way. A session that ended still ends the program.
                                   session::DataReplyOptions quiet;
                                   quiet.quiet = true;
-                                  if (session::ReactToDataReply(reply, session_, quiet) ==
+                                  std::optional<session::Notice> none;
+                                  if (session::ReadDataReply(reply, session_, quiet, &none) ==
                                       session::ReplyOutcome::LoggedElsewhere) {
                                       finish(Outcome::Stopped);
                                       return;
@@ -252,4 +257,4 @@ void SignalReviewRun::finish(Outcome outcome)
     emit finished(outcome);
 }
 
-} // namespace orvandel::stats
+} // namespace orvandel::features

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace orvandel::stats {
+namespace orvandel::features {
 
 // The moves measured after a signal: 1, 4 and 8 slots on, then to the day's close.
 inline constexpr std::array<int, 3> kSlotsAhead{1, 4, 8};
@@ -100,4 +100,4 @@ std::vector<ReviewGroup> GroupByVariety(const std::vector<ReviewedSignal>& signa
 // A move or a share in per cent with two decimals ("-0.00" never shows), empty for none.
 QString PercentText(const std::optional<double>& value);
 
-} // namespace orvandel::stats
+} // namespace orvandel::features

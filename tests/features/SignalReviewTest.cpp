@@ -1,9 +1,9 @@
 // The signal review's arithmetic on a small day with a known outcome.
-#include "stats/SignalReview.h"
+#include "features/SignalReview.h"
 
 #include <gtest/gtest.h>
 
-using namespace orvandel::stats;
+using namespace orvandel::features;
 
 namespace {
 

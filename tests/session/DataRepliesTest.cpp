@@ -1,4 +1,4 @@
-#include "session/ReplyReaction.h"
+#include "session/Notices.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "testing/FakeTransport.h"
@@ -87,17 +87,14 @@ TEST(DataReplies, TheAccountEndsOnceWithTheFirstReadersText)
     EXPECT_EQ(RevocationTexts(revoked), QStringList{"账号已在其它地点登陆,请退出"});
 }
 
-TEST(ReplyReaction, NoticesShowInTheirBoxes)
+TEST(Notices, ShowInTheirBoxes)
 {
-    SessionFixture fixture;
     test::MessageRecorder boxes;
-    ReactToDataReply(ClassifyReply(""), fixture.session);
-    ReactToDataReply(ClassifyReply(R"({"zt":5})"), fixture.session);
-    ReactToDataReply(ClassifyReply(R"({"zt":3})"), fixture.session);
+    ShowNotice({Notice::Kind::Error, "网络可能异常"});
+    ShowNotice({Notice::Kind::Information, "无该日期的数据"});
     ASSERT_EQ(boxes.entries.size(), 2);
     EXPECT_EQ(boxes.entries[0].kind, "error");
     EXPECT_EQ(boxes.entries[0].text, "网络可能异常");
     EXPECT_EQ(boxes.entries[1].kind, "info");
     EXPECT_EQ(boxes.entries[1].text, "无该日期的数据");
-    EXPECT_TRUE(fixture.session.isAccountRevoked());
 }
