@@ -145,6 +145,14 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 
 double NumericReading(const QString& text)
 {
+    // Most cells are words, names and times: a text with a character that no decimal number has
+    // is 0 without a conversion (inf and nan, which a conversion would take, count as 0 as well).
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool numeric = (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.' || u == u'e' || u == u'E';
+        if (!numeric && !c.isSpace())
+            return 0.0;
+    }
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok); // the C locale: a point, no group separators
     // "inf" and "nan" are no numbers to a reader of the grid, and would break the ordering.

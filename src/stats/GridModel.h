@@ -19,6 +19,8 @@ struct GridCell
     GridCell() = default;
     GridCell(QString shown) : text(std::move(shown)), number(NumericReading(text)) {}
     GridCell(const char* shown) : GridCell(QString::fromUtf8(shown)) {}
+    // A cell whose number is known from the record it shows: `number` must be what `shown` reads as.
+    GridCell(QString shown, double number) : text(std::move(shown)), number(number) {}
 
     QString text;
     double number = 0;

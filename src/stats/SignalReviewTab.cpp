@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace orvandel::stats {
@@ -43,6 +44,25 @@ QString PriceText(const features::ReviewedSignal& signal, bool runOver)
         return runOver ? QStringLiteral("未计算") : QString();
     }
     return {};
+}
+
+GridCell PriceCell(const features::ReviewedSignal& signal, bool runOver)
+{
+    const bool priced = signal.state == features::ReviewedSignal::State::Measured && signal.moves.price > 0;
+    return {PriceText(signal, runOver), priced ? static_cast<double>(signal.moves.price) : 0.0};
+}
+
+// A move in per cent, with the number its text reads as taken from the move itself: a review
+// writes hundreds of thousands of these cells, and reading each text back would be most of the work.
+GridCell MoveCell(const std::optional<double>& move)
+{
+    if (!move)
+        return {};
+    QString text = features::PercentText(move);
+    const double hundredths = std::round(*move * 100.0);
+    // Within the hundredths that PercentText spells by hand, the text is exactly this quotient.
+    const double number = std::abs(hundredths) < 1e15 ? hundredths / 100.0 + 0.0 : NumericReading(text);
+    return {std::move(text), number};
 }
 
 QString KindText(const features::ReviewedSignal& signal)
@@ -198,9 +218,10 @@ void SignalReviewTab::followSignals()
         if (i < signalRows_.size() && signalRowsFrom_[static_cast<std::size_t>(i)] == source)
             continue;
         GridRecord row{signal.time, signal.varietyName, KindText(signal),
-                       protocol::DirectionWord(signal.kind, signal.bullish), PriceText(signal, runOver)};
+                       protocol::DirectionWord(signal.kind, signal.bullish), PriceCell(signal, runOver)};
+        const bool measured = signal.state == features::ReviewedSignal::State::Measured;
         for (const std::optional<double>& move : signal.moves.moves)
-            row << GridCell(signal.state == features::ReviewedSignal::State::Measured ? features::PercentText(move) : QString());
+            row << (measured ? MoveCell(move) : GridCell());
         if (i < signalRows_.size()) {
             signalRows_[i] = std::move(row);
             signalRowsFrom_[static_cast<std::size_t>(i)] = source;

@@ -197,6 +197,15 @@ TEST(GridModel, NumericReading)
     EXPECT_EQ(NumericReading(QStringLiteral("inf")), 0.0);
     EXPECT_EQ(NumericReading(QStringLiteral("nan")), 0.0);
     EXPECT_EQ(NumericReading(QStringLiteral("12abc")), 0.0);
+    // What a conversion takes beyond bare digits still reads; a time or a date does not.
+    EXPECT_EQ(NumericReading(QStringLiteral(" +3.5 ")), 3.5);
+    EXPECT_EQ(NumericReading(QStringLiteral("1e3")), 1000.0);
+    EXPECT_EQ(NumericReading(QStringLiteral("-.5E-1")), -0.05);
+    EXPECT_EQ(NumericReading(QString::fromUtf8("\u3000" "7\t")), 7.0);
+    EXPECT_EQ(NumericReading(QStringLiteral("2026-12-10 09:15:00")), 0.0);
+    EXPECT_EQ(NumericReading(QStringLiteral("1 2")), 0.0);
+    EXPECT_EQ(NumericReading(QStringLiteral("--1")), 0.0);
+    EXPECT_EQ(NumericReading(QString::fromUtf8("\uFF17")), 0.0); // a full-width digit is no digit here
 }
 
 TEST(CellLook, EachGridsRule)
