@@ -29,6 +29,13 @@ struct GridCell
 // A data row of a grid, left to right.
 using GridRecord = QList<GridCell>;
 
+} // namespace orvandel::stats
+
+// A cell moves as its bytes, as a QString does: rows of tens of thousands of them grow by realloc.
+Q_DECLARE_TYPEINFO(orvandel::stats::GridCell, Q_RELOCATABLE_TYPE);
+
+namespace orvandel::stats {
+
 // The data rows of one statistics grid (the header is no row of it: its captions come from the
 // grid's spec through headerData). Each cell gives its text (Qt::DisplayRole), the colour of the
 // grid's rule (Qt::ForegroundRole, a QColor), whether it is a link (LinkRole) and its number

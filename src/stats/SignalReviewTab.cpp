@@ -217,8 +217,10 @@ void SignalReviewTab::followSignals()
         const RowSource source{signal.state, runOver};
         if (i < signalRows_.size() && signalRowsFrom_[static_cast<std::size_t>(i)] == source)
             continue;
-        GridRecord row{signal.time, signal.varietyName, KindText(signal),
-                       protocol::DirectionWord(signal.kind, signal.bullish), PriceCell(signal, runOver)};
+        GridRecord row;
+        row.reserve(5 + static_cast<qsizetype>(signal.moves.moves.size()));
+        row << signal.time << signal.varietyName << KindText(signal)
+            << protocol::DirectionWord(signal.kind, signal.bullish) << PriceCell(signal, runOver);
         const bool measured = signal.state == features::ReviewedSignal::State::Measured;
         for (const std::optional<double>& move : signal.moves.moves)
             row << (measured ? MoveCell(move) : GridCell());
