@@ -1,6 +1,5 @@
 #pragma once
 
-#include "session/BusyWindow.h"
 #include "engine/drawing/ChartEngine.h"
 
 #include <QDate>
