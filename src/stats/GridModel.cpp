@@ -6,8 +6,8 @@
 namespace orvandel::stats {
 
 GridModel::GridModel(GridKind kind, QObject* parent)
-    : QAbstractTableModel(parent), kind_(kind), spec_(GridSpecOf(kind)),
-      columns_(std::max(1, spec_.columnCount()))
+    : QAbstractTableModel(parent), kind_(kind), design_(GridDesignOf(kind)),
+      columns_(std::max(1, design_.columnCount()))
 {
     rows_.push_back(GridRecord(columns_));
 }
@@ -123,7 +123,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case Qt::ForegroundRole:
         return QColor::fromRgb(look(index.row(), index.column()).ink);
     case LinkRole:
-        return spec_.columns[static_cast<std::size_t>(index.column())].link;
+        return design_.columns[static_cast<std::size_t>(index.column())].link;
     case SortRole:
         return number(index.row(), index.column());
     default:
@@ -135,7 +135,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return {};
-    return spec_.caption(section);
+    return design_.caption(section);
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const

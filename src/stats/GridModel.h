@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stats/GridSpec.h"
+#include "stats/GridDesign.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -37,7 +37,7 @@ Q_DECLARE_TYPEINFO(orvandel::stats::GridCell, Q_RELOCATABLE_TYPE);
 namespace orvandel::stats {
 
 // The data rows of one statistics grid (the header is no row of it: its captions come from the
-// grid's spec through headerData). Each cell gives its text (Qt::DisplayRole), the colour of the
+// grid's design through headerData). Each cell gives its text (Qt::DisplayRole), the colour of the
 // grid's rule (Qt::ForegroundRole, a QColor), whether it is a link (LinkRole) and its number
 // (SortRole), by which a view's sort proxy orders the rows.
 class GridModel : public QAbstractTableModel
@@ -54,7 +54,7 @@ public:
     explicit GridModel(GridKind kind, QObject* parent = nullptr);
 
     GridKind kind() const { return kind_; }
-    const GridSpec& spec() const { return spec_; }
+    const GridDesign& design() const { return design_; }
 
     // New rows are empty; rows past the new count are dropped. A new grid has one empty row.
     void setRows(int rows);
@@ -85,7 +85,7 @@ private:
     bool contains(int row, int column) const;
 
     GridKind kind_;
-    const GridSpec& spec_;
+    const GridDesign& design_;
     int columns_;
     QList<GridRecord> rows_;
 };

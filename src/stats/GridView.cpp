@@ -111,9 +111,9 @@ GridView::GridView(GridKind kind, QWidget* parent)
     : QTableView(parent), model_(new GridModel(kind, this)), order_(new GridOrder(model_, this)),
       header_(new GridHeader(this))
 {
-    const GridSpec& spec = model_->spec();
-    setObjectName(QLatin1String(spec.objectName));
-    setFont(platform::WindowsFont(QString::fromUtf8(platform::kNewSongTi), spec.fontPixels));
+    const GridDesign& design = model_->design();
+    setObjectName(QLatin1String(design.objectName));
+    setFont(platform::WindowsFont(QString::fromUtf8(platform::kNewSongTi), design.fontPixels));
     setHorizontalHeader(header_);
     setModel(order_);
     setItemDelegate(new CellDelegate(this));
@@ -129,11 +129,11 @@ GridView::GridView(GridKind kind, QWidget* parent)
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(8);
-    verticalHeader()->setDefaultSectionSize(spec.rowHeight);
+    verticalHeader()->setDefaultSectionSize(design.rowHeight);
     header_->setFont(font());
-    header_->setFixedHeight(spec.rowHeight);
-    for (int column = 0; column < spec.columnCount(); ++column)
-        setColumnWidth(column, spec.columns[static_cast<std::size_t>(column)].width);
+    header_->setFixedHeight(design.rowHeight);
+    for (int column = 0; column < design.columnCount(); ++column)
+        setColumnWidth(column, design.columns[static_cast<std::size_t>(column)].width);
 }
 
 QString GridView::cellText(int row, int column) const

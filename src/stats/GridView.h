@@ -76,7 +76,7 @@ private:
     const GridModel* source_;
 };
 
-// A grid of the statistics window, as its GridSpec describes it (object name, captions, column
+// A grid of the statistics window, as its GridDesign describes it (object name, captions, column
 // widths, row height, font): text cells over a GridModel shown through a GridOrder, fixed header
 // row, no editing, one cell selected at a time, reached by the mouse only.
 class GridView : public QTableView

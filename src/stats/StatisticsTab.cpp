@@ -228,7 +228,7 @@ void VarietyDaysTab::exportGrid()
 }
 
 // What tells the four record tabs apart.
-struct RecordTab::Spec
+struct RecordTab::Design
 {
     GridKind kind;
     const char* caption;
@@ -241,9 +241,9 @@ struct RecordTab::Spec
     const char* hint;
 };
 
-const RecordTab::Spec& RecordTab::SpecOf(GridKind kind)
+const RecordTab::Design& RecordTab::DesignOf(GridKind kind)
 {
-    static const Spec specs[] = {
+    static const Design designs[] = {
         {GridKind::LongShort, "多空信号", "dtp2", "btn_yjrecord", "btn_getyj30", "lbl6",
          protocol::RequestCode::LongShortSignals, &FillSignalRecords,
          "多空记录包含15分钟和日线级别信号（评分越高，一般越值得多，反之分越低，越值得空）\n"
@@ -258,23 +258,23 @@ const RecordTab::Spec& RecordTab::SpecOf(GridKind kind)
          protocol::RequestCode::BreakoutSignals, &FillBreakouts,
          "放量突破代表主力集中力量往一个方向看，一般是市场有突发消息，或者市场情绪发生改变"},
     };
-    for (const Spec& spec : specs)
-        if (spec.kind == kind)
-            return spec;
+    for (const Design& design : designs)
+        if (design.kind == kind)
+            return design;
     Q_UNREACHABLE();
 }
 
-RecordTab::RecordTab(TabContext& context, GridKind kind) : StatisticsTab(context), spec_(SpecOf(kind))
+RecordTab::RecordTab(TabContext& context, GridKind kind) : StatisticsTab(context), design_(DesignOf(kind))
 {
     connect(feed_, &features::StatisticsFeed::answered, this,
-            [this](const QJsonObject& reply) { spec_.fill(grid_->cells(), reply.value(protocol::field::data)); });
+            [this](const QJsonObject& reply) { design_.fill(grid_->cells(), reply.value(protocol::field::data)); });
     Ui::RecordBar bar;
     bar.setupUi(topBar());
     QDateEdit* picker = bar.picker;
-    picker->setObjectName(QLatin1String(spec_.pickerName));
+    picker->setObjectName(QLatin1String(design_.pickerName));
     ShowToday(picker);
-    bar.byDate->setObjectName(QLatin1String(spec_.dateButtonName));
-    bar.latest->setObjectName(QLatin1String(spec_.latestButtonName));
+    bar.byDate->setObjectName(QLatin1String(design_.dateButtonName));
+    bar.latest->setObjectName(QLatin1String(design_.latestButtonName));
     connect(bar.byDate, &QPushButton::clicked, this,
             [this, picker] { query(picker->date().toString(protocol::kDateFormat)); });
     // The empty date asks the service for its latest records.
@@ -287,12 +287,12 @@ RecordTab::RecordTab(TabContext& context, GridKind kind) : StatisticsTab(context
     grid_ = new GridView(kind, this);
     connect(grid_, &GridView::cellSelected, this,
             [this](int row, int column) { openFromRecord(grid_, row, column); });
-    layOut(grid_, spec_.hintName, QString::fromUtf8(spec_.hint));
+    layOut(grid_, design_.hintName, QString::fromUtf8(design_.hint));
 }
 
 QString RecordTab::caption() const
 {
-    return QString::fromUtf8(spec_.caption);
+    return QString::fromUtf8(design_.caption);
 }
 
 void RecordTab::query(const QString& date)
@@ -307,7 +307,7 @@ void RecordTab::query(const QString& date)
 void RecordTab::requestRecords(const QString& date)
 {
     feed_->request(
-        protocol::SignalRecordsRequest(spec_.code, context_.session.account().phone, date, protocol::DeviceId()));
+        protocol::SignalRecordsRequest(design_.code, context_.session.account().phone, date, protocol::DeviceId()));
 }
 
 MergedTab::MergedTab(TabContext& context) : StatisticsTab(context)

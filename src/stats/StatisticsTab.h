@@ -134,14 +134,14 @@ public:
     QString caption() const;
 
 private:
-    struct Spec;
-    static const Spec& SpecOf(GridKind kind);
+    struct Design;
+    static const Design& DesignOf(GridKind kind);
 
     void query(const QString& date);
     // The request and its reply: the grid is filled from the reply.
     void requestRecords(const QString& date);
 
-    const Spec& spec_;
+    const Design& design_;
     GridView* grid_ = nullptr;
 };
 

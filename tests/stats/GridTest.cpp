@@ -76,7 +76,7 @@ TEST(GridModel, StartsWithOneEmptyRow)
     EXPECT_EQ(grid.rowCount(), 0);
 }
 
-TEST(GridModel, CaptionsComeFromTheGridsSpec)
+TEST(GridModel, CaptionsComeFromTheGridsDesign)
 {
     GridModel grid(GridKind::Needles);
     grid.setText(0, 1, QStringLiteral("纯碱"));

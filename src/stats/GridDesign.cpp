@@ -1,4 +1,4 @@
-#include "stats/GridSpec.h"
+#include "stats/GridDesign.h"
 
 #include "stats/Fillers.h"
 #include "stats/GridModel.h"
@@ -11,7 +11,7 @@ namespace {
 using protocol::SignalKind;
 
 // The ranking grids: the first column names the row (a variety, a day), column 6 is the change.
-std::vector<ColumnSpec> RankingColumns(const QString& firstCaption, bool firstIsLink,
+std::vector<ColumnDesign> RankingColumns(const QString& firstCaption, bool firstIsLink,
                                        const std::vector<int>& widths)
 {
     const QString captions[] = {firstCaption,
@@ -21,7 +21,7 @@ std::vector<ColumnSpec> RankingColumns(const QString& firstCaption, bool firstIs
                                 QStringLiteral("散户净量"),
                                 QStringLiteral("量  差"),
                                 QStringLiteral("涨幅 %")};
-    std::vector<ColumnSpec> columns;
+    std::vector<ColumnDesign> columns;
     for (int column = 0; column < 7; ++column)
         columns.push_back({captions[column], widths[static_cast<std::size_t>(column)],
                            column == 0 && firstIsLink,
@@ -30,7 +30,7 @@ std::vector<ColumnSpec> RankingColumns(const QString& firstCaption, bool firstIs
 }
 
 // Time, name and the signal of a record list; `signalInk` colours the signal.
-std::vector<ColumnSpec> RecordColumns(InkRule signalInk)
+std::vector<ColumnDesign> RecordColumns(InkRule signalInk)
 {
     return {{QStringLiteral("发生时间"), 193},
             {QStringLiteral("品  种"), 74, true},
@@ -39,9 +39,9 @@ std::vector<ColumnSpec> RecordColumns(InkRule signalInk)
 
 // The review's summaries: a share of gains, then an average move, for each distance; the
 // averages take the colour of their sign.
-std::vector<ColumnSpec> SummaryColumns(const QString& firstCaption)
+std::vector<ColumnDesign> SummaryColumns(const QString& firstCaption)
 {
-    std::vector<ColumnSpec> columns{{firstCaption, 118}, {QStringLiteral("信号数"), 56}};
+    std::vector<ColumnDesign> columns{{firstCaption, 118}, {QStringLiteral("信号数"), 56}};
     for (const QString& distance :
          {QStringLiteral("1根"), QStringLiteral("4根"), QStringLiteral("8根"), QStringLiteral("收盘")}) {
         columns.push_back({distance + QStringLiteral("胜率"), 66});
@@ -51,9 +51,9 @@ std::vector<ColumnSpec> SummaryColumns(const QString& firstCaption)
 }
 
 // In the order of GridKind.
-std::array<GridSpec, 11> BuildSpecs()
+std::array<GridDesign, 11> BuildDesigns()
 {
-    std::vector<ColumnSpec> longShort = RecordColumns(InkRule::DirectionOfGrid);
+    std::vector<ColumnDesign> longShort = RecordColumns(InkRule::DirectionOfGrid);
     longShort.push_back({QStringLiteral("评  分"), 68});
     longShort.push_back({QStringLiteral("类  型"), 69});
     longShort.push_back({QStringLiteral("建  议"), 244});
@@ -119,13 +119,13 @@ CellLook InkOfAnyDirection(const QString& text)
 
 } // namespace
 
-QString GridSpec::caption(int column) const
+QString GridDesign::caption(int column) const
 {
     return column >= 0 && column < columnCount() ? columns[static_cast<std::size_t>(column)].caption
                                                  : QString();
 }
 
-int GridSpec::linkColumn() const
+int GridDesign::linkColumn() const
 {
     for (int column = 0; column < columnCount(); ++column)
         if (columns[static_cast<std::size_t>(column)].link)
@@ -133,32 +133,32 @@ int GridSpec::linkColumn() const
     return -1;
 }
 
-const GridSpec& GridSpecOf(GridKind kind)
+const GridDesign& GridDesignOf(GridKind kind)
 {
-    static const std::array<GridSpec, 11> specs = BuildSpecs();
-    return specs[static_cast<std::size_t>(kind)];
+    static const std::array<GridDesign, 11> designs = BuildDesigns();
+    return designs[static_cast<std::size_t>(kind)];
 }
 
 int LinkColumn(GridKind kind)
 {
-    return GridSpecOf(kind).linkColumn();
+    return GridDesignOf(kind).linkColumn();
 }
 
 CellLook LookOfCell(GridKind kind, int column, const QString& text, double number)
 {
-    const GridSpec& spec = GridSpecOf(kind);
-    if (column < 0 || column >= spec.columnCount())
+    const GridDesign& design = GridDesignOf(kind);
+    if (column < 0 || column >= design.columnCount())
         return {};
-    const ColumnSpec& columnSpec = spec.columns[static_cast<std::size_t>(column)];
-    if (columnSpec.link)
+    const ColumnDesign& columnDesign = design.columns[static_cast<std::size_t>(column)];
+    if (columnDesign.link)
         return {kInkLink, true};
-    switch (columnSpec.ink) {
+    switch (columnDesign.ink) {
     case InkRule::Plain:
         return {};
     case InkRule::SignOfNumber:
         return InkOfSign(number);
     case InkRule::DirectionOfGrid:
-        return spec.kindListed ? InkOfDirection(*spec.kindListed, text) : CellLook{};
+        return design.kindListed ? InkOfDirection(*design.kindListed, text) : CellLook{};
     case InkRule::AnyDirection:
         return InkOfAnyDirection(text);
     case InkRule::Bullish:

@@ -11,7 +11,7 @@
 
 namespace orvandel::stats {
 
-// The grids of the statistics window; each has its columns and colour rule in GridSpecOf.
+// The grids of the statistics window; each has its columns and colour rule in GridDesignOf.
 enum class GridKind
 {
     DailyBoard,      // grid
@@ -64,7 +64,7 @@ enum class InkRule
     NoteUnlessNumber, // grey for a text that is no number (the review's notes), else black
 };
 
-struct ColumnSpec
+struct ColumnDesign
 {
     QString caption;
     int width;
@@ -74,10 +74,10 @@ struct ColumnSpec
 
 // One grid of the statistics window: its object name, its columns, the height of its rows
 // (the header row's too) and the pixel size of its font.
-struct GridSpec
+struct GridDesign
 {
     const char* objectName;
-    std::vector<ColumnSpec> columns;
+    std::vector<ColumnDesign> columns;
     int rowHeight;
     int fontPixels;
     // The kind of signal whose direction words DirectionOfGrid colours.
@@ -89,7 +89,7 @@ struct GridSpec
     int linkColumn() const;
 };
 
-const GridSpec& GridSpecOf(GridKind kind);
+const GridDesign& GridDesignOf(GridKind kind);
 
 // The column whose names open a chart window, or -1 (the single-variety grid and the review's
 // summaries have none).
