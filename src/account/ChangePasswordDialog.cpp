@@ -1,16 +1,11 @@
 #include "account/ChangePasswordDialog.h"
 
-#include "account/Logging.h"
-
 #include "account/PasswordFields.h"
+#include "features/PasswordChange.h"
 #include "platform/widgets/Fonts.h"
-#include "platform/widgets/MessageBoxes.h"
 #include "platform/widgets/WindowPlacement.h"
-#include "protocol/AccountFields.h"
-#include "protocol/Reply.h"
-#include "protocol/Requests.h"
-#include "protocol/TextEncoders.h"
-#include "protocol/Transport.h"
+#include "session/BusyWindow.h"
+#include "session/Notices.h"
 #include "session/Session.h"
 #include "ui_ChangePasswordDialog.h"
 
@@ -18,13 +13,10 @@
 #include <QPushButton>
 
 namespace orvandel::account {
-namespace {
-
-} // namespace
 
 ChangePasswordDialog::ChangePasswordDialog(session::Session& session, QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      session_(session)
+      change_(new features::PasswordChange(session, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(platform::WindowsFont(QString::fromUtf8(platform::kSongTi), 16));
@@ -40,10 +32,20 @@ ChangePasswordDialog::ChangePasswordDialog(session::Session& session, QWidget* o
     QPushButton* cancel = form.btn_close;
 
     new PasswordFieldRules(newPassword_, repetition_, this);
-    connect(ok, &QPushButton::clicked, this, &ChangePasswordDialog::confirm);
+    new session::BusyCursor(this, change_->request(), this);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        change_->confirm(account_->text(), oldPassword_->text(), newPassword_->text(), repetition_->text());
+    });
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(change_, &features::PasswordChange::notice, this, &session::ShowNotice);
+    connect(change_, &features::PasswordChange::unanswered, this, &ChangePasswordDialog::clearPasswords);
+    connect(change_, &features::PasswordChange::changed, this, [this] {
+        clearPasswords();
+        close();
+    });
+    connect(change_, &features::PasswordChange::refused, this, &QWidget::close);
 
-    account_->setText(session_.account().phone);
+    account_->setText(session.account().phone);
 
     platform::CentreWindow(this, owner);
 }
@@ -53,58 +55,6 @@ void ChangePasswordDialog::clearPasswords()
     oldPassword_->clear();
     newPassword_->clear();
     repetition_->clear();
-}
-
-void ChangePasswordDialog::confirm()
-{
-    if (busy_.busy())
-        return;
-    if (protocol::TrimBlanks(oldPassword_->text()).isEmpty()) {
-        platform::ShowInfoMessage(QStringLiteral("请输入原密码!"));
-        return;
-    }
-    if (protocol::TrimBlanks(newPassword_->text()).isEmpty()) {
-        platform::ShowInfoMessage(QStringLiteral("请输入新密码"));
-        return;
-    }
-    if (newPassword_->text() != repetition_->text()) {
-        platform::ShowErrorMessage(QStringLiteral("两次输入的新密码不一致!"));
-        return;
-    }
-    if (!session_.account().password.matches(oldPassword_->text())) {
-        platform::ShowErrorMessage(QStringLiteral("原密码不对!"));
-        return;
-    }
-
-    busy_.begin();
-    session_.transport().post(
-        protocol::ChangePasswordRequest(account_->text(), newPassword_->text(), protocol::DeviceId()), busy_.receiver(),
-        [this](const QByteArray& body) {
-            busy_.end();
-            onChangeReply(body);
-        });
-}
-
-void ChangePasswordDialog::onChangeReply(const QByteArray& body)
-{
-    const protocol::Reply reply = protocol::ClassifyReply(body);
-    if (reply.kind != protocol::ReplyKind::Status) {
-        qCWarning(lcAccount).noquote() << "change of password got no usable reply:" << reply.problem;
-        platform::ShowInfoMessage(QStringLiteral("超时，请稍后重试"));
-        clearPasswords();
-        return;
-    }
-    if (!reply.succeeded()) {
-        qCCritical(lcAccount) << "change of password refused with status" << reply.status
-                              << "(in use elsewhere); ending the program";
-        close();
-        session_.revokeAccount(QStringLiteral("密码修改失败，账号已在其它地点登陆"));
-        return;
-    }
-    qCInfo(lcAccount).noquote() << "password of" << account_->text() << "changed";
-    platform::ShowInfoMessage(QStringLiteral("密码修改成功，您可以用新密码登陆了"));
-    clearPasswords();
-    close();
 }
 
 } // namespace orvandel::account

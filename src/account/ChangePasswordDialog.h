@@ -1,11 +1,12 @@
 #pragma once
 
-#include "session/BusyWindow.h"
-
 #include <QWidget>
 
 class QLineEdit;
 
+namespace orvandel::features {
+class PasswordChange;
+}
 namespace orvandel::session {
 class Session;
 }
@@ -13,26 +14,23 @@ class Session;
 namespace orvandel::account {
 
 // The change-of-password dialog: a tool window owned by the main window that frees itself
-// when closed. The old password is checked against the one typed at login; the service
-// only receives the account and the new password.
+// when closed. What the change checks and asks is `features::PasswordChange`'s.
 class ChangePasswordDialog : public QWidget {
     Q_OBJECT
 
 public:
     explicit ChangePasswordDialog(session::Session& session, QWidget* owner = nullptr);
 
+    features::PasswordChange& change() const { return *change_; }
+
 private:
-    void confirm();
-    void onChangeReply(const QByteArray& body);
     void clearPasswords();
 
-    session::Session& session_;
+    features::PasswordChange* change_ = nullptr;
     QLineEdit* account_ = nullptr;
     QLineEdit* oldPassword_ = nullptr;
     QLineEdit* newPassword_ = nullptr;
     QLineEdit* repetition_ = nullptr;
-    // The change is on its way: a second click waits for its answer.
-    session::BusyWindow busy_{this};
 };
 
 } // namespace orvandel::account

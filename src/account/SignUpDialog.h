@@ -1,48 +1,42 @@
 #pragma once
 
-#include "session/BusyWindow.h"
-
 #include <QDialog>
-#include <QString>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 
+namespace orvandel::features {
+class SignUp;
+}
 namespace orvandel::protocol {
 class Transport;
 }
 
 namespace orvandel::account {
 
-// n random decimal digits, padded on the left with "0".
-QString RandomDigitCode(int digits);
-
-// The code the dialog also accepts, for phones that never receive the text message; a
-// double click on the bottom line puts it into the code field.
-inline constexpr const char* kFallbackCode = "865213";
-
 // The sign-up dialog, opened from the login dialog. The user gets a code by text message,
-// types it back, chooses a password and confirms; the dialog frees itself when closed.
+// types it back, chooses a password and confirms; the dialog frees itself when closed. What the
+// sign-up checks and asks is `features::SignUp`'s. A double click on the bottom line puts the
+// fallback code into the code field, for phones that never receive the message.
 class SignUpDialog : public QDialog {
     Q_OBJECT
 
 public:
     explicit SignUpDialog(protocol::Transport& transport, QWidget* owner = nullptr);
 
+    features::SignUp& signUp() const { return *signUp_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void sendCode();
-    void onCountdownTick();
+    void showCodeCooldown(int secondsLeft);
     void useFallbackCode();
-    void signUp();
-    void onSignUpReply(const QString& mobile, const QByteArray& body);
+    void startOver(bool signedUp);
 
-    protocol::Transport& transport_;
+    features::SignUp* signUp_ = nullptr;
     QLineEdit* mobile_ = nullptr;
     QLineEdit* code_ = nullptr;
     QPushButton* getCode_ = nullptr;
@@ -50,11 +44,6 @@ private:
     QLineEdit* password_ = nullptr;
     QLineEdit* repetition_ = nullptr;
     QLabel* fallbackLine_ = nullptr;
-    QTimer* countdown_ = nullptr;
-    QString lastCode_;
-    int countdownTicks_ = 0;
-    // The code's message or the sign-up is on its way: the other waits for its answer.
-    session::BusyWindow busy_{this};
 };
 
 } // namespace orvandel::account

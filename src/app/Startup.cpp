@@ -1,13 +1,12 @@
 #include "app/Startup.h"
 
-#include "account/SignUpDialog.h"
+#include "account/LoginDialog.h"
 #include "app/Logging.h"
 #include "app/MainWindow.h"
 #include "platform/ApplicationId.h"
 #include "platform/InstanceLock.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "protocol/http/HttpTransport.h"
-#include "session/LoginDialog.h"
 #include "session/RememberedLogin.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
@@ -57,9 +56,7 @@ int RunProgram(protocol::Transport* transport)
     {
         // Destroyed at the end of this block, with the sign-up dialog it may own, whether
         // the login succeeded or not.
-        session::LoginDialog login(session);
-        login.setSignUpFactory(
-            [&session](QWidget* owner) { return new account::SignUpDialog(session.transport(), owner); });
+        account::LoginDialog login(session);
         if (login.exec() == QDialog::Accepted) {
             mainWindow = std::make_unique<MainWindow>(session);
             // Queued: the loop ends once the window's close has finished.

@@ -1,11 +1,12 @@
 #include "account/ChangePasswordDialog.h"
 #include "account/SignUpDialog.h"
+#include "features/SignUp.h"
 #include "protocol/FormEncoding.h"
 #include "protocol/Gbk.h"
 #include "protocol/MessageGateway.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/http/HttpTransport.h"
-#include "session/LoginDialog.h"
+#include "account/LoginDialog.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "testing/AwaitReplies.h"
@@ -37,6 +38,8 @@
 
 using namespace orvandel;
 using namespace orvandel::account;
+using orvandel::features::kFallbackCode;
+using orvandel::features::RandomDigitCode;
 using orvandel::protocol::RequestCode;
 using orvandel::protocol::RequestEnvelope;
 using orvandel::test::ScriptedHttpServer;
@@ -623,12 +626,11 @@ TEST_F(SignUpTest, LeavingThePasswordFieldsFollowsTheChangeOfPasswordRules)
 
 TEST_F(SignUpTest, LoginDialogOpensItAsItsOwnOneAtATime)
 {
-    session::LoginDialog login(session);
-    login.setSignUpFactory([&](QWidget* owner) { return new SignUpDialog(transport, owner); });
+    LoginDialog login(session);
     login.show();
     QPushButton* signUp = button(&login, "btn_reg");
     QTest::mouseClick(signUp, Qt::LeftButton);
-    auto* reguser = qobject_cast<SignUpDialog*>(login.signUpDialog());
+    SignUpDialog* reguser = login.signUpDialog();
     ASSERT_NE(reguser, nullptr);
     EXPECT_EQ(reguser->parentWidget(), &login);
     EXPECT_TRUE(reguser->isVisible());
@@ -640,7 +642,7 @@ TEST_F(SignUpTest, LoginDialogOpensItAsItsOwnOneAtATime)
     EXPECT_EQ(login.signUpDialog(), nullptr);
     // Opened again, it is destroyed together with the login dialog.
     QTest::mouseClick(signUp, Qt::LeftButton);
-    EXPECT_NE(qobject_cast<SignUpDialog*>(login.signUpDialog()), nullptr);
+    EXPECT_NE(login.signUpDialog(), nullptr);
 }
 
 // ---- through the real transport to a scripted server on loopback ----

@@ -3,7 +3,7 @@
 #include "app/MainWindow.h"
 #include "platform/InstanceLock.h"
 #include "protocol/Wire.h"
-#include "session/LoginDialog.h"
+#include "account/LoginDialog.h"
 #include "TestPicture.h"
 #include "testing/Controls.h"
 #include "testing/DesktopRecorder.h"
@@ -82,7 +82,7 @@ private:
 // A step: types the account and password into the open login dialog and presses OK.
 bool logInAsDemo()
 {
-    auto* login = visibleWindow<session::LoginDialog>();
+    auto* login = visibleWindow<account::LoginDialog>();
     if (!login)
         return false;
     for (const auto& [name, value] : {std::pair{"ed_phone", "13912345678"}, std::pair{"ed_psw", "pass"}}) {
@@ -143,7 +143,7 @@ TEST_F(StartupTest, ClosingTheLoginEndsWithoutAMainWindow)
     bool sawLogin = false;
     bool lockHeld = false;
     user.then([&] {
-        auto* login = visibleWindow<session::LoginDialog>();
+        auto* login = visibleWindow<account::LoginDialog>();
         if (!login)
             return false;
         sawLogin = login->isModal();
@@ -244,7 +244,7 @@ TEST_F(StartupTest, FailedLoginKeepsTheLoginOpenForAnotherTry)
     user.then(logInAsDemo);
     user.then([&] {
         // The refusal was told and the dialog waits; the user tries again, now with success.
-        if (boxes.entries.isEmpty() || !visibleWindow<session::LoginDialog>())
+        if (boxes.entries.isEmpty() || !visibleWindow<account::LoginDialog>())
             return false;
         EXPECT_EQ(visibleWindow<app::MainWindow>(), nullptr);
         transport.answer(RequestCode::Login, kLoggedIn);

@@ -6,7 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "platform/widgets/MessageBoxes.h"
-#include "session/LoginDialog.h"
+#include "account/LoginDialog.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "settings/AlertSettingsDialog.h"
@@ -103,7 +103,7 @@ TEST_F(WindowTitlesTest, EachWindowsCaptionIsItsWholeTitle)
     };
     app::MainWindow main(session);
     const Case cases[] = {
-        {"login dialog", [&] { return new session::LoginDialog(session); },
+        {"login dialog", [&] { return new account::LoginDialog(session); },
          QStringLiteral("Orvandel 官网：http://www.orvandel.net")},
         {"main window", [&]() -> QWidget* { return &main; }, QStringLiteral("Orvandel v1.8.1")},
         {"signal pop-up",

@@ -11,7 +11,7 @@
 #include "account/ChangePasswordDialog.h"
 #include "account/SignUpDialog.h"
 #include "app/MainWindow.h"
-#include "session/LoginDialog.h"
+#include "account/LoginDialog.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "settings/AlertSettingsDialog.h"
@@ -89,7 +89,7 @@ QList<Grab> grabAll()
     QList<Grab> grabs;
 
     {
-        session::LoginDialog dialog(fakes.session);
+        account::LoginDialog dialog(fakes.session);
         grabs.append(grabShown(QStringLiteral("login"), &dialog));
     }
     {

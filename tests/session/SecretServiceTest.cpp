@@ -4,7 +4,7 @@
 // that never answers; NoSecretService.* where there is none: a private session without one, and
 // no session bus at all (tests/session/CMakeLists.txt).
 #include "platform/keyring/Keyring.h"
-#include "session/LoginDialog.h"
+#include "account/LoginDialog.h"
 #include "session/RememberedLogin.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
@@ -34,6 +34,7 @@
 
 using namespace orvandel;
 using namespace orvandel::session;
+using orvandel::account::LoginDialog;
 using platform::KeyringAnswer;
 using Status = platform::KeyringAnswer::Status;
 

@@ -2,7 +2,7 @@
 #include "protocol/Gbk.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/http/HttpTransport.h"
-#include "session/LoginDialog.h"
+#include "account/LoginDialog.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "testing/AwaitReplies.h"
@@ -35,6 +35,7 @@
 
 using namespace orvandel;
 using namespace orvandel::session;
+using namespace orvandel::account;
 using orvandel::protocol::RequestCode;
 using orvandel::protocol::RequestEnvelope;
 using orvandel::test::ScriptedHttpServer;
@@ -435,45 +436,6 @@ TEST_F(LoginTest, EscapeDoesNotEndTheProgramButTheCloseBoxDoes)
     dialog.close();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-}
-
-TEST_F(LoginTest, RegisterButtonOpensOneSignUpDialog)
-{
-    int made = 0;
-    LoginDialog dialog(session);
-    dialog.setSignUpFactory([&made](QWidget* owner) {
-        ++made;
-        auto* w = new QWidget(owner, Qt::Window);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        return w;
-    });
-    dialog.show();
-    QPushButton* signUp = button(&dialog, "btn_reg");
-    QTest::mouseClick(signUp, Qt::LeftButton);
-    QWidget* first = dialog.signUpDialog();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->parentWidget(), &dialog);
-    EXPECT_TRUE(first->isVisible());
-    QTest::mouseClick(signUp, Qt::LeftButton);
-    EXPECT_EQ(dialog.signUpDialog(), first);
-    EXPECT_EQ(made, 1);
-
-    first->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(dialog.signUpDialog(), nullptr);
-    QTest::mouseClick(signUp, Qt::LeftButton);
-    EXPECT_NE(dialog.signUpDialog(), nullptr);
-    EXPECT_EQ(made, 2);
-}
-
-TEST_F(LoginTest, RegisterButtonWithoutAFactoryOpensNothing)
-{
-    LoginDialog dialog(session);
-    dialog.show();
-    QTest::mouseClick(button(&dialog, "btn_reg"), Qt::LeftButton);
-    EXPECT_EQ(dialog.signUpDialog(), nullptr);
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(transport.envelopes.isEmpty());
 }
 
 // ---- the remembered password in the desktop's keyring ----
