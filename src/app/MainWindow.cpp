@@ -178,7 +178,7 @@ MainWindow::MainWindow(session::Session& session, QWidget* parent) : QMainWindow
     loginAgeTimer_ = new QTimer(this);
     loginAgeTimer_->setObjectName(QStringLiteral("tmr_checklogin"));
     loginAgeTimer_->setInterval(kCheckLoginIntervalMs);
-    connect(loginAgeTimer_, &QTimer::timeout, this, &MainWindow::onLoginAgeTick);
+    connect(loginAgeTimer_, &QTimer::timeout, this, &MainWindow::countLoginMinute);
     loginAgeTimer_->start();
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -402,7 +402,7 @@ void MainWindow::openWebSite(QAction* item)
         platform::OpenWebAddress(address);
 }
 
-void MainWindow::onLoginAgeTick()
+void MainWindow::countLoginMinute()
 {
     ++loginAgeTicks_;
     if (loginAgeTicks_ <= kCheckLoginLimit)

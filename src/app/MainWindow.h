@@ -80,6 +80,10 @@ public:
     features::SignalChannel* signalChannel() const;
     alerts::SignalAlerts* signalAlerts() const { return signalAlerts_; }
 
+    // A minute of the login has passed; past 24 hours the program ends. The window's timer counts
+    // the minutes, and a test instead of waiting.
+    void countLoginMinute();
+
 signals:
     // The window closed for good: the exit question was answered yes, or the login's 24 hours
     // are up. The program ends then, and only then; closing any other window never ends it.
@@ -101,7 +105,6 @@ private:
     void openSettings();
     void openStatistics();
     void openWebSite(QAction* item);
-    void onLoginAgeTick();
 
     session::Session& session_;
     MainFrame* frame_ = nullptr;

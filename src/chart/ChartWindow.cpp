@@ -147,7 +147,7 @@ ChartWindow::ChartWindow(session::Session& session, QWidget* parent)
     clockTimer_ = new QTimer(this);
     clockTimer_->setObjectName(QStringLiteral("tmr_currtime"));
     clockTimer_->setInterval(2000);
-    connect(clockTimer_, &QTimer::timeout, this, &ChartWindow::onClockTick);
+    connect(clockTimer_, &QTimer::timeout, this, &ChartWindow::showClock);
     clockTimer_->start();
 
     // The picker starts on today; the tables stay without cells until the first query.
@@ -415,7 +415,7 @@ void ChartWindow::rereadDataFlag()
     dataTime_->setRefreshPeriod(feed_->refreshPeriod());
 }
 
-void ChartWindow::onClockTick()
+void ChartWindow::showClock()
 {
     clock_->setText(platform::Clock::current().now().toString(QStringLiteral("HH:mm")));
     rereadDataFlag();

@@ -55,6 +55,10 @@ public:
     // What the window shows: its charts' requests, refresh and rest.
     features::ChartFeed& feed() const { return *feed_; }
 
+    // The clock in the top bar shows the time, and the data flag reads its age again: the window's
+    // clock timer calls it every two seconds, and a test instead of waiting.
+    void showClock();
+
     // A line of text handed over by another program; appended to the hidden batch list.
     void receiveCopyData(const QByteArray& data);
 
@@ -74,7 +78,6 @@ private:
     void showChart(engine::ChartKind kind, const engine::ChartResult& result, bool replacing);
     void showCooldown(int secondsLeft);
 
-    void onClockTick();
     void onAutoRefreshToggled();
     void rereadDataFlag();
     void onHideTablesToggled();

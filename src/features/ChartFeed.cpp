@@ -40,11 +40,11 @@ ChartFeed::ChartFeed(session::Session& session, QObject* parent) : QObject(paren
     cooldownTimer_ = new QTimer(this);
     cooldownTimer_->setObjectName(QStringLiteral("tmr_btn_jg"));
     cooldownTimer_->setInterval(1000);
-    connect(cooldownTimer_, &QTimer::timeout, this, &ChartFeed::onCooldownTick);
+    connect(cooldownTimer_, &QTimer::timeout, this, &ChartFeed::stepCooldown);
     autoRefreshTimer_ = new QTimer(this);
     autoRefreshTimer_->setObjectName(QStringLiteral("tmr_auto"));
     autoRefreshTimer_->setInterval(1000);
-    connect(autoRefreshTimer_, &QTimer::timeout, this, &ChartFeed::onAutoRefreshTick);
+    connect(autoRefreshTimer_, &QTimer::timeout, this, &ChartFeed::stepAutoRefresh);
 }
 
 void ChartFeed::resetState(engine::ChartKind kind)
@@ -205,7 +205,7 @@ int ChartFeed::refreshPeriod() const
     return autoRefresh_ && !protocol::IsOutsideTradingHours() ? kAutoRefreshSeconds : 0;
 }
 
-void ChartFeed::onCooldownTick()
+void ChartFeed::stepCooldown()
 {
     const int left = kCooldownSeconds - cooldownTicks_;
     ++cooldownTicks_;
@@ -216,7 +216,7 @@ void ChartFeed::onCooldownTick()
     emit cooldown(std::max(left, 0));
 }
 
-void ChartFeed::onAutoRefreshTick()
+void ChartFeed::stepAutoRefresh()
 {
     if (!autoRefresh_ || protocol::IsOutsideTradingHours())
         return;

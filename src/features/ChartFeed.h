@@ -67,6 +67,11 @@ public:
     // hours, 0 otherwise (nothing newer comes).
     int refreshPeriod() const;
 
+    // A second of the query button's rest, and of the auto refresh's countdown, has passed: the
+    // feed's timers step them every second, and a test instead of waiting.
+    void stepCooldown();
+    void stepAutoRefresh();
+
     // The last analysis state of each chart, as the next run continues from it.
     const engine::ChartState& state(engine::ChartKind kind) const { return states_[index(kind)]; }
 
@@ -109,9 +114,6 @@ private:
               ChartReplyHandler handle);
     void run(engine::ChartKind kind, const QJsonObject& reply, const Asking& asking, bool replacing);
     void fetchBatchDays(QList<QDate> days, const Asking& asking);
-
-    void onCooldownTick();
-    void onAutoRefreshTick();
 
     session::Session& session_;
     QString varietyCode_;

@@ -39,7 +39,7 @@ SignUp::SignUp(protocol::Transport& transport, QObject* parent) : QObject(parent
     codeCooldown_ = new QTimer(this);
     codeCooldown_->setObjectName(QStringLiteral("tmr1"));
     codeCooldown_->setInterval(1000);
-    connect(codeCooldown_, &QTimer::timeout, this, &SignUp::onCodeCooldownTick);
+    connect(codeCooldown_, &QTimer::timeout, this, &SignUp::stepCodeCooldown);
 }
 
 void SignUp::sendCode(const QString& mobile)
@@ -68,7 +68,7 @@ void SignUp::sendCode(const QString& mobile)
                              });
 }
 
-void SignUp::onCodeCooldownTick()
+void SignUp::stepCodeCooldown()
 {
     if (codeCooldownTicks_ < kCodeCooldownSeconds)
         ++codeCooldownTicks_;

@@ -44,6 +44,10 @@ public:
     // sign-up. Nothing is posted while a request is on its way, or when a check fails.
     void signUp(const QString& mobile, const QString& code, const QString& password, const QString& repetition);
 
+    // A second of the wait for another code has passed: the timer steps it every second, and a
+    // test instead of waiting.
+    void stepCodeCooldown();
+
 signals:
     void notice(const session::Notice& notice);
     // The message with the code went out.
@@ -58,7 +62,6 @@ signals:
     void answered(bool signedUp);
 
 private:
-    void onCodeCooldownTick();
     void onReply(const QString& mobile, const QByteArray& body);
 
     protocol::Transport& transport_;

@@ -52,11 +52,6 @@ QLabel* label(const QWidget* d, const char* name) { return test::Control<QLabel>
 QTimer* countdown(const QWidget* d) { return test::Control<QTimer>(d, "tmr1"); }
 
 // One second of the sign-up dialog's countdown.
-void tick(QTimer* timer)
-{
-    ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
-}
-
 // Shows the window and makes it active, so that moving the focus sends focus events.
 void activate(QWidget* w)
 {
@@ -373,7 +368,7 @@ TEST_F(SignUpTest, GetCodeSendsTheBareGatewayMessageAndCountsDown)
     SignUpDialog dialog(transport);
     QTimer* timer = countdown(&dialog);
     QPushButton* getCode = button(&dialog, "btn_getcode");
-    timer->setInterval(3600 * 1000); // the test ticks the countdown itself
+    timer->setInterval(3600 * 1000); // the test steps the countdown itself
     type(edit(&dialog, "ed_phone"), QStringLiteral("13912345678"));
     QTest::mouseClick(getCode, Qt::LeftButton);
     test::AwaitReplies(transport);
@@ -398,7 +393,7 @@ TEST_F(SignUpTest, GetCodeSendsTheBareGatewayMessageAndCountsDown)
 
     QStringList captions;
     for (int second = 1; second <= 60; ++second) {
-        tick(timer);
+        dialog.signUp().stepCodeCooldown();
         captions << getCode->text();
         if (second < 60) {
             EXPECT_FALSE(getCode->isEnabled()) << second;
@@ -416,7 +411,7 @@ TEST_F(SignUpTest, GetCodeSendsTheBareGatewayMessageAndCountsDown)
     ASSERT_EQ(transport.gatewayMessages.size(), 2);
     const QString second = JsonObject(transport.gatewayMessages[1]).value("data").toObject().value("code").toString();
     EXPECT_FALSE(getCode->isEnabled());
-    tick(timer);
+    dialog.signUp().stepCodeCooldown();
     EXPECT_EQ(getCode->text(), QStringLiteral("获取(59S)"));
 
     edit(&dialog, "ed_psw1")->setText(QStringLiteral("pass"));
@@ -450,7 +445,7 @@ TEST_F(SignUpTest, GatewayFailureShowsNothingButTheCountdownRuns)
     EXPECT_TRUE(boxes.entries.isEmpty());
     EXPECT_FALSE(button(&dialog, "btn_getcode")->isEnabled());
     EXPECT_TRUE(timer->isActive());
-    tick(timer);
+    dialog.signUp().stepCodeCooldown();
     EXPECT_EQ(button(&dialog, "btn_getcode")->text(), QStringLiteral("获取(59S)"));
 }
 

@@ -434,14 +434,14 @@ TEST_F(MainWindowTest, TheLoginEndsAfter1441Ticks)
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->interval(), 60000);
     EXPECT_TRUE(timer->isActive());
-    for (int tick = 1; tick <= 1440; ++tick)
-        QMetaObject::invokeMethod(timer, "timeout");
+    for (int minute = 1; minute <= 1440; ++minute)
+        window.countLoginMinute();
     EXPECT_TRUE(boxes.entries.isEmpty());
     EXPECT_TRUE(timer->isActive());
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(closedForGood.count(), 0);
 
-    QMetaObject::invokeMethod(timer, "timeout");
+    window.countLoginMinute();
     EXPECT_FALSE(timer->isActive());
     ASSERT_EQ(boxes.entries.size(), 1);
     EXPECT_EQ(boxes.entries[0].kind, QStringLiteral("info"));

@@ -1,6 +1,7 @@
 #include "chart/ChartSection.h"
 #include "chart/ChartWindow.h"
 #include "chart/ChartWindowOpener.h"
+#include "features/ChartFeed.h"
 #include "protocol/Gbk.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/Wire.h"
@@ -120,14 +121,6 @@ void WheelNotch(QWidget* target, int delta)
     QCoreApplication::instance()->notify(target, &notch);
 }
 
-// Runs the window's handler of the timer's signal, as if the interval had passed.
-void Tick(const QObject* w, const char* timerName)
-{
-    QTimer* timer = TimerNamed(w, timerName);
-    ASSERT_NE(timer, nullptr);
-    ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
-}
-
 struct ChartWindowTest : ::testing::Test {
     ChartWindowTest() : clock(QDateTime(kThursday, QTime(14, 20))), session(transport, alerts)
     {
@@ -163,7 +156,7 @@ TEST_F(ChartWindowTest, StartsOnTodayWithTheClockAndNoCells)
     EXPECT_EQ(window->date(), kThursday);
     EXPECT_EQ(DatePicker(window.get())->date(), kThursday);
     EXPECT_EQ(Label(window.get(), "lbl_currtime")->text(), "12:00");
-    Tick(window.get(), "tmr_currtime");
+    window.get()->showClock();
     EXPECT_EQ(Label(window.get(), "lbl_currtime")->text(), "14:20");
     EXPECT_FALSE(fifteen()->mainTable()->hasCells());
     EXPECT_TRUE(QueryButton(window.get())->isDefault());
@@ -276,7 +269,7 @@ TEST_F(ChartWindowTest, CoolDownCountsFiveToOneAndEnablesOnTheSixthTick)
     EXPECT_TRUE(TimerNamed(window.get(), "tmr_btn_jg")->isActive());
     QStringList captions;
     for (int tick = 1; tick <= 6; ++tick) {
-        Tick(window.get(), "tmr_btn_jg");
+        window.get()->feed().stepCooldown();
         captions << button->text();
         EXPECT_EQ(button->isEnabled(), tick == 6) << tick;
     }
@@ -314,7 +307,7 @@ TEST_F(ChartWindowTest, RepaintingTheQueryButtonThroughItsCoolDownsKeepsThePixma
         test::AwaitReplies(transport);
         button->grab();
         for (int tick = 1; tick <= 6; ++tick) {
-            Tick(window.get(), "tmr_btn_jg");
+            window.get()->feed().stepCooldown();
             button->grab();
         }
         ASSERT_TRUE(button->isEnabled()) << query;
@@ -488,14 +481,14 @@ TEST_F(ChartWindowTest, AutoRefreshCountsDownInsideTradingHoursOnly)
 
     clock.set(QDateTime(kThursday, QTime(12, 0))); // the midday break
     for (int tick = 0; tick < 12; ++tick)
-        Tick(window.get(), "tmr_auto");
+        window.get()->feed().stepAutoRefresh();
     EXPECT_EQ(countdown->text(), "8S");
     EXPECT_TRUE(transport.envelopes.isEmpty());
 
     clock.set(QDateTime(kThursday, QTime(14, 0)));
     QStringList labels;
     for (int tick = 0; tick < 9; ++tick) {
-        Tick(window.get(), "tmr_auto");
+        window.get()->feed().stepAutoRefresh();
         labels << countdown->text();
     }
     test::AwaitReplies(transport);
@@ -509,16 +502,16 @@ TEST_F(ChartWindowTest, AutoRefreshCountsDownInsideTradingHoursOnly)
     EXPECT_FALSE(countdown->isVisibleTo(window.get()));
     // Switched off, a tick inside trading hours neither counts nor queries.
     for (int tick = 0; tick < 9; ++tick)
-        Tick(window.get(), "tmr_auto");
+        window.get()->feed().stepAutoRefresh();
     EXPECT_EQ(countdown->text(), "0S");
     EXPECT_EQ(transport.envelopes.size(), 2);
 }
 
 // The auto refresh's whole count-down, 8S to 0S, and the replies of the query it starts.
-void RefreshOnce(const QObject* w, test::FakeTransport& transport)
+void RefreshOnce(const ChartWindow* w, test::FakeTransport& transport)
 {
     for (int tick = 0; tick < 9; ++tick)
-        Tick(w, "tmr_auto");
+        w->feed().stepAutoRefresh();
     test::AwaitReplies(transport);
 }
 
@@ -573,7 +566,7 @@ TEST_F(ChartWindowTest, DataFlagTurnsRedWhenNoRefreshCameForTwoPeriods)
     // The next refresh waits for its reply; the clock's tick reads the flag again.
     transport.holdReplies();
     for (int tick = 0; tick < 9; ++tick)
-        Tick(window.get(), "tmr_auto");
+        window.get()->feed().stepAutoRefresh();
     ASSERT_EQ(transport.repliesWaiting(), 1);
     struct Step {
         int seconds; // after the data came
@@ -581,7 +574,7 @@ TEST_F(ChartWindowTest, DataFlagTurnsRedWhenNoRefreshCameForTwoPeriods)
     } steps[] = {{10, false}, {18, false}, {19, true}};
     for (const Step& step : steps) {
         clock.set(QDateTime(kThursday, QTime(14, 20).addSecs(step.seconds)));
-        Tick(window.get(), "tmr_currtime");
+        window.get()->showClock();
         EXPECT_EQ(flag->palette().color(QPalette::WindowText) != freshInk, step.stale) << step.seconds;
     }
     EXPECT_TRUE(flag->toolTip().endsWith("已超过两个刷新周期（18 秒）没有新数据"));
@@ -591,7 +584,7 @@ TEST_F(ChartWindowTest, DataFlagTurnsRedWhenNoRefreshCameForTwoPeriods)
     EXPECT_EQ(flag->palette().color(QPalette::WindowText), freshInk);
     AutoRefreshBox(window.get())->click();
     clock.set(QDateTime(kThursday, QTime(12, 0)));
-    Tick(window.get(), "tmr_currtime");
+    window.get()->showClock();
     EXPECT_EQ(flag->palette().color(QPalette::WindowText), freshInk);
     transport.releaseReplies();
     test::AwaitReplies(transport);
@@ -633,7 +626,7 @@ TEST_F(ChartWindowTest, ARefreshKeepsTheChartsOnShowUntilTheNewOnesAreIn)
     // Renewing the same day: the wait shows the last charts.
     transport.holdReplies();
     for (int tick = 0; tick < 9; ++tick)
-        Tick(window.get(), "tmr_auto");
+        window.get()->feed().stepAutoRefresh();
     EXPECT_FALSE(day()->image()->pixmap().isNull());
     EXPECT_FALSE(fifteen()->image()->pixmap().isNull());
     transport.releaseReplies();
@@ -782,7 +775,7 @@ TEST_F(ChartWindowTest, EnterOnADayOfTheDayChartQueriesThatDay)
     QueryButton(window.get())->click();
     test::AwaitReplies(transport);
     for (int tick = 0; tick < 6; ++tick)
-        Tick(window.get(), "tmr_btn_jg");
+        window.get()->feed().stepCooldown();
     ASSERT_TRUE(QueryButton(window.get())->isEnabled());
 
     day()->selectSlot(8); // "12-08", a Tuesday
@@ -801,7 +794,7 @@ TEST_F(ChartWindowTest, EnterOnADayOfTheDayChartQueriesThatDay)
 
     // Enter on the fifteen-minute chart goes on to the window, which queries as it always has.
     for (int tick = 0; tick < 6; ++tick)
-        Tick(window.get(), "tmr_btn_jg");
+        window.get()->feed().stepCooldown();
     fifteen()->selectSlot(4);
     QTest::keyClick(fifteen(), Qt::Key_Return);
     test::AwaitReplies(transport);
@@ -1184,21 +1177,21 @@ TEST_F(ChartWindowTest, NothingStartsASecondRequestWhileOneWaits)
         {"查询 again once the cool-down is over",
          [](ChartWindow* w) {
              for (int tick = 1; tick <= 6; ++tick)
-                 Tick(w, "tmr_btn_jg");
+                 w->feed().stepCooldown();
              ASSERT_TRUE(QueryButton(w)->isEnabled());
              QueryButton(w)->click();
          }},
         {"Enter once the cool-down is over",
          [](ChartWindow* w) {
              for (int tick = 1; tick <= 6; ++tick)
-                 Tick(w, "tmr_btn_jg");
+                 w->feed().stepCooldown();
              QTest::keyClick(DatePicker(w), Qt::Key_Return);
          }},
         {"auto refresh counting down to zero",
          [](ChartWindow* w) {
              AutoRefreshBox(w)->click();
              for (int tick = 0; tick < 9; ++tick)
-                 Tick(w, "tmr_auto");
+                 w->feed().stepAutoRefresh();
              EXPECT_EQ(Label(w, "lbl_time")->text(), "0S");
              AutoRefreshBox(w)->click();
          }},
@@ -1303,8 +1296,8 @@ TEST_F(ChartWindowTest, AccountInUseElsewhereEndsTheProgramWhenTheReplyComesLate
     transport.holdReplies();
     window->query();
     clock.set(QDateTime(kThursday, QTime(14, 25)));
-    Tick(window.get(), "tmr_currtime");
-    Tick(window.get(), "tmr_btn_jg");
+    window.get()->showClock();
+    window.get()->feed().stepCooldown();
     EXPECT_EQ(Label(window.get(), "lbl_currtime")->text(), "14:25");
     EXPECT_EQ(QueryButton(window.get())->text(), "查询(5)");
     EXPECT_TRUE(revocations.texts.isEmpty());
