@@ -1,5 +1,7 @@
 #include "stats/GridModel.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -126,6 +128,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return design_.columns[static_cast<std::size_t>(index.column())].link;
     case SortRole:
         return number(index.row(), index.column());
+    case NumberRole:
+        return IsNumberText(text(index.row(), index.column()).trimmed()) ? QVariant(number(index.row(), index.column()))
+                                                                        : QVariant();
     default:
         return {};
     }
@@ -157,6 +162,17 @@ double NumericReading(const QString& text)
     const double value = text.trimmed().toDouble(&ok); // the C locale: a point, no group separators
     // "inf" and "nan" are no numbers to a reader of the grid, and would break the ordering.
     return ok && std::isfinite(value) ? value : 0.0;
+}
+
+bool IsNumberText(const QString& text)
+{
+    // A spreadsheet keeps 15 significant digits: a longer integer (an id, a long code) would lose
+    // its last ones, so it stays text.
+    constexpr qsizetype kMostDigits = 15;
+    static const QRegularExpression number(QStringLiteral("^-?([0-9]+)(\\.[0-9]+)?$"));
+    const QRegularExpressionMatch match = number.match(text);
+    return match.hasMatch() &&
+           match.capturedLength(1) + std::max<qsizetype>(0, match.capturedLength(2) - 1) <= kMostDigits;
 }
 
 } // namespace orvandel::stats

@@ -12,6 +12,11 @@ namespace orvandel::stats {
 // point, or 0 for anything else (the empty text included).
 double NumericReading(const QString& text);
 
+// Whether a cell's trimmed text holds a number as a spreadsheet reads typed text: an optional
+// minus sign, digits and an optional fraction. Dates and words are no numbers, and neither are
+// integers too long to keep every digit.
+bool IsNumberText(const QString& text);
+
 // One cell of a grid: the text it shows and the number that text reads as, taken once when the
 // cell is written, so that sorting and colouring never read the text again.
 struct GridCell
@@ -38,8 +43,9 @@ namespace orvandel::stats {
 
 // The data rows of one statistics grid (the header is no row of it: its captions come from the
 // grid's design through headerData). Each cell gives its text (Qt::DisplayRole), the colour of the
-// grid's rule (Qt::ForegroundRole, a QColor), whether it is a link (LinkRole) and its number
-// (SortRole), by which a view's sort proxy orders the rows.
+// grid's rule (Qt::ForegroundRole, a QColor), whether it is a link (LinkRole), its number
+// (SortRole), by which a view's sort proxy orders the rows, and, where its text is a number as
+// typed (IsNumberText), that number for an export (NumberRole; nothing for any other cell).
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -49,6 +55,7 @@ public:
     {
         SortRole = Qt::UserRole + 1,
         LinkRole,
+        NumberRole,
     };
 
     explicit GridModel(GridKind kind, QObject* parent = nullptr);

@@ -153,6 +153,14 @@ QStringList GridView::rowTexts(int row) const
     return texts;
 }
 
+std::optional<double> GridView::cellNumber(int row, int column) const
+{
+    if (row < 1)
+        return std::nullopt;
+    const QVariant number = order_->index(row - 1, column).data(GridModel::NumberRole);
+    return number.isValid() ? std::optional<double>(number.toDouble()) : std::nullopt;
+}
+
 CellLook GridView::cellLook(int row, int column) const
 {
     const QModelIndex at = order_->index(row - 1, column);

@@ -96,6 +96,9 @@ public:
     int gridRowCount() const { return order_->rowCount() + 1; }
     QString cellText(int row, int column) const;
     QStringList rowTexts(int row) const;
+    // The number a data cell holds where its text is one as typed (GridModel::NumberRole); nothing
+    // for the header and any other cell.
+    std::optional<double> cellNumber(int row, int column) const;
     CellLook cellLook(int row, int column) const;
 
     // The cell of a grid row and column on the screen (row 0: the header), in the view's coordinates.

@@ -29,8 +29,6 @@ constexpr double kTitleRowHeight = 28;
 constexpr double kTableRowHeight = 18;
 constexpr double kTitleFontSize = 20;
 constexpr double kTableFontSize = 12;
-// Digits a spreadsheet keeps of a number; longer integers would come back changed.
-constexpr int kMostDigits = 15;
 
 // Closes a workbook that was not closed on the way, without writing it.
 struct WorkbookCloser
@@ -105,9 +103,15 @@ ExportTable TableOfGrid(const QString& title, const GridView& grid)
 {
     ExportTable table;
     table.title = title;
-    // The captions, then the data rows in the order the grid shows them, as their display texts.
-    for (int row = 0; row < grid.gridRowCount(); ++row)
-        table.rows.push_back(grid.rowTexts(row));
+    // The captions, then the data rows in the order the grid shows them: their display texts, and
+    // the numbers of the cells that hold one.
+    for (int row = 0; row < grid.gridRowCount(); ++row) {
+        ExportRow cells;
+        const QStringList texts = grid.rowTexts(row);
+        for (int column = 0; column < texts.size(); ++column)
+            cells.push_back({texts[column], grid.cellNumber(row, column)});
+        table.rows.push_back(cells);
+    }
     for (int column = 0; column < grid.model()->columnCount(); ++column)
         table.columnPixels.push_back(grid.columnWidth(column));
     return table;
@@ -122,14 +126,6 @@ QString FitCell(const QString& text)
     if (text.at(length - 1).isHighSurrogate())
         --length;
     return text.left(length);
-}
-
-bool IsNumberText(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("^-?([0-9]+)(\\.[0-9]+)?$"));
-    const QRegularExpressionMatch match = number.match(text);
-    return match.hasMatch() &&
-           match.capturedLength(1) + std::max<qsizetype>(0, match.capturedLength(2) - 1) <= kMostDigits;
 }
 
 bool WriteWorkbook(const QString& path, const ExportTable& table, QString* error)
@@ -173,17 +169,17 @@ bool WriteWorkbook(const QString& path, const ExportTable& table, QString* error
         const auto sheetRow = static_cast<lxw_row_t>(row + 1);
         result = worksheet_set_row(sheet, sheetRow, kTableRowHeight, nullptr);
         for (int column = 0; column < columns && result == LXW_NO_ERROR; ++column) {
-            const QString cell = table.rows[row].value(column).trimmed();
+            const ExportCell cell = table.rows[row].value(column);
+            const QString text = cell.text.trimmed();
             const auto sheetColumn = static_cast<lxw_col_t>(column);
-            // The header row's captions are words; below it a number goes in as a number.
-            if (row > 0 && IsNumberText(cell)) {
-                result = worksheet_write_number(sheet, sheetRow, sheetColumn, cell.toDouble(),
+            if (cell.number) {
+                result = worksheet_write_number(sheet, sheetRow, sheetColumn, *cell.number,
                                                 column == kChangeColumn ? changeFormat : numberFormat);
-            } else if (cell.isEmpty()) {
+            } else if (text.isEmpty()) {
                 result = worksheet_write_blank(sheet, sheetRow, sheetColumn, textFormat);
             } else {
                 result = worksheet_write_string(sheet, sheetRow, sheetColumn,
-                                                CellText(cell, row + 2, column + 1).constData(), textFormat);
+                                                CellText(text, row + 2, column + 1).constData(), textFormat);
             }
         }
     }

@@ -4,18 +4,28 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace orvandel::stats {
 
 class GridView;
 
+// A cell of the exported sheet: its text, and the number it holds, if it holds one (then it goes
+// in as a number, not as text).
+struct ExportCell
+{
+    QString text;
+    std::optional<double> number;
+};
+using ExportRow = QList<ExportCell>;
+
 // What goes into the exported sheet: a title over the table, then the grid's rows (header
 // first) in the order the grid shows them, and the grid's column widths in pixels.
 struct ExportTable
 {
     QString title;
-    QList<QStringList> rows;
+    QList<ExportRow> rows;
     std::vector<int> columnPixels;
 };
 
@@ -28,11 +38,6 @@ inline constexpr int kMostCellCharacters = 32767;
 // `text` cut to the most a cell holds, never between the two halves of a character beyond the
 // basic plane.
 QString FitCell(const QString& text);
-
-// Whether a trimmed cell text goes into the sheet as a number: an optional minus sign, digits
-// and an optional fraction, as a spreadsheet reads typed text. Dates and words stay text, and
-// so do integers too long to keep every digit.
-bool IsNumberText(const QString& text);
 
 // Writes `table` as one sheet to `path`: title row merged and centred in 宋体 bold 20 points
 // (row height 28); the table below with hairline borders, 12 points, wrapping, rows 18 high. A

@@ -1,3 +1,4 @@
+#include "stats/GridModel.h"
 #include "stats/SpreadsheetExport.h"
 #include "stats/StatisticsWindow.h"
 
@@ -227,7 +228,7 @@ TEST_F(ExportTest, UnwritableFolderSaysWhyAndLeavesNothing)
 TEST(SpreadsheetExport, WriterErrorIsReported)
 {
     QTemporaryDir dir;
-    ExportTable table{QStringLiteral("t"), {{"a", "b"}, {"1", "2"}}, {100, 100}};
+    ExportTable table{QStringLiteral("t"), {{{"a"}, {"b"}}, {{"1", 1}, {"2", 2}}}, {100, 100}};
     QString error;
     EXPECT_FALSE(WriteWorkbook(dir.path() + QStringLiteral("/missing/folder/x.xlsx"), table, &error));
     EXPECT_FALSE(error.isEmpty());
@@ -239,7 +240,7 @@ TEST(SpreadsheetExport, TextsBeyondTheCellLimitAreCutAndLogged)
     QTemporaryDir dir;
     const QString longTitle(kMostCellCharacters + 10, QLatin1Char('t'));
     const QString longCell(40000, QLatin1Char('x'));
-    ExportTable table{longTitle, {{"a", "b"}, {longCell, "2"}}, {100, 100}};
+    ExportTable table{longTitle, {{{"a"}, {"b"}}, {{longCell}, {"2", 2}}}, {100, 100}};
     test::LogCapture log;
     QString error;
     EXPECT_TRUE(WriteWorkbook(dir.path() + QStringLiteral("/x.xlsx"), table, &error)) << error.toStdString();

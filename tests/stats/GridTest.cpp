@@ -106,6 +106,13 @@ TEST(GridModel, EachCellGivesTextColourLinkAndNumber)
     EXPECT_FALSE(at(0, 6, GridModel::LinkRole).toBool());
     EXPECT_EQ(at(0, 0, Qt::ForegroundRole).value<QColor>().rgb(), kInkLink);
     EXPECT_TRUE(at(0, 0, GridModel::LinkRole).toBool());
+    // What an export writes as a number: only a text that is one as typed.
+    EXPECT_EQ(at(0, 6, GridModel::NumberRole), QVariant(-1.48));
+    EXPECT_FALSE(at(1, 6, GridModel::NumberRole).isValid());
+    EXPECT_FALSE(at(0, 0, GridModel::NumberRole).isValid());
+    grid.setText(1, 6, QStringLiteral("1e5"));
+    EXPECT_EQ(at(1, 6, GridModel::SortRole).toDouble(), 1e5);
+    EXPECT_FALSE(at(1, 6, GridModel::NumberRole).isValid());
 }
 
 TEST(GridView, SortsAscendingByNumberWholeRowsMoving)
