@@ -11,12 +11,14 @@
 #include "account/ChangePasswordDialog.h"
 #include "account/SignUpDialog.h"
 #include "app/MainWindow.h"
+#include "chart/ChartWindow.h"
 #include "session/LoginDialog.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "settings/AlertSettingsDialog.h"
 #include "stats/StatisticsWindow.h"
 #include "TestPicture.h"
+#include "testing/ChartReplies.h"
 #include "testing/DesktopRecorder.h"
 #include "testing/FakeClock.h"
 #include "testing/FakeKeyring.h"
@@ -32,6 +34,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 using namespace orvandel;
 
@@ -82,6 +85,42 @@ struct Fakes {
     settings::AlertSettings alerts;
     session::Session session{transport, alerts};
 };
+
+// Runs the handler of the window's timer with this name, as if its interval had passed.
+QTimer* tick(QObject* window, const char* name)
+{
+    auto* timer = window->findChild<QTimer*>(QLatin1String(name));
+    QMetaObject::invokeMethod(timer, "timeout");
+    return timer;
+}
+
+// The chart window in the main window's frame: fresh, and with both charts of a reply drawn.
+void grabChartWindows(Fakes& fakes, QList<Grab>& grabs)
+{
+    fakes.transport.answer(protocol::RequestCode::TwentyThreeDayChart,
+                           test::ChartReplyBody(protocol::RequestCode::TwentyThreeDayChart));
+    fakes.transport.answer(protocol::RequestCode::FifteenMinuteChart,
+                           test::ChartReplyBody(protocol::RequestCode::FifteenMinuteChart));
+    for (const bool queried : {false, true}) {
+        QMdiArea frame;
+        frame.resize(1200, 900);
+        auto* window = new chart::ChartWindow(fakes.session);
+        window->setVariety(QStringLiteral("纯碱"), QStringLiteral("qh_chunjian"));
+        frame.addSubWindow(window);
+        frame.show();
+        window->show();
+        // The clock reads the fake clock's time, however long the grab takes.
+        tick(window, "tmr_currtime");
+        if (queried) {
+            window->query();
+            fakes.transport.deliverReplies();
+            // The query button's rest runs out: it reads 查询 again, however long the grab takes.
+            while (tick(window, "tmr_btn_jg")->isActive()) {
+            }
+        }
+        grabs.append(grabShown(queried ? QStringLiteral("chart-window-charts") : QStringLiteral("chart-window"), window));
+    }
+}
 
 QList<Grab> grabAll()
 {
@@ -139,6 +178,7 @@ QList<Grab> grabAll()
             grabs.append(grabShown(QStringLiteral("statistics-tab%1").arg(i), statistics));
         }
     }
+    grabChartWindows(fakes, grabs);
     return grabs;
 }
 
