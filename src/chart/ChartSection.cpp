@@ -39,11 +39,6 @@ QString numbered(const char* prefix, engine::ChartKind kind, const char* suffix 
     return QString::fromLatin1(prefix) + QString::number(static_cast<int>(kind)) + QString::fromLatin1(suffix);
 }
 
-QFont yaHei(int pixels)
-{
-    return platform::WindowsFont(QString::fromUtf8(platform::kYaHei), pixels);
-}
-
 // The hover line: dashes in the text colour across the label's whole width, through its second
 // row (the row of the mouse), the rest see-through. Painted rather than typed as dashes, whose
 // glyphs would decide how far the line reaches.
@@ -135,7 +130,7 @@ ChartSection::ChartSection(engine::ChartKind kind, QWidget* parent) : QWidget(pa
     readout_ = new QLabel(paintGroup_);
     readout_->setObjectName(numbered("slot_readout", kind));
     readout_->setGeometry(kReadoutLeft, 0, kSectionWidth - kReadoutLeft - 12, kReadoutHeight);
-    readout_->setFont(yaHei(12));
+    readout_->setFont(platform::DesignedFont(platform::kYaHei, 12));
     readout_->setAutoFillBackground(true); // covers the frame's line behind the text
     QPalette readoutColours = readout_->palette();
     readoutColours.setColor(QPalette::Window, Qt::white);
@@ -154,13 +149,13 @@ ChartSection::ChartSection(engine::ChartKind kind, QWidget* parent) : QWidget(pa
     auto* help = new QLabel(QStringLiteral("？"), valuePanel_);
     help->setObjectName(fifteen ? QStringLiteral("lbl11") : QStringLiteral("lbl14"));
     help->setGeometry(6, 8, 22, 22);
-    QFont helpFont = yaHei(14);
+    QFont helpFont = platform::DesignedFont(platform::kYaHei, 14);
     helpFont.setUnderline(true);
     help->setFont(helpFont);
     help->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
     help->setToolTip(kHelpHint);
 
-    const QFont boxFont = platform::WindowsFont(QString::fromUtf8(platform::kSongTi), 14);
+    const QFont boxFont = platform::DesignedFont(platform::kSongTi, 14);
     for (int slot = 1; slot <= engine::kSlotCount; ++slot) {
         auto* label = new QLabel(defaultCaption(slot), valuePanel_);
         label->setObjectName(QString::fromLatin1(fifteen ? "lbl_t" : "lbl_s") + QString::number(slot));

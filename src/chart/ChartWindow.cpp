@@ -40,11 +40,6 @@ const QString kDateHint = QStringLiteral("注意:查询当日夜盘需选下个�
 // Narrower, the legend would run into the clock (the left part of the top bar ends at 496).
 constexpr int kNarrowestContent = std::max(ChartSection::kNarrowestWidth, 496 + 560);
 
-QFont windowsFont(const char* face, int pixels)
-{
-    return platform::WindowsFont(QString::fromUtf8(face), pixels);
-}
-
 void setTextColour(QLabel* label, const QColor& colour)
 {
     QPalette p = label->palette();
@@ -116,7 +111,7 @@ ChartWindow::ChartWindow(session::Session& session, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFont(windowsFont(platform::kTahoma, 12));
+    setFont(platform::DesignedFont(platform::kTahoma, 12));
     resize(kDesignedWidth, kDesignedHeight);
 
     scroll_ = new QScrollArea(this);
@@ -173,7 +168,7 @@ QWidget* ChartWindow::buildTopBar(QWidget* parent)
     datePicker_->setObjectName(QStringLiteral("dtp1"));
     datePicker_->setGeometry(19, 7, 113, 27);
     // Tahoma at 16 pixels fits the designed width; its wider fallback faces need 14.
-    datePicker_->setFont(windowsFont(platform::kTahoma, 14));
+    datePicker_->setFont(platform::DesignedFont(platform::kTahoma, 14));
     datePicker_->setCalendarPopup(true);
     datePicker_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     datePicker_->setToolTip(kDateHint);
@@ -186,7 +181,7 @@ QWidget* ChartWindow::buildTopBar(QWidget* parent)
     queryButton_->setDefault(true);
     queryButton_->setAutoDefault(true);
     queryButton_->setIcon(queryIcon());
-    queryButton_->setFont(windowsFont(platform::kYaHei, 14));
+    queryButton_->setFont(platform::DesignedFont(platform::kYaHei, 14));
     // A light grey face through the palette, as a style sheet would draw it, but without one: a style
     // sheet hands the style a new palette for every paint, so each repaint of the count-down would
     // add another picture of the button to the application's pixmap cache.
@@ -197,7 +192,7 @@ QWidget* ChartWindow::buildTopBar(QWidget* parent)
     autoRefreshBox_ = new QCheckBox(QStringLiteral("自动刷新"), bar);
     autoRefreshBox_->setObjectName(QStringLiteral("chk_refresh"));
     autoRefreshBox_->move(259, 4);
-    autoRefreshBox_->setFont(windowsFont(platform::kNewSongTi, 12));
+    autoRefreshBox_->setFont(platform::DesignedFont(platform::kNewSongTi, 12));
     autoRefreshBox_->setToolTip(QStringLiteral("勾选后,交易时段内自动刷新"));
     autoRefreshBox_->adjustSize();
     connect(autoRefreshBox_, &QCheckBox::clicked, this, &ChartWindow::onAutoRefreshToggled);
@@ -205,26 +200,26 @@ QWidget* ChartWindow::buildTopBar(QWidget* parent)
     refreshCountdown_ = new QLabel(QStringLiteral("8S"), bar);
     refreshCountdown_->setObjectName(QStringLiteral("lbl_time"));
     refreshCountdown_->setGeometry(329, 6, 40, 14);
-    refreshCountdown_->setFont(windowsFont(platform::kNewSongTi, 12));
+    refreshCountdown_->setFont(platform::DesignedFont(platform::kNewSongTi, 12));
 
     hideTablesBox_ = new QCheckBox(QStringLiteral("隐藏分项表"), bar);
     hideTablesBox_->setObjectName(QStringLiteral("chk_hidetable"));
     hideTablesBox_->move(259, 23);
-    hideTablesBox_->setFont(windowsFont(platform::kNewSongTi, 12));
+    hideTablesBox_->setFont(platform::DesignedFont(platform::kNewSongTi, 12));
     hideTablesBox_->adjustSize();
     connect(hideTablesBox_, &QCheckBox::clicked, this, &ChartWindow::onHideTablesToggled);
 
     clock_ = new QLabel(QStringLiteral("12:00"), bar);
     clock_->setObjectName(QStringLiteral("lbl_currtime"));
     clock_->setGeometry(416, 6, 80, 30);
-    clock_->setFont(windowsFont(platform::kYaHei, 24));
+    clock_->setFont(platform::DesignedFont(platform::kYaHei, 24));
     clock_->setToolTip(QStringLiteral("当前时间"));
 
     // Under the count-down, in the gap between 隐藏分项表 and the clock; a size smaller than the
     // boxes' text, so that it keeps clear of the clock.
     dataTime_ = new session::FreshnessLabel(bar);
     dataTime_->setGeometry(343, 24, 70, 15);
-    dataTime_->setFont(windowsFont(platform::kNewSongTi, 11));
+    dataTime_->setFont(platform::DesignedFont(platform::kNewSongTi, 11));
 
     auto* batchQuery = new QPushButton(QStringLiteral("BS点位"), bar);
     batchQuery->setObjectName(QStringLiteral("btn_querybs"));

@@ -21,7 +21,7 @@ SubItemTableView::SubItemTableView(const QString& objectName, engine::ChartKind 
     setObjectName(objectName);
     setModel(model);
     const bool fifteenMinute = kind == engine::ChartKind::FifteenMinute;
-    setFont(platform::WindowsFont(QString::fromUtf8(platform::kNewSongTi), fifteenMinute ? 10 : 9));
+    setFont(platform::DesignedFont(platform::kNewSongTi, fifteenMinute ? 10 : 9));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);

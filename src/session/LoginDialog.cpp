@@ -35,7 +35,7 @@ LoginDialog::LoginDialog(Session& session, QWidget* parent) : QDialog(parent), s
 {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFont(platform::WindowsFont(QString::fromUtf8(platform::kSongTi), 12));
+    setFont(platform::DesignedFont(platform::kSongTi, 12));
     buildControls();
     version_->setText(QStringLiteral("版本：") + AppVersion());
     setWindowTitle(LoginCaption());

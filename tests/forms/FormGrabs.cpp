@@ -12,6 +12,7 @@
 #include "account/SignUpDialog.h"
 #include "app/MainWindow.h"
 #include "chart/ChartWindow.h"
+#include "platform/widgets/Fonts.h"
 #include "session/LoginDialog.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
@@ -232,6 +233,7 @@ int main(int argc, char** argv)
     qputenv("ORVANDEL_SIGNAL_PORT", QByteArray::number(signalPort.number()));
     qputenv("ORVANDEL_HEARTBEAT_PORT", QByteArray::number(heartbeatPort.number()));
     QApplication app(argc, argv);
+    platform::SubstituteWindowsFaces();
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 3 || (arguments[1] != QLatin1String("save") && arguments[1] != QLatin1String("compare"))) {
         QTextStream(stderr) << "usage: form_grabs save|compare <folder>\n";
