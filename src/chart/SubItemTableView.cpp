@@ -14,11 +14,19 @@ constexpr int kTotalColumnWidth = 48;
 
 } // namespace
 
+SubItemTableView::SubItemTableView(QWidget* parent) : QTableView(parent) {}
+
 SubItemTableView::SubItemTableView(const QString& objectName, engine::ChartKind kind, SubItemTableModel* model,
                                    QWidget* parent)
-    : QTableView(parent), model_(model)
+    : QTableView(parent)
 {
     setObjectName(objectName);
+    showCounts(kind, model);
+}
+
+void SubItemTableView::showCounts(engine::ChartKind kind, SubItemTableModel* model)
+{
+    model_ = model;
     setModel(model);
     const bool fifteenMinute = kind == engine::ChartKind::FifteenMinute;
     setFont(platform::DesignedFont(platform::kNewSongTi, fifteenMinute ? 10 : 9));
