@@ -26,14 +26,13 @@ class ChartSection : public QWidget {
     Q_OBJECT
 
 public:
-    // The sizes and places the forms give; the window fits the width to its own.
-    static constexpr int kWidth = 1066;
-    // Narrower, the group frames would cut into the tables.
-    static constexpr int kNarrowestWidth = 1056;
+    // The heights and places the forms give; the window fits the width (1066 in the forms) to its own.
     static constexpr int kHeight = 442;
     static constexpr int kHeightWithoutTables = 280;
     static constexpr int kImageLeft = 12;
     static constexpr int kImageTop = 14; // inside the group box
+    // Narrower, the group frames would cut into the tables.
+    static constexpr int kNarrowestWidth = 1056;
 
     ChartSection(engine::ChartKind kind, QWidget* parent);
 
