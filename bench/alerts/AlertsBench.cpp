@@ -4,6 +4,7 @@
 #include "alerts/AlertPopup.h"
 #include "alerts/SignalAlerts.h"
 #include "features/SignalChannel.h"
+#include "platform/widgets/Fonts.h"
 #include "settings/AlertSettings.h"
 #include "testing/ToneRecorder.h"
 #include "testing/TestEnvironment.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    orvandel::platform::SubstituteWindowsFaces();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -4,6 +4,7 @@
 //   popup_soak [thousands]    default 3
 #include "alerts/AlertPopup.h"
 #include "alerts/SignalAlerts.h"
+#include "platform/widgets/Fonts.h"
 #include "settings/AlertSettings.h"
 #include "testing/ToneRecorder.h"
 
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    orvandel::platform::SubstituteWindowsFaces();
     const int thousands = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
     test::ToneRecorder silence; // no sound from a benchmark

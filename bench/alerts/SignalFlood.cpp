@@ -10,6 +10,7 @@
 #include "alerts/AlertPopup.h"
 #include "alerts/SignalAlerts.h"
 #include "features/SignalChannel.h"
+#include "platform/widgets/Fonts.h"
 #include "settings/AlertSettings.h"
 #include "testing/ToneRecorder.h"
 
@@ -208,6 +209,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    orvandel::platform::SubstituteWindowsFaces();
     QApplication::setQuitOnLastWindowClosed(false); // the pop-ups closed after the warm-up
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     const int senders = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;

@@ -5,6 +5,7 @@
 #include "chart/ChartWindow.h"
 #include "engine/drawing/ChartEngine.h"
 #include "engine/drawing/Painter.h"
+#include "platform/widgets/Fonts.h"
 #include "protocol/Reply.h"
 #include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"
@@ -143,6 +144,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    orvandel::platform::SubstituteWindowsFaces();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     environment().service->stop();

@@ -9,6 +9,7 @@
 // Exits with 1 when a window showed a message or the service did not start, 2 on a usage error.
 #include "chart/ChartWindow.h"
 #include "chart/ChartWindowOpener.h"
+#include "platform/widgets/Fonts.h"
 #include "protocol/Reply.h"
 #include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    orvandel::platform::SubstituteWindowsFaces();
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 4;
     const int delayMs = argc > 2 ? std::atoi(argv[2]) : 1000;
     if (argc > 3 || rounds <= 0 || delayMs < 0 || delayMs > 60000) {

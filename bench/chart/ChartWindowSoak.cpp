@@ -12,6 +12,7 @@
 // Exits with 1 when a request failed or the windows showed a message, 2 on a usage error.
 #include "chart/ChartWindow.h"
 #include "chart/ChartWindowOpener.h"
+#include "platform/widgets/Fonts.h"
 #include "protocol/Reply.h"
 #include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    orvandel::platform::SubstituteWindowsFaces();
     const long measured = argc > 1 ? std::atol(argv[1]) : 3000;
     const long warmUp = argc > 2 ? std::atol(argv[2]) : 300;
     if (argc > 3 || measured <= 0 || warmUp < 0) {

@@ -10,6 +10,7 @@
 // could not answer the user.
 #include "ReviewReplies.h"
 #include "StatisticsEnvironment.h"
+#include "platform/widgets/Fonts.h"
 #include "protocol/VarietyCatalogue.h"
 #include "stats/GridView.h"
 
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    orvandel::platform::SubstituteWindowsFaces();
     const int records = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
     const bool unknownNames = !(argc > 2 && QByteArray(argv[2]) == "known");
     const int replyDelayMs = argc > 3 ? std::max(0, atoi(argv[3])) : 1;

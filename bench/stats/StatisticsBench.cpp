@@ -4,6 +4,7 @@
 // review's figure is a whole run: four record lists, then a chart per variety.
 #include "ReviewReplies.h"
 #include "StatisticsEnvironment.h"
+#include "platform/widgets/Fonts.h"
 #include "protocol/VarietyCatalogue.h"
 
 #include <QApplication>
@@ -154,6 +155,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    orvandel::platform::SubstituteWindowsFaces();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -19,7 +19,7 @@ ChangePasswordDialog::ChangePasswordDialog(session::Session& session, QWidget* o
       change_(new features::PasswordChange(session, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setFont(platform::WindowsFont(QString::fromUtf8(platform::kSongTi), 16));
+    setFont(platform::DesignedFont(platform::kSongTi, 16));
 
     // The layout is the form's; here the controls get their work.
     Ui::ChangePasswordDialog form;

@@ -28,7 +28,7 @@ LoginDialog::LoginDialog(session::Session& session, QWidget* parent)
 {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFont(platform::WindowsFont(QString::fromUtf8(platform::kSongTi), 12));
+    setFont(platform::DesignedFont(platform::kSongTi, 12));
     buildControls();
     version_->setText(QStringLiteral("版本：") + session::AppVersion());
     setWindowTitle(LoginCaption());

@@ -21,7 +21,7 @@ SignUpDialog::SignUpDialog(protocol::Transport& transport, QWidget* owner)
       signUp_(new features::SignUp(transport, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setFont(platform::WindowsFont(QString::fromUtf8(platform::kSongTi), 16));
+    setFont(platform::DesignedFont(platform::kSongTi, 16));
 
     // The layout is the form's; here the controls get their work.
     Ui::SignUpDialog form;
@@ -35,7 +35,7 @@ SignUpDialog::SignUpDialog(protocol::Transport& transport, QWidget* owner)
     fallbackLine_ = form.lbl3;
     QPushButton* ok = form.btn_ok;
     QPushButton* cancel = form.btn_close;
-    codeSentHint_->setFont(platform::WindowsFont(QString::fromUtf8(platform::kSongTi), 12));
+    codeSentHint_->setFont(platform::DesignedFont(platform::kSongTi, 12));
     codeSentHint_->hide();
     fallbackLine_->installEventFilter(this);
 

@@ -32,28 +32,27 @@ AlertPopup::AlertPopup(const Signal& signal, const QString& varietyName)
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
-    setFont(platform::WindowsFont(QString::fromUtf8(platform::kTahoma), 11));
+    setFont(platform::DesignedFont(platform::kTahoma, 11));
 
     // The layout is the form's; here the labels get the signal.
     Ui::AlertPopup form;
     form.setupUi(this);
-    const QString yaHei = QString::fromUtf8(platform::kYaHei);
     const SignalMark mark = MarkOf(signal.direction, signal.value);
     mark_ = form.lbl_dk;
-    mark_->setFont(platform::WindowsFont(yaHei, 29));
+    mark_->setFont(platform::DesignedFont(platform::kYaHei, 29));
     ShowFitted(mark_, mark.text);
     if (mark.colour.isValid()) {
         QPalette palette = mark_->palette();
         palette.setColor(QPalette::WindowText, mark.colour);
         mark_->setPalette(palette);
     }
-    form.lbl_name->setFont(platform::WindowsFont(yaHei, 16));
+    form.lbl_name->setFont(platform::DesignedFont(platform::kYaHei, 16));
     ShowFitted(form.lbl_name, QStringLiteral("品种：") + varietyName);
-    form.lbl_time->setFont(platform::WindowsFont(yaHei, 16));
+    form.lbl_time->setFont(platform::DesignedFont(platform::kYaHei, 16));
     ShowFitted(form.lbl_time, QStringLiteral("时间：") + signal.time);
     ShowFitted(form.lbl_code, signal.code);
     QPushButton* view = form.btn_view;
-    view->setFont(platform::WindowsFont(yaHei, 19));
+    view->setFont(platform::DesignedFont(platform::kYaHei, 19));
 
     viewTimer_ = new QTimer(this);
     viewTimer_->setObjectName(QStringLiteral("tmr1"));

@@ -163,7 +163,7 @@ void MainFrame::wheelEvent(QWheelEvent* event)
 MainWindow::MainWindow(session::Session& session, QWidget* parent) : QMainWindow(parent), session_(session)
 {
     setObjectName(QStringLiteral("f_main"));
-    setFont(platform::WindowsFont(QString::fromUtf8(platform::kSongTi), 14));
+    setFont(platform::DesignedFont(platform::kSongTi, 14));
     frame_ = new MainFrame(this);
     setCentralWidget(frame_);
 
@@ -283,14 +283,13 @@ void MainWindow::buildTexts()
 {
     Ui::MainWindowBackground form;
     form.setupUi(frame_->viewport());
-    const QString yahei = QString::fromUtf8(platform::kYaHei);
-    form.lbl4->setFont(platform::WindowsFont(yahei, 16, true));
+    form.lbl4->setFont(platform::DesignedFont(platform::kYaHei, 16, true));
     form.lbl4->adjustSize();
-    form.lbl1->setFont(platform::WindowsFont(yahei, 14));
-    form.lbl5->setFont(platform::WindowsFont(yahei, 14));
-    form.lbl7->setFont(platform::WindowsFont(yahei, 16));
-    form.lbl2->setFont(platform::WindowsFont(yahei, 14));
-    form.lbl6->setFont(platform::WindowsFont(QString::fromUtf8(platform::kNewSongTi), 19));
+    form.lbl1->setFont(platform::DesignedFont(platform::kYaHei, 14));
+    form.lbl5->setFont(platform::DesignedFont(platform::kYaHei, 14));
+    form.lbl7->setFont(platform::DesignedFont(platform::kYaHei, 16));
+    form.lbl2->setFont(platform::DesignedFont(platform::kYaHei, 14));
+    form.lbl6->setFont(platform::DesignedFont(platform::kNewSongTi, 19));
     groupPicture_ = form.img2;
     // Behind every child window, and never in the way of a click on the background.
     for (QLabel* l : std::initializer_list<QLabel*>{form.lbl4, form.lbl1, form.lbl5, form.lbl7, form.lbl2, form.lbl6,

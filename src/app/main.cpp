@@ -4,6 +4,7 @@
 #include "platform/FileSizeLimit.h"
 #include "platform/FileVersion.h"
 #include "platform/Logging.h"
+#include "platform/widgets/Fonts.h"
 
 #include <QApplication>
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
 #endif
     QApplication application(argc, argv);
     app::IdentifyApplication();
+    // Before the first window: every font names a Windows face and finds its fallbacks here.
+    platform::SubstituteWindowsFaces();
     // Under a file-size limit a write past it fails like any other write (settings, log, export)
     // instead of ending the program.
     platform::FailWritesBeyondFileSizeLimit();

@@ -6,6 +6,8 @@
 #include "engine/drawing/Painter.h"
 #include "platform/widgets/Fonts.h"
 #include "protocol/TradingCalendar.h"
+#include "ui_DayChartSection.h"
+#include "ui_FifteenMinuteSection.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -13,25 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 
 #include <cmath>
 
 namespace orvandel::chart {
 namespace {
-
-constexpr int kSectionWidth = ChartSection::kWidth;
-constexpr int kPaintGroupHeight = 246;
-constexpr int kValuePanelHeight = 34;
-constexpr int kMainGroupHeight = 88;
-constexpr int kRetailGroupHeight = 74;
-// The slot readout shares the chart frame's caption row, right of the caption.
-constexpr int kReadoutLeft = 96;
-constexpr int kReadoutHeight = 14;
-const QColor kSelectionColour(0x1f, 0x3f, 0x8f);
-
-const QString kHelpHint = QStringLiteral("多空值解释：\n>55，表示看多，值越大看多力量越大\n"
-                                         "<45，表示看空，值越小看空力量越大\n45~55之间没有参考意义");
 
 // Object names carry the chart's number: 1 for the fifteen-minute chart, 2 for the 23 days.
 QString numbered(const char* prefix, engine::ChartKind kind, const char* suffix = "")
@@ -39,158 +27,77 @@ QString numbered(const char* prefix, engine::ChartKind kind, const char* suffix 
     return QString::fromLatin1(prefix) + QString::number(static_cast<int>(kind)) + QString::fromLatin1(suffix);
 }
 
-QFont yaHei(int pixels)
+// The control of the section's form with this name.
+template <typename Control>
+Control* formControl(const QWidget* section, const QString& name)
 {
-    return platform::WindowsFont(QString::fromUtf8(platform::kYaHei), pixels);
+    auto* control = section->findChild<Control*>(name);
+    Q_ASSERT_X(control, "ChartSection", qPrintable(name));
+    return control;
 }
-
-// The hover line: dashes in the text colour across the label's whole width, through its second
-// row (the row of the mouse), the rest see-through. Painted rather than typed as dashes, whose
-// glyphs would decide how far the line reaches.
-class DashedLine : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        QPen pen(palette().color(QPalette::WindowText), 1);
-        pen.setDashPattern({3, 2});
-        painter.setPen(pen);
-        painter.drawLine(0, 1, width() - 1, 1);
-    }
-};
 
 } // namespace
 
 ChartSection::ChartSection(engine::ChartKind kind, QWidget* parent) : QWidget(parent), kind_(kind)
 {
+    // The layout is the form's, one for each chart: the controls carry the chart's number in
+    // their names, and only the fifteen-minute chart's slots are times.
     const bool fifteen = kind == engine::ChartKind::FifteenMinute;
-    setObjectName(numbered("pnl_table", kind));
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    if (fifteen)
+        Ui::FifteenMinuteSection().setupUi(this);
+    else
+        Ui::DayChartSection().setupUi(this);
     // The width follows the window; the charts and tables keep their designed sizes.
     setFixedHeight(kHeight);
-    resize(kSectionWidth, kHeight);
     state_.kind = kind;
     mainCounts_ = new SubItemTableModel(kind, nullptr, this);
     retailCounts_ = new SubItemTableModel(kind, mainCounts_, this);
 
-    paintGroup_ = new QGroupBox(fifteen ? QStringLiteral("15分钟曲线") : QStringLiteral("近23日曲线"), this);
-    paintGroup_->setObjectName(numbered("grp_paint", kind));
-    paintGroup_->setGeometry(0, 0, kSectionWidth, kPaintGroupHeight);
-
-    image_ = new QLabel(paintGroup_);
-    image_->setObjectName(numbered("img", kind));
-    image_->setGeometry(kImageLeft, kImageTop, engine::kChartWidth, engine::kChartHeight);
-    image_->setMouseTracking(true);
+    paintGroup_ = formControl<QGroupBox>(this, numbered("grp_paint", kind));
+    image_ = formControl<QLabel>(this, numbered("img", kind));
     image_->installEventFilter(this);
+    volume_ = formControl<QLabel>(this, numbered("img_vol", kind));
 
-    auto* rule = new QLabel(paintGroup_);
-    rule->setGeometry(kImageLeft, kImageTop + engine::kChartHeight, engine::kVolumeWidth, 1);
-    rule->setStyleSheet(QStringLiteral("background-color: black;"));
-
-    volume_ = new QLabel(paintGroup_);
-    volume_->setObjectName(numbered("img_vol", kind));
-    volume_->setGeometry(kImageLeft, kImageTop + engine::kChartHeight + 1, engine::kVolumeWidth,
-                         engine::kVolumeHeight);
-    if (!fifteen)
-        volume_->setToolTip(QStringLiteral("统计时段内主力的成交总量\n量越大，证明多空主力博弈越激烈"));
-
-    auto* volumeCaption = new QLabel(QStringLiteral("量"), paintGroup_);
-    volumeCaption->setObjectName(fifteen ? QStringLiteral("lbl19") : QStringLiteral("lbl20"));
-    volumeCaption->setGeometry(kImageLeft + engine::kVolumeWidth + 4, kImageTop + engine::kChartHeight + 8, 20, 16);
-    volumeCaption->setToolTip(fifteen ? QStringLiteral("主力成交量\n统计时段内主力的成交总量\n量越大，证明多空主力博弈越激烈")
-                                      : QStringLiteral("主力成交量"));
-
-    // The hover readout sits over the image but lets the mouse through to it.
-    hoverLine_ = new DashedLine(paintGroup_);
-    hoverLine_->setObjectName(numbered("lbl_line", kind));
-    hoverLine_->setGeometry(kImageLeft, kImageTop, 1010, 4);
+    // The hover readout and the selected slot's cursor let the mouse through to the chart, so the
+    // readout works across them.
+    hoverLine_ = formControl<QLabel>(this, numbered("lbl_line", kind));
     hoverLine_->setAttribute(Qt::WA_TranslucentBackground);
     hoverLine_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    hoverLine_->hide();
-
-    hoverText_ = new QLabel(paintGroup_);
-    hoverText_->setObjectName(numbered("lbl_hint", kind));
-    hoverText_->setGeometry(988, kImageTop, 56, 28);
+    hoverText_ = formControl<QLabel>(this, numbered("lbl_hint", kind));
     hoverText_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    hoverText_->hide();
-
-    // The selected slot's cursor runs down the chart and its volume strip; the mouse passes
-    // through it to the chart, so the hover readout works across it.
-    cursor_ = new QWidget(paintGroup_);
-    cursor_->setObjectName(numbered("slot_cursor", kind));
-    cursor_->setGeometry(kImageLeft, kImageTop, 1, engine::kChartHeight + 1 + engine::kVolumeHeight);
-    cursor_->setAutoFillBackground(true);
-    QPalette cursorColour = cursor_->palette();
-    cursorColour.setColor(QPalette::Window, kSelectionColour);
-    cursor_->setPalette(cursorColour);
+    cursor_ = formControl<QWidget>(this, numbered("slot_cursor", kind));
     cursor_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    cursor_->hide();
-
-    readout_ = new QLabel(paintGroup_);
-    readout_->setObjectName(numbered("slot_readout", kind));
-    readout_->setGeometry(kReadoutLeft, 0, kSectionWidth - kReadoutLeft - 12, kReadoutHeight);
-    readout_->setFont(yaHei(12));
-    readout_->setAutoFillBackground(true); // covers the frame's line behind the text
-    QPalette readoutColours = readout_->palette();
-    readoutColours.setColor(QPalette::Window, Qt::white);
-    readoutColours.setColor(QPalette::WindowText, kSelectionColour);
-    readout_->setPalette(readoutColours);
-    readout_->hide();
+    readout_ = formControl<QLabel>(this, numbered("slot_readout", kind));
+    readout_->setFont(platform::DesignedFont(platform::kYaHei, 12));
 
     // A click on the chart or its volume strip selects a slot and takes the keys that step on.
     setFocusPolicy(Qt::ClickFocus);
     volume_->installEventFilter(this);
 
-    valuePanel_ = new QWidget(this);
-    valuePanel_->setObjectName(numbered("pnl_gailv", kind));
-    valuePanel_->setGeometry(0, kPaintGroupHeight, kSectionWidth, kValuePanelHeight);
-
-    auto* help = new QLabel(QStringLiteral("？"), valuePanel_);
-    help->setObjectName(fifteen ? QStringLiteral("lbl11") : QStringLiteral("lbl14"));
-    help->setGeometry(6, 8, 22, 22);
-    QFont helpFont = yaHei(14);
+    valuePanel_ = formControl<QWidget>(this, numbered("pnl_gailv", kind));
+    auto* help = formControl<QLabel>(this, fifteen ? QStringLiteral("lbl11") : QStringLiteral("lbl14"));
+    QFont helpFont = platform::DesignedFont(platform::kYaHei, 14);
     helpFont.setUnderline(true);
     help->setFont(helpFont);
-    help->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
-    help->setToolTip(kHelpHint);
 
-    const QFont boxFont = platform::WindowsFont(QString::fromUtf8(platform::kSongTi), 14);
+    const QFont boxFont = platform::DesignedFont(platform::kSongTi, 14);
     for (int slot = 1; slot <= engine::kSlotCount; ++slot) {
-        auto* label = new QLabel(defaultCaption(slot), valuePanel_);
-        label->setObjectName(QString::fromLatin1(fifteen ? "lbl_t" : "lbl_s") + QString::number(slot));
-        label->setGeometry(40 + 42 * (slot - 1), 1, 40, 14);
-        if (fifteen && slot <= 6)
-            label->setToolTip(QStringLiteral("夜盘时间是前一交易日时间"));
+        auto* label = formControl<QLabel>(this, QString::fromLatin1(fifteen ? "lbl_t" : "lbl_s") + QString::number(slot));
+        label->setText(defaultCaption(slot));
         slotLabels_[static_cast<std::size_t>(slot - 1)] = label;
 
-        auto* box = new QLineEdit(valuePanel_);
-        box->setObjectName(QString::fromLatin1(fifteen ? "Edit" : "edt") + QString::number(slot));
-        box->setGeometry(34 + 42 * (slot - 1), 15, 39, 18);
-        box->setReadOnly(true);
+        auto* box = formControl<QLineEdit>(this, QString::fromLatin1(fifteen ? "Edit" : "edt") + QString::number(slot));
         box->setFont(boxFont);
-        box->setFocusPolicy(Qt::NoFocus);
         box->setTextMargins(0, 0, 0, 0);
         boxes_[static_cast<std::size_t>(slot - 1)] = box;
     }
 
-    mainGroup_ = new QGroupBox(fifteen ? QStringLiteral("主力量分项") : QStringLiteral("23日主力量分项"), this);
-    mainGroup_->setObjectName(fifteen ? QStringLiteral("grp1_z") : QStringLiteral("grp2_z"));
-    mainGroup_->setGeometry(0, kPaintGroupHeight + kValuePanelHeight, kSectionWidth, kMainGroupHeight);
-    mainTable_ = new SubItemTableView(numbered("rzlist", kind, "1"), kind, mainCounts_, mainGroup_);
-    mainTable_->setGeometry(4, 15, 1050, kMainGroupHeight - 17);
-
-    retailGroup_ = new QGroupBox(fifteen ? QStringLiteral("散户量分项") : QStringLiteral("23日散户量分项"), this);
-    retailGroup_->setObjectName(fifteen ? QStringLiteral("grp1_s") : QStringLiteral("grp2_s"));
-    retailGroup_->setGeometry(0, kPaintGroupHeight + kValuePanelHeight + kMainGroupHeight, kSectionWidth,
-                              kRetailGroupHeight);
-    retailTable_ = new SubItemTableView(numbered("rzlist", kind, "2"), kind, retailCounts_, retailGroup_);
-    retailTable_->setGeometry(4, 15, 1050, kRetailGroupHeight - 17);
+    mainGroup_ = formControl<QGroupBox>(this, numbered("grp", kind, "_z"));
+    mainTable_ = formControl<SubItemTableView>(this, numbered("rzlist", kind, "1"));
+    mainTable_->showCounts(kind, mainCounts_);
+    retailGroup_ = formControl<QGroupBox>(this, numbered("grp", kind, "_s"));
+    retailTable_ = formControl<SubItemTableView>(this, numbered("rzlist", kind, "2"));
+    retailTable_->showCounts(kind, retailCounts_);
 }
 
 QString ChartSection::defaultCaption(int slot) const

@@ -15,8 +15,9 @@ namespace orvandel::chart {
 
 // One chart of a chart window: the chart image with its volume strip and hover readout, the
 // value strip with its slot labels and value boxes, and the main-force and retail tables.
-// Both sections of a window are built the same way; `kind` 1 is the fifteen-minute chart
-// (controls img1, Edit1…, rzlist11…), kind 2 the 23-day chart (img2, edt1…, rzlist21…).
+// Both sections of a window are laid out alike, each by its form: `kind` 1 is the fifteen-minute
+// chart (FifteenMinuteSection.ui: controls img1, Edit1…, rzlist11…), kind 2 the 23-day chart
+// (DayChartSection.ui: img2, edt1…, rzlist21…).
 //
 // A slot can be selected by a click on the chart or with ← → Home End while the section has
 // the focus: a thin cursor marks it and a line in the chart's caption row reads out its prices,
@@ -25,13 +26,13 @@ class ChartSection : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kWidth = 1066; // designed; the window fits it to its own width
-    // Narrower, the group frames would cut into the tables.
-    static constexpr int kNarrowestWidth = 1056;
+    // The heights and places the forms give; the window fits the width (1066 in the forms) to its own.
     static constexpr int kHeight = 442;
     static constexpr int kHeightWithoutTables = 280;
     static constexpr int kImageLeft = 12;
     static constexpr int kImageTop = 14; // inside the group box
+    // Narrower, the group frames would cut into the tables.
+    static constexpr int kNarrowestWidth = 1056;
 
     ChartSection(engine::ChartKind kind, QWidget* parent);
 

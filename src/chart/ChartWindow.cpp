@@ -15,6 +15,7 @@
 #include "session/BusyWindow.h"
 #include "session/Notices.h"
 #include "session/FreshnessLabel.h"
+#include "ui_ChartTopBar.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -31,19 +32,13 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvandel::chart {
 namespace {
 
-const QString kDateHint = QStringLiteral("注意:查询当日夜盘需选下个交易日");
-
 // Narrower, the legend would run into the clock (the left part of the top bar ends at 496).
 constexpr int kNarrowestContent = std::max(ChartSection::kNarrowestWidth, 496 + 560);
-
-QFont windowsFont(const char* face, int pixels)
-{
-    return platform::WindowsFont(QString::fromUtf8(face), pixels);
-}
 
 void setTextColour(QLabel* label, const QColor& colour)
 {
@@ -52,33 +47,40 @@ void setTextColour(QLabel* label, const QColor& colour)
     label->setPalette(p);
 }
 
-QLabel* legendLabel(const QString& objectName, const QString& text, const QColor& colour, const QString& hint,
-                    QWidget* parent, int x, int y)
+// The picture of a legend entry, decoded by our own decoder, and the label as large as it.
+void showPicture(QLabel* label, const QString& resource)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->move(x, y);
-    label->adjustSize();
-    setTextColour(label, colour);
-    if (!hint.isEmpty())
-        label->setToolTip(hint);
-    return label;
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QImage image = platform::DecodeJpeg(file.readAll());
+    if (image.isNull())
+        return;
+    label->setPixmap(QPixmap::fromImage(image));
+    label->setFixedSize(image.size());
 }
 
-QLabel* legendPicture(const QString& objectName, const QString& resource, QWidget* parent, int x, int y)
+// The legend's entries as large as their texts, in the inks of the chart's lines, and its pictures.
+void finishLegend(const Ui::ChartTopBar& form)
 {
-    auto* picture = new QLabel(parent);
-    picture->setObjectName(objectName);
-    QFile file(resource);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QImage image = platform::DecodeJpeg(file.readAll());
-        if (!image.isNull()) {
-            picture->setPixmap(QPixmap::fromImage(image));
-            picture->setFixedSize(image.size());
-        }
+    const std::pair<QLabel*, QColor> entries[] = {
+        {form.lbl_biaojistr, Qt::black},
+        {form.lbl_zlx, QColor(engine::colour::pink)},
+        {form.lbl_shx, QColor(engine::colour::blue)},
+        {form.lbl_sgx, QColor(engine::colour::green)},
+        {form.lbl_xgx, QColor(engine::colour::red)},
+        {form.lbl1, Qt::black},
+        {form.lbl_fq_d, Qt::black},
+        {form.lbl_fq_k, Qt::black},
+        {form.lbl_flstr, Qt::black},
+    };
+    for (const auto& [label, ink] : entries) {
+        label->adjustSize();
+        setTextColour(label, ink);
     }
-    picture->move(x, y);
-    return picture;
+    showPicture(form.img_v1, QStringLiteral(":/orvandel/legend/divergence-long.jpg"));
+    showPicture(form.img_v2, QStringLiteral(":/orvandel/legend/divergence-short.jpg"));
+    showPicture(form.img_v, QStringLiteral(":/orvandel/legend/volume-dot.jpg"));
 }
 
 // `palette` with the face of a button in `colour`, shaded around it as the style shades a button face.
@@ -116,7 +118,7 @@ ChartWindow::ChartWindow(session::Session& session, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFont(windowsFont(platform::kTahoma, 12));
+    setFont(platform::DesignedFont(platform::kTahoma, 12));
     resize(kDesignedWidth, kDesignedHeight);
 
     scroll_ = new QScrollArea(this);
@@ -162,125 +164,55 @@ ChartWindow::~ChartWindow()
 QWidget* ChartWindow::buildTopBar(QWidget* parent)
 {
     auto* bar = new QWidget(parent);
-    bar->setObjectName(QStringLiteral("pnl_top"));
-    bar->setGeometry(0, 0, ChartSection::kWidth, kTopBarHeight);
-    bar->setAutoFillBackground(true);
-    QPalette p = bar->palette();
-    p.setColor(QPalette::Window, QColor(212, 208, 200)); // the classic inactive-border grey
-    bar->setPalette(p);
+    Ui::ChartTopBar form;
+    form.setupUi(bar);
 
-    datePicker_ = new platform::DatePicker(bar);
-    datePicker_->setObjectName(QStringLiteral("dtp1"));
-    datePicker_->setGeometry(19, 7, 113, 27);
+    datePicker_ = form.dtp1;
     // Tahoma at 16 pixels fits the designed width; its wider fallback faces need 14.
-    datePicker_->setFont(windowsFont(platform::kTahoma, 14));
-    datePicker_->setCalendarPopup(true);
-    datePicker_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    datePicker_->setToolTip(kDateHint);
-    // Not focused by the wheel: passing over the picker, a notch scrolls the window (see eventFilter).
-    datePicker_->setFocusPolicy(Qt::StrongFocus);
+    datePicker_->setFont(platform::DesignedFont(platform::kTahoma, 14));
 
-    queryButton_ = new QPushButton(QStringLiteral("查询"), bar);
-    queryButton_->setObjectName(QStringLiteral("btn_qry"));
-    queryButton_->setGeometry(142, 4, 83, 34);
-    queryButton_->setDefault(true);
-    queryButton_->setAutoDefault(true);
+    queryButton_ = form.btn_qry;
     queryButton_->setIcon(queryIcon());
-    queryButton_->setFont(windowsFont(platform::kYaHei, 14));
+    queryButton_->setFont(platform::DesignedFont(platform::kYaHei, 14));
     // A light grey face through the palette, as a style sheet would draw it, but without one: a style
     // sheet hands the style a new palette for every paint, so each repaint of the count-down would
     // add another picture of the button to the application's pixmap cache.
     queryButton_->setPalette(buttonFace(queryButton_->palette(), QColor(222, 222, 222)));
-    queryButton_->setToolTip(kDateHint);
     connect(queryButton_, &QPushButton::clicked, this, &ChartWindow::query);
 
-    autoRefreshBox_ = new QCheckBox(QStringLiteral("自动刷新"), bar);
-    autoRefreshBox_->setObjectName(QStringLiteral("chk_refresh"));
-    autoRefreshBox_->move(259, 4);
-    autoRefreshBox_->setFont(windowsFont(platform::kNewSongTi, 12));
-    autoRefreshBox_->setToolTip(QStringLiteral("勾选后,交易时段内自动刷新"));
+    autoRefreshBox_ = form.chk_refresh;
+    autoRefreshBox_->setFont(platform::DesignedFont(platform::kNewSongTi, 12));
     autoRefreshBox_->adjustSize();
     connect(autoRefreshBox_, &QCheckBox::clicked, this, &ChartWindow::onAutoRefreshToggled);
 
-    refreshCountdown_ = new QLabel(QStringLiteral("8S"), bar);
-    refreshCountdown_->setObjectName(QStringLiteral("lbl_time"));
-    refreshCountdown_->setGeometry(329, 6, 40, 14);
-    refreshCountdown_->setFont(windowsFont(platform::kNewSongTi, 12));
+    refreshCountdown_ = form.lbl_time;
+    refreshCountdown_->setFont(platform::DesignedFont(platform::kNewSongTi, 12));
 
-    hideTablesBox_ = new QCheckBox(QStringLiteral("隐藏分项表"), bar);
-    hideTablesBox_->setObjectName(QStringLiteral("chk_hidetable"));
-    hideTablesBox_->move(259, 23);
-    hideTablesBox_->setFont(windowsFont(platform::kNewSongTi, 12));
+    hideTablesBox_ = form.chk_hidetable;
+    hideTablesBox_->setFont(platform::DesignedFont(platform::kNewSongTi, 12));
     hideTablesBox_->adjustSize();
     connect(hideTablesBox_, &QCheckBox::clicked, this, &ChartWindow::onHideTablesToggled);
 
-    clock_ = new QLabel(QStringLiteral("12:00"), bar);
-    clock_->setObjectName(QStringLiteral("lbl_currtime"));
-    clock_->setGeometry(416, 6, 80, 30);
-    clock_->setFont(windowsFont(platform::kYaHei, 24));
-    clock_->setToolTip(QStringLiteral("当前时间"));
+    clock_ = form.lbl_currtime;
+    clock_->setFont(platform::DesignedFont(platform::kYaHei, 24));
 
-    // Under the count-down, in the gap between 隐藏分项表 and the clock; a size smaller than the
-    // boxes' text, so that it keeps clear of the clock.
-    dataTime_ = new session::FreshnessLabel(bar);
-    dataTime_->setGeometry(343, 24, 70, 15);
-    dataTime_->setFont(windowsFont(platform::kNewSongTi, 11));
+    // A size smaller than the boxes' text, so that it keeps clear of the clock.
+    dataTime_ = form.lbl_datatime;
+    dataTime_->setFont(platform::DesignedFont(platform::kNewSongTi, 11));
 
-    auto* batchQuery = new QPushButton(QStringLiteral("BS点位"), bar);
-    batchQuery->setObjectName(QStringLiteral("btn_querybs"));
-    batchQuery->hide();
-    connect(batchQuery, &QPushButton::clicked, this, &ChartWindow::queryBatch);
-
+    connect(form.btn_querybs, &QPushButton::clicked, this, &ChartWindow::queryBatch);
+    // What other programs hand over (receiveCopyData), hidden like the batch query's button.
     batchList_ = new QPlainTextEdit(this);
     batchList_->setObjectName(QStringLiteral("mmo_bs"));
     batchList_->resize(289, 627);
     batchList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     batchList_->hide();
 
-    legend_ = buildLegend(bar);
+    legend_ = form.pnl1;
+    finishLegend(form);
+    changeSummary_ = form.lbl_pingzhonghint;
+    valueSummary_ = form.lbl_jiaoyihint;
     return bar;
-}
-
-QWidget* ChartWindow::buildLegend(QWidget* bar)
-{
-    auto* legend = new QWidget(bar);
-    legend->setObjectName(QStringLiteral("pnl1"));
-    legend->setGeometry(bar->width() - 560, 0, 560, kTopBarHeight);
-
-    legendLabel(QStringLiteral("lbl_biaojistr"), QStringLiteral("标记含义："), Qt::black, {}, legend, 4, 4);
-    legendLabel(QStringLiteral("lbl_zlx"), QStringLiteral("粉色线=主力净量"), QColor(engine::colour::pink),
-                QStringLiteral("粉色线方向代表主力进攻方向，市场方向大多数情况由主力决定，少数情况会有对倒欺骗。"), legend, 72,
-                4);
-    legendLabel(QStringLiteral("lbl_shx"), QStringLiteral("蓝色线=散户净量"), QColor(engine::colour::blue),
-                QStringLiteral("蓝色线方向代表散户进攻方向，散户一般情况是反向指标。"), legend, 180, 4);
-    legendLabel(QStringLiteral("lbl_sgx"), QStringLiteral("--上轨"), QColor(engine::colour::green),
-                QStringLiteral("上轨代表压力线"), legend, 4, 23);
-    legendLabel(QStringLiteral("lbl_xgx"), QStringLiteral("--下轨"), QColor(engine::colour::red),
-                QStringLiteral("下轨代表支撑线"), legend, 52, 23);
-    legendLabel(QStringLiteral("lbl1"), QStringLiteral("--均线"), Qt::black,
-                QStringLiteral("黑色曲线表示均线，均线意义：\n15分钟图中的均线是当日的加权均价，日线图中的均线是5日加权均价\n"
-                               "均线也代表支撑或者压力，在放量快速突破均线后均线会变成重要的位置\n例如：\n"
-                               "向上快速放量突破均线，后续就要逢低看多，\n反之快速放量向下突破均线，后续逢高看空。"),
-                legend, 100, 23);
-    legendPicture(QStringLiteral("img_v1"), QStringLiteral(":/orvandel/legend/divergence-long.jpg"), legend, 150, 22);
-    legendLabel(QStringLiteral("lbl_fq_d"), QStringLiteral("分歧多"), Qt::black, QStringLiteral("有分歧，主力偏多"),
-                legend, 182, 23);
-    legendPicture(QStringLiteral("img_v2"), QStringLiteral(":/orvandel/legend/divergence-short.jpg"), legend, 222, 22);
-    legendLabel(QStringLiteral("lbl_fq_k"), QStringLiteral("分歧空"), Qt::black, QStringLiteral("有分歧，主力偏空"),
-                legend, 254, 23);
-    legendPicture(QStringLiteral("img_v"), QStringLiteral(":/orvandel/legend/volume-dot.jpg"), legend, 296, 24);
-    legendLabel(QStringLiteral("lbl_flstr"), QStringLiteral("放量"), Qt::black, {}, legend, 312, 23);
-
-    auto* right = new QWidget(legend);
-    right->setObjectName(QStringLiteral("pnl_rightstr"));
-    right->setGeometry(560 - 208, 0, 208, kTopBarHeight);
-    changeSummary_ = new QLabel(QStringLiteral("关注多种信号共振时的机会"), right);
-    changeSummary_->setObjectName(QStringLiteral("lbl_pingzhonghint"));
-    changeSummary_->setGeometry(4, 4, 204, 16);
-    valueSummary_ = new QLabel(QStringLiteral("数据仅供参考，交易要谨慎！"), right);
-    valueSummary_->setObjectName(QStringLiteral("lbl_jiaoyihint"));
-    valueSummary_->setGeometry(4, 22, 204, 16);
-    return legend;
 }
 
 void ChartWindow::layoutContent()

@@ -68,7 +68,6 @@ protected:
 
 private:
     QWidget* buildTopBar(QWidget* parent);
-    QWidget* buildLegend(QWidget* parent);
     void layoutContent();
     void fitContentWidth();
     void connectFeed();

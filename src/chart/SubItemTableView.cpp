@@ -14,14 +14,22 @@ constexpr int kTotalColumnWidth = 48;
 
 } // namespace
 
+SubItemTableView::SubItemTableView(QWidget* parent) : QTableView(parent) {}
+
 SubItemTableView::SubItemTableView(const QString& objectName, engine::ChartKind kind, SubItemTableModel* model,
                                    QWidget* parent)
-    : QTableView(parent), model_(model)
+    : QTableView(parent)
 {
     setObjectName(objectName);
+    showCounts(kind, model);
+}
+
+void SubItemTableView::showCounts(engine::ChartKind kind, SubItemTableModel* model)
+{
+    model_ = model;
     setModel(model);
     const bool fifteenMinute = kind == engine::ChartKind::FifteenMinute;
-    setFont(platform::WindowsFont(QString::fromUtf8(platform::kNewSongTi), fifteenMinute ? 10 : 9));
+    setFont(platform::DesignedFont(platform::kNewSongTi, fifteenMinute ? 10 : 9));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);

@@ -14,6 +14,11 @@ class SubItemTableView : public QTableView {
     Q_OBJECT
 
 public:
+    // Made by the chart section's form, empty until it is handed its numbers.
+    explicit SubItemTableView(QWidget* parent = nullptr);
+    // Shows `model`, the counts of a chart of this kind, for the rest of the view's life.
+    void showCounts(engine::ChartKind kind, SubItemTableModel* model);
+    // A view made outside a form: named, and showing `model` at once.
     SubItemTableView(const QString& objectName, engine::ChartKind kind, SubItemTableModel* model, QWidget* parent);
 
     const SubItemTableModel& counts() const { return *model_; }
@@ -26,7 +31,7 @@ public:
     QColor cellColour(int row, int column) const;
 
 private:
-    SubItemTableModel* model_;
+    SubItemTableModel* model_ = nullptr;
 };
 
 } // namespace orvandel::chart

@@ -21,7 +21,7 @@ AlertSettingsDialog::AlertSettingsDialog(AlertSettings& settings, QWidget* owner
       settings_(settings)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setFont(platform::WindowsFont(QString::fromUtf8(platform::kYaHei), 16));
+    setFont(platform::DesignedFont(platform::kYaHei, 16));
 
     // The layout is the form's; here the controls get their work.
     Ui::AlertSettingsDialog form;
@@ -32,7 +32,7 @@ AlertSettingsDialog::AlertSettingsDialog(AlertSettings& settings, QWidget* owner
     QPushButton* ok = form.btn_ok;
     QPushButton* cancel = form.btn_close;
     // Two long lines: at the dialog's 16 pixels they would not fit the group's width.
-    form.lbl10->setFont(platform::WindowsFont(QString::fromUtf8(platform::kYaHei), 14));
+    form.lbl10->setFont(platform::DesignedFont(platform::kYaHei, 14));
 
     connect(ok, &QPushButton::clicked, this, &AlertSettingsDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);

@@ -113,7 +113,7 @@ GridView::GridView(GridKind kind, QWidget* parent)
 {
     const GridDesign& design = model_->design();
     setObjectName(QLatin1String(design.objectName));
-    setFont(platform::WindowsFont(QString::fromUtf8(platform::kNewSongTi), design.fontPixels));
+    setFont(platform::DesignedFont(platform::kNewSongTi, design.fontPixels));
     setHorizontalHeader(header_);
     setModel(order_);
     setItemDelegate(new CellDelegate(this));

@@ -31,11 +31,6 @@
 namespace orvandel::stats {
 namespace {
 
-QFont yaHei(int pixels)
-{
-    return platform::WindowsFont(QString::fromUtf8(platform::kYaHei), pixels);
-}
-
 void ShowToday(QDateEdit* picker)
 {
     picker->setDate(platform::Clock::current().now().date());
@@ -72,10 +67,10 @@ void StatisticsTab::layOut(QWidget* middle, const char* hintName, const QString&
     hintLine_ = form.hint;
     hint_ = hint;
     hintLine_->setObjectName(QLatin1String(hintName));
-    hintLine_->setFont(yaHei(12));
+    hintLine_->setFont(platform::DesignedFont(platform::kYaHei, 12));
     hintLine_->setText(hint);
     dataTime_ = new session::FreshnessLabel(bar);
-    dataTime_->setFont(yaHei(12));
+    dataTime_->setFont(platform::DesignedFont(platform::kYaHei, 12));
     connect(feed_, &features::StatisticsFeed::fetched, dataTime_, &session::FreshnessLabel::fetched);
     connect(feed_, &features::StatisticsFeed::failed, dataTime_, &session::FreshnessLabel::failed);
     form.hintLayout->addStretch();
@@ -281,7 +276,7 @@ RecordTab::RecordTab(TabContext& context, GridKind kind) : StatisticsTab(context
     connect(bar.latest, &QPushButton::clicked, this, [this] { query(QString()); });
     // Only the long/short tab notes that its records are of every frequency.
     if (kind == GridKind::LongShort)
-        bar.lbl_record_hint->setFont(yaHei(12));
+        bar.lbl_record_hint->setFont(platform::DesignedFont(platform::kYaHei, 12));
     else
         delete bar.lbl_record_hint;
     grid_ = new GridView(kind, this);

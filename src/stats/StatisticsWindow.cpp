@@ -10,11 +10,6 @@ namespace {
 
 constexpr int kMergedTab = 6;
 
-QFont yaHei(int pixels)
-{
-    return platform::WindowsFont(QString::fromUtf8(platform::kYaHei), pixels);
-}
-
 } // namespace
 
 QString StatisticsWindow::Caption()
@@ -36,7 +31,7 @@ StatisticsWindow::StatisticsWindow(session::Session& session, QWidget* parent)
     frameStyle->setParent(this);
     setStyle(frameStyle);
     setWindowTitle(Caption());
-    setFont(yaHei(16));
+    setFont(platform::DesignedFont(platform::kYaHei, 16));
 
     pages_ = new ColouredTabWidget(this);
     pages_->setObjectName(QStringLiteral("page_ctr"));

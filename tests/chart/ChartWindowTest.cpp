@@ -9,6 +9,7 @@
 #include "settings/AlertSettings.h"
 #include "testing/AwaitReplies.h"
 #include "testing/CaseNames.h"
+#include "testing/ChartReplies.h"
 #include "testing/Controls.h"
 #include "testing/ExitRecorder.h"
 #include "testing/FakeClock.h"
@@ -61,29 +62,7 @@ const QDate kMonday(2026, 12, 14);
 const QList<RequestCode> kBothCharts{RequestCode::TwentyThreeDayChart, RequestCode::FifteenMinuteChart};
 const QList<RequestCode> kDayChartOnly{RequestCode::TwentyThreeDayChart};
 
-// Every slot the same record: main 10,2,5,1 (net 4), retail 3,3,4,4 (net 0).
-QByteArray ChartReplyBody(RequestCode code, int zt = protocol::kStatusSuccess)
-{
-    const bool dayChart = code == RequestCode::TwentyThreeDayChart;
-    QJsonObject reply{{"zt", zt}};
-    if (zt == protocol::kStatusSuccess) {
-        QJsonObject d, k;
-        for (int i = 1; i <= 23; ++i) {
-            const QString key = QStringLiteral("t%1").arg(i);
-            d[key] = dayChart ? QStringLiteral("10,2,5,1,3,3,4,4,12-%1").arg(i, 2, 10, QLatin1Char('0'))
-                              : QStringLiteral("10,2,5,1,3,3,4,4");
-            k[key] = QStringLiteral("%1,%2,%3,%4").arg(1500 + i).arg(1502 + i).arg(1506 + i).arg(1497 + i);
-        }
-        reply["d"] = d;
-        reply["k"] = k;
-        reply["b"] = "1490,1495,1500";
-        if (!dayChart) {
-            reply["div"] = "20,3";
-            reply["s"] = "summary";
-        }
-    }
-    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
-}
+using test::ChartReplyBody;
 
 // The controls of a chart window, found by the names its design gives them.
 ChartSection* FifteenMinuteSection(const QObject* w) { return test::Control<ChartSection>(w, "pnl_table1"); }

@@ -12,11 +12,15 @@
 #include "account/SignUpDialog.h"
 #include "app/MainWindow.h"
 #include "account/LoginDialog.h"
+#include "chart/ChartWindow.h"
+#include "features/ChartFeed.h"
+#include "platform/widgets/Fonts.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "settings/AlertSettingsDialog.h"
 #include "stats/StatisticsWindow.h"
 #include "TestPicture.h"
+#include "testing/ChartReplies.h"
 #include "testing/DesktopRecorder.h"
 #include "testing/FakeClock.h"
 #include "testing/FakeKeyring.h"
@@ -32,6 +36,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 using namespace orvandel;
 
@@ -82,6 +87,34 @@ struct Fakes {
     settings::AlertSettings alerts;
     session::Session session{transport, alerts};
 };
+
+// The chart window in the main window's frame: fresh, and with both charts of a reply drawn.
+void grabChartWindows(Fakes& fakes, QList<Grab>& grabs)
+{
+    fakes.transport.answer(protocol::RequestCode::TwentyThreeDayChart,
+                           test::ChartReplyBody(protocol::RequestCode::TwentyThreeDayChart));
+    fakes.transport.answer(protocol::RequestCode::FifteenMinuteChart,
+                           test::ChartReplyBody(protocol::RequestCode::FifteenMinuteChart));
+    for (const bool queried : {false, true}) {
+        QMdiArea frame;
+        frame.resize(1200, 900);
+        auto* window = new chart::ChartWindow(fakes.session);
+        window->setVariety(QStringLiteral("纯碱"), QStringLiteral("qh_chunjian"));
+        frame.addSubWindow(window);
+        frame.show();
+        window->show();
+        // The clock reads the fake clock's time, however long the grab takes.
+        window->showClock();
+        if (queried) {
+            window->query();
+            fakes.transport.deliverReplies();
+            // The query button's rest runs out: it reads 查询 again, however long the grab takes.
+            for (int second = 0; second <= features::ChartFeed::kCooldownSeconds; ++second)
+                window->feed().stepCooldown();
+        }
+        grabs.append(grabShown(queried ? QStringLiteral("chart-window-charts") : QStringLiteral("chart-window"), window));
+    }
+}
 
 QList<Grab> grabAll()
 {
@@ -139,6 +172,7 @@ QList<Grab> grabAll()
             grabs.append(grabShown(QStringLiteral("statistics-tab%1").arg(i), statistics));
         }
     }
+    grabChartWindows(fakes, grabs);
     return grabs;
 }
 
@@ -192,6 +226,7 @@ int main(int argc, char** argv)
     qputenv("ORVANDEL_SIGNAL_PORT", QByteArray::number(signalPort.number()));
     qputenv("ORVANDEL_HEARTBEAT_PORT", QByteArray::number(heartbeatPort.number()));
     QApplication app(argc, argv);
+    platform::SubstituteWindowsFaces();
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 3 || (arguments[1] != QLatin1String("save") && arguments[1] != QLatin1String("compare"))) {
         QTextStream(stderr) << "usage: form_grabs save|compare <folder>\n";

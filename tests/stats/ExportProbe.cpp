@@ -4,6 +4,7 @@
 // and go to the desktop's program as the environment sets them up. Prints one JSON object:
 // the grids as shown at export time and every message the user was shown.
 #include "StatisticsEnvironment.h"
+#include "platform/widgets/Fonts.h"
 #include "protocol/VarietyCatalogue.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    orvandel::platform::SubstituteWindowsFaces();
     test::StatisticsEnvironment env;
     env.transport.answer(protocol::RequestCode::DailyRanking, DailyReply());
     env.transport.answer(protocol::RequestCode::VarietyDays, VarietyReply());

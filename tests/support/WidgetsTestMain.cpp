@@ -1,5 +1,6 @@
 // The main of the window modules' test programs: a widgets application on the offscreen
 // platform unless told otherwise.
+#include "platform/widgets/Fonts.h"
 #include "testing/TestEnvironment.h"
 
 #include <QApplication>
@@ -37,5 +38,7 @@ int main(int argc, char** argv)
         qputenv("ORVANDEL_HEARTBEAT_PORT", QByteArray::number(heartbeatPort.number()));
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // The windows find the fonts the program finds.
+    orvandel::platform::SubstituteWindowsFaces();
     return RUN_ALL_TESTS();
 }

@@ -1,28 +1,31 @@
 #include "platform/widgets/Fonts.h"
 
-#include <QStringList>
-
 namespace orvandel::platform {
 
-QStringList FontFamiliesFor(const QString& face)
+QStringList FallbackFacesFor(const QString& face)
 {
-    QStringList families{face};
     if (face == QLatin1String(kTahoma))
-        families << QStringLiteral("DejaVu Sans") << QStringLiteral("Noto Sans CJK SC");
-    else if (face == QString::fromUtf8(kSongTi) || face == QString::fromUtf8(kNewSongTi))
-        families << QStringLiteral("SimSun") << QStringLiteral("NSimSun") << QStringLiteral("Noto Serif CJK SC")
-                 << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("DejaVu Sans");
-    else
-        families << QStringLiteral("Microsoft YaHei") << QStringLiteral("Noto Sans CJK SC")
-                 << QStringLiteral("DejaVu Sans");
-    return families;
+        return {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")};
+    if (face == QString::fromUtf8(kSongTi) || face == QString::fromUtf8(kNewSongTi))
+        return {QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("Noto Serif CJK SC"),
+                QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")};
+    return {QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")};
 }
 
-QFont WindowsFont(const QString& face, int pixelSize, bool bold)
+void SubstituteWindowsFaces()
+{
+    for (const char* face : {kSongTi, kNewSongTi, kYaHei, kTahoma}) {
+        const QString name = QString::fromUtf8(face);
+        QFont::removeSubstitutions(name);
+        QFont::insertSubstitutions(name, FallbackFacesFor(name));
+    }
+}
+
+QFont DesignedFont(const char* face, int pixels, bool bold)
 {
     QFont font;
-    font.setFamilies(FontFamiliesFor(face));
-    font.setPixelSize(pixelSize);
+    font.setFamilies({QString::fromUtf8(face)});
+    font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
 }
