@@ -79,15 +79,15 @@ void ChangePasswordDialog::confirm()
     busy_.begin();
     session_.transport().post(
         protocol::ChangePasswordRequest(account_->text(), newPassword_->text(), protocol::DeviceId()), busy_.receiver(),
-        [this](const QByteArray& body) {
+        [this](const protocol::TransportResult& result) {
             busy_.end();
-            onChangeReply(body);
+            onChangeReply(result);
         });
 }
 
-void ChangePasswordDialog::onChangeReply(const QByteArray& body)
+void ChangePasswordDialog::onChangeReply(const protocol::TransportResult& result)
 {
-    const protocol::Reply reply = protocol::ClassifyReply(body);
+    const protocol::Reply reply = protocol::ClassifyReply(result);
     if (reply.kind != protocol::ReplyKind::Status) {
         qCWarning(lcAccount).noquote() << "change of password got no usable reply:" << reply.problem;
         platform::ShowInfoMessage(QStringLiteral("超时，请稍后重试"));

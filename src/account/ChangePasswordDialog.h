@@ -6,6 +6,10 @@
 
 class QLineEdit;
 
+namespace orvandel::protocol {
+class TransportResult;
+}
+
 namespace orvandel::session {
 class Session;
 }
@@ -23,7 +27,7 @@ public:
 
 private:
     void confirm();
-    void onChangeReply(const QByteArray& body);
+    void onChangeReply(const protocol::TransportResult& result);
     void clearPasswords();
 
     session::Session& session_;

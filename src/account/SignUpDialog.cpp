@@ -109,15 +109,19 @@ void SignUpDialog::sendCode()
 
     lastCode_ = RandomDigitCode(6);
     busy_.begin();
-    transport_.postToGateway(protocol::GatewayMessage(mobile, lastCode_), busy_.receiver(), [this, mobile](const QByteArray& body) {
+    const auto sent = [this, mobile](const protocol::TransportResult& result) {
         busy_.end();
-        if (!body.isEmpty()) {
+        // The gateway's answer is not read: any body on a success status means the message went.
+        if (result.ok() && !result.body().isEmpty()) {
             qCInfo(lcAccount).noquote() << "verification code for" << mobile << "sent";
             codeSentHint_->show();
-        } else {
-            qCWarning(lcAccount).noquote() << "verification code for" << mobile << "could not be sent";
+            return;
         }
-    });
+        const QString why = result.error() ? result.error()->describe()
+                                           : QStringLiteral("an empty body on a success status");
+        qCWarning(lcAccount).noquote() << "verification code for" << mobile << "could not be sent:" << why;
+    };
+    transport_.postToGateway(protocol::GatewayMessage(mobile, lastCode_), busy_.receiver(), sent);
 }
 
 void SignUpDialog::onCountdownTick()
@@ -171,15 +175,15 @@ void SignUpDialog::signUp()
 
     busy_.begin();
     transport_.post(protocol::SignUpRequest(mobile, password_->text(), protocol::DeviceId()), busy_.receiver(),
-                    [this, mobile](const QByteArray& body) {
+                    [this, mobile](const protocol::TransportResult& result) {
                         busy_.end();
-                        onSignUpReply(mobile, body);
+                        onSignUpReply(mobile, result);
                     });
 }
 
-void SignUpDialog::onSignUpReply(const QString& mobile, const QByteArray& body)
+void SignUpDialog::onSignUpReply(const QString& mobile, const protocol::TransportResult& result)
 {
-    const protocol::Reply reply = protocol::ClassifyReply(body);
+    const protocol::Reply reply = protocol::ClassifyReply(result);
     if (reply.kind != protocol::ReplyKind::Status) {
         qCWarning(lcAccount).noquote() << "sign-up of" << mobile << "got no usable reply:" << reply.problem;
         platform::ShowErrorMessage(QStringLiteral("注册失败，请稍后再试"));

@@ -12,6 +12,7 @@ class QTimer;
 
 namespace orvandel::protocol {
 class Transport;
+class TransportResult;
 }
 
 namespace orvandel::account {
@@ -40,7 +41,7 @@ private:
     void onCountdownTick();
     void useFallbackCode();
     void signUp();
-    void onSignUpReply(const QString& mobile, const QByteArray& body);
+    void onSignUpReply(const QString& mobile, const protocol::TransportResult& result);
 
     protocol::Transport& transport_;
     QLineEdit* mobile_ = nullptr;

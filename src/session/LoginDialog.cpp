@@ -112,15 +112,15 @@ void LoginDialog::logIn()
 
     busy_.begin();
     session_.transport().post(protocol::LoginRequest(account, password, AppVersion(), protocol::DeviceId()), busy_.receiver(),
-                              [this, account, password](const QByteArray& body) {
+                              [this, account, password](const protocol::TransportResult& result) {
                                   busy_.end();
-                                  onLoginReply(account, password, body);
+                                  onLoginReply(account, password, result);
                               });
 }
 
-void LoginDialog::onLoginReply(const QString& account, const QString& password, const QByteArray& body)
+void LoginDialog::onLoginReply(const QString& account, const QString& password, const protocol::TransportResult& result)
 {
-    const protocol::Reply reply = protocol::ClassifyReply(body);
+    const protocol::Reply reply = protocol::ClassifyReply(result);
     // A reply that is not a JSON object is no more use than none at all.
     if (reply.kind != protocol::ReplyKind::Status) {
         qCWarning(lcSession).noquote() << "login of" << account << "got no usable reply:" << reply.problem;

@@ -12,6 +12,10 @@ class QJsonObject;
 class QLabel;
 class QLineEdit;
 
+namespace orvandel::protocol {
+class TransportResult;
+}
+
 namespace orvandel::session {
 
 class Session;
@@ -44,7 +48,7 @@ private:
     void fillRememberedPassword(const QString& password);
     void logIn();
     void openSignUp();
-    void onLoginReply(const QString& account, const QString& password, const QByteArray& body);
+    void onLoginReply(const QString& account, const QString& password, const protocol::TransportResult& result);
     void succeed(const QString& account, const QString& password, const QJsonObject& reply);
 
     Session& session_;
