@@ -13,8 +13,8 @@
 
 #include <curl/curl.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -53,8 +53,8 @@ size_t appendBody(char* data, size_t size, size_t count, void* userdata)
 
 // curl's low-speed check averages over a sliding window, so a reply that stops after a first
 // burst of bytes can hang on for several seconds more. This watchdog holds each read to the
-// limit itself: once connected, 4000 ms without a byte moving in either direction ends it. The
-// same callback breaks off a request whose answer nobody wants any more.
+// limit itself: once connected, the stall limit without a byte moving in either direction ends
+// it. The same callback breaks off a request whose answer nobody wants any more.
 struct StallWatch {
     using Clock = std::chrono::steady_clock;
     CURL* handle = nullptr;
