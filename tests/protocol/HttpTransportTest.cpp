@@ -221,14 +221,15 @@ std::vector<FailureCase> FailureRows()
              return PostForm(listener.url(), {"data={}"}, QuickLimits());
          },
          Kind::ConnectFailed, 0, "connect timed out"},
-        {"accepted and never answered", AnsweredBy([](const auto&, auto& out) { out.stall(30'000); }), Kind::Stalled},
+        {"accepted and never answered", AnsweredBy([](const auto&, auto& out) { out.stall(30'000); }), Kind::Stalled,
+         0, {}},
         {"stops in the middle of a body",
          AnsweredBy([](const auto&, auto& out) {
              out.send("HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\n{\"zt\":0,");
              out.stall(30'000);
              out.send("\"x\":1}      ");
          }),
-         Kind::Stalled},
+         Kind::Stalled, 0, {}},
         // Ten bytes a second pass every check on stalls and slowness; only the deadline ends this.
         {"trickles without end", oneByteEvery(100), Kind::TimedOut, 0, "deadline passed: 1.5 s for the whole request"},
         {"announced past the cap", sending(ScriptedHttpServer::reply(200, QByteArray(1001, 'a'))), Kind::TooLarge, 0,
@@ -252,9 +253,10 @@ std::vector<FailureCase> FailureRows()
              out.send(Headers("302 Found", "Location: " + request.path + "x\r\n"));
          }),
          Kind::RedirectRefused, 0, "too many redirects"},
-        {"closed without reply", AnsweredBy([](const auto&, auto&) {}), Kind::Broken},
-        {"closed mid-body", sending("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n{\"zt\":0,"), Kind::Broken},
-        {"garbage status line", sending("NOT HTTP AT ALL\r\n\r\n"), Kind::Broken},
+        {"closed without reply", AnsweredBy([](const auto&, auto&) {}), Kind::Broken, 0, {}},
+        {"closed mid-body", sending("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n{\"zt\":0,"), Kind::Broken, 0,
+         {}},
+        {"garbage status line", sending("NOT HTTP AT ALL\r\n\r\n"), Kind::Broken, 0, {}},
     };
 }
 
@@ -271,8 +273,9 @@ TEST_P(PostFormFailure, EndsInItsTypedErrorWithoutABodyAndLogsIt)
     ASSERT_NE(result.error(), nullptr);
     EXPECT_EQ(result.error()->kind, c.kind);
     EXPECT_EQ(result.error()->httpStatus, c.httpStatus);
-    if (!c.detail.isEmpty())
+    if (!c.detail.isEmpty()) {
         EXPECT_EQ(result.error()->describe(), c.detail);
+    }
     EXPECT_TRUE(result.body().isEmpty());
     // The log line that says why is the error's own description.
     EXPECT_EQ(log.linesWith("warning orvandel.protocol: form post to 127.0.0.1:")
@@ -332,8 +335,9 @@ TEST(PostForm, ReplyPastTheProgramsSizeCapIsRefused)
         EXPECT_EQ(reply.ok(), c.kept) << c.name;
         EXPECT_EQ(reply.body().size(), c.kept ? c.body.size() : 0) << c.name;
         EXPECT_EQ(reply.body() == c.body, c.kept) << c.name;
-        if (!c.kept)
+        if (!c.kept) {
             EXPECT_EQ(KindOf(reply), TransportError::Kind::TooLarge) << c.name;
+        }
         EXPECT_EQ(log.linesWith(": size cap: a reply over 4194304 bytes").size(), c.kept ? 0 : 1)
             << c.name << "\n" << log.lines().join('\n').toStdString();
     }
@@ -425,10 +429,11 @@ TEST(PostForm, FollowsFifteenRedirectsButNotSixteen)
                      "\r\nContent-Length: 0\r\n\r\n");
         });
         const TransportResult reply = PostForm(QString::fromLatin1(server.url("/r/0")), {"data={}"});
-        if (chain == 15)
+        if (chain == 15) {
             EXPECT_EQ(reply, TransportResult(R"({"zt":0})"));
-        else
+        } else {
             EXPECT_EQ(KindOf(reply), TransportError::Kind::RedirectRefused);
+        }
         EXPECT_EQ(server.requests().size(), 16) << chain;
     }
 }
@@ -662,4 +667,49 @@ TEST(HttpGet, EachFailureEndsInItsTypedError)
     const orvandel::test::HeldPort closed(orvandel::test::HeldPort::Kind::Tcp);
     EXPECT_EQ(KindOf(HttpGet(QString("http://127.0.0.1:%1/down/wx.jpg").arg(closed.number()), limits)),
               TransportError::Kind::ConnectFailed);
+}
+
+TEST(HttpTransport, RunsNoMoreRequestsAtOnceThanItsThreadBound)
+{
+    const int listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listenFd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listenFd, 16), 0);
+    ASSERT_EQ(::getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    orvandel::test::ScopedEnv host("ORVANDEL_SERVICE_HOST", "127.0.0.1");
+    orvandel::test::ScopedEnv servicePort("ORVANDEL_SERVICE_PORT", QByteArray::number(ntohs(addr.sin_port)));
+
+    // Requests to a server that takes each connection and never answers: each holds its thread
+    // until the transport goes.
+    HttpTransportLimits limits;
+    limits.post.stall = std::chrono::seconds(30);
+    limits.post.deadline = std::chrono::seconds(60);
+    limits.maxThreads = 2;
+    QObject receiver;
+    std::vector<int> connections;
+    {
+        HttpTransport transport(limits);
+        for (int i = 0; i < 5; ++i)
+            transport.post(RequestEnvelope(RequestCode::DailyRanking, "13800138000"), &receiver,
+                           [](const TransportResult&) { ADD_FAILURE() << "a reply from a server that never answers"; });
+        const auto acceptWithin = [&](int milliseconds) {
+            pollfd waiting{listenFd, POLLIN, 0};
+            if (::poll(&waiting, 1, milliseconds) != 1)
+                return false;
+            connections.push_back(::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC));
+            return true;
+        };
+        EXPECT_TRUE(acceptWithin(30'000));
+        EXPECT_TRUE(acceptWithin(30'000));
+        // The other three wait for a thread: no third connection comes.
+        EXPECT_FALSE(acceptWithin(500));
+    }
+    QCoreApplication::sendPostedEvents();
+    for (const int fd : connections)
+        ::close(fd);
+    ::close(listenFd);
 }

@@ -21,6 +21,7 @@ namespace orvandel::test {
 class FakeTransport : public protocol::Transport {
 public:
     void answer(protocol::RequestCode code, const protocol::TransportResult& reply) { replies_.insert(code, reply); }
+    void answer(protocol::RequestCode code, const QByteArray& body) { answer(code, protocol::TransportResult(body)); }
     void silence(protocol::RequestCode code) { replies_.remove(code); }
     // Called with every posted envelope when it is sent: a test acts "while the request runs".
     std::function<void(const protocol::RequestEnvelope&)> onPost;
