@@ -57,11 +57,11 @@ class CountingTransport : public protocol::Transport {
 public:
     void post(const protocol::RequestEnvelope& envelope, QObject* receiver, protocol::ReplyHandler done) override
     {
-        http_.post(envelope, receiver, [this, done = std::move(done)](const QByteArray& reply) {
+        http_.post(envelope, receiver, [this, done = std::move(done)](const protocol::TransportResult& result) {
             ++posts;
-            if (!protocol::ClassifyReply(reply).succeeded())
+            if (!protocol::ClassifyReply(result).succeeded())
                 ++failures;
-            done(reply);
+            done(result);
         });
     }
     void postToGateway(const QString& message, QObject* receiver, protocol::ReplyHandler done) override
@@ -73,7 +73,7 @@ public:
         http_.downloadGroupPicture(receiver, std::move(done));
     }
     // Waits for the reply: for the login before the windows open.
-    QByteArray postAndWait(const protocol::RequestEnvelope& envelope) { return http_.post(envelope); }
+    protocol::TransportResult postAndWait(const protocol::RequestEnvelope& envelope) { return http_.post(envelope); }
 
     long posts = 0;
     long failures = 0;

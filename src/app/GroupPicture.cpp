@@ -7,8 +7,9 @@ namespace orvandel::app {
 
 void LoadGroupPicture(protocol::Transport& transport, QObject* receiver, std::function<void(const QImage&)> show)
 {
-    transport.downloadGroupPicture(receiver, [show = std::move(show)](const QByteArray& body) {
-        show(platform::DecodeJpeg(body));
+    transport.downloadGroupPicture(receiver, [show = std::move(show)](const protocol::TransportResult& result) {
+        // A picture that did not come is no picture: the transport's log says why.
+        show(platform::DecodeJpeg(result.body()));
     });
 }
 

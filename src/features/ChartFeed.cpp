@@ -81,8 +81,8 @@ void ChartFeed::post(const protocol::RequestEnvelope& envelope, const Asking& as
     options.quiet = asking.quiet;
     options.loggedElsewhereText = QString::fromUtf8(loggedElsewhereText);
     session_.transport().post(envelope, request_.receiver(),
-                              [this, options, handle = std::move(handle)](const QByteArray& body) {
-                                  const protocol::Reply reply = protocol::ClassifyReply(body);
+                              [this, options, handle = std::move(handle)](const protocol::TransportResult& result) {
+                                  const protocol::Reply reply = protocol::ClassifyReply(result);
                                   std::optional<session::Notice> told;
                                   session::ReadDataReply(reply, session_, options, &told);
                                   if (told)

@@ -50,15 +50,15 @@ void Login::logIn(const QString& account, const QString& password, bool remember
     request_.begin();
     session_.transport().post(
         protocol::LoginRequest(account, password, session::AppVersion(), protocol::DeviceId()), request_.receiver(),
-        [this, account, password, rememberPassword](const QByteArray& body) {
+        [this, account, password, rememberPassword](const protocol::TransportResult& result) {
             request_.end();
-            onReply(account, password, rememberPassword, body);
+            onReply(account, password, rememberPassword, result);
         });
 }
 
-void Login::onReply(const QString& account, const QString& password, bool rememberPassword, const QByteArray& body)
+void Login::onReply(const QString& account, const QString& password, bool rememberPassword, const protocol::TransportResult& result)
 {
-    const protocol::Reply reply = protocol::ClassifyReply(body);
+    const protocol::Reply reply = protocol::ClassifyReply(result);
     // A reply that is not a JSON object is no more use than none at all.
     if (reply.kind != protocol::ReplyKind::Status) {
         qCWarning(lcLogin).noquote() << "login of" << account << "got no usable reply:" << reply.problem;

@@ -9,6 +9,10 @@
 
 class QJsonObject;
 
+namespace orvandel::protocol {
+class TransportResult;
+}
+
 namespace orvandel::features {
 
 // The login at start-up: the remembered account, the checks of what was typed, the request and
@@ -44,7 +48,7 @@ signals:
     void loggedIn();
 
 private:
-    void onReply(const QString& account, const QString& password, bool rememberPassword, const QByteArray& body);
+    void onReply(const QString& account, const QString& password, bool rememberPassword, const protocol::TransportResult& result);
     void succeed(const QString& account, const QString& password, bool rememberPassword, const QJsonObject& reply);
 
     session::Session& session_;

@@ -37,15 +37,15 @@ void PasswordChange::confirm(const QString& account, const QString& oldPassword,
 
     request_.begin();
     session_.transport().post(protocol::ChangePasswordRequest(account, newPassword, protocol::DeviceId()),
-                              request_.receiver(), [this, account](const QByteArray& body) {
+                              request_.receiver(), [this, account](const protocol::TransportResult& result) {
                                   request_.end();
-                                  onReply(account, body);
+                                  onReply(account, result);
                               });
 }
 
-void PasswordChange::onReply(const QString& account, const QByteArray& body)
+void PasswordChange::onReply(const QString& account, const protocol::TransportResult& result)
 {
-    const protocol::Reply reply = protocol::ClassifyReply(body);
+    const protocol::Reply reply = protocol::ClassifyReply(result);
     if (reply.kind != protocol::ReplyKind::Status) {
         qCWarning(lcAccountActions).noquote() << "change of password got no usable reply:" << reply.problem;
         emit notice({session::Notice::Kind::Information, QStringLiteral("超时，请稍后重试")});

@@ -10,6 +10,10 @@ namespace orvandel::session {
 class Session;
 }
 
+namespace orvandel::protocol {
+class TransportResult;
+}
+
 namespace orvandel::features {
 
 // A change of the logged-in account's password. The old password is checked against the one
@@ -40,7 +44,7 @@ signals:
     void refused();
 
 private:
-    void onReply(const QString& account, const QByteArray& body);
+    void onReply(const QString& account, const protocol::TransportResult& result);
 
     session::Session& session_;
     session::RunningRequest request_;

@@ -56,16 +56,22 @@ void SignUp::sendCode(const QString& mobile)
     lastCode_ = RandomDigitCode(6);
     request_.begin();
     transport_.postToGateway(protocol::GatewayMessage(mobile, lastCode_), request_.receiver(),
-                             [this, mobile](const QByteArray& body) {
+                             [this, mobile](const protocol::TransportResult& result) {
                                  request_.end();
-                                 if (body.isEmpty()) {
-                                     qCWarning(lcAccountActions).noquote()
-                                         << "verification code for" << mobile << "could not be sent";
-                                     return;
-                                 }
-                                 qCInfo(lcAccountActions).noquote() << "verification code for" << mobile << "sent";
-                                 emit codeSent();
+                                 onCodeSent(mobile, result);
                              });
+}
+
+void SignUp::onCodeSent(const QString& mobile, const protocol::TransportResult& result)
+{
+    // The gateway's answer is not read: any body on a success status means the message went.
+    if (result.ok() && !result.body().isEmpty()) {
+        qCInfo(lcAccountActions).noquote() << "verification code for" << mobile << "sent";
+        emit codeSent();
+        return;
+    }
+    const QString why = result.error() ? result.error()->describe() : QStringLiteral("an empty body on a success status");
+    qCWarning(lcAccountActions).noquote() << "verification code for" << mobile << "could not be sent:" << why;
 }
 
 void SignUp::stepCodeCooldown()
@@ -110,15 +116,15 @@ void SignUp::signUp(const QString& mobile, const QString& code, const QString& p
 
     request_.begin();
     transport_.post(protocol::SignUpRequest(mobile, trimmed, protocol::DeviceId()), request_.receiver(),
-                    [this, mobile](const QByteArray& body) {
+                    [this, mobile](const protocol::TransportResult& result) {
                         request_.end();
-                        onReply(mobile, body);
+                        onReply(mobile, result);
                     });
 }
 
-void SignUp::onReply(const QString& mobile, const QByteArray& body)
+void SignUp::onReply(const QString& mobile, const protocol::TransportResult& result)
 {
-    const protocol::Reply reply = protocol::ClassifyReply(body);
+    const protocol::Reply reply = protocol::ClassifyReply(result);
     if (reply.kind != protocol::ReplyKind::Status) {
         qCWarning(lcAccountActions).noquote() << "sign-up of" << mobile << "got no usable reply:" << reply.problem;
         emit notice({session::Notice::Kind::Error, QStringLiteral("注册失败，请稍后再试")});

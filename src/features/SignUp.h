@@ -10,6 +10,7 @@ class QTimer;
 
 namespace orvandel::protocol {
 class Transport;
+class TransportResult;
 }
 
 namespace orvandel::features {
@@ -62,7 +63,8 @@ signals:
     void answered(bool signedUp);
 
 private:
-    void onReply(const QString& mobile, const QByteArray& body);
+    void onCodeSent(const QString& mobile, const protocol::TransportResult& result);
+    void onReply(const QString& mobile, const protocol::TransportResult& result);
 
     protocol::Transport& transport_;
     session::RunningRequest request_;

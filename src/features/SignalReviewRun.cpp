@@ -52,9 +52,9 @@ std::optional<SlotCloses> ClosesOfChart(const QJsonObject& reply)
 
 } // namespace
 
-RecordsRead ReadRecordList(const QByteArray& body, SignalKind kind, const QDate& tradingDate)
+RecordsRead ReadRecordList(const protocol::TransportResult& result, SignalKind kind, const QDate& tradingDate)
 {
-    RecordsRead read{protocol::ClassifyReply(body), std::nullopt};
+    RecordsRead read{protocol::ClassifyReply(result), std::nullopt};
     const std::optional<std::vector<protocol::SignalRecord>> records =
         read.reply.succeeded() ? protocol::DecodeSignalRecords(read.reply.members.value(protocol::field::data))
                                : std::nullopt;
@@ -106,13 +106,14 @@ void SignalReviewRun::askForRecords(int kindIndex)
     session_.transport().post(
         protocol::SignalRecordsRequest(list.code, session_.account().phone, date_.toString(protocol::kDateFormat),
                                        protocol::DeviceId()),
-        busy_.receiver(), [this, kindIndex](const QByteArray& body) { readRecords(kindIndex, body); });
+        busy_.receiver(),
+        [this, kindIndex](const protocol::TransportResult& result) { readRecords(kindIndex, result); });
 }
 
 // A list may hold tens of thousands of records, which take long enough to read to be felt: they
 // are read on a worker thread, and the run goes on from the event loop when they are. The worker
 // touches nothing of the run; a cancel or a closed window drops what it read with the receiver.
-void SignalReviewRun::readRecords(int kindIndex, const QByteArray& body)
+void SignalReviewRun::readRecords(int kindIndex, const protocol::TransportResult& result)
 {
     auto* reading = new QFutureWatcher<RecordsRead>(busy_.receiver());
     connect(reading, &QFutureWatcherBase::finished, this, [this, reading, kindIndex] {
@@ -122,9 +123,9 @@ void SignalReviewRun::readRecords(int kindIndex, const QByteArray& body)
     auto promise = std::make_shared<QPromise<RecordsRead>>();
     reading->setFuture(promise->future());
     QThreadPool::globalInstance()->start(
-        [promise, body, kind = kRecordLists[kindIndex].kind, date = date_] {
+        [promise, result, kind = kRecordLists[kindIndex].kind, date = date_] {
             promise->start();
-            promise->addResult(ReadRecordList(body, kind, date));
+            promise->addResult(ReadRecordList(result, kind, date));
             promise->finish();
         });
 }
@@ -205,8 +206,8 @@ void SignalReviewRun::askForNextChart()
     session_.transport().post(protocol::FifteenMinuteChartRequest(session_.account().phone, code, date_,
                                                                   platform::Clock::current().now(),
                                                                   protocol::DeviceId()),
-                              busy_.receiver(), [this, name](const QByteArray& body) {
-                                  const protocol::Reply reply = protocol::ClassifyReply(body);
+                              busy_.receiver(), [this, name](const protocol::TransportResult& result) {
+                                  const protocol::Reply reply = protocol::ClassifyReply(result);
                                   // A failed chart shows in the grid; a message per variety would
                                   // only be in the way. A session that ended still ends the program.
                                   session::DataReplyOptions quiet;

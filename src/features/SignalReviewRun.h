@@ -26,7 +26,8 @@ struct RecordsRead {
     std::optional<std::vector<ReviewedSignal>> signalList;
 };
 // Safe on any thread: it touches nothing shared.
-RecordsRead ReadRecordList(const QByteArray& body, protocol::SignalKind kind, const QDate& tradingDate);
+RecordsRead ReadRecordList(const protocol::TransportResult& result, protocol::SignalKind kind,
+                           const QDate& tradingDate);
 
 // One review of a date's signals: the four record lists of the date, then the fifteen-minute
 // chart of each variety with a signal to measure, one request at a time. It holds the window's
@@ -72,7 +73,7 @@ signals:
 
 private:
     void askForRecords(int kindIndex);
-    void readRecords(int kindIndex, const QByteArray& body);
+    void readRecords(int kindIndex, const protocol::TransportResult& result);
     void takeRecords(int kindIndex, RecordsRead read);
     void listSignals(std::vector<ReviewedSignal> signalList);
     void queueCharts();

@@ -16,8 +16,8 @@ bool StatisticsFeed::request(const protocol::RequestEnvelope& envelope)
 {
     if (!windowRequest_.begin())
         return false;
-    session_.transport().post(envelope, windowRequest_.receiver(), [this](const QByteArray& body) {
-        const protocol::Reply reply = protocol::ClassifyReply(body);
+    session_.transport().post(envelope, windowRequest_.receiver(), [this](const protocol::TransportResult& result) {
+        const protocol::Reply reply = protocol::ClassifyReply(result);
         std::optional<session::Notice> told;
         const session::ReplyOutcome outcome = session::ReadDataReply(reply, session_, {}, &told);
         if (told)

@@ -76,4 +76,18 @@ Reply ClassifyReply(const QByteArray& body)
     return reply;
 }
 
+Reply ClassifyReply(const TransportResult& result)
+{
+    if (const TransportError* error = result.error()) {
+        Reply reply;
+        reply.problem = error->describe();
+        reply.transportError = *error;
+        return reply;
+    }
+    Reply reply = ClassifyReply(result.body());
+    if (reply.kind == ReplyKind::NoReply)
+        reply.problem = QStringLiteral("an empty body on a success status");
+    return reply;
+}
+
 } // namespace orvandel::protocol

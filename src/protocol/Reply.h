@@ -1,10 +1,13 @@
 #pragma once
 
+#include "protocol/TransportResult.h"
 #include "protocol/Wire.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+
+#include <optional>
 
 namespace orvandel::protocol {
 
@@ -20,7 +23,8 @@ struct Reply {
     ReplyKind kind = ReplyKind::NoReply;
     int status = 0;      // `zt`, when kind is Status
     QJsonObject members; // the whole reply object, when kind is Status
-    QString problem;     // why it is NoReply or Malformed, for tests and tools
+    QString problem;     // why it is NoReply or Malformed, for the log, tests and tools
+    std::optional<TransportError> transportError; // why the request failed, when it did
 
     bool hasStatus(int s) const { return kind == ReplyKind::Status && status == s; }
     bool succeeded() const { return hasStatus(kStatusSuccess); }
@@ -29,6 +33,9 @@ struct Reply {
 // Classifies a reply body: decoded from UTF-8, passed through GBK (what the program's text
 // can hold of it), read as a JSON object and its status. A pure function: no message, no exit.
 Reply ClassifyReply(const QByteArray& body);
+// The same for what a request handed back: a failed request is NoReply, its problem the
+// transport's reason, and so is an empty body on a success status.
+Reply ClassifyReply(const TransportResult& result);
 
 // `zt` of a reply object as an integer; a reply without it (or with null) reads as 0, a status
 // that is neither a 32-bit integer nor a numeric text as -1. (ClassifyReply calls a reply whose

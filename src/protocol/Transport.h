@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "protocol/TransportResult.h"
+
 #include <QString>
 
 #include <functional>
@@ -11,12 +12,11 @@ namespace orvandel::protocol {
 
 class RequestEnvelope;
 
-// What a request hands back once it is over: the reply body, or an empty body when the request
-// failed in any way.
-using ReplyHandler = std::function<void(const QByteArray& body)>;
+// What a request hands back once it is over: the reply body, or why it failed.
+using ReplyHandler = std::function<void(const TransportResult& result)>;
 
 // How the client reaches the service's endpoints. No call waits for the reply: each returns at
-// once and later, from the event loop of `receiver`'s thread, hands the body to `done`, unless
+// once and later, from the event loop of `receiver`'s thread, hands the result to `done`, unless
 // `receiver` is gone by then (its request is abandoned and the reply dropped). None shows a
 // message. The program uses HttpTransport; window tests use a scripted fake.
 class Transport {

@@ -433,7 +433,7 @@ TEST_F(SignUpTest, GetCodeSendsTheBareGatewayMessageAndCountsDown)
 
 TEST_F(SignUpTest, GatewayFailureShowsNothingButTheCountdownRuns)
 {
-    transport.gatewayReply.clear();
+    transport.gatewayReply = test::FakeTransport::LostConnection();
     SignUpDialog dialog(transport);
     QTimer* timer = countdown(&dialog);
     timer->setInterval(3600 * 1000);

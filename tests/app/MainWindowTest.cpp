@@ -207,15 +207,16 @@ TEST_F(MainWindowTest, PictureFailuresLeaveTheImageEmptyWithoutAWord)
     const QByteArray good = test::GroupPictureJpeg();
     struct Case {
         const char* name;
-        QByteArray body;
+        protocol::TransportResult reply;
     } cases[] = {
-        {"not a picture", "<html>moved</html>"},
+        {"not a picture", QByteArray("<html>moved</html>")},
         {"cut short", good.left(good.size() / 3)},
-        {"failed download", QByteArray()},
+        {"empty", QByteArray()},
+        {"failed download", test::FakeTransport::LostConnection()},
     };
     int downloads = 0;
     for (const Case& c : cases) {
-        transport.picture = c.body;
+        transport.picture = c.reply;
         MainWindow window(session);
         test::AwaitReplies(transport);
         EXPECT_EQ(transport.pictureDownloads, ++downloads) << c.name;
@@ -240,8 +241,8 @@ public:
     }
     void downloadGroupPicture(QObject* receiver, protocol::ReplyHandler done) override
     {
-        http_.downloadGroupPicture(receiver, [this, done = std::move(done)](const QByteArray& body) {
-            done(body);
+        http_.downloadGroupPicture(receiver, [this, done = std::move(done)](const protocol::TransportResult& result) {
+            done(result);
             ++downloaded;
         });
     }

@@ -520,7 +520,7 @@ TEST_F(ChartWindowTest, DataFlagTellsWhenTheChartsCameAndTurnsRedWhenARefreshFai
     // Only the fifteen-minute chart fails: still red, the day chart is the new one.
     clock.advance(9'000);
     answerBoth();
-    transport.answer(RequestCode::FifteenMinuteChart, {});
+    transport.answer(RequestCode::FifteenMinuteChart, test::FakeTransport::LostConnection());
     RefreshOnce(window.get(), transport);
     EXPECT_EQ(flag->text(), "数据 14:20:00");
     EXPECT_NE(flag->palette().color(QPalette::WindowText), freshInk);

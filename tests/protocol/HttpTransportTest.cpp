@@ -6,6 +6,7 @@
 #include "protocol/http/HttpTransport.h"
 #include "testing/CaseNames.h"
 #include "testing/LogCapture.h"
+#include "testing/Polling.h"
 #include "testing/ScriptedHttpServer.h"
 #include "testing/TestEnvironment.h"
 
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,7 +33,7 @@ using orvandel::test::ScriptedHttpServer;
 
 namespace {
 
-QByteArray post(const ScriptedHttpServer& server, const QString& line = "data={}")
+TransportResult post(const ScriptedHttpServer& server, const QString& line = "data={}")
 {
     return PostForm(QString::fromLatin1(server.url()), {line});
 }
@@ -87,20 +89,31 @@ private:
     std::vector<int> fillers_;
 };
 
-// The bounds of the limit tests, short so that no test sits through the program's own seconds;
-// each test names the one it is about.
-PostFormLimits ShortLimits()
+// The bounds of the limit tests, short so that no test sits through the program's own seconds.
+PostFormLimits QuickLimits()
 {
     PostFormLimits limits;
-    limits.connect = std::chrono::milliseconds(1000);
-    limits.deadline = std::chrono::milliseconds(15'000);
-    limits.stall = std::chrono::milliseconds(2000);
+    limits.connect = std::chrono::milliseconds(300);
+    limits.deadline = std::chrono::milliseconds(1500);
+    limits.stall = std::chrono::milliseconds(300);
+    limits.maxBytes = 1000;
+    limits.maxRedirects = 2;
     return limits;
 }
 
-QByteArray PostWithin(const ScriptedHttpServer& server, const PostFormLimits& limits)
+TransportResult PostWithin(const ScriptedHttpServer& server, const PostFormLimits& limits)
 {
     return PostForm(QString::fromLatin1(server.url()), {"data={}"}, limits);
+}
+
+TransportError::Kind KindOf(const TransportResult& result)
+{
+    return result.error() ? result.error()->kind : TransportError::Kind::Abandoned;
+}
+
+QByteArray Headers(const QByteArray& status, const QByteArray& more = {})
+{
+    return "HTTP/1.0 " + status + "\r\n" + more + "Content-Length: 0\r\n\r\n";
 }
 
 } // namespace
@@ -110,7 +123,7 @@ TEST(PostForm, PostsTheFormLineAsHttp10AndReturnsTheReply)
     ScriptedHttpServer server([](const auto&, auto& out) {
         out.send(ScriptedHttpServer::reply(200, R"({"zt":0,"currtime":"2026-12-11 10:00:00"})"));
     });
-    EXPECT_EQ(post(server), R"({"zt":0,"currtime":"2026-12-11 10:00:00"})");
+    EXPECT_EQ(post(server), TransportResult(R"({"zt":0,"currtime":"2026-12-11 10:00:00"})"));
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].method, "POST");
@@ -146,56 +159,133 @@ TEST(PostForm, ReplyBytesComeBackAsSent)
 {
     const QByteArray body = QString(R"({"pname":"纯碱😀"})").toUtf8() + "\xB4\xBF";
     ScriptedHttpServer server([&](const auto&, auto& out) { out.send(ScriptedHttpServer::reply(200, body)); });
-    EXPECT_EQ(post(server), body);
+    EXPECT_EQ(post(server), TransportResult(body));
 }
 
-TEST(PostForm, FailuresGiveAnEmptyBody)
+TEST(PostForm, EmptyBodyOnASuccessStatusIsAReplyNotAFailure)
 {
-    struct Case {
-        const char* name;
-        ScriptedHttpServer::Handler handler;
-    } cases[] = {
-        {"404", [](const auto&, auto& out) { out.send(ScriptedHttpServer::reply(404, "{\"zt\":0}")); }},
-        {"500", [](const auto&, auto& out) { out.send(ScriptedHttpServer::reply(500, "{\"zt\":0}")); }},
-        {"closed without reply", [](const auto&, auto&) {}},
-        {"closed mid-body",
-         [](const auto&, auto& out) {
-             out.send("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n{\"zt\":0,");
-         }},
-        {"garbage status line", [](const auto&, auto& out) { out.send("NOT HTTP AT ALL\r\n\r\n"); }},
+    // What an empty reply means is for its reader to say; the transport only tells it apart from
+    // a failed request.
+    ScriptedHttpServer server([](const auto&, auto& out) { out.send(ScriptedHttpServer::reply(200, "")); });
+    const TransportResult result = post(server);
+    EXPECT_TRUE(result.ok());
+    EXPECT_TRUE(result.body().isEmpty());
+}
+
+namespace {
+
+// A request that fails, with the error it must end in.
+struct FailureCase {
+    const char* name;
+    std::function<TransportResult()> request;
+    TransportError::Kind kind;
+    int httpStatus = 0;
+    QString detail; // empty: any
+};
+
+// A request under the quick limits to a server that answers with `handler`.
+std::function<TransportResult()> AnsweredBy(ScriptedHttpServer::Handler handler)
+{
+    return [handler = std::move(handler)] {
+        ScriptedHttpServer server(handler);
+        return PostWithin(server, QuickLimits());
     };
-    for (const Case& c : cases) {
-        ScriptedHttpServer server(c.handler);
-        EXPECT_EQ(post(server), QByteArray()) << c.name;
+}
+
+std::vector<FailureCase> FailureRows()
+{
+    using Kind = TransportError::Kind;
+    const auto sending = [](QByteArray bytes) {
+        return AnsweredBy([bytes](const auto&, auto& out) { out.send(bytes); });
+    };
+    const auto oneByteEvery = [](int milliseconds) {
+        return AnsweredBy([milliseconds](const auto&, auto& out) {
+            out.send("HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n{\"zt\":0,\"x\":\"");
+            for (int i = 0; i < 30'000 / milliseconds; ++i) {
+                out.send("a");
+                out.stall(milliseconds);
+            }
+        });
+    };
+    return {
+        {"connect refused",
+         [] {
+             const orvandel::test::HeldPort closed(orvandel::test::HeldPort::Kind::Tcp);
+             return PostForm(QString("http://127.0.0.1:%1/QH").arg(closed.number()), {"data={}"}, QuickLimits());
+         },
+         Kind::ConnectFailed, 0, "connect failed"},
+        {"connect never taken",
+         [] {
+             const FullBacklogListener listener;
+             EXPECT_TRUE(listener.full());
+             return PostForm(listener.url(), {"data={}"}, QuickLimits());
+         },
+         Kind::ConnectFailed, 0, "connect timed out"},
+        {"accepted and never answered", AnsweredBy([](const auto&, auto& out) { out.stall(30'000); }), Kind::Stalled,
+         0, {}},
+        {"stops in the middle of a body",
+         AnsweredBy([](const auto&, auto& out) {
+             out.send("HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\n{\"zt\":0,");
+             out.stall(30'000);
+             out.send("\"x\":1}      ");
+         }),
+         Kind::Stalled, 0, {}},
+        // Ten bytes a second pass every check on stalls and slowness; only the deadline ends this.
+        {"trickles without end", oneByteEvery(100), Kind::TimedOut, 0, "deadline passed: 1.5 s for the whole request"},
+        {"announced past the cap", sending(ScriptedHttpServer::reply(200, QByteArray(1001, 'a'))), Kind::TooLarge, 0,
+         "size cap: a reply over 1000 bytes"},
+        {"sent past the cap without a length", sending("HTTP/1.0 200 OK\r\n\r\n" + QByteArray(1001, 'a')),
+         Kind::TooLarge, 0, "size cap: a reply over 1000 bytes"},
+        {"404", sending(ScriptedHttpServer::reply(404, "{\"zt\":0}")), Kind::HttpStatus, 404, "status 404"},
+        {"500", sending(ScriptedHttpServer::reply(500, "{\"zt\":0}")), Kind::HttpStatus, 500, "status 500"},
+        {"redirect to another port",
+         [] {
+             ScriptedHttpServer elsewhere(
+                 [](const auto&, auto& out) { out.send(ScriptedHttpServer::reply(200, R"({"zt":0})")); });
+             ScriptedHttpServer origin([&](const auto&, auto& out) {
+                 out.send(Headers("307 Temporary Redirect", "Location: " + elsewhere.url("/QH") + "\r\n"));
+             });
+             return PostWithin(origin, QuickLimits());
+         },
+         Kind::RedirectRefused, 0, "redirect to another host refused"},
+        {"one redirect too many",
+         AnsweredBy([](const auto& request, auto& out) {
+             out.send(Headers("302 Found", "Location: " + request.path + "x\r\n"));
+         }),
+         Kind::RedirectRefused, 0, "too many redirects"},
+        {"closed without reply", AnsweredBy([](const auto&, auto&) {}), Kind::Broken, 0, {}},
+        {"closed mid-body", sending("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n{\"zt\":0,"), Kind::Broken, 0,
+         {}},
+        {"garbage status line", sending("NOT HTTP AT ALL\r\n\r\n"), Kind::Broken, 0, {}},
+    };
+}
+
+class PostFormFailure : public ::testing::TestWithParam<FailureCase> {
+};
+
+} // namespace
+
+TEST_P(PostFormFailure, EndsInItsTypedErrorWithoutABodyAndLogsIt)
+{
+    const FailureCase& c = GetParam();
+    orvandel::test::LogCapture log;
+    const TransportResult result = c.request();
+    ASSERT_NE(result.error(), nullptr);
+    EXPECT_EQ(result.error()->kind, c.kind);
+    EXPECT_EQ(result.error()->httpStatus, c.httpStatus);
+    if (!c.detail.isEmpty()) {
+        EXPECT_EQ(result.error()->describe(), c.detail);
     }
-}
-
-TEST(PostForm, NoServerGivesAnEmptyBodyAndLogsTheRefusedAddress)
-{
-    orvandel::test::LogCapture log;
-    const orvandel::test::HeldPort closed(orvandel::test::HeldPort::Kind::Tcp);
-    const auto port = closed.number();
-    EXPECT_EQ(PostForm(QString("http://127.0.0.1:%1/QH").arg(port), {"data={}"}), QByteArray());
-    EXPECT_EQ(log.linesWith(QString("127.0.0.1:%1 failed after").arg(port)).filter("connect failed").size(), 1)
-        << log.lines().join('\n').toStdString();
-}
-
-TEST(PostForm, StallInTheMiddleOfABodyEndsAfterTheStallLimit)
-{
-    ScriptedHttpServer server([](const auto&, auto& out) {
-        out.send("HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\n{\"zt\":0,");
-        out.stall(5000);
-        out.send("\"x\":1}      ");
-    });
-    orvandel::test::LogCapture log;
-    // The server would complete the body after 5 s; an empty reply shows the client gave up first.
-    EXPECT_EQ(PostWithin(server, ShortLimits()), QByteArray());
+    EXPECT_TRUE(result.body().isEmpty());
+    // The log line that says why is the error's own description.
     EXPECT_EQ(log.linesWith("warning orvandel.protocol: form post to 127.0.0.1:")
-                  .filter(": stall limit: no byte for 2 s")
+                  .filter(" ms: " + result.error()->describe())
                   .size(),
               1)
         << log.lines().join('\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(PostForm, PostFormFailure, ::testing::ValuesIn(FailureRows()), orvandel::test::CaseName());
 
 TEST(PostForm, ServerThatTricklesUnderAByteASecondIsEndedByTheStallLimit)
 {
@@ -209,44 +299,18 @@ TEST(PostForm, ServerThatTricklesUnderAByteASecondIsEndedByTheStallLimit)
         }
         out.send("\"}");
     });
+    // The watchdog's own limit is longer than the gaps between the bytes.
+    PostFormLimits limits = QuickLimits();
+    limits.stall = std::chrono::milliseconds(2000);
+    limits.deadline = std::chrono::milliseconds(15'000);
     orvandel::test::LogCapture log;
-    EXPECT_EQ(PostWithin(server, ShortLimits()), QByteArray());
+    const TransportResult result = PostWithin(server, limits);
+    EXPECT_EQ(KindOf(result), TransportError::Kind::Stalled);
     EXPECT_EQ(log.linesWith(": stall limit: under a byte a second for 2 s").size(), 1)
         << log.lines().join('\n').toStdString();
 }
 
-TEST(PostForm, UnansweredConnectionEndsAtTheConnectLimit)
-{
-    FullBacklogListener listener;
-    ASSERT_TRUE(listener.full());
-    orvandel::test::LogCapture log;
-    EXPECT_EQ(PostForm(listener.url(), {"data={}"}, ShortLimits()), QByteArray());
-    // The reason in the log shows the client gave up on its own, not that the server went.
-    EXPECT_EQ(log.linesWith("connect timed out").size(), 1) << log.lines().join('\n').toStdString();
-}
-
-TEST(PostForm, ServerThatTricklesWithoutEndIsCutOffAtTheDeadline)
-{
-    ScriptedHttpServer server([](const auto&, auto& out) {
-        out.send("HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n{\"zt\":0,\"x\":\"");
-        // Four bytes a second, for two minutes, satisfy every check on stalls and slowness; only an
-        // overall deadline ends this.
-        for (int i = 0; i < 480; ++i) {
-            out.send("a");
-            out.stall(250);
-        }
-        out.send("\"}");
-    });
-    PostFormLimits limits = ShortLimits();
-    limits.deadline = std::chrono::milliseconds(3000);
-    orvandel::test::LogCapture log;
-    EXPECT_EQ(PostWithin(server, limits), QByteArray());
-    // The server would go on for two minutes: the reason in the log shows the client ended it.
-    EXPECT_EQ(log.linesWith(": deadline passed: 3 s for the whole request").size(), 1)
-        << log.lines().join('\n').toStdString();
-}
-
-TEST(PostForm, ReplyPastTheSizeCapGivesAnEmptyBody)
+TEST(PostForm, ReplyPastTheProgramsSizeCapIsRefused)
 {
     const auto bodyOfSize = [](qsizetype size) { return "{\"x\":\"" + QByteArray(size - 8, 'a') + "\"}"; };
     const QByteArray head = "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n";
@@ -267,9 +331,13 @@ TEST(PostForm, ReplyPastTheSizeCapGivesAnEmptyBody)
     for (const Case& c : cases) {
         ScriptedHttpServer server([&](const auto&, auto& out) { out.send(c.sent); });
         orvandel::test::LogCapture log;
-        const QByteArray reply = post(server);
-        EXPECT_EQ(reply.size(), c.kept ? c.body.size() : 0) << c.name;
-        EXPECT_EQ(reply == c.body, c.kept) << c.name;
+        const TransportResult reply = post(server);
+        EXPECT_EQ(reply.ok(), c.kept) << c.name;
+        EXPECT_EQ(reply.body().size(), c.kept ? c.body.size() : 0) << c.name;
+        EXPECT_EQ(reply.body() == c.body, c.kept) << c.name;
+        if (!c.kept) {
+            EXPECT_EQ(KindOf(reply), TransportError::Kind::TooLarge) << c.name;
+        }
         EXPECT_EQ(log.linesWith(": size cap: a reply over 4194304 bytes").size(), c.kept ? 0 : 1)
             << c.name << "\n" << log.lines().join('\n').toStdString();
     }
@@ -295,7 +363,8 @@ TEST(PostForm, RedirectToAnotherHostFailsAndSendsItNothing)
         ScriptedHttpServer origin([&](const auto&, auto& out) {
             out.send("HTTP/1.0 " + c.status + "\r\nLocation: " + c.location + "\r\nContent-Length: 0\r\n\r\n");
         });
-        EXPECT_EQ(post(origin, R"(data={"f":1,"psw":"c2VjcmV0"})"), QByteArray()) << c.name;
+        EXPECT_EQ(KindOf(post(origin, R"(data={"f":1,"psw":"c2VjcmV0"})")), TransportError::Kind::RedirectRefused)
+            << c.name;
         EXPECT_EQ(origin.requests().size(), 1) << c.name;
         EXPECT_TRUE(elsewhere.requests().isEmpty()) << c.name;
     }
@@ -335,7 +404,7 @@ TEST_P(RedirectWithinTheSameHost, IsFollowed)
         const QByteArray location = c.absolute ? server.url("/moved") : QByteArray("/moved");
         out.send("HTTP/1.0 " + c.status + "\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n");
     });
-    EXPECT_EQ(post(server), R"({"zt":0})");
+    EXPECT_EQ(post(server), TransportResult(R"({"zt":0})"));
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[1].path, "/moved");
@@ -359,8 +428,12 @@ TEST(PostForm, FollowsFifteenRedirectsButNotSixteen)
             out.send("HTTP/1.0 302 Found\r\nLocation: /r/" + QByteArray::number(hop + 1) +
                      "\r\nContent-Length: 0\r\n\r\n");
         });
-        const QByteArray reply = PostForm(QString::fromLatin1(server.url("/r/0")), {"data={}"});
-        EXPECT_EQ(reply, chain == 15 ? QByteArray(R"({"zt":0})") : QByteArray()) << chain;
+        const TransportResult reply = PostForm(QString::fromLatin1(server.url("/r/0")), {"data={}"});
+        if (chain == 15) {
+            EXPECT_EQ(reply, TransportResult(R"({"zt":0})"));
+        } else {
+            EXPECT_EQ(KindOf(reply), TransportError::Kind::RedirectRefused);
+        }
         EXPECT_EQ(server.requests().size(), 16) << chain;
     }
 }
@@ -377,10 +450,10 @@ TEST(HttpTransport, ReachesEachEndpointAtTheAddressOfTheEnvironment)
     orvandel::test::ScopedEnv gateway("ORVANDEL_GATEWAY_URL", "http://127.0.0.1:" + port + "/message/sendmessage");
 
     HttpTransport transport;
-    EXPECT_EQ(transport.post(RequestEnvelope(RequestCode::DailyRanking, "13800138000")), "reply to /QH");
-    EXPECT_EQ(transport.postToGateway(R"({"touser":"13800138000"})"),
+    EXPECT_EQ(transport.post(RequestEnvelope(RequestCode::DailyRanking, "13800138000")).body(), "reply to /QH");
+    EXPECT_EQ(transport.postToGateway(R"({"touser":"13800138000"})").body(),
               "reply to /message/sendmessage?access_token=qvd&cid=2");
-    EXPECT_EQ(transport.downloadGroupPicture(), "reply to /down/wx.jpg");
+    EXPECT_EQ(transport.downloadGroupPicture().body(), "reply to /down/wx.jpg");
 
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 3);
@@ -440,7 +513,7 @@ TEST(HttpTransport, DestroyedWhileARequestWaitsBreaksItOffWithoutCallingTheHandl
     bool handled = false;
     auto transport = std::make_unique<HttpTransport>();
     transport->post(RequestEnvelope(RequestCode::DailyRanking, "13800138000"), &receiver,
-                    [&handled](const QByteArray&) { handled = true; });
+                    [&handled](const TransportResult&) { handled = true; });
     // The request is under way once its connection is taken; it then waits for a reply forever.
     pollfd waiting{listenFd, POLLIN, 0};
     ASSERT_EQ(::poll(&waiting, 1, 30'000), 1);
@@ -456,5 +529,187 @@ TEST(HttpTransport, DestroyedWhileARequestWaitsBreaksItOffWithoutCallingTheHandl
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(handled);
     ::close(connection);
+    ::close(listenFd);
+}
+
+namespace {
+
+// The service's address pointed at `server` for as long as it lives.
+class ServiceAt {
+public:
+    explicit ServiceAt(const ScriptedHttpServer& server)
+        : host_("ORVANDEL_SERVICE_HOST", "127.0.0.1"),
+          servicePort_("ORVANDEL_SERVICE_PORT", QByteArray::number(server.port())),
+          picturePort_("ORVANDEL_PICTURE_PORT", QByteArray::number(server.port()))
+    {
+    }
+
+private:
+    orvandel::test::ScopedEnv host_;
+    orvandel::test::ScopedEnv servicePort_;
+    orvandel::test::ScopedEnv picturePort_;
+};
+
+// Lets the replies come back through the event loop until `done` holds.
+bool RepliesUntil(const std::function<bool()>& done)
+{
+    return orvandel::test::WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return done();
+    });
+}
+
+HttpTransportLimits QuickTransportLimits(int maxThreads)
+{
+    HttpTransportLimits limits;
+    limits.post = QuickLimits();
+    limits.download.connect = limits.post.connect;
+    limits.download.stall = limits.post.stall;
+    limits.maxThreads = maxThreads;
+    return limits;
+}
+
+} // namespace
+
+TEST(HttpTransport, RequestsPastTheThreadBoundWaitTheirTurnAndAreAllAnswered)
+{
+    ScriptedHttpServer server([](const auto& request, auto& out) {
+        out.stall(50);
+        out.send(ScriptedHttpServer::reply(200, "reply to " + request.path));
+    });
+    const ServiceAt service(server);
+    HttpTransport transport(QuickTransportLimits(2));
+    QObject receiver;
+    constexpr int kRequests = 7;
+    QList<TransportResult> answers;
+    for (int i = 0; i < kRequests; ++i)
+        transport.post(RequestEnvelope(RequestCode::DailyRanking, "13800138000"), &receiver,
+                       [&answers](const TransportResult& result) { answers << result; });
+    ASSERT_TRUE(RepliesUntil([&] { return answers.size() == kRequests; }));
+    for (const TransportResult& answer : answers)
+        EXPECT_EQ(answer, TransportResult("reply to /QH"));
+    EXPECT_EQ(server.requests().size(), kRequests);
+}
+
+TEST(HttpTransport, AWaitingRequestWhoseReceiverWentIsNeverSent)
+{
+    ScriptedHttpServer server([](const auto& request, auto& out) {
+        out.stall(100);
+        out.send(ScriptedHttpServer::reply(200, "reply to " + request.path));
+    });
+    const ServiceAt service(server);
+    HttpTransport transport(QuickTransportLimits(1));
+    const RequestEnvelope envelope(RequestCode::DailyRanking, "13800138000");
+    QObject first;
+    QObject third;
+    int answered = 0;
+    const auto count = [&answered](const TransportResult& result) {
+        EXPECT_TRUE(result.ok());
+        ++answered;
+    };
+    orvandel::test::LogCapture log;
+    transport.post(envelope, &first, count);
+    {
+        // Waits behind the first request, which holds the only thread for 100 ms.
+        QObject gone;
+        transport.post(envelope, &gone, [](const TransportResult&) { ADD_FAILURE() << "a reply for a receiver gone"; });
+    }
+    transport.post(envelope, &third, count);
+    ASSERT_TRUE(RepliesUntil([&] { return answered == 2; }));
+    EXPECT_EQ(server.requests().size(), 2);
+    // Not even begun: no connection tried, so nothing in the log but the two requests answered.
+    EXPECT_EQ(log.linesWith("request f=").size(), 2) << log.lines().join('\n').toStdString();
+}
+
+TEST(HttpTransport, RequestsRunUnderTheLimitsItWasGiven)
+{
+    ScriptedHttpServer server([](const auto&, auto& out) { out.stall(30'000); });
+    const ServiceAt service(server);
+    HttpTransport transport(QuickTransportLimits(1));
+    EXPECT_EQ(KindOf(transport.post(RequestEnvelope(RequestCode::DailyRanking, "13800138000"))),
+              TransportError::Kind::Stalled);
+    EXPECT_EQ(KindOf(transport.downloadGroupPicture()), TransportError::Kind::Stalled);
+}
+
+TEST(HttpGet, EachFailureEndsInItsTypedError)
+{
+    HttpGetLimits limits;
+    limits.connect = std::chrono::milliseconds(300);
+    limits.stall = std::chrono::milliseconds(300);
+    limits.maxBytes = 1000;
+    struct Case {
+        const char* name;
+        ScriptedHttpServer::Handler handler;
+        TransportError::Kind kind;
+        int httpStatus = 0;
+    } cases[] = {
+        {"404", [](const auto&, auto& out) { out.send(ScriptedHttpServer::reply(404, "no")); },
+         TransportError::Kind::HttpStatus, 404},
+        {"past the cap",
+         [](const auto&, auto& out) { out.send(ScriptedHttpServer::reply(200, QByteArray(1001, 'a'))); },
+         TransportError::Kind::TooLarge},
+        {"never answered", [](const auto&, auto& out) { out.stall(30'000); }, TransportError::Kind::Stalled},
+        {"closed without reply", [](const auto&, auto&) {}, TransportError::Kind::Broken},
+    };
+    for (const Case& c : cases) {
+        ScriptedHttpServer server(c.handler);
+        orvandel::test::LogCapture log;
+        const TransportResult result = HttpGet(QString::fromLatin1(server.url("/down/wx.jpg")), limits);
+        ASSERT_NE(result.error(), nullptr) << c.name;
+        EXPECT_EQ(result.error()->kind, c.kind) << c.name;
+        EXPECT_EQ(result.error()->httpStatus, c.httpStatus) << c.name;
+        EXPECT_EQ(log.linesWith("warning orvandel.protocol: download from 127.0.0.1:")
+                      .filter(" ms: " + result.error()->describe())
+                      .size(),
+                  1)
+            << c.name << "\n" << log.lines().join('\n').toStdString();
+    }
+    const orvandel::test::HeldPort closed(orvandel::test::HeldPort::Kind::Tcp);
+    EXPECT_EQ(KindOf(HttpGet(QString("http://127.0.0.1:%1/down/wx.jpg").arg(closed.number()), limits)),
+              TransportError::Kind::ConnectFailed);
+}
+
+TEST(HttpTransport, RunsNoMoreRequestsAtOnceThanItsThreadBound)
+{
+    const int listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listenFd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listenFd, 16), 0);
+    ASSERT_EQ(::getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    orvandel::test::ScopedEnv host("ORVANDEL_SERVICE_HOST", "127.0.0.1");
+    orvandel::test::ScopedEnv servicePort("ORVANDEL_SERVICE_PORT", QByteArray::number(ntohs(addr.sin_port)));
+
+    // Requests to a server that takes each connection and never answers: each holds its thread
+    // until the transport goes.
+    HttpTransportLimits limits;
+    limits.post.stall = std::chrono::seconds(30);
+    limits.post.deadline = std::chrono::seconds(60);
+    limits.maxThreads = 2;
+    QObject receiver;
+    std::vector<int> connections;
+    {
+        HttpTransport transport(limits);
+        for (int i = 0; i < 5; ++i)
+            transport.post(RequestEnvelope(RequestCode::DailyRanking, "13800138000"), &receiver,
+                           [](const TransportResult&) { ADD_FAILURE() << "a reply from a server that never answers"; });
+        const auto acceptWithin = [&](int milliseconds) {
+            pollfd waiting{listenFd, POLLIN, 0};
+            if (::poll(&waiting, 1, milliseconds) != 1)
+                return false;
+            connections.push_back(::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC));
+            return true;
+        };
+        EXPECT_TRUE(acceptWithin(30'000));
+        EXPECT_TRUE(acceptWithin(30'000));
+        // The other three wait for a thread: no third connection comes.
+        EXPECT_FALSE(acceptWithin(500));
+    }
+    QCoreApplication::sendPostedEvents();
+    for (const int fd : connections)
+        ::close(fd);
     ::close(listenFd);
 }

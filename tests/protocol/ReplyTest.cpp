@@ -77,6 +77,42 @@ TEST(Reply, Classification)
     }
 }
 
+TEST(Reply, WhatARequestHandedBack)
+{
+    const TransportError refused{TransportError::Kind::ConnectFailed, 0, "connect failed"};
+    const TransportError status{TransportError::Kind::HttpStatus, 500, {}};
+    struct Case {
+        const char* name;
+        TransportResult result;
+        ReplyKind kind;
+        QString problem;
+        std::optional<TransportError> transportError;
+    } cases[] = {
+        {"failed request", refused, ReplyKind::NoReply, "connect failed", refused},
+        {"error status", status, ReplyKind::NoReply, "status 500", status},
+        {"empty body on success", QByteArray(), ReplyKind::NoReply, "an empty body on a success status", {}},
+        {"reply", QByteArray(R"({"zt":5})"), ReplyKind::Status, {}, {}},
+        {"not JSON", QByteArray("<html>"), ReplyKind::Malformed, "illegal value", {}},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = ClassifyReply(c.result);
+        EXPECT_EQ(reply.kind, c.kind) << c.name;
+        EXPECT_EQ(reply.problem, c.problem) << c.name;
+        EXPECT_EQ(reply.transportError, c.transportError) << c.name;
+    }
+    EXPECT_EQ(ClassifyReply(TransportResult(QByteArray(R"({"zt":5})"))).status, 5);
+}
+
+TEST(TransportError, DescribesItselfByItsParticularsOrItsKind)
+{
+    using Kind = TransportError::Kind;
+    EXPECT_EQ((TransportError{Kind::HttpStatus, 404, {}}).describe(), "status 404");
+    EXPECT_EQ((TransportError{Kind::Stalled, 0, "stall limit: no byte for 4 s"}).describe(),
+              "stall limit: no byte for 4 s");
+    EXPECT_EQ((TransportError{Kind::ConnectFailed, 0, {}}).describe(), "connect failed");
+    EXPECT_EQ((TransportError{Kind::Abandoned, 0, {}}).describe(), "abandoned");
+}
+
 TEST(Reply, MembersPassThroughGbk)
 {
     const Reply reply = ClassifyReply(QString(R"({"pname":"纯碱😀","s":"a/b=c"})").toUtf8());

@@ -31,6 +31,12 @@ namespace {
 const QString kDemo = QLatin1String(service::kDemoAccount);
 const QString kDemoPassword = QLatin1String(service::kDemoPassword);
 
+// The gateway refuses a message with an error status, which the client reads as no reply.
+bool IsRefusal(const protocol::TransportResult& result)
+{
+    return result.error() && result.error()->kind == protocol::TransportError::Kind::HttpStatus;
+}
+
 } // namespace
 
 namespace {
@@ -456,9 +462,9 @@ TEST(ServiceProtocol, MessageGatewayChecksTheRequestAndPrintsTheCode)
     const QString check = protocol::GatewayCheck(number, QStringLiteral("qvd"));
     EXPECT_EQ(check, protocol::Md5Hex(QStringLiteral("351234567qvd")).right(4));
 
-    const QByteArray good =
+    const protocol::TransportResult good =
         protocol::PostForm(running.gatewayUrl() + "?access_token=qvd&cid=2", {body(check)});
-    EXPECT_FALSE(good.isEmpty());
+    EXPECT_TRUE(good.ok() && !good.body().isEmpty());
     EXPECT_TRUE(running.consoleLines().join('\n').contains("604213"));
 
     struct Case
@@ -479,7 +485,7 @@ TEST(ServiceProtocol, MessageGatewayChecksTheRequestAndPrintsTheCode)
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(protocol::PostForm(running.gatewayUrl() + c.query, {c.body}).isEmpty());
+        EXPECT_TRUE(IsRefusal(protocol::PostForm(running.gatewayUrl() + c.query, {c.body})));
     }
     EXPECT_EQ(running.consoleLines().size(), 1);
 }
@@ -494,8 +500,8 @@ TEST(ServiceProtocol, MessageGatewayWithAConfiguredTokenAcceptsOnlyIt)
                 .arg(number, protocol::GatewayCheck(number, token));
         return protocol::PostForm(running.gatewayUrl() + "?access_token=" + token + "&cid=2", {body});
     };
-    EXPECT_FALSE(post(QStringLiteral("xyz")).isEmpty());
-    EXPECT_TRUE(post(QStringLiteral("qvd")).isEmpty());
+    EXPECT_TRUE(post(QStringLiteral("xyz")).ok());
+    EXPECT_TRUE(IsRefusal(post(QStringLiteral("qvd"))));
 }
 
 TEST(ServiceProtocol, MessageGatewayPrintsOnlyCodesOfDigits)

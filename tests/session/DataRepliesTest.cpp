@@ -2,6 +2,7 @@
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "testing/FakeTransport.h"
+#include "testing/LogCapture.h"
 #include "testing/MessageRecorder.h"
 #include "testing/TestEnvironment.h"
 
@@ -70,6 +71,43 @@ TEST(DataReplies, OutcomesNoticesAndRevocations)
         EXPECT_EQ(notice, c.notice) << c.reply;
         EXPECT_EQ(RevocationTexts(revoked), c.revocations) << c.reply;
         EXPECT_EQ(fixture.session.isAccountRevoked(), !c.revocations.isEmpty()) << c.reply;
+    }
+}
+
+TEST(DataReplies, EveryFailedRequestIsTheSameNetworkFailureToTheUserAndItsOwnToTheLog)
+{
+    using Kind = protocol::TransportError::Kind;
+    const struct Case {
+        protocol::TransportResult result;
+        QString logged;
+    } cases[] = {
+        {protocol::TransportError{Kind::ConnectFailed, 0, "connect failed"}, "connect failed"},
+        {protocol::TransportError{Kind::TimedOut, 0, "deadline passed: 20 s for the whole request"},
+         "deadline passed: 20 s for the whole request"},
+        {protocol::TransportError{Kind::Stalled, 0, "stall limit: no byte for 4 s"}, "stall limit: no byte for 4 s"},
+        {protocol::TransportError{Kind::TooLarge, 0, "size cap: a reply over 4194304 bytes"},
+         "size cap: a reply over 4194304 bytes"},
+        {protocol::TransportError{Kind::HttpStatus, 502, {}}, "status 502"},
+        {protocol::TransportError{Kind::RedirectRefused, 0, "too many redirects"}, "too many redirects"},
+        {protocol::TransportError{Kind::Broken, 0, {}}, "broken off"},
+        // The service answered, but with nothing: as good as no reply, though the log tells them apart.
+        {QByteArray(), "an empty body on a success status"},
+    };
+    for (const Case& c : cases) {
+        for (const bool quiet : {false, true}) {
+            SessionFixture fixture;
+            DataReplyOptions options;
+            options.quiet = quiet;
+            std::optional<Notice> notice;
+            test::LogCapture log;
+            EXPECT_EQ(ReadDataReply(ClassifyReply(c.result), fixture.session, options, &notice),
+                      ReplyOutcome::NetworkFailure)
+                << c.logged.toStdString();
+            EXPECT_EQ(notice, quiet ? std::nullopt : std::optional(Notice{Notice::Kind::Error, "网络可能异常"}))
+                << c.logged.toStdString();
+            EXPECT_EQ(log.linesWith("a data request got no reply (" + c.logged + ")").size(), 1)
+                << log.lines().join('\n').toStdString();
+        }
     }
 }
 

@@ -13,8 +13,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
-#include <limits>
 #include <memory>
 #include <optional>
 
@@ -53,8 +53,8 @@ size_t appendBody(char* data, size_t size, size_t count, void* userdata)
 
 // curl's low-speed check averages over a sliding window, so a reply that stops after a first
 // burst of bytes can hang on for several seconds more. This watchdog holds each read to the
-// limit itself: once connected, 4000 ms without a byte moving in either direction ends it. The
-// same callback breaks off a request whose answer nobody wants any more.
+// limit itself: once connected, the stall limit without a byte moving in either direction ends
+// it. The same callback breaks off a request whose answer nobody wants any more.
 struct StallWatch {
     using Clock = std::chrono::steady_clock;
     CURL* handle = nullptr;
@@ -162,15 +162,9 @@ const char* redirectTarget(CURL* h, long status)
     return target;
 }
 
-// A reply body, or why there is none, in words for the log.
-struct Outcome {
-    QByteArray body;
-    QString failure; // empty: the body is the reply
-};
-
-Outcome failed(QString why)
+TransportError failure(TransportError::Kind kind, QString detail = {})
 {
-    return {{}, std::move(why)};
+    return {kind, 0, std::move(detail)};
 }
 
 // The bounds a transfer ran under, to name the one that ended it.
@@ -188,35 +182,49 @@ QString secondsText(std::chrono::milliseconds duration)
 
 // Why curl gave up on a transfer, told apart the way a user's complaint needs: no connection,
 // or which bound ended it (the stall limit, the deadline or the size cap).
-QString transferFailure(CURL* h, CURLcode code, const TransferBounds& bounds)
+TransportError transferFailure(CURL* h, CURLcode code, const TransferBounds& bounds)
 {
+    using Kind = TransportError::Kind;
     curl_off_t connectTime = 0;
     curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
-        return QStringLiteral("host name not found");
+        return failure(Kind::ConnectFailed, QStringLiteral("host name not found"));
     case CURLE_COULDNT_CONNECT:
-        return QStringLiteral("connect failed");
+        return failure(Kind::ConnectFailed, QStringLiteral("connect failed"));
     case CURLE_OPERATION_TIMEDOUT:
         // One code for three time-outs: the deadline's, the connect limit's and that of curl's
         // low-speed check, which holds a reply trickling under a byte a second to the stall limit.
         if (bounds.deadlinePassed)
-            return QStringLiteral("deadline passed: %1 s for the whole request").arg(secondsText(bounds.deadline));
+            return failure(Kind::TimedOut, QStringLiteral("deadline passed: %1 s for the whole request")
+                                               .arg(secondsText(bounds.deadline)));
         if (connectTime == 0)
-            return QStringLiteral("connect timed out");
-        return QStringLiteral("stall limit: under a byte a second for %1 s").arg(secondsText(bounds.stall));
+            return failure(Kind::ConnectFailed, QStringLiteral("connect timed out"));
+        return failure(Kind::Stalled,
+                       QStringLiteral("stall limit: under a byte a second for %1 s").arg(secondsText(bounds.stall)));
     case CURLE_ABORTED_BY_CALLBACK:
-        return QStringLiteral("stall limit: no byte for %1 s").arg(secondsText(bounds.stall));
+        return failure(Kind::Stalled, QStringLiteral("stall limit: no byte for %1 s").arg(secondsText(bounds.stall)));
     case CURLE_WRITE_ERROR:
     case CURLE_FILESIZE_EXCEEDED:
-        return QStringLiteral("size cap: a reply over %1 bytes").arg(bounds.maxBytes);
+        return failure(Kind::TooLarge, QStringLiteral("size cap: a reply over %1 bytes").arg(bounds.maxBytes));
     default:
-        return QString::fromLatin1(curl_easy_strerror(code));
+        return failure(Kind::Broken, QString::fromLatin1(curl_easy_strerror(code)));
     }
 }
 
-Outcome postForm(const QString& url, const QStringList& lines, const PostFormLimits& limits,
-                 const Abandoned& abandoned)
+TransportError abandonedFailure()
+{
+    return failure(TransportError::Kind::Abandoned);
+}
+
+// curl's low-speed check counts whole seconds; a shorter stall limit still gets one.
+long lowSpeedSeconds(std::chrono::milliseconds stall)
+{
+    return std::max<long>(1, static_cast<long>(std::chrono::ceil<std::chrono::seconds>(stall).count()));
+}
+
+TransportResult postForm(const QString& url, const QStringList& lines, const PostFormLimits& limits,
+                         const Abandoned& abandoned)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + limits.deadline;
@@ -226,7 +234,7 @@ Outcome postForm(const QString& url, const QStringList& lines, const PostFormLim
     reply.maxBytes = limits.maxBytes;
     Handle curl = newHandle(address, &reply);
     if (!curl)
-        return failed(QStringLiteral("no transfer handle"));
+        return failure(TransportError::Kind::Broken, QStringLiteral("no transfer handle"));
     std::unique_ptr<curl_slist, HeaderListDeleter> headers(
         curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
 
@@ -243,8 +251,7 @@ Outcome postForm(const QString& url, const QStringList& lines, const PostFormLim
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
     // A read that delivers nothing for the stall limit ends the request.
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
-                     static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(limits.stall).count()));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds(limits.stall));
     // A body announced past the cap is refused before it is read; one that is not announced is cut
     // off by appendBody once it passes the cap.
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
@@ -259,7 +266,7 @@ Outcome postForm(const QString& url, const QStringList& lines, const PostFormLim
         // holds the whole request, redirects included.
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
-            return failed(transferFailure(h, CURLE_OPERATION_TIMEDOUT, {limits.deadline, true, limits.stall, limits.maxBytes}));
+            return transferFailure(h, CURLE_OPERATION_TIMEDOUT, {limits.deadline, true, limits.stall, limits.maxBytes});
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
         StallWatch watch;
         watch.handle = h;
@@ -270,11 +277,11 @@ Outcome postForm(const QString& url, const QStringList& lines, const PostFormLim
 
         if (const CURLcode code = curl_easy_perform(h); code != CURLE_OK) {
             if (abandoned())
-                return failed(QStringLiteral("abandoned"));
+                return abandonedFailure();
             // curl's own time-out is the deadline's when the deadline has come (to within its
             // rounding to milliseconds).
             const bool deadlinePassed = Clock::now() >= deadline - std::chrono::milliseconds(50);
-            return failed(transferFailure(h, code, {limits.deadline, deadlinePassed, limits.stall, limits.maxBytes}));
+            return transferFailure(h, code, {limits.deadline, deadlinePassed, limits.stall, limits.maxBytes});
         }
         if (redirects == 0) {
             char* effective = nullptr;
@@ -284,15 +291,15 @@ Outcome postForm(const QString& url, const QStringList& lines, const PostFormLim
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         if (isSuccess(status))
-            return {reply.bytes, {}};
+            return reply.bytes;
 
         const char* target = redirectTarget(h, status);
         if (!target)
-            return failed(QStringLiteral("status %1").arg(status));
+            return TransportError{TransportError::Kind::HttpStatus, static_cast<int>(status), {}};
         if (redirects >= limits.maxRedirects)
-            return failed(QStringLiteral("too many redirects"));
+            return failure(TransportError::Kind::RedirectRefused, QStringLiteral("too many redirects"));
         if (!origin || webHostOf(target) != origin)
-            return failed(QStringLiteral("redirect to another host refused"));
+            return failure(TransportError::Kind::RedirectRefused, QStringLiteral("redirect to another host refused"));
         address = target;
         curl_easy_setopt(h, CURLOPT_URL, address.constData());
         // As curl does when it follows: these three ask again without the form; 307 and 308 re-post it.
@@ -310,99 +317,80 @@ QString hostAndPort(const QString& url)
     return QStringLiteral("%1:%2").arg(parsed.host()).arg(parsed.port(defaultPort));
 }
 
-// Posts and leaves one line in the log: what was asked (never the form, which may carry a
+// Leaves one line in the log for a request: what was asked (never the form, which may carry a
 // password), where, how long it took and what came of it.
-QByteArray postAndLog(const QString& what, const QString& url, const QStringList& lines,
-                      const PostFormLimits& limits = {}, const Abandoned& abandoned = neverAbandoned)
+void logOutcome(const QString& what, const QString& url, const QElapsedTimer& timer, const TransportResult& result)
+{
+    const qint64 ms = timer.elapsed();
+    const QString where = hostAndPort(url);
+    if (const TransportError* error = result.error())
+        qCWarning(lcProtocol).noquote() << what << where << "failed after" << ms << "ms:" << error->describe();
+    else
+        qCDebug(lcProtocol).noquote() << what << where << "answered in" << ms << "ms," << result.body().size() << "bytes";
+}
+
+TransportResult postAndLog(const QString& what, const QString& url, const QStringList& lines,
+                           const PostFormLimits& limits, const Abandoned& abandoned = neverAbandoned)
 {
     QElapsedTimer timer;
     timer.start();
-    const Outcome outcome = postForm(url, lines, limits, abandoned);
-    const qint64 ms = timer.elapsed();
-    if (outcome.failure.isEmpty())
-        qCDebug(lcProtocol).noquote() << what << "to" << hostAndPort(url) << "answered in" << ms << "ms,"
-                                      << outcome.body.size() << "bytes";
-    else
-        qCWarning(lcProtocol).noquote() << what << "to" << hostAndPort(url) << "failed after" << ms
-                                        << "ms:" << outcome.failure;
-    return outcome.body;
+    const TransportResult result = postForm(url, lines, limits, abandoned);
+    logOutcome(what + QStringLiteral(" to"), url, timer, result);
+    return result;
 }
 
-QByteArray httpGet(const QString& url, const HttpGetLimits& limits, const Abandoned& abandoned)
+TransportResult httpGet(const QString& url, const HttpGetLimits& limits, const Abandoned& abandoned)
 {
     const QByteArray address = url.toUtf8();
     Body body;
     body.maxBytes = limits.maxBytes;
     Handle curl = newHandle(address, &body);
     if (!curl)
-        return {};
+        return failure(TransportError::Kind::Broken, QStringLiteral("no transfer handle"));
     CURL* h = curl.get();
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds(limits.stall));
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
     StallWatch watch;
     watch.handle = h;
+    watch.limit = limits.stall;
     watch.abandoned = &abandoned;
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, watchStall);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    QElapsedTimer timer;
-    timer.start();
     const CURLcode code = curl_easy_perform(h);
+    if (code != CURLE_OK)
+        return abandoned() ? abandonedFailure()
+                           : transferFailure(h, code, {{}, false, limits.stall, limits.maxBytes});
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    const QString failure = code != CURLE_OK && abandoned() ? QStringLiteral("abandoned")
-                            : code != CURLE_OK
-                                ? transferFailure(h, code, {{}, false, std::chrono::seconds(limits.stallSeconds), limits.maxBytes})
-                            : !isSuccess(status) ? QStringLiteral("status %1").arg(status)
-                                                 : QString();
-    if (!failure.isEmpty()) {
-        qCWarning(lcProtocol).noquote() << "download from" << hostAndPort(url) << "failed after" << timer.elapsed()
-                                        << "ms:" << failure;
-        return {};
-    }
-    qCDebug(lcProtocol).noquote() << "download from" << hostAndPort(url) << "answered in" << timer.elapsed()
-                                  << "ms," << body.bytes.size() << "bytes";
+    if (!isSuccess(status))
+        return TransportError{TransportError::Kind::HttpStatus, static_cast<int>(status), {}};
     return body.bytes;
 }
 
-// A blocking transfer that asks `abandoned` whether its answer is still wanted.
-using Work = std::function<QByteArray(const Abandoned& abandoned)>;
-
-// The three requests of the transport, each made of what it needs from this thread (the
-// addresses come from the environment) and run wherever the returned work is called.
-Work envelopeWork(const RequestEnvelope& envelope)
+TransportResult getAndLog(const QString& url, const HttpGetLimits& limits, const Abandoned& abandoned = neverAbandoned)
 {
-    return [what = QStringLiteral("request f=%1").arg(static_cast<int>(envelope.code())),
-            url = platform::ServiceBaseUrl(), line = envelope.formLine()](const Abandoned& abandoned) {
-        return postAndLog(what, url, {line}, {}, abandoned);
-    };
+    QElapsedTimer timer;
+    timer.start();
+    const TransportResult result = httpGet(url, limits, abandoned);
+    logOutcome(QStringLiteral("download from"), url, timer, result);
+    return result;
 }
 
-Work gatewayWork(const QString& message)
-{
-    return [url = GatewayRequestUrl(platform::MessageGatewayUrl()), message](const Abandoned& abandoned) {
-        return postAndLog(QStringLiteral("verification message"), url, {message}, {}, abandoned);
-    };
-}
-
-Work pictureWork()
-{
-    return [url = GroupPictureUrl()](const Abandoned& abandoned) { return httpGet(url, {}, abandoned); };
-}
-
-// Where a reply comes back: an object of the receiver's thread that hands the body on, unless
+// Where a reply comes back: an object of the receiver's thread that hands the result on, unless
 // the receiver went meanwhile.
 class Delivery : public QObject {
 public:
     Delivery(QObject* parent, ReplyHandler done) : QObject(parent), done_(std::move(done)) {}
 
-    void deliver(const QByteArray& body)
+    void deliver(const TransportResult& result)
     {
         deleteLater();
         if (!abandoned->load())
-            done_(body);
+            done_(result);
     }
 
     const std::shared_ptr<std::atomic<bool>> abandoned = std::make_shared<std::atomic<bool>>(false);
@@ -413,28 +401,28 @@ private:
 
 } // namespace
 
-QByteArray PostForm(const QString& url, const QStringList& lines, const PostFormLimits& limits)
+TransportResult PostForm(const QString& url, const QStringList& lines, const PostFormLimits& limits)
 {
     return postAndLog(QStringLiteral("form post"), url, lines, limits);
 }
 
-QByteArray HttpGet(const QString& url, const HttpGetLimits& limits)
+TransportResult HttpGet(const QString& url, const HttpGetLimits& limits)
 {
-    return httpGet(url, limits, neverAbandoned);
+    return getAndLog(url, limits);
 }
 
-HttpTransport::HttpTransport()
-    : closing_(std::make_shared<std::atomic<bool>>(false)), deliveries_(std::make_unique<QObject>()),
+HttpTransport::HttpTransport(const HttpTransportLimits& limits)
+    : limits_(limits), closing_(std::make_shared<std::atomic<bool>>(false)), deliveries_(std::make_unique<QObject>()),
       workers_(std::make_unique<QThreadPool>())
 {
-    // A thread per request: a window runs one at a time, so the windows bound their number, and
-    // a slow request must never queue another window's behind it.
-    workers_->setMaxThreadCount(std::numeric_limits<int>::max());
+    workers_->setMaxThreadCount(std::max(1, limits.maxThreads));
 }
 
 HttpTransport::~HttpTransport()
 {
     closing_->store(true);
+    // The requests still waiting for a thread are never sent.
+    workers_->clear();
     workers_->waitForDone();
     // The deliveries that never came back go with deliveries_, their queued replies with them.
 }
@@ -445,11 +433,39 @@ void HttpTransport::runInBackground(QObject* receiver, ReplyHandler done, Work w
     const std::shared_ptr<std::atomic<bool>> abandoned = delivery->abandoned;
     QObject::connect(receiver, &QObject::destroyed, delivery, [abandoned] { abandoned->store(true); });
     workers_->start([delivery, abandoned, closing = closing_, work = std::move(work)] {
-        const QByteArray body = work([&] { return abandoned->load() || closing->load(); });
+        const auto unwanted = [&] { return abandoned->load() || closing->load(); };
+        // A request that waited for a thread while its receiver went is not sent at all.
+        const TransportResult result = unwanted() ? TransportResult(abandonedFailure()) : work(unwanted);
         // The delivery lives until its reply is handed on, or until the transport has waited for
         // this thread: posting to it here is safe.
-        QMetaObject::invokeMethod(delivery, [delivery, body] { delivery->deliver(body); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(delivery, [delivery, result] { delivery->deliver(result); }, Qt::QueuedConnection);
     });
+}
+
+// The three requests of the transport, each made of what it needs from this thread (the
+// addresses come from the environment) and run wherever the returned work is called.
+HttpTransport::Work HttpTransport::envelopeWork(const RequestEnvelope& envelope) const
+{
+    return [what = QStringLiteral("request f=%1").arg(static_cast<int>(envelope.code())),
+            url = platform::ServiceBaseUrl(), line = envelope.formLine(),
+            limits = limits_.post](const Abandoned& abandoned) {
+        return postAndLog(what, url, {line}, limits, abandoned);
+    };
+}
+
+HttpTransport::Work HttpTransport::gatewayWork(const QString& message) const
+{
+    return [url = GatewayRequestUrl(platform::MessageGatewayUrl()), message,
+            limits = limits_.post](const Abandoned& abandoned) {
+        return postAndLog(QStringLiteral("verification message"), url, {message}, limits, abandoned);
+    };
+}
+
+HttpTransport::Work HttpTransport::pictureWork() const
+{
+    return [url = GroupPictureUrl(), limits = limits_.download](const Abandoned& abandoned) {
+        return getAndLog(url, limits, abandoned);
+    };
 }
 
 void HttpTransport::post(const RequestEnvelope& envelope, QObject* receiver, ReplyHandler done)
@@ -467,17 +483,17 @@ void HttpTransport::downloadGroupPicture(QObject* receiver, ReplyHandler done)
     runInBackground(receiver, std::move(done), pictureWork());
 }
 
-QByteArray HttpTransport::post(const RequestEnvelope& envelope)
+TransportResult HttpTransport::post(const RequestEnvelope& envelope)
 {
     return envelopeWork(envelope)(neverAbandoned);
 }
 
-QByteArray HttpTransport::postToGateway(const QString& message)
+TransportResult HttpTransport::postToGateway(const QString& message)
 {
     return gatewayWork(message)(neverAbandoned);
 }
 
-QByteArray HttpTransport::downloadGroupPicture()
+TransportResult HttpTransport::downloadGroupPicture()
 {
     return pictureWork()(neverAbandoned);
 }

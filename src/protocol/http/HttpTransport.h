@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/Transport.h"
+#include "protocol/TransportResult.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,30 +29,40 @@ struct PostFormLimits {
 
 // One blocking HTTP/1.0 POST of the form lines, joined by "&" and encoded as GBK form lines,
 // to `url`, with a fresh connection every time. Follows redirects within the same host and
-// port, over http or https. Returns the reply body on a success status, or an empty body on any
-// failure (no connection, past a limit, non-success status, a redirect elsewhere or one too many).
-QByteArray PostForm(const QString& url, const QStringList& lines, const PostFormLimits& limits = {});
+// port, over http or https. Returns the reply body on a success status, or why there is none
+// (no connection, past a limit, non-success status, a redirect elsewhere or one too many).
+TransportResult PostForm(const QString& url, const QStringList& lines, const PostFormLimits& limits = {});
 
 // Bounds of a plain download: a server that accepts the connection and then sends nothing, or
 // sends without end, must not hold the program.
 struct HttpGetLimits {
-    qsizetype maxBytes = 8 * 1024 * 1024;
-    long connectSeconds = 10;
-    long stallSeconds = 10;
+    std::chrono::milliseconds connect{10'000}; // to establish the connection
+    std::chrono::milliseconds stall{10'000};   // without a byte moving, once connected
+    qsizetype maxBytes = 8 * 1024 * 1024;      // of the body
 };
 
-// One blocking HTTP GET: the body on a success status, empty on any failure or past a limit.
-QByteArray HttpGet(const QString& url, const HttpGetLimits& limits = {});
+// One blocking HTTP GET: the body on a success status, or why there is none.
+TransportResult HttpGet(const QString& url, const HttpGetLimits& limits = {});
+
+// The bounds of an HttpTransport: those of each kind of request, and how many run at once.
+struct HttpTransportLimits {
+    PostFormLimits post;     // the data service and the message gateway
+    HttpGetLimits download;  // the group picture
+    // Each window runs one request at a time and the program has few windows, so this is never
+    // reached in use; it keeps a flood of requests from spawning threads without end. Requests
+    // past it wait in turn, none is dropped.
+    int maxThreads = 16;
+};
 
 // The service's endpoints over HTTP with libcurl, at the addresses of the environment
 // (read on every call, so that a test or the demo may point the client elsewhere). Each request
-// runs the blocking transfer on a worker thread of its own and comes back through the event loop;
-// a request whose receiver is gone, or that is still running when the transport goes, is broken
-// off within about a second.
+// runs the blocking transfer on a worker thread and comes back through the event loop. A request
+// whose receiver is gone before it starts is dropped without being sent; one whose receiver goes,
+// or that is still running when the transport goes, is broken off within about a second.
 class HttpTransport : public Transport {
 public:
-    HttpTransport();
-    // Breaks off the requests still running and waits for their threads to end.
+    explicit HttpTransport(const HttpTransportLimits& limits = {});
+    // Drops the requests still waiting, breaks off those running and waits for their threads to end.
     ~HttpTransport() override;
     HttpTransport(const HttpTransport&) = delete;
     HttpTransport& operator=(const HttpTransport&) = delete;
@@ -62,17 +73,21 @@ public:
 
     // The same requests, waiting for the reply: for tests and benchmarks that talk to the service
     // without a window.
-    QByteArray post(const RequestEnvelope& envelope);
-    QByteArray postToGateway(const QString& message);
-    QByteArray downloadGroupPicture();
+    TransportResult post(const RequestEnvelope& envelope);
+    TransportResult postToGateway(const QString& message);
+    TransportResult downloadGroupPicture();
 
 private:
     // A blocking transfer that asks `abandoned` whether its answer is still wanted.
-    using Work = std::function<QByteArray(const std::function<bool()>& abandoned)>;
+    using Work = std::function<TransportResult(const std::function<bool()>& abandoned)>;
     void runInBackground(QObject* receiver, ReplyHandler done, Work work);
+    Work envelopeWork(const RequestEnvelope& envelope) const;
+    Work gatewayWork(const QString& message) const;
+    Work pictureWork() const;
 
+    HttpTransportLimits limits_;
     std::shared_ptr<std::atomic<bool>> closing_;
-    // Owns the objects through which replies come back to this thread, one per request running.
+    // Owns the objects through which replies come back to this thread, one per request sent.
     std::unique_ptr<QObject> deliveries_;
     std::unique_ptr<QThreadPool> workers_;
 };

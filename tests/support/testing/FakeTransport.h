@@ -14,13 +14,14 @@
 
 namespace orvandel::test {
 
-// The service as a window test scripts it: a reply body per request code (none: the request
-// fails, as with a lost connection), and a record of everything the client sent. Replies come
+// The service as a window test scripts it: a reply per request code (none: the request fails,
+// as with a lost connection), and a record of everything the client sent. Replies come
 // back from the event loop, in the order of the requests, as from a network; while the test
 // holds them they wait until it releases them, so that it can act while a request runs.
 class FakeTransport : public protocol::Transport {
 public:
-    void answer(protocol::RequestCode code, const QByteArray& body) { replies_[code] = body; }
+    void answer(protocol::RequestCode code, const protocol::TransportResult& reply) { replies_.insert(code, reply); }
+    void answer(protocol::RequestCode code, const QByteArray& body) { answer(code, protocol::TransportResult(body)); }
     void silence(protocol::RequestCode code) { replies_.remove(code); }
     // Called with every posted envelope when it is sent: a test acts "while the request runs".
     std::function<void(const protocol::RequestEnvelope&)> onPost;
@@ -51,7 +52,7 @@ public:
         envelopes.push_back(envelope);
         if (onPost)
             onPost(envelope);
-        send(replies_.value(envelope.code()), receiver, std::move(done));
+        send(replies_.value(envelope.code(), LostConnection()), receiver, std::move(done));
     }
     void postToGateway(const QString& message, QObject* receiver, protocol::ReplyHandler done) override
     {
@@ -74,20 +75,26 @@ public:
 
     QList<protocol::RequestEnvelope> envelopes;
     QStringList gatewayMessages;
-    QByteArray gatewayReply = R"({"errcode":0,"errmsg":"ok"})";
-    QByteArray picture;
+    protocol::TransportResult gatewayReply = QByteArray(R"({"errcode":0,"errmsg":"ok"})");
+    protocol::TransportResult picture = LostConnection();
     int pictureDownloads = 0;
+
+    // What a request gets when the network is gone.
+    static protocol::TransportResult LostConnection()
+    {
+        return protocol::TransportError{protocol::TransportError::Kind::ConnectFailed, 0, {}};
+    }
 
 private:
     struct Waiting {
-        QByteArray body;
+        protocol::TransportResult reply;
         QPointer<QObject> receiver;
         protocol::ReplyHandler done;
     };
 
-    void send(const QByteArray& body, QObject* receiver, protocol::ReplyHandler done)
+    void send(const protocol::TransportResult& reply, QObject* receiver, protocol::ReplyHandler done)
     {
-        waiting_.push_back({body, receiver, std::move(done)});
+        waiting_.push_back({reply, receiver, std::move(done)});
         QMetaObject::invokeMethod(
             &events_,
             [this] {
@@ -99,13 +106,13 @@ private:
 
     void deliverFirst()
     {
-        const Waiting reply = waiting_.takeFirst();
+        const Waiting waiting = waiting_.takeFirst();
         // A receiver that went meanwhile never hears of its reply, as with the real transport.
-        if (reply.receiver)
-            reply.done(reply.body);
+        if (waiting.receiver)
+            waiting.done(waiting.reply);
     }
 
-    QMap<protocol::RequestCode, QByteArray> replies_;
+    QMap<protocol::RequestCode, protocol::TransportResult> replies_;
     QList<Waiting> waiting_;
     bool holding_ = false;
     // Carries the deliveries through the event loop; those still queued go with the transport.
