@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!document.isObject())
         return 0;
     const QJsonObject reply = document.object();
-    for (const auto kind : {orvandel::engine::ChartKind::FifteenMinute, orvandel::engine::ChartKind::TwentyThreeDay}) {
+    for (const auto kind :
+         {orvandel::engine::ChartKind::FifteenMinute, orvandel::engine::ChartKind::TwentyThreeDay}) {
         for (const bool longShort : {true, false}) {
             const auto result = orvandel::engine::RunChart(
                 reply, kind,

@@ -3,9 +3,9 @@
 // of datagrams that arrived together.
 
 #include "alerts/AlertPopup.h"
-#include "protocol/SignalWire.h"
 #include "alerts/SignalAlerts.h"
 #include "platform/widgets/Tone.h"
+#include "protocol/SignalWire.h"
 #include "settings/AlertSettings.h"
 
 #include <QApplication>

@@ -304,8 +304,8 @@ struct HttpServer::Callbacks
     // rest of the request dropped until it ends, the linger time is up, or it is too much.
     static void refuseNow(HttpServer& server, MHD_Connection*, const char* version, Exchange* x, int status)
     {
-        qCInfo(lcHttp).noquote() << "refused with" << status << reasonOf(status) << "in the middle of a body to"
-                                 << DottedAddress(x->request.peerAddress);
+        qCInfo(lcHttp).noquote() << "refused with" << status << reasonOf(status)
+                                 << "in the middle of a body to" << DottedAddress(x->request.peerAddress);
         x->refused = true;
         if (!x->connection)
             return;
@@ -464,7 +464,8 @@ void HttpServer::watch()
             case Connection::State::Receiving:
                 // The library then sees the connection end and closes it.
                 if (now - c->since > kRequestTime) {
-                    qCInfo(lcHttp) << "a request took longer than" << kRequestTime.count() << "s: connection dropped";
+                    qCInfo(lcHttp) << "a request took longer than" << kRequestTime.count()
+                                   << "s: connection dropped";
                     ::shutdown(c->fd, SHUT_RDWR);
                 }
                 break;

@@ -3,7 +3,6 @@
 #include "protocol/TradingCalendar.h"
 #include "protocol/VarietyCatalogue.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -151,9 +150,9 @@ std::array<int, 4> splitCounts(double volume, double netShare, Random& r)
 double sessionVolumeFactor(int slot, bool night)
 {
     static constexpr std::array<double, kSlotCount> kProfile{
-        1.9,  1.4,  1.15, 1.0, 0.95, 0.9,  0.88, 0.92,          // 21:15 .. 23:00
-        1.6,  1.25, 1.05, 0.95, 0.9, 0.95, 0.9,  0.86, 0.86,    // 09:15 .. 11:30
-        1.05, 0.95, 0.95, 1.0, 1.12, 1.4};                       // 13:45 .. 15:00
+        1.9,  1.4,  1.15, 1.0,  0.95, 0.9,  0.88, 0.92,       // 21:15 .. 23:00
+        1.6,  1.25, 1.05, 0.95, 0.9,  0.95, 0.9,  0.86, 0.86, // 09:15 .. 11:30
+        1.05, 0.95, 0.95, 1.0,  1.12, 1.4};                   // 13:45 .. 15:00
     if (slot == protocol::kLastEveningSlot + 1 && !night)
         return 1.9;
     return kProfile[static_cast<size_t>(slot - 1)];
@@ -293,9 +292,9 @@ DayData MarketData::generate(int v, const QDate& date)
         // of its own, so what the flows of one slot show foretells little of the next. The pull
         // towards the target reaches the price whole, partly through the flows, so the day still
         // ends near it. A shock's strong move goes the way of its surge.
-        double move = shock ? 1.8 * slotMove * (0.9 * intent + 0.5 * r.normal())
-                            : slotMove * (kFlowWeight * intent + (1 - kFlowWeight) * pull +
-                                          kOwnNoise * r.normal());
+        double move =
+            shock ? 1.8 * slotMove * (0.9 * intent + 0.5 * r.normal())
+                  : slotMove * (kFlowWeight * intent + (1 - kFlowWeight) * pull + kOwnNoise * r.normal());
         double upWick = std::abs(r.normal()) * 0.35 * slotMove;
         double downWick = std::abs(r.normal()) * 0.35 * slotMove;
         if (needle) {

@@ -82,8 +82,8 @@ bool isCodeText(const QString& code)
 
 } // namespace
 
-RequestHandler::RequestHandler(AccountStore& accounts, const MarketReplies& replies, const ServiceClock& clock,
-                               HandlerSettings settings, Console console)
+RequestHandler::RequestHandler(AccountStore& accounts, const MarketReplies& replies,
+                               const ServiceClock& clock, HandlerSettings settings, Console console)
     : accounts_(accounts), replies_(replies), clock_(clock), settings_(std::move(settings)),
       console_(std::move(console))
 {

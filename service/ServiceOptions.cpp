@@ -85,13 +85,18 @@ const std::vector<OptionText>& optionTexts()
         {{"download-url"}, "URL", "where older clients download the current version"},
         {{"gateway-token"}, "TOKEN", "the only access token the message gateway accepts"},
         {{"freeze"}, "NUMBER", "mark an account as frozen (repeatable)"},
-        {{"demo-signals"}, "SECONDS",
+        {{"demo-signals"},
+         "SECONDS",
          "replay the latest recorded trading day's signals, one every SECONDS, to every client with a live "
          "heartbeat, at any hour"},
-        {{"reply-delay-ms"}, "N",
-         "answer every data-service request N milliseconds late, as a slow line would (0 to 60000; default 0)"},
-        {{"no-signals"}, nullptr,
-         "neither record nor push signals on the clock (requests 9 to 13 still record the dates they ask for)"},
+        {{"reply-delay-ms"},
+         "N",
+         "answer every data-service request N milliseconds late, as a slow line would (0 to 60000; default "
+         "0)"},
+        {{"no-signals"},
+         nullptr,
+         "neither record nor push signals on the clock (requests 9 to 13 still record the dates they ask "
+         "for)"},
         {{"h", "help"}, nullptr, "this text"},
     };
     return texts;
@@ -101,9 +106,10 @@ QCommandLineParser& describeOptions(QCommandLineParser& parser)
 {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const OptionText& text : optionTexts()) {
-        parser.addOption(text.valueName ? QCommandLineOption(text.names, QString::fromUtf8(text.description),
-                                                             QString::fromUtf8(text.valueName))
-                                        : QCommandLineOption(text.names, QString::fromUtf8(text.description)));
+        parser.addOption(text.valueName
+                             ? QCommandLineOption(text.names, QString::fromUtf8(text.description),
+                                                  QString::fromUtf8(text.valueName))
+                             : QCommandLineOption(text.names, QString::fromUtf8(text.description)));
     }
     return parser;
 }
@@ -132,7 +138,8 @@ ParsedOptions ParseServiceOptions(const QStringList& arguments)
         return parsed;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        parsed.error = QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().constFirst());
+        parsed.error =
+            QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().constFirst());
         return parsed;
     }
     o.help = parser.isSet(QStringLiteral("help"));
@@ -147,11 +154,17 @@ ParsedOptions ParseServiceOptions(const QStringList& arguments)
         if (!read(value))
             parsed.error = QStringLiteral("bad value for --%1: %2").arg(option, value);
     };
-    check("bind", [&](const QString& v) { o.bindAddress = v; return true; });
+    check("bind", [&](const QString& v) {
+        o.bindAddress = v;
+        return true;
+    });
     check("http-port", [&](const QString& v) { return readPort(v, &o.httpPort); });
     check("udp-port", [&](const QString& v) { return readPort(v, &o.udpPort); });
     check("picture-port", [&](const QString& v) { return readPort(v, &o.picturePort); });
-    check("db", [&](const QString& v) { o.databasePath = v; return !v.isEmpty(); });
+    check("db", [&](const QString& v) {
+        o.databasePath = v;
+        return !v.isEmpty();
+    });
     check("now", [&](const QString& v) {
         const QDateTime t = QDateTime::fromString(v, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (t.isValid())
@@ -164,12 +177,18 @@ ParsedOptions ParseServiceOptions(const QStringList& arguments)
         o.speedGiven = true;
         return ok && o.speed > 0 && o.speed <= 100000;
     });
-    check("min-version", [&](const QString& v) { o.minVersion = v; return IsVersionText(v); });
+    check("min-version", [&](const QString& v) {
+        o.minVersion = v;
+        return IsVersionText(v);
+    });
     check("download-url", [&](const QString& v) {
         o.downloadUrl = v;
         return v.startsWith(QLatin1String("http://")) || v.startsWith(QLatin1String("https://"));
     });
-    check("gateway-token", [&](const QString& v) { o.gatewayToken = v; return true; });
+    check("gateway-token", [&](const QString& v) {
+        o.gatewayToken = v;
+        return true;
+    });
     check("demo-signals", [&](const QString& v) {
         bool ok = false;
         o.demoSignalSeconds = v.toDouble(&ok);

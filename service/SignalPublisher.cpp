@@ -80,7 +80,8 @@ void SignalPublisher::stop()
 }
 
 std::vector<RecordedSignal> SignalPublisher::deriveFifteenMinute(int variety, const QDate& tradingDate,
-                                                         const QDateTime& now, int firstSlot, int lastSlot)
+                                                                 const QDateTime& now, int firstSlot,
+                                                                 int lastSlot)
 {
     std::vector<RecordedSignal> out;
     const engine::ChartAnalysis analysis = engine::AnalyseChart(
@@ -115,7 +116,8 @@ bool SignalPublisher::isRecorded(const QDate& tradingDate, int begun, bool dayEn
     return known->slotCount >= begun && (known->daily || !dayEnded);
 }
 
-std::vector<RecordedSignal> SignalPublisher::ensureRecorded(const QDate& tradingDate, const QDateTime& now, bool* ok)
+std::vector<RecordedSignal> SignalPublisher::ensureRecorded(const QDate& tradingDate, const QDateTime& now,
+                                                            bool* ok)
 {
     if (ok)
         *ok = true;
@@ -281,8 +283,8 @@ int SignalPublisher::push(const std::vector<RecordedSignal>& batch)
         datagrams.push_back(SignalDatagram(signal));
     const HeartbeatEndpoint::Sent sent = endpoint_->sendToAll(datagrams);
     pushed_ += sent.datagrams;
-    qCInfo(lcSignals) << "pushed" << batch.size() << "signal(s) to" << sent.clients << "client(s):" << sent.datagrams
-                      << "datagram(s)";
+    qCInfo(lcSignals) << "pushed" << batch.size() << "signal(s) to" << sent.clients
+                      << "client(s):" << sent.datagrams << "datagram(s)";
     return sent.clients;
 }
 

@@ -67,7 +67,8 @@ public:
     // Records the slots of the date that have begun at `now` (and its daily signals once it has
     // ended) that are not recorded yet; returns the signals it added, whether formed by `now` or
     // later in the slot under way. Safe from any thread.
-    std::vector<RecordedSignal> ensureRecorded(const QDate& tradingDate, const QDateTime& now, bool* ok = nullptr);
+    std::vector<RecordedSignal> ensureRecorded(const QDate& tradingDate, const QDateTime& now,
+                                               bool* ok = nullptr);
     // Dates waiting to be recorded, or being recorded, at this moment.
     std::size_t pendingRecordings() const;
     // Records the recent trading days up to `now`.
@@ -82,8 +83,8 @@ public:
 
     // The signals of one variety's slots `firstSlot`..`lastSlot` of a date, straight from the
     // analysis of the chart as it reads at `now` (slots that end later show none).
-    std::vector<RecordedSignal> deriveFifteenMinute(int variety, const QDate& tradingDate, const QDateTime& now,
-                                            int firstSlot, int lastSlot);
+    std::vector<RecordedSignal> deriveFifteenMinute(int variety, const QDate& tradingDate,
+                                                    const QDateTime& now, int firstSlot, int lastSlot);
     // The daily-level signals of a date, from the 23-day reply as of the date's end.
     std::vector<RecordedSignal> deriveDaily(int variety, const QDate& tradingDate);
 

@@ -165,7 +165,8 @@ SignalStore::Progress SignalStore::progress(const QDate& tradingDate)
     return {sqlite3_column_int(s.get(), 0), sqlite3_column_int(s.get(), 1) != 0};
 }
 
-bool SignalStore::record(const QDate& tradingDate, const std::vector<RecordedSignal>& batch, Progress progress)
+bool SignalStore::record(const QDate& tradingDate, const std::vector<RecordedSignal>& batch,
+                         Progress progress)
 {
     std::lock_guard lock(writerMutex_);
     sqlite3* const db = writer_;

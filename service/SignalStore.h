@@ -50,7 +50,8 @@ public:
 
     // The date's signals of one kind (every kind when `kind` is empty), oldest first; with
     // `through`, only those formed by then.
-    std::vector<RecordedSignal> ofDate(const QDate& tradingDate, std::optional<SignalKind> kind = std::nullopt,
+    std::vector<RecordedSignal> ofDate(const QDate& tradingDate,
+                                       std::optional<SignalKind> kind = std::nullopt,
                                        const QDateTime& through = {});
     // The `count` most recent signals of a kind formed by `through`, newest first.
     std::vector<RecordedSignal> latest(SignalKind kind, int count, const QDateTime& through);

@@ -41,7 +41,7 @@ protocol::SignalRecord RecordedSignal::mergedRecord() const
 }
 
 std::vector<RecordedSignal> SignalsOfSlot(const engine::ChartAnalysis& analysis, int variety,
-                                  const QDate& tradingDate, int slot)
+                                          const QDate& tradingDate, int slot)
 {
     std::vector<RecordedSignal> out;
     if (slot < 1 || slot > engine::kSlotCount || !analysis.complete())

@@ -47,7 +47,7 @@ engine::AnalysisSettings SignalAnalysisSettings();
 // The signals that slot `slot` of an analysed chart shows: its 多/空 marks, needles, breakouts and
 // turning points. The chart's kind decides the level.
 std::vector<RecordedSignal> SignalsOfSlot(const engine::ChartAnalysis& analysis, int variety,
-                                  const QDate& tradingDate, int slot);
+                                          const QDate& tradingDate, int slot);
 
 // The datagram pushed to clients: {"pcode":…,"s":…,"dv":…,"time":"HH:mm"}, ASCII JSON. The time is
 // the hour and minute at which the signal formed, inside its slot, which the client's trading-date

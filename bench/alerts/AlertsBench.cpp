@@ -6,8 +6,8 @@
 #include "features/SignalChannel.h"
 #include "platform/widgets/Fonts.h"
 #include "settings/AlertSettings.h"
-#include "testing/ToneRecorder.h"
 #include "testing/TestEnvironment.h"
+#include "testing/ToneRecorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -53,7 +53,11 @@ void DatagramToPopUp(benchmark::State& state)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
-BENCHMARK(DatagramToPopUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(5)
+BENCHMARK(DatagramToPopUp)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // A flood of a thousand valid datagrams arriving together: what the window is busy with.

@@ -39,12 +39,12 @@ void ShowAndEnd(features::SignalFeed& feed, alerts::SignalAlerts& alerts, int co
     for (int i = 0; i < count; i += 4) {
         for (int k = 0; k < 4; ++k) {
             feed.handle(QStringLiteral(R"({"pcode":"%1","s":%2,"dv":%3,"time":"%4:%5"})")
-                              .arg(QLatin1String(codes[k]))
-                              .arg((i + k) % 2)
-                              .arg((i + k) % 3 == 0 ? 80 : -1)
-                              .arg(9 + (i / 60) % 6, 2, 10, QLatin1Char('0'))
-                              .arg(i % 60, 2, 10, QLatin1Char('0'))
-                              .toUtf8());
+                            .arg(QLatin1String(codes[k]))
+                            .arg((i + k) % 2)
+                            .arg((i + k) % 3 == 0 ? 80 : -1)
+                            .arg(9 + (i / 60) % 6, 2, 10, QLatin1Char('0'))
+                            .arg(i % 60, 2, 10, QLatin1Char('0'))
+                            .toUtf8());
         }
         QCoreApplication::processEvents();
         int n = 0;
@@ -72,7 +72,8 @@ int main(int argc, char** argv)
     settings::AlertSettings settings;
     int viewed = 0;
     features::SignalFeed feed(settings);
-    alerts::SignalAlerts alerts(feed, [&viewed](const QString&, const QString&, const QString&) { ++viewed; });
+    alerts::SignalAlerts alerts(feed,
+                                [&viewed](const QString&, const QString&, const QString&) { ++viewed; });
 
     ShowAndEnd(feed, alerts, 1000); // warm-up: fonts, styles, allocator pools
     const double warm = ResidentMegabytes();

@@ -32,7 +32,8 @@ const QString kVarietyCode = QStringLiteral("qh_chunjian");
 
 // Built once for all benchmarks; the session keeps references to the transport and the
 // settings, so every part lives on the heap and stays where it is.
-struct Environment {
+struct Environment
+{
     QTemporaryDir dir;
     std::unique_ptr<service::DataService> service;
     std::unique_ptr<test::FakeClock> clock;
@@ -47,9 +48,9 @@ Environment& environment()
     static const std::unique_ptr<Environment> env = [] {
         auto e = std::make_unique<Environment>();
         const service::ParsedOptions parsed = service::ParseServiceOptions(
-            {QStringLiteral("--http-port"), QStringLiteral("0"), QStringLiteral("--udp-port"), QStringLiteral("0"),
-             QStringLiteral("--picture-port"), QStringLiteral("0"), QStringLiteral("--db"),
-             e->dir.filePath(QStringLiteral("bench.sqlite")), QStringLiteral("--now"),
+            {QStringLiteral("--http-port"), QStringLiteral("0"), QStringLiteral("--udp-port"),
+             QStringLiteral("0"), QStringLiteral("--picture-port"), QStringLiteral("0"),
+             QStringLiteral("--db"), e->dir.filePath(QStringLiteral("bench.sqlite")), QStringLiteral("--now"),
              kNow.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
         e->service = std::make_unique<service::DataService>(parsed.options, [](const QString&) {});
         QString error;
@@ -64,8 +65,9 @@ Environment& environment()
         e->alerts = std::make_unique<settings::AlertSettings>();
         e->session = std::make_unique<session::Session>(*e->transport, *e->alerts);
         const QString account = QString::fromLatin1(service::kDemoAccount);
-        const protocol::Reply login = protocol::ClassifyReply(e->transport->post(protocol::LoginRequest(
-            account, QString::fromLatin1(service::kDemoPassword), QStringLiteral("1.8.1"), protocol::DeviceId())));
+        const protocol::Reply login = protocol::ClassifyReply(
+            e->transport->post(protocol::LoginRequest(account, QString::fromLatin1(service::kDemoPassword),
+                                                      QStringLiteral("1.8.1"), protocol::DeviceId())));
         if (!login.succeeded())
             qFatal("the demo account could not log in: %s", qPrintable(login.problem));
         e->session->setPhone(account);
@@ -82,8 +84,8 @@ protocol::RequestEnvelope dayChartEnvelope()
 
 protocol::RequestEnvelope fifteenMinuteEnvelope()
 {
-    return protocol::FifteenMinuteChartRequest(environment().session->account().phone, kVarietyCode, kNow.date(),
-                                               kNow, protocol::DeviceId());
+    return protocol::FifteenMinuteChartRequest(environment().session->account().phone, kVarietyCode,
+                                               kNow.date(), kNow, protocol::DeviceId());
 }
 
 void BM_FullQuery(benchmark::State& state)

@@ -7,6 +7,7 @@
 //   chart_wait_latency [rounds, default 4] [reply delay in ms, default 1000]
 //
 // Exits with 1 when a window showed a message or the service did not start, 2 on a usage error.
+#include "LoopbackService.h"
 #include "chart/ChartWindow.h"
 #include "chart/ChartWindowOpener.h"
 #include "platform/widgets/Fonts.h"
@@ -14,7 +15,6 @@
 #include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/http/HttpTransport.h"
-#include "LoopbackService.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "testing/FakeClock.h"
@@ -35,7 +35,8 @@ using namespace orvandel;
 namespace {
 
 const QDateTime kNow(QDate(2026, 12, 10), QTime(16, 0));
-const char* const kVarieties[][2] = {{"铁矿石", "qh_tiekuangshi"}, {"螺纹钢", "qh_luowengang"}, {"纯碱", "qh_chunjian"}};
+const char* const kVarieties[][2] = {
+    {"铁矿石", "qh_tiekuangshi"}, {"螺纹钢", "qh_luowengang"}, {"纯碱", "qh_chunjian"}};
 
 double percentile(std::vector<qint64> sorted, double share)
 {
@@ -69,8 +70,9 @@ int main(int argc, char** argv)
     settings::AlertSettings alerts;
     session::Session session(transport, alerts);
     const QString account = QString::fromLatin1(service::kDemoAccount);
-    const protocol::Reply login = protocol::ClassifyReply(transport.post(protocol::LoginRequest(
-        account, QString::fromLatin1(service::kDemoPassword), QStringLiteral("1.8.1"), protocol::DeviceId())));
+    const protocol::Reply login = protocol::ClassifyReply(
+        transport.post(protocol::LoginRequest(account, QString::fromLatin1(service::kDemoPassword),
+                                              QStringLiteral("1.8.1"), protocol::DeviceId())));
     if (!login.succeeded()) {
         std::fprintf(stderr, "the demo account could not log in: %s\n", qPrintable(login.problem));
         return 1;
@@ -125,13 +127,15 @@ int main(int argc, char** argv)
     service.stop();
 
     std::sort(lateness.begin(), lateness.end());
-    std::printf("%d rounds of three chart queries, each request answered %d ms late: %.1f s of waiting\n", rounds,
-                delayMs, static_cast<double>(waitedMs) / 1000.0);
+    std::printf("%d rounds of three chart queries, each request answered %d ms late: %.1f s of waiting\n",
+                rounds, delayMs, static_cast<double>(waitedMs) / 1000.0);
     std::printf("turns of a 10 ms timer while a window waited: %zu\n", lateness.size());
     std::printf("lateness of a turn: median %.0f ms, 99th percentile %.0f ms, worst %.0f ms\n",
-                percentile(lateness, 0.5), percentile(lateness, 0.99), lateness.empty() ? 0.0 : double(lateness.back()));
+                percentile(lateness, 0.5), percentile(lateness, 0.99),
+                lateness.empty() ? 0.0 : double(lateness.back()));
     if (!messages.entries.isEmpty()) {
-        std::fprintf(stderr, "a window showed a message: %s\n", qPrintable(messages.texts().join(QLatin1Char(','))));
+        std::fprintf(stderr, "a window showed a message: %s\n",
+                     qPrintable(messages.texts().join(QLatin1Char(','))));
         return 1;
     }
     return 0;

@@ -10,6 +10,7 @@
 //   chart_window_soak [queries after the warm-up, default 3000] [warm-up queries, default 300]
 //
 // Exits with 1 when a request failed or the windows showed a message, 2 on a usage error.
+#include "LoopbackService.h"
 #include "chart/ChartWindow.h"
 #include "chart/ChartWindowOpener.h"
 #include "platform/widgets/Fonts.h"
@@ -17,7 +18,6 @@
 #include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/http/HttpTransport.h"
-#include "LoopbackService.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "testing/FakeClock.h"
@@ -46,23 +46,28 @@ namespace {
 const QDateTime kAfternoonStart(QDate(2026, 12, 10), QTime(13, 31));
 const QTime kAfternoonLast(14, 59);
 
-struct Variety {
+struct Variety
+{
     const char* name;
     const char* code;
 };
-const Variety kVarieties[] = {{"铁矿石", "qh_tiekuangshi"}, {"螺纹钢", "qh_luowengang"}, {"纯碱", "qh_chunjian"}};
+const Variety kVarieties[] = {
+    {"铁矿石", "qh_tiekuangshi"}, {"螺纹钢", "qh_luowengang"}, {"纯碱", "qh_chunjian"}};
 
 // The program's transport, counting the requests that came back and those that failed.
-class CountingTransport : public protocol::Transport {
+class CountingTransport : public protocol::Transport
+{
 public:
-    void post(const protocol::RequestEnvelope& envelope, QObject* receiver, protocol::ReplyHandler done) override
+    void post(const protocol::RequestEnvelope& envelope, QObject* receiver,
+              protocol::ReplyHandler done) override
     {
-        http_.post(envelope, receiver, [this, done = std::move(done)](const protocol::TransportResult& result) {
-            ++posts;
-            if (!protocol::ClassifyReply(result).succeeded())
-                ++failures;
-            done(result);
-        });
+        http_.post(envelope, receiver,
+                   [this, done = std::move(done)](const protocol::TransportResult& result) {
+                       ++posts;
+                       if (!protocol::ClassifyReply(result).succeeded())
+                           ++failures;
+                       done(result);
+                   });
     }
     void postToGateway(const QString& message, QObject* receiver, protocol::ReplyHandler done) override
     {
@@ -73,7 +78,10 @@ public:
         http_.downloadGroupPicture(receiver, std::move(done));
     }
     // Waits for the reply: for the login before the windows open.
-    protocol::TransportResult postAndWait(const protocol::RequestEnvelope& envelope) { return http_.post(envelope); }
+    protocol::TransportResult postAndWait(const protocol::RequestEnvelope& envelope)
+    {
+        return http_.post(envelope);
+    }
 
     long posts = 0;
     long failures = 0;
@@ -82,7 +90,8 @@ private:
     protocol::HttpTransport http_;
 };
 
-struct Memory {
+struct Memory
+{
     double residentMiB = 0;
     // What malloc has handed out and not had back: growth here is memory the program holds,
     // growth of the resident size alone is the allocator keeping freed pages.
@@ -102,7 +111,8 @@ Memory measure()
 
 void print(const char* when, const Memory& memory)
 {
-    std::printf("%s: resident %.2f MiB, heap in use %.2f MiB\n", when, memory.residentMiB, memory.heapInUseMiB);
+    std::printf("%s: resident %.2f MiB, heap in use %.2f MiB\n", when, memory.residentMiB,
+                memory.heapInUseMiB);
     std::fflush(stdout);
 }
 
@@ -130,8 +140,9 @@ int main(int argc, char** argv)
     settings::AlertSettings alerts;
     session::Session session(transport, alerts);
     const QString account = QString::fromLatin1(service::kDemoAccount);
-    const protocol::Reply login = protocol::ClassifyReply(transport.postAndWait(protocol::LoginRequest(
-        account, QString::fromLatin1(service::kDemoPassword), QStringLiteral("1.8.1"), protocol::DeviceId())));
+    const protocol::Reply login = protocol::ClassifyReply(
+        transport.postAndWait(protocol::LoginRequest(account, QString::fromLatin1(service::kDemoPassword),
+                                                     QStringLiteral("1.8.1"), protocol::DeviceId())));
     if (!login.succeeded()) {
         std::fprintf(stderr, "the demo account could not log in: %s\n", qPrintable(login.problem));
         service.stop();
@@ -171,13 +182,15 @@ int main(int argc, char** argv)
         const long n = std::min(step, measured - done);
         runQueries(n);
         done += n;
-        const QByteArray when = QByteArray("  +") + QByteArray::number(static_cast<qlonglong>(done)) + " queries";
+        const QByteArray when =
+            QByteArray("  +") + QByteArray::number(static_cast<qlonglong>(done)) + " queries";
         print(when.constData(), measure());
     }
     const Memory end = measure();
     const double thousands = static_cast<double>(measured) / 1000.0;
     std::printf("growth per 1,000 queries after the warm-up: resident %.3f MiB, heap in use %.3f MiB\n",
-                (end.residentMiB - start.residentMiB) / thousands, (end.heapInUseMiB - start.heapInUseMiB) / thousands);
+                (end.residentMiB - start.residentMiB) / thousands,
+                (end.heapInUseMiB - start.heapInUseMiB) / thousands);
     std::printf("requests %ld, failed %ld; messages shown %lld\n", transport.posts, transport.failures,
                 static_cast<long long>(messages.entries.size()));
 

@@ -14,15 +14,18 @@
 
 namespace orvandel::bench {
 
-class LoopbackService {
+class LoopbackService
+{
 public:
     // `extraOptions` are further command-line options of the service (for example a reply delay).
     LoopbackService(const QDateTime& now, const QStringList& extraOptions = {})
     {
-        QStringList arguments{QStringLiteral("--http-port"), QStringLiteral("0"), QStringLiteral("--udp-port"),
-                              QStringLiteral("0"), QStringLiteral("--picture-port"), QStringLiteral("0"),
-                              QStringLiteral("--db"), dir_.filePath(QStringLiteral("bench.sqlite")),
-                              QStringLiteral("--now"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
+        QStringList arguments{
+            QStringLiteral("--http-port"),    QStringLiteral("0"),
+            QStringLiteral("--udp-port"),     QStringLiteral("0"),
+            QStringLiteral("--picture-port"), QStringLiteral("0"),
+            QStringLiteral("--db"),           dir_.filePath(QStringLiteral("bench.sqlite")),
+            QStringLiteral("--now"),          now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
         arguments += extraOptions;
         service_ = std::make_unique<service::DataService>(service::ParseServiceOptions(arguments).options,
                                                           [](const QString&) {});

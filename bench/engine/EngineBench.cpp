@@ -1,8 +1,8 @@
 // One chart through the engine: the computation alone (reply already parsed), and the whole
 // way from reply text to the two painted images.
 
-#include "engine/drawing/Painter.h"
 #include "engine/drawing/ChartEngine.h"
+#include "engine/drawing/Painter.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -80,7 +80,8 @@ BENCHMARK_CAPTURE(ParseComputePaint, fifteen_minute_ratio_2, "sample_15min.json"
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ParseComputePaint, twenty_three_day_ratio_2, "sample_23day.json", ChartKind::TwentyThreeDay, 2)
+BENCHMARK_CAPTURE(ParseComputePaint, twenty_three_day_ratio_2, "sample_23day.json", ChartKind::TwentyThreeDay,
+                  2)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);

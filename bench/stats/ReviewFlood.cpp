@@ -36,7 +36,8 @@ constexpr int kTickMs = 10;
 
 QByteArray RecordList(int records, int listIndex, bool unknownNames)
 {
-    static const char* const kTimes[] = {"09:15", "09:45", "10:15", "10:45", "11:15", "13:45", "14:15", "14:45"};
+    static const char* const kTimes[] = {"09:15", "09:45", "10:15", "10:45",
+                                         "11:15", "13:45", "14:15", "14:45"};
     const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
     QByteArray rows;
     rows.reserve(records * 90);
@@ -120,7 +121,8 @@ int main(int argc, char** argv)
     ticker.start();
     // The press comes from the event loop, as the user's would, so that the timer sees it too.
     QTimer::singleShot(0, [&] { env.window->findChild<QPushButton*>(QStringLiteral("btn_fupan"))->click(); });
-    while (!hint->text().contains(QStringLiteral("复盘完成")) && !hint->text().contains(QStringLiteral("复盘中止")))
+    while (!hint->text().contains(QStringLiteral("复盘完成")) &&
+           !hint->text().contains(QStringLiteral("复盘中止")))
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 ms = run.elapsed();
     ticker.stop();
@@ -128,12 +130,14 @@ int main(int argc, char** argv)
     tick();
 
     const auto* grid = env.window->findChild<stats::GridView*>(QStringLiteral("gd_fupan"));
-    std::printf("review of 4 x %d records, %s names, replies after %d ms: %d signal rows, %d chart requests\n",
-                records, unknownNames ? "unknown" : "known", replyDelayMs, grid->gridRowCount() - 1,
-                static_cast<int>(env.transport.codes().count(RequestCode::FifteenMinuteChart)));
+    std::printf(
+        "review of 4 x %d records, %s names, replies after %d ms: %d signal rows, %d chart requests\n",
+        records, unknownNames ? "unknown" : "known", replyDelayMs, grid->gridRowCount() - 1,
+        static_cast<int>(env.transport.codes().count(RequestCode::FifteenMinuteChart)));
     std::printf("whole run: %.2f s\n", static_cast<double>(ms) / 1000.0);
     std::printf("timer turns: %zu; lateness median %.0f ms, 99th percentile %.0f ms, worst %.0f ms\n",
-                lateness.size(), Percentile(lateness, 0.5), Percentile(lateness, 0.99), Percentile(lateness, 1.0));
+                lateness.size(), Percentile(lateness, 0.5), Percentile(lateness, 0.99),
+                Percentile(lateness, 1.0));
     std::printf("processor time of the window's thread between two turns: median %.0f ms, 99th percentile "
                 "%.0f ms, most %.0f ms\n",
                 Percentile(workMs, 0.5), Percentile(workMs, 0.99), Percentile(workMs, 1.0));

@@ -62,7 +62,8 @@ QByteArray LongShortReply()
 QByteArray ReviewRecords(int first)
 {
     const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
-    static const char* const kTimes[] = {"09:15", "09:45", "10:15", "10:45", "11:15", "13:45", "14:15", "14:45"};
+    static const char* const kTimes[] = {"09:15", "09:45", "10:15", "10:45",
+                                         "11:15", "13:45", "14:15", "14:45"};
     QByteArray rows;
     for (int i = 0; i < 30; ++i) {
         if (i)

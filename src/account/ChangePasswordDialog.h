@@ -15,7 +15,8 @@ namespace orvandel::account {
 
 // The change-of-password dialog: a tool window owned by the main window that frees itself
 // when closed. What the change checks and asks is `features::PasswordChange`'s.
-class ChangePasswordDialog : public QWidget {
+class ChangePasswordDialog : public QWidget
+{
     Q_OBJECT
 
 public:

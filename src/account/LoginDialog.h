@@ -23,7 +23,8 @@ namespace orvandel::account {
 // end (the close box, or a retired version). A remembered password kept in the keyring fills
 // its field when the keyring answers, unless the user has typed one by then. What the login
 // checks and asks is `features::Login`'s.
-class LoginDialog : public QDialog {
+class LoginDialog : public QDialog
+{
     Q_OBJECT
 
 public:

@@ -9,7 +9,8 @@ namespace orvandel::account {
 // The focus-leaving rules both account dialogs apply to their password fields: the new
 // password is emptied when it is shorter than 3 or longer than 11 characters, and the
 // repetition when it differs from the new password. No message is shown.
-class PasswordFieldRules : public QObject {
+class PasswordFieldRules : public QObject
+{
     Q_OBJECT
 
 public:

@@ -17,7 +17,8 @@
 namespace orvandel::account {
 
 SignUpDialog::SignUpDialog(protocol::Transport& transport, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint),
       signUp_(new features::SignUp(transport, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);

@@ -19,7 +19,8 @@ namespace orvandel::account {
 // types it back, chooses a password and confirms; the dialog frees itself when closed. What the
 // sign-up checks and asks is `features::SignUp`'s. A double click on the bottom line puts the
 // fallback code into the code field, for phones that never receive the message.
-class SignUpDialog : public QDialog {
+class SignUpDialog : public QDialog
+{
     Q_OBJECT
 
 public:

@@ -14,7 +14,8 @@ namespace orvandel::alerts {
 // the button that opens the variety's chart. It never moves once placed and is never reused.
 // It ends exactly once, by its close button or by 查 看, and says so with `ended`; whoever
 // keeps it deletes it then.
-class AlertPopup : public QWidget {
+class AlertPopup : public QWidget
+{
     Q_OBJECT
 
 public:

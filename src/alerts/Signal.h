@@ -11,7 +11,8 @@ using features::Signal;
 
 // The mark a pop-up shows: 多 or 空 by direction, or 拐, 针, 突 by kind, red for long and green
 // for short; an unknown direction keeps 多 in the window's text colour (an invalid colour).
-struct SignalMark {
+struct SignalMark
+{
     QString text;
     QColor colour;
 };

@@ -19,8 +19,9 @@ static_assert(features::SignalChannel::kMostKept == SignalAlerts::kMaxOpenPopups
 SignalAlerts::SignalAlerts(features::SignalFeed& feed, ViewHandler view, QObject* parent)
     : QObject(parent), view_(std::move(view))
 {
-    connect(&feed, &features::SignalFeed::beepDue, this,
-            [] { platform::Tone::current().play(features::BeepGate::kHertz, features::BeepGate::kMilliseconds); });
+    connect(&feed, &features::SignalFeed::beepDue, this, [] {
+        platform::Tone::current().play(features::BeepGate::kHertz, features::BeepGate::kMilliseconds);
+    });
     connect(&feed, &features::SignalFeed::signalsPassed, this, &SignalAlerts::present);
     notificationTimer_ = new QTimer(this);
     notificationTimer_->setSingleShot(true);

@@ -17,14 +17,16 @@ class AlertPopup;
 class DesktopNotifier;
 
 // How the signals that passed the feed are shown: the beep sounds when the feed says it is due,
-// and a pop-up opens at the lower right of the screen, each further one a little higher. At most twenty pop-ups are open: a new one past that closes the oldest, so
-// that a flood of signals can neither bury the desktop nor use up the program's memory.
+// and a pop-up opens at the lower right of the screen, each further one a little higher. At most twenty
+// pop-ups are open: a new one past that closes the oldest, so that a flood of signals can neither bury the
+// desktop nor use up the program's memory.
 //
 // While the main window is out of sight, the signals also go to one desktop notification that
 // stands for the newest pop-up: it shows that signal and, after a burst, how many arrived since
 // it was posted. It is replaced in place, at most once a second, and taken away when its pop-up
 // closes or is viewed, so a flood leaves the notification service one notification to keep.
-class SignalAlerts : public QObject {
+class SignalAlerts : public QObject
+{
     Q_OBJECT
 
 public:
@@ -76,7 +78,7 @@ private:
     Named notifiedNewest_;               // the one it shows
     QPointer<AlertPopup> notifiedPopup_; // that signal's pop-up
     bool notificationOutdated_ = false;
-    bool evicting_ = false; // the oldest pop-up is closing to make room
+    bool evicting_ = false;              // the oldest pop-up is closing to make room
     QList<QPointer<AlertPopup>> popups_; // open ones, oldest first
 };
 

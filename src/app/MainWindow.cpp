@@ -2,11 +2,11 @@
 
 #include "alerts/DesktopNotifier.h"
 #include "alerts/SignalAlerts.h"
-#include "features/SignalChannel.h"
-#include "features/SignalFeed.h"
 #include "app/GroupPicture.h"
 #include "app/Logging.h"
 #include "chart/ChartWindowOpener.h"
+#include "features/SignalChannel.h"
+#include "features/SignalFeed.h"
 #include "platform/Clock.h"
 #include "platform/Endpoints.h"
 #include "platform/ProcessExit.h"
@@ -28,10 +28,10 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
-#include <QTextLayout>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -48,7 +48,8 @@ constexpr int kClientHeight = 981;
 constexpr int kMinimumInnerWidth = 1200 - 16;
 constexpr int kMinimumInnerHeight = 1040 - 39;
 
-struct WebItem {
+struct WebItem
+{
     const char* caption; // nullptr: a separator
     const char* address;
 };
@@ -95,8 +96,7 @@ int BackgroundText::lineStep() const
     return qRound(pixels * 1.34);
 }
 
-template <typename Visit>
-int BackgroundText::layoutLines(int step, Visit visit) const
+template <typename Visit> int BackgroundText::layoutLines(int step, Visit visit) const
 {
     const int width = wordWrap() ? qMax(1, this->width()) : 1 << 20;
     int index = 0;
@@ -185,10 +185,11 @@ MainWindow::MainWindow(session::Session& session, QWidget* parent) : QMainWindow
         trayIcon_ = new QSystemTrayIcon(QApplication::windowIcon(), this);
         trayIcon_->setObjectName(QStringLiteral("cltrycn1"));
         trayIcon_->setToolTip(QStringLiteral("Orvandel"));
-        connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger)
-                toggleVisibility();
-        });
+        connect(trayIcon_, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason == QSystemTrayIcon::Trigger)
+                        toggleVisibility();
+                });
         trayIcon_->show();
     }
 
@@ -235,16 +236,20 @@ void MainWindow::buildMenuBar()
     account->setObjectName(QStringLiteral("Mn3"));
     account->addAction(QStringLiteral("修改密码"), this, &MainWindow::openChangePassword)
         ->setObjectName(QStringLiteral("menu_chgpsw"));
-    account->addAction(QStringLiteral("退出"), this, [] {
-        qCInfo(lcApp) << "ending: the account menu's exit";
-        platform::ExitProcess(0);
-    })->setObjectName(QStringLiteral("menu_exit"));
+    account
+        ->addAction(QStringLiteral("退出"), this,
+                    [] {
+                        qCInfo(lcApp) << "ending: the account menu's exit";
+                        platform::ExitProcess(0);
+                    })
+        ->setObjectName(QStringLiteral("menu_exit"));
 
     QMenu* settings = bar->addMenu(QStringLiteral("设置及统计"));
     settings->setObjectName(QStringLiteral("menu_gl"));
     settings->addAction(QStringLiteral("数据统计"), this, &MainWindow::openStatistics)
         ->setObjectName(QStringLiteral("menu_tongji"));
-    settings->addAction(QStringLiteral("参数设置"), this, &MainWindow::openSettings)->setObjectName(QStringLiteral("menu_set"));
+    settings->addAction(QStringLiteral("参数设置"), this, &MainWindow::openSettings)
+        ->setObjectName(QStringLiteral("menu_set"));
 
     QMenu* webSites = bar->addMenu(QStringLiteral("期货网站"));
     webSites->setObjectName(QStringLiteral("N3"));
@@ -292,8 +297,8 @@ void MainWindow::buildTexts()
     form.lbl6->setFont(platform::DesignedFont(platform::kNewSongTi, 19));
     groupPicture_ = form.img2;
     // Behind every child window, and never in the way of a click on the background.
-    for (QLabel* l : std::initializer_list<QLabel*>{form.lbl4, form.lbl1, form.lbl5, form.lbl7, form.lbl2, form.lbl6,
-                                                    groupPicture_}) {
+    for (QLabel* l : std::initializer_list<QLabel*>{form.lbl4, form.lbl1, form.lbl5, form.lbl7, form.lbl2,
+                                                    form.lbl6, groupPicture_}) {
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->lower();
     }
@@ -318,7 +323,8 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (terminating_ || platform::AskYesNo(QStringLiteral("您是否要退出程序？"))) {
-        qCInfo(lcApp) << "ending: the main window closed" << (terminating_ ? "by the program" : "by the user");
+        qCInfo(lcApp) << "ending: the main window closed"
+                      << (terminating_ ? "by the program" : "by the user");
         event->accept();
         emit closedForGood();
         return;
@@ -340,14 +346,16 @@ void MainWindow::startSignalAlerts()
     signalFeed_ = new features::SignalFeed(session_.alertSettings(), this);
     signalAlerts_ = new alerts::SignalAlerts(
         *signalFeed_,
-        [this](const QString& name, const QString& code, const QString& time) { viewSignal(name, code, time); },
+        [this](const QString& name, const QString& code, const QString& time) {
+            viewSignal(name, code, time);
+        },
         this);
     signalAlerts_->setNotifications(new alerts::DesktopNotifier(QDBusConnection::sessionBus(), this),
                                     [this] { return !isVisible() || isMinimized(); });
 
     const platform::Endpoints endpoints = platform::endpoints();
-    signalFeed_->listen(endpoints.signalPort, endpoints.serviceHost, endpoints.heartbeatPort, session_.account().phone,
-                        session_.isFirstInstance());
+    signalFeed_->listen(endpoints.signalPort, endpoints.serviceHost, endpoints.heartbeatPort,
+                        session_.account().phone, session_.isFirstInstance());
 }
 
 features::SignalChannel* MainWindow::signalChannel() const

@@ -26,13 +26,14 @@ class SignalAlerts;
 namespace orvandel::features {
 class SignalChannel;
 class SignalFeed;
-}
+} // namespace orvandel::features
 
 namespace orvandel::app {
 
 // The frame that holds the child windows. Its background carries the usage and risk texts
 // and the group picture, behind every child window.
-class MainFrame : public QMdiArea {
+class MainFrame : public QMdiArea
+{
     Q_OBJECT
 
 public:
@@ -45,7 +46,8 @@ protected:
 // A static text on the frame's background. The CJK fonts available on Linux have taller lines
 // than the faces the texts were laid out for, so the lines are set at the line step of those
 // faces (about 1.34 times the pixel size) to keep every text inside its box.
-class BackgroundText : public QLabel {
+class BackgroundText : public QLabel
+{
     Q_OBJECT
 
 public:
@@ -58,14 +60,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    template <typename Visit>
-    int layoutLines(int step, Visit visit) const;
+    template <typename Visit> int layoutLines(int step, Visit visit) const;
 };
 
 // The main window: the frame of every child window, the variety menus built from the
 // catalogue, the account, settings, web-site and help menus, the tray icon and the 24-hour
 // limit of a login.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow
+{
     Q_OBJECT
 
 public:

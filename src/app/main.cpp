@@ -25,8 +25,9 @@ int main(int argc, char** argv)
     platform::FailWritesBeyondFileSizeLimit();
     // What fails without a word on screen leaves its trace here and on standard error, which the
     // desktop session's journal keeps.
-    const platform::LogSink log(
-        {.standardError = true, .filePath = platform::LogFolder() + QStringLiteral("/orvandel.log"), .fileLimits = {}});
+    const platform::LogSink log({.standardError = true,
+                                 .filePath = platform::LogFolder() + QStringLiteral("/orvandel.log"),
+                                 .fileLimits = {}});
     qCInfo(app::lcApp).noquote() << "Orvandel" << platform::FileVersion() << "started, process"
                                  << QApplication::applicationPid();
 #ifndef ORVANDEL_ALLOW_CORE_DUMPS

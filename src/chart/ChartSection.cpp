@@ -24,12 +24,12 @@ namespace {
 // Object names carry the chart's number: 1 for the fifteen-minute chart, 2 for the 23 days.
 QString numbered(const char* prefix, engine::ChartKind kind, const char* suffix = "")
 {
-    return QString::fromLatin1(prefix) + QString::number(static_cast<int>(kind)) + QString::fromLatin1(suffix);
+    return QString::fromLatin1(prefix) + QString::number(static_cast<int>(kind)) +
+           QString::fromLatin1(suffix);
 }
 
 // The control of the section's form with this name.
-template <typename Control>
-Control* formControl(const QWidget* section, const QString& name)
+template <typename Control> Control* formControl(const QWidget* section, const QString& name)
 {
     auto* control = section->findChild<Control*>(name);
     Q_ASSERT_X(control, "ChartSection", qPrintable(name));
@@ -82,11 +82,13 @@ ChartSection::ChartSection(engine::ChartKind kind, QWidget* parent) : QWidget(pa
 
     const QFont boxFont = platform::DesignedFont(platform::kSongTi, 14);
     for (int slot = 1; slot <= engine::kSlotCount; ++slot) {
-        auto* label = formControl<QLabel>(this, QString::fromLatin1(fifteen ? "lbl_t" : "lbl_s") + QString::number(slot));
+        auto* label = formControl<QLabel>(this, QString::fromLatin1(fifteen ? "lbl_t" : "lbl_s") +
+                                                    QString::number(slot));
         label->setText(defaultCaption(slot));
         slotLabels_[static_cast<std::size_t>(slot - 1)] = label;
 
-        auto* box = formControl<QLineEdit>(this, QString::fromLatin1(fifteen ? "Edit" : "edt") + QString::number(slot));
+        auto* box = formControl<QLineEdit>(this, QString::fromLatin1(fifteen ? "Edit" : "edt") +
+                                                     QString::number(slot));
         box->setFont(boxFont);
         box->setTextMargins(0, 0, 0, 0);
         boxes_[static_cast<std::size_t>(slot - 1)] = box;
@@ -103,7 +105,7 @@ ChartSection::ChartSection(engine::ChartKind kind, QWidget* parent) : QWidget(pa
 QString ChartSection::defaultCaption(int slot) const
 {
     return kind_ == engine::ChartKind::FifteenMinute ? protocol::SlotCaption(slot)
-                                               : engine::kDayCaptionPlaceholder;
+                                                     : engine::kDayCaptionPlaceholder;
 }
 
 void ChartSection::clearForBatch()

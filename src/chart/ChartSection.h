@@ -22,7 +22,8 @@ namespace orvandel::chart {
 // A slot can be selected by a click on the chart or with ← → Home End while the section has
 // the focus: a thin cursor marks it and a line in the chart's caption row reads out its prices,
 // nets, value and marks from the analysis. Enter on a selected day emits slotActivated.
-class ChartSection : public QWidget {
+class ChartSection : public QWidget
+{
     Q_OBJECT
 
 public:

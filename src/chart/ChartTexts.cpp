@@ -1,8 +1,8 @@
 #include "chart/ChartTexts.h"
 
 #include "engine/Numeric.h"
-#include "engine/drawing/Colours.h"
 #include "engine/SubItemTables.h"
+#include "engine/drawing/Colours.h"
 #include "session/Session.h"
 
 #include <QRegularExpression>
@@ -55,8 +55,8 @@ HoverReadout ComputeHoverReadout(double scale, int base, int x, int y, int image
     const std::int32_t price = priceAt(base, engine::RoundToInt((engine::ChartMidY - y) / scale));
     const double change = engine::RoundTo2((static_cast<double>(price) - base) * 100.0 / base);
     readout.textChanged = true;
-    readout.text = QString::number(price) + QStringLiteral("\r\n") + engine::FormatShortest(change) +
-                   QLatin1Char('%');
+    readout.text =
+        QString::number(price) + QStringLiteral("\r\n") + engine::FormatShortest(change) + QLatin1Char('%');
     readout.textTop = readout.lineTop - 7;
     readout.colour = y < engine::ChartMidY ? kRising : kFalling;
     return readout;
@@ -81,7 +81,8 @@ DaySummary ComputeDaySummary(double volumeRatio, double change, const SubItemTot
     summary.value = engine::LongShortValue(engine::Wrap32(total), countOf(totals.mainNet),
                                            countOf(totals.retailNet), engine::ChartKind::TwentyThreeDay);
 
-    summary.changeText = QStringLiteral("相对开盘涨跌幅：") + engine::FormatShortest(change) + QLatin1Char('%');
+    summary.changeText =
+        QStringLiteral("相对开盘涨跌幅：") + engine::FormatShortest(change) + QLatin1Char('%');
     summary.volumeHint = QStringLiteral("15分钟最大量是昨日均量的") +
                          engine::FormatShortest(engine::RoundTo1(volumeRatio)) + QStringLiteral("倍\n") +
                          summary.changeText;

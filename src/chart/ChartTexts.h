@@ -14,7 +14,8 @@ QString ChartCaptionSuffix();
 
 // The readout of a chart image under the mouse: a dashed line through the pointer and a label
 // at the right end with the price at that height and its change from the chart's base.
-struct HoverReadout {
+struct HoverReadout
+{
     bool visible = false;     // inside the active area
     int lineTop = 0;          // top of the line label, in the section's coordinates
     bool textChanged = false; // false: the label keeps its previous caption and place
@@ -33,9 +34,10 @@ HoverReadout ComputeHoverReadout(double scale, int base, int x, int y, int image
 QDate DayOfCaption(const QString& caption, const QDate& lastDay);
 
 // The day summary written under the legend after a query.
-struct DaySummary {
-    QString volumeHint;  // the hint of the fifteen-minute volume strip, two lines
-    QString changeText;  // "相对开盘涨跌幅：…%"
+struct DaySummary
+{
+    QString volumeHint; // the hint of the fifteen-minute volume strip, two lines
+    QString changeText; // "相对开盘涨跌幅：…%"
     QColor changeColour;
     double value = 50.0; // the day's long/short value
     QString valueText;   // "当日多空值：…"
@@ -48,7 +50,8 @@ QColor DayValueColour(double value);
 QColor ChangeColour(double change);
 
 // The "合计" column of the fifteen-minute tables as the window shows it.
-struct SubItemTotals {
+struct SubItemTotals
+{
     std::array<std::int64_t, 4> mainActions{}; // 多开, 多平, 空开, 空平 of the main-force table
     std::int64_t mainNet = 0;
     std::int64_t retailNet = 0;

@@ -13,13 +13,14 @@
 #include "protocol/Gbk.h"
 #include "protocol/TradingCalendar.h"
 #include "session/BusyWindow.h"
-#include "session/Notices.h"
 #include "session/FreshnessLabel.h"
+#include "session/Notices.h"
 #include "ui_ChartTopBar.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,7 +29,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QKeyEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -116,8 +116,8 @@ ChartWindow::ChartWindow(session::Session& session, QWidget* parent)
 {
     setObjectName(QStringLiteral("f_chunjian"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(platform::DesignedFont(platform::kTahoma, 12));
     resize(kDesignedWidth, kDesignedHeight);
 
@@ -248,11 +248,14 @@ void ChartWindow::connectFeed()
         showDaySummary();
     });
     connect(feed_, &features::ChartFeed::batchStarted, batchList_, &QPlainTextEdit::clear);
-    connect(feed_, &features::ChartFeed::batchDayStarted, fifteenMinuteSection_, &ChartSection::clearForBatch);
-    connect(feed_, &features::ChartFeed::cooldownStarted, queryButton_, [this] { queryButton_->setEnabled(false); });
+    connect(feed_, &features::ChartFeed::batchDayStarted, fifteenMinuteSection_,
+            &ChartSection::clearForBatch);
+    connect(feed_, &features::ChartFeed::cooldownStarted, queryButton_,
+            [this] { queryButton_->setEnabled(false); });
     connect(feed_, &features::ChartFeed::cooldown, this, &ChartWindow::showCooldown);
-    connect(feed_, &features::ChartFeed::refreshCountdown, refreshCountdown_,
-            [this](int secondsLeft) { refreshCountdown_->setText(QString::number(secondsLeft) + QLatin1Char('S')); });
+    connect(feed_, &features::ChartFeed::refreshCountdown, refreshCountdown_, [this](int secondsLeft) {
+        refreshCountdown_->setText(QString::number(secondsLeft) + QLatin1Char('S'));
+    });
     connect(feed_, &features::ChartFeed::refreshDue, this, &ChartWindow::query);
 }
 
@@ -297,7 +300,8 @@ void ChartWindow::query()
 
 void ChartWindow::showChart(engine::ChartKind kind, const engine::ChartResult& result, bool replacing)
 {
-    ChartSection& section = kind == engine::ChartKind::FifteenMinute ? *fifteenMinuteSection_ : *dayChartSection_;
+    ChartSection& section =
+        kind == engine::ChartKind::FifteenMinute ? *fifteenMinuteSection_ : *dayChartSection_;
     if (replacing)
         section.reset();
     section.apply(result);
@@ -370,8 +374,8 @@ void ChartWindow::onDayChosen(int slot)
     // unless the query button is still resting, when the user presses it once it is ready. The
     // 23-day chart always ends at the current trading date, whatever the picker says.
     const QDateTime now = platform::Clock::current().now();
-    const QDate day =
-        DayOfCaption(dayChartSection_->slotLabel(slot)->text(), protocol::TradingDateOf(now.date(), now.time()));
+    const QDate day = DayOfCaption(dayChartSection_->slotLabel(slot)->text(),
+                                   protocol::TradingDateOf(now.date(), now.time()));
     if (!day.isValid())
         return;
     datePicker_->setDate(day);

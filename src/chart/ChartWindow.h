@@ -20,7 +20,7 @@ class ChartFeed;
 namespace orvandel::session {
 class FreshnessLabel;
 class Session;
-}
+} // namespace orvandel::session
 
 namespace orvandel::chart {
 
@@ -29,7 +29,8 @@ class ChartSection;
 // The chart window of one variety: a date, a query button, the two charts with their value
 // strips and count tables, and a one-line summary of the day. At most one per variety lives
 // in the main window's frame; closing it frees it.
-class ChartWindow : public QMdiSubWindow {
+class ChartWindow : public QMdiSubWindow
+{
     Q_OBJECT
 
 public:

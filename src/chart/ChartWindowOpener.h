@@ -21,6 +21,7 @@ ChartWindow* FindChartWindow(QMdiArea* frame, const QString& varietyCode);
 
 // Activates the variety's open window untouched, or creates one and sets its date as `mode` says.
 ChartWindow* OpenChartWindow(QMdiArea* frame, session::Session& session, const QString& varietyName,
-                             const QString& varietyCode, const features::ChartDateMode& mode = features::ChartDateMode::none());
+                             const QString& varietyCode,
+                             const features::ChartDateMode& mode = features::ChartDateMode::none());
 
 } // namespace orvandel::chart

@@ -8,7 +8,8 @@ namespace orvandel::chart {
 // The hover line of a chart section: dashes in the text colour across the label's whole width,
 // through its second row (the row of the mouse), the rest see-through. Painted rather than typed
 // as dashes, whose glyphs would decide how far the line reaches.
-class DashedLine : public QLabel {
+class DashedLine : public QLabel
+{
 public:
     using QLabel::QLabel;
 

@@ -40,14 +40,17 @@ std::optional<QRgb> SubItemCellInk(int row, int column, std::int64_t value, std:
     }
 }
 
-SubItemTableModel::SubItemTableModel(engine::ChartKind kind, const SubItemTableModel* mainForce, QObject* parent)
-    : QAbstractTableModel(parent), kind_(kind), mainForce_(mainForce), shown_(engine::SubItemTable::Reset(kind))
+SubItemTableModel::SubItemTableModel(engine::ChartKind kind, const SubItemTableModel* mainForce,
+                                     QObject* parent)
+    : QAbstractTableModel(parent), kind_(kind), mainForce_(mainForce),
+      shown_(engine::SubItemTable::Reset(kind))
 {
     if (mainForce_) {
         // The main-force counts decide which retail cells stand out.
         connect(mainForce_, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                    emit dataChanged(index(0, topLeft.column()), index(engine::kTableRows - 1, bottomRight.column()),
+                    emit dataChanged(index(0, topLeft.column()),
+                                     index(engine::kTableRows - 1, bottomRight.column()),
                                      {Qt::ForegroundRole});
                 });
     }
@@ -133,7 +136,8 @@ void SubItemTableModel::showColumns(const engine::SubItemTable& table, int fille
     };
     for (int slot = 1; slot <= filledSlots; ++slot) {
         copyColumn(slot);
-        shown_.captions[static_cast<std::size_t>(slot - 1)] = table.captions[static_cast<std::size_t>(slot - 1)];
+        shown_.captions[static_cast<std::size_t>(slot - 1)] =
+            table.captions[static_cast<std::size_t>(slot - 1)];
     }
     if (filledSlots > 0) {
         announceColumns(1, filledSlots);

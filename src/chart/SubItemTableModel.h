@@ -25,7 +25,8 @@ std::optional<QRgb> SubItemCellInk(int row, int column, std::int64_t value, std:
 // The numbers of one count table under a chart, as the window shows them: a caption column
 // ("-": 多开, 多平, 空开, 空平, 净量), the 23 slot columns and "合计". A retail table is inked
 // against the main-force table of the same chart, so it is built with that table's model.
-class SubItemTableModel : public QAbstractTableModel {
+class SubItemTableModel : public QAbstractTableModel
+{
     Q_OBJECT
 
 public:

@@ -16,8 +16,8 @@ constexpr int kTotalColumnWidth = 48;
 
 SubItemTableView::SubItemTableView(QWidget* parent) : QTableView(parent) {}
 
-SubItemTableView::SubItemTableView(const QString& objectName, engine::ChartKind kind, SubItemTableModel* model,
-                                   QWidget* parent)
+SubItemTableView::SubItemTableView(const QString& objectName, engine::ChartKind kind,
+                                   SubItemTableModel* model, QWidget* parent)
     : QTableView(parent)
 {
     setObjectName(objectName);

@@ -10,7 +10,8 @@ namespace orvandel::chart {
 // One of the four count tables under a chart, drawn from its model: fixed rows of 11 pixels,
 // columns of 32, 23 × 42 and 48 pixels, no selection, no editing and no focus. Only the
 // main-force tables show the column captions.
-class SubItemTableView : public QTableView {
+class SubItemTableView : public QTableView
+{
     Q_OBJECT
 
 public:
@@ -19,7 +20,8 @@ public:
     // Shows `model`, the counts of a chart of this kind, for the rest of the view's life.
     void showCounts(engine::ChartKind kind, SubItemTableModel* model);
     // A view made outside a form: named, and showing `model` at once.
-    SubItemTableView(const QString& objectName, engine::ChartKind kind, SubItemTableModel* model, QWidget* parent);
+    SubItemTableView(const QString& objectName, engine::ChartKind kind, SubItemTableModel* model,
+                     QWidget* parent);
 
     const SubItemTableModel& counts() const { return *model_; }
 

@@ -127,7 +127,8 @@ std::int32_t ReadSlots(ChartAnalysis& a, const QJsonValue& k, PricedSlots& price
         SlotRecord& slot = a.table[n];
         slot.typicalVolume = r.typicalVolume;
         slot.typicalGap = r.typicalGap;
-        r.netRange = std::max({r.netRange, Abs64(std::int64_t{slot.mainNet}), Abs64(std::int64_t{slot.retailNet})});
+        r.netRange =
+            std::max({r.netRange, Abs64(std::int64_t{slot.mainNet}), Abs64(std::int64_t{slot.retailNet})});
         r.volumeRange = std::max(r.volumeRange, Abs64(std::int64_t{slot.mainVolume}));
         r.largestVolume = std::max(r.largestVolume, Abs64(std::int64_t{slot.mainVolume}));
         if (!kPresent)
@@ -234,8 +235,9 @@ void AnalyseSlot(ChartAnalysis& a, const AnalysisSettings& settings, int n)
             out.marks.add(m);
     }
     const MarkSet patterns = DecidePatternMarks(a.kind(), y, a.table);
-    for (const Mark m : {Mark::NeedleTop, Mark::NeedleBottom, Mark::BreakoutUp, Mark::BreakoutDown,
-                         Mark::TurningBottom, Mark::TurningTop, Mark::StarLong, Mark::StarShort, Mark::Balance}) {
+    for (const Mark m :
+         {Mark::NeedleTop, Mark::NeedleBottom, Mark::BreakoutUp, Mark::BreakoutDown, Mark::TurningBottom,
+          Mark::TurningTop, Mark::StarLong, Mark::StarShort, Mark::Balance}) {
         if (patterns.has(m))
             out.marks.add(m);
     }
@@ -263,7 +265,8 @@ void AnalyseSeries(ChartAnalysis& a, const AnalysisSettings& settings, const QJs
     for (int n = 1; n <= kSlotCount; ++n) {
         SlotRecord& slot = a.table[n];
         if (slot.mainVolume > 0)
-            slot.volumeRatio = r.typicalVolume != 0 ? static_cast<double>(slot.mainVolume) / r.typicalVolume : 0.0;
+            slot.volumeRatio =
+                r.typicalVolume != 0 ? static_cast<double>(slot.mainVolume) / r.typicalVolume : 0.0;
     }
     SumRows(a.mainTable);
     SumRows(a.retailTable);
@@ -290,8 +293,8 @@ ChartAnalysis AnalyseChart(const QJsonObject& reply, ChartKind kind, const Analy
 
     SubItemProgress progress;
     try {
-        FillSubItemTables(reply.value(QLatin1String("d")).toObject(), a.mainTable, a.retailTable, a.slotLabels,
-                          a.table, kind, progress);
+        FillSubItemTables(reply.value(QLatin1String("d")).toObject(), a.mainTable, a.retailTable,
+                          a.slotLabels, a.table, kind, progress);
         a.seriesAnalysed = true;
         AnalyseSeries(a, settings, reply);
     } catch (const ReplyFault& fault) {

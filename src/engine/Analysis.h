@@ -32,8 +32,14 @@ struct AnalysisSettings
     static AnalysisSettings ForFrequency(int frequency, bool longShortAlertsOn = true);
 
     // Upper and lower thresholds of the blended value for a chart kind; the day chart's are fixed.
-    double upperFor(ChartKind kind) const { return kind == ChartKind::TwentyThreeDay ? 68.0 : upperThreshold; }
-    double lowerFor(ChartKind kind) const { return kind == ChartKind::TwentyThreeDay ? 32.0 : lowerThreshold; }
+    double upperFor(ChartKind kind) const
+    {
+        return kind == ChartKind::TwentyThreeDay ? 68.0 : upperThreshold;
+    }
+    double lowerFor(ChartKind kind) const
+    {
+        return kind == ChartKind::TwentyThreeDay ? 32.0 : lowerThreshold;
+    }
 };
 
 // The marks a slot can carry. Each is decided by one function (named beside it) and drawn by the
@@ -80,8 +86,8 @@ private:
 // What the analysis decided for one slot.
 struct SlotAnalysis
 {
-    bool analysed = false;     // the slot had prices, and the rules ran for it
-    int signal = 0;            // 1 long, −1 short: the long/short rules' direction, set even where no mark shows
+    bool analysed = false; // the slot had prices, and the rules ran for it
+    int signal = 0; // 1 long, −1 short: the long/short rules' direction, set even where no mark shows
     bool diverging = false;    // the main force and retail pulled apart: the rule set that decided 多/空
     int eye = 0;               // 1 LongEye, −1 ShortEye, 0 none
     double blendedValue = 0.0; // the value under the slot, two decimals
@@ -93,11 +99,11 @@ struct SlotAnalysis
 // Values of the whole chart that its slots are measured against.
 struct ChartReferences
 {
-    std::int32_t typicalVolume = 0; // from `div`, or the trimmed mean of the main volumes
-    std::int32_t typicalGap = 0;    // from `div` × 80, or the trimmed mean of |main net − retail net|
-    std::int64_t netRange = 1;      // the largest |net| of either side: full height of the net lines
+    std::int32_t typicalVolume = 0;  // from `div`, or the trimmed mean of the main volumes
+    std::int32_t typicalGap = 0;     // from `div` × 80, or the trimmed mean of |main net − retail net|
+    std::int64_t netRange = 1;       // the largest |net| of either side: full height of the net lines
     std::int64_t volumeRange = 1000; // full height of the volume bars
-    std::int64_t largestVolume = 0; // the largest |main volume|, labelled on its bar
+    std::int64_t largestVolume = 0;  // the largest |main volume|, labelled on its bar
     std::int32_t highestHigh = 0;
     std::int32_t lowestLow = 0;
     std::int32_t lastClose = 0;     // of the last slot with a positive close
@@ -115,11 +121,11 @@ struct ChartAnalysis
     ChartReferences references;
     SubItemTable mainTable;
     SubItemTable retailTable;
-    std::array<QString, kSlotCount> slotLabels; // captions of the value strip's slot labels
+    std::array<QString, kSlotCount> slotLabels;   // captions of the value strip's slot labels
     std::array<SlotAnalysis, kSlotCount> perSlot; // slot 1 first; see slot(n)
 
-    int tablesFilled = 0;       // slots that FillSubItemTables completed in both tables
-    int mainColumnsFilled = 0;  // main-force columns it filled: one more when a slot's retail items fail
+    int tablesFilled = 0;        // slots that FillSubItemTables completed in both tables
+    int mainColumnsFilled = 0;   // main-force columns it filled: one more when a slot's retail items fail
     bool seriesAnalysed = false; // the tables were complete and the prices part ran
     bool stoppedAtFault = false;
     QString fault; // why the analysis stopped, for tests and tools; the window shows none of it

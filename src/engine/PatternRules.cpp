@@ -46,11 +46,11 @@ std::optional<Mark> DecideNeedle(const SlotMeasures& y)
 std::optional<Mark> DecideBreakout(const SlotMeasures& y, const SlotRecord& s)
 {
     const bool heavy = static_cast<double>(y.V) >= 2.5 * static_cast<double>(y.AV);
-    if (heavy && y.pOC > 0.1 && y.C < 1.002 * y.UB && y.mid <= y.UB3 && y.D > 60 && !s.shortOpenStrictlyLargest() &&
-        (y.eye == 1 || (y.eye == 0 && y.K < 0.1)))
+    if (heavy && y.pOC > 0.1 && y.C < 1.002 * y.UB && y.mid <= y.UB3 && y.D > 60 &&
+        !s.shortOpenStrictlyLargest() && (y.eye == 1 || (y.eye == 0 && y.K < 0.1)))
         return Mark::BreakoutUp;
-    if (heavy && y.pOC < -0.1 && y.C > 0.998 * y.LB && y.mid >= y.LB3 && y.D < 40 && !s.longOpenStrictlyLargest() &&
-        (y.eye == -1 || (y.eye == 0 && y.K > -0.1)))
+    if (heavy && y.pOC < -0.1 && y.C > 0.998 * y.LB && y.mid >= y.LB3 && y.D < 40 &&
+        !s.longOpenStrictlyLargest() && (y.eye == -1 || (y.eye == 0 && y.K > -0.1)))
         return Mark::BreakoutDown;
     return std::nullopt;
 }
@@ -76,13 +76,13 @@ int TurningPointTest(const SlotTable& table, int n)
     const double D1 = s1.slotValue;
     const double AV = s.typicalVolume;
     const bool common = p2 > 0.32 && p1 > 0.56 && MV > 0.25 * vsum && vsum > MV && MV < 2.5 * AV;
-    if (common && s2.close > s2.open && s2.close >= s2.upperBand && s1.close > s1.open && s1.close > s1.upperBand &&
-        s.close >= s.open && s.close >= s.upperBand && x1 - x2 <= -0.05 * MV && D < 60 &&
-        (D < D1 || s.open >= s.upperBand))
+    if (common && s2.close > s2.open && s2.close >= s2.upperBand && s1.close > s1.open &&
+        s1.close > s1.upperBand && s.close >= s.open && s.close >= s.upperBand && x1 - x2 <= -0.05 * MV &&
+        D < 60 && (D < D1 || s.open >= s.upperBand))
         return -1;
-    if (common && s2.close < s2.open && s2.close <= s2.lowerBand && s1.close < s1.open && s1.close < s1.lowerBand &&
-        s.close <= s.open && s.close <= s.lowerBand && x1 - x2 >= 0.05 * MV && D > 40 &&
-        (D > D1 || s.open <= s.lowerBand))
+    if (common && s2.close < s2.open && s2.close <= s2.lowerBand && s1.close < s1.open &&
+        s1.close < s1.lowerBand && s.close <= s.open && s.close <= s.lowerBand && x1 - x2 >= 0.05 * MV &&
+        D > 40 && (D > D1 || s.open <= s.lowerBand))
         return 1;
     return 0;
 }
@@ -107,8 +107,8 @@ std::optional<Mark> DecideStar(const SlotMeasures& y, const SlotRecord& s, const
     if (y.C <= y.LB && y.K < 0.2 && opposed && (s.mainLongOpen == mx || s.mainShortClose == mx) && MN > MN1 &&
         y.D > 54)
         return Mark::StarLong;
-    if (y.C >= y.UB && y.K > -0.2 && opposed && (s.mainShortOpen == mx || s.mainLongClose == mx) && MN < MN1 &&
-        y.D < 46)
+    if (y.C >= y.UB && y.K > -0.2 && opposed && (s.mainShortOpen == mx || s.mainLongClose == mx) &&
+        MN < MN1 && y.D < 46)
         return Mark::StarShort;
     return std::nullopt;
 }

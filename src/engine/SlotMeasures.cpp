@@ -45,9 +45,10 @@ SlotMeasures MeasureSlot(const ChartAnalysis& a, const AnalysisSettings& setting
     y.AV = s.typicalVolume;
     y.gap = Abs64(s.gap());
     y.gapPrev = Abs64(p1.gap());
-    y.rr = std::abs(static_cast<double>(s.mainNet)) > 500.0
-               ? RoundTo2(std::abs(static_cast<double>(s.retailNet)) / std::abs(static_cast<double>(s.mainNet)))
-               : 0.3;
+    y.rr =
+        std::abs(static_cast<double>(s.mainNet)) > 500.0
+            ? RoundTo2(std::abs(static_cast<double>(s.retailNet)) / std::abs(static_cast<double>(s.mainNet)))
+            : 0.3;
     y.dv = s.divergence();
 
     y.MA = s.bandMean;

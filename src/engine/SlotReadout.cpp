@@ -8,7 +8,8 @@ namespace {
 
 QString longShortRule(ChartKind kind, bool diverging)
 {
-    const QString chart = kind == ChartKind::FifteenMinute ? QStringLiteral("15分钟") : QStringLiteral("日线");
+    const QString chart =
+        kind == ChartKind::FifteenMinute ? QStringLiteral("15分钟") : QStringLiteral("日线");
     return chart + (diverging ? QStringLiteral("主力与散户背离") : QStringLiteral("主力与散户同向"));
 }
 

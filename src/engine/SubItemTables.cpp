@@ -135,7 +135,8 @@ std::int32_t NetOf(const Counts& c)
 }
 
 // One slot column of a table: the four counts, the net and, when the reply names it, the caption.
-void FillColumn(SubItemTable& table, int column, const Counts& counts, std::int32_t net, const QString& caption)
+void FillColumn(SubItemTable& table, int column, const Counts& counts, std::int32_t net,
+                const QString& caption)
 {
     for (int row = 0; row < 4; ++row)
         table.value(row, column) = counts[static_cast<std::size_t>(row)];

@@ -6,7 +6,8 @@ namespace orvandel::features {
 
 // When the alert beep may sound: at most once every three seconds, so that alerts that come
 // close together share one beep while each still opens its own pop-up.
-class BeepGate {
+class BeepGate
+{
 public:
     static constexpr int kHertz = 4500;
     static constexpr int kMilliseconds = 1800;

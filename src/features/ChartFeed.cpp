@@ -74,21 +74,22 @@ ChartFeed::Asking ChartFeed::asking() const
     return asking;
 }
 
-void ChartFeed::post(const protocol::RequestEnvelope& envelope, const Asking& asking, const char* loggedElsewhereText,
-                     ChartReplyHandler handle)
+void ChartFeed::post(const protocol::RequestEnvelope& envelope, const Asking& asking,
+                     const char* loggedElsewhereText, ChartReplyHandler handle)
 {
     session::DataReplyOptions options;
     options.quiet = asking.quiet;
     options.loggedElsewhereText = QString::fromUtf8(loggedElsewhereText);
-    session_.transport().post(envelope, request_.receiver(),
-                              [this, options, handle = std::move(handle)](const protocol::TransportResult& result) {
-                                  const protocol::Reply reply = protocol::ClassifyReply(result);
-                                  std::optional<session::Notice> told;
-                                  session::ReadDataReply(reply, session_, options, &told);
-                                  if (told)
-                                      emit notice(*told);
-                                  handle(reply.succeeded() ? std::optional<QJsonObject>(reply.members) : std::nullopt);
-                              });
+    session_.transport().post(
+        envelope, request_.receiver(),
+        [this, options, handle = std::move(handle)](const protocol::TransportResult& result) {
+            const protocol::Reply reply = protocol::ClassifyReply(result);
+            std::optional<session::Notice> told;
+            session::ReadDataReply(reply, session_, options, &told);
+            if (told)
+                emit notice(*told);
+            handle(reply.succeeded() ? std::optional<QJsonObject>(reply.members) : std::nullopt);
+        });
 }
 
 void ChartFeed::run(engine::ChartKind kind, const QJsonObject& reply, const Asking& asking, bool replacing)
@@ -121,14 +122,16 @@ void ChartFeed::query(const QDate& date)
 
     const Asking asked = asking();
     qCDebug(lcChartFeed).noquote() << (autoRefresh_ ? "refresh of" : "query of") << varietyCode_ << "for"
-                                  << date.toString(Qt::ISODate);
+                                   << date.toString(Qt::ISODate);
     const QDateTime now = platform::Clock::current().now();
-    post(protocol::TwentyThreeDayChartRequest(session_.account().phone, varietyCode_, now, protocol::DeviceId()),
-         asked, kDayChartLoggedElsewhereText, [this, asked, date, renewing](const std::optional<QJsonObject>& reply) {
+    post(protocol::TwentyThreeDayChartRequest(session_.account().phone, varietyCode_, now,
+                                              protocol::DeviceId()),
+         asked, kDayChartLoggedElsewhereText,
+         [this, asked, date, renewing](const std::optional<QJsonObject>& reply) {
              if (!reply) {
-                 qCWarning(lcChartFeed).noquote() << "no 23-day chart of" << varietyCode_ << "for"
-                                                 << date.toString(Qt::ISODate)
-                                                 << "(the reason is in the lines before)";
+                 qCWarning(lcChartFeed).noquote()
+                     << "no 23-day chart of" << varietyCode_ << "for" << date.toString(Qt::ISODate)
+                     << "(the reason is in the lines before)";
                  emit dayChartFailed();
                  request_.end();
                  return;
@@ -178,7 +181,8 @@ void ChartFeed::fetchBatchDays(QList<QDate> days, const Asking& asking)
     emit batchDayStarted(date);
     post(protocol::FifteenMinuteChartRequest(session_.account().phone, varietyCode_, date,
                                              platform::Clock::current().now(), protocol::DeviceId()),
-         asking, session::kLoggedElsewhereText, [this, days, asking](const std::optional<QJsonObject>& reply) {
+         asking, session::kLoggedElsewhereText,
+         [this, days, asking](const std::optional<QJsonObject>& reply) {
              if (reply)
                  run(engine::ChartKind::FifteenMinute, *reply, asking, false);
              fetchBatchDays(days, asking);

@@ -27,7 +27,8 @@ namespace orvandel::features {
 // What one chart window does apart from showing: its two chart requests in order, the engine
 // run on each reply, the query button's rest after a query, the auto refresh inside trading
 // hours, and the hidden batch of fifteen-minute charts. The window shows what it announces.
-class ChartFeed : public QObject {
+class ChartFeed : public QObject
+{
     Q_OBJECT
 
 public:
@@ -96,13 +97,17 @@ signals:
     void refreshDue();
 
 private:
-    static std::size_t index(engine::ChartKind kind) { return kind == engine::ChartKind::FifteenMinute ? 0 : 1; }
+    static std::size_t index(engine::ChartKind kind)
+    {
+        return kind == engine::ChartKind::FifteenMinute ? 0 : 1;
+    }
     void resetStates();
     void resetState(engine::ChartKind kind);
 
     // How the requests of one query are asked and read: the settings as they were when it began
     // (a change in the settings dialog shows from the next query on).
-    struct Asking {
+    struct Asking
+    {
         engine::AnalysisSettings analysis;
         bool quiet = false; // while refreshing itself, missing data and lost connections pass silently
     };
@@ -110,8 +115,8 @@ private:
     using ChartReplyHandler = std::function<void(const std::optional<QJsonObject>& reply)>;
     // Posts a chart request; `handle` gets the status-0 reply, or nothing on any failure (after
     // the notice that the failure gives).
-    void post(const protocol::RequestEnvelope& envelope, const Asking& asking, const char* loggedElsewhereText,
-              ChartReplyHandler handle);
+    void post(const protocol::RequestEnvelope& envelope, const Asking& asking,
+              const char* loggedElsewhereText, ChartReplyHandler handle);
     void run(engine::ChartKind kind, const QJsonObject& reply, const Asking& asking, bool replacing);
     void fetchBatchDays(QList<QDate> days, const Asking& asking);
 

@@ -6,8 +6,10 @@
 namespace orvandel::features {
 
 // How a new chart window's date is set by whoever opens it.
-struct ChartDateMode {
-    enum class Kind {
+struct ChartDateMode
+{
+    enum class Kind
+    {
         None,       // the variety menus: the picker keeps today and nothing is queried
         GivenDate,  // the daily ranking: this date as it is, then a query
         SignalTime, // pop-ups and signal records: the trading date of a signal, then a query
@@ -18,7 +20,10 @@ struct ChartDateMode {
 
     static ChartDateMode none() { return {}; }
     static ChartDateMode given(const QDate& d) { return {Kind::GivenDate, d, {}}; }
-    static ChartDateMode signal(const QDate& base, const QString& time) { return {Kind::SignalTime, base, time}; }
+    static ChartDateMode signal(const QDate& base, const QString& time)
+    {
+        return {Kind::SignalTime, base, time};
+    }
 
     // Whether the new window queries at once.
     bool queries() const { return kind != Kind::None; }
@@ -28,7 +33,8 @@ struct ChartDateMode {
 
 // A wish to see a variety's chart, raised by a window that does not own chart windows and
 // fulfilled by the one that does.
-struct ChartOpening {
+struct ChartOpening
+{
     QString varietyName;
     QString varietyCode;
     ChartDateMode mode;

@@ -30,8 +30,8 @@ Login::Login(session::Session& session, QObject* parent) : QObject(parent), sess
 
 session::RememberedCredentials Login::loadRemembered()
 {
-    return session_.rememberedLogin().load(this,
-                                           [this](const QString& password) { emit rememberedPasswordArrived(password); });
+    return session_.rememberedLogin().load(
+        this, [this](const QString& password) { emit rememberedPasswordArrived(password); });
 }
 
 void Login::logIn(const QString& account, const QString& password, bool rememberPassword)
@@ -49,14 +49,16 @@ void Login::logIn(const QString& account, const QString& password, bool remember
 
     request_.begin();
     session_.transport().post(
-        protocol::LoginRequest(account, password, session::AppVersion(), protocol::DeviceId()), request_.receiver(),
+        protocol::LoginRequest(account, password, session::AppVersion(), protocol::DeviceId()),
+        request_.receiver(),
         [this, account, password, rememberPassword](const protocol::TransportResult& result) {
             request_.end();
             onReply(account, password, rememberPassword, result);
         });
 }
 
-void Login::onReply(const QString& account, const QString& password, bool rememberPassword, const protocol::TransportResult& result)
+void Login::onReply(const QString& account, const QString& password, bool rememberPassword,
+                    const protocol::TransportResult& result)
 {
     const protocol::Reply reply = protocol::ClassifyReply(result);
     // A reply that is not a JSON object is no more use than none at all.
@@ -70,9 +72,10 @@ void Login::onReply(const QString& account, const QString& password, bool rememb
     switch (reply.status) {
     case protocol::kStatusRetiredVersion: {
         const QString address = reply.members.value(protocol::field::downloadAddress).toString();
-        qCCritical(lcLogin).noquote() << "version" << session::AppVersion()
-                                      << "is retired; ending with the download page";
-        emit versionRetired(QStringLiteral("发现新版本:当前版本已停用,点击确定开始下载") + QLatin1Char('\r') + address,
+        qCCritical(lcLogin).noquote()
+            << "version" << session::AppVersion() << "is retired; ending with the download page";
+        emit versionRetired(QStringLiteral("发现新版本:当前版本已停用,点击确定开始下载") + QLatin1Char('\r') +
+                                address,
                             address);
         return;
     }
@@ -90,7 +93,8 @@ void Login::onReply(const QString& account, const QString& password, bool rememb
     }
 }
 
-void Login::succeed(const QString& account, const QString& password, bool rememberPassword, const QJsonObject& reply)
+void Login::succeed(const QString& account, const QString& password, bool rememberPassword,
+                    const QJsonObject& reply)
 {
     session_.rememberedLogin().save(account, password, rememberPassword);
     session_.setPhone(account);

@@ -18,7 +18,8 @@ namespace orvandel::features {
 // The login at start-up: the remembered account, the checks of what was typed, the request and
 // what its answer means. A successful login writes the account and its password into the session
 // and remembers them (or forgets them) as asked.
-class Login : public QObject {
+class Login : public QObject
+{
     Q_OBJECT
 
 public:
@@ -48,8 +49,10 @@ signals:
     void loggedIn();
 
 private:
-    void onReply(const QString& account, const QString& password, bool rememberPassword, const protocol::TransportResult& result);
-    void succeed(const QString& account, const QString& password, bool rememberPassword, const QJsonObject& reply);
+    void onReply(const QString& account, const QString& password, bool rememberPassword,
+                 const protocol::TransportResult& result);
+    void succeed(const QString& account, const QString& password, bool rememberPassword,
+                 const QJsonObject& reply);
 
     session::Session& session_;
     session::RunningRequest request_;

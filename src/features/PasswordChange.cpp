@@ -10,7 +10,10 @@
 
 namespace orvandel::features {
 
-PasswordChange::PasswordChange(session::Session& session, QObject* parent) : QObject(parent), session_(session) {}
+PasswordChange::PasswordChange(session::Session& session, QObject* parent)
+    : QObject(parent), session_(session)
+{
+}
 
 void PasswordChange::confirm(const QString& account, const QString& oldPassword, const QString& newPassword,
                              const QString& repetition)

@@ -19,7 +19,8 @@ namespace orvandel::features {
 // A change of the logged-in account's password. The old password is checked against the one
 // typed at login; the service only receives the account and the new password. A refusal means
 // the account is in use elsewhere, and the session's account is revoked.
-class PasswordChange : public QObject {
+class PasswordChange : public QObject
+{
     Q_OBJECT
 
 public:

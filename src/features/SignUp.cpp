@@ -70,7 +70,8 @@ void SignUp::onCodeSent(const QString& mobile, const protocol::TransportResult& 
         emit codeSent();
         return;
     }
-    const QString why = result.error() ? result.error()->describe() : QStringLiteral("an empty body on a success status");
+    const QString why =
+        result.error() ? result.error()->describe() : QStringLiteral("an empty body on a success status");
     qCWarning(lcAccountActions).noquote() << "verification code for" << mobile << "could not be sent:" << why;
 }
 
@@ -86,7 +87,8 @@ void SignUp::stepCodeCooldown()
     emit codeCooldown(left);
 }
 
-void SignUp::signUp(const QString& mobile, const QString& code, const QString& password, const QString& repetition)
+void SignUp::signUp(const QString& mobile, const QString& code, const QString& password,
+                    const QString& repetition)
 {
     if (request_.busy())
         return;
@@ -126,13 +128,14 @@ void SignUp::onReply(const QString& mobile, const protocol::TransportResult& res
 {
     const protocol::Reply reply = protocol::ClassifyReply(result);
     if (reply.kind != protocol::ReplyKind::Status) {
-        qCWarning(lcAccountActions).noquote() << "sign-up of" << mobile << "got no usable reply:" << reply.problem;
+        qCWarning(lcAccountActions).noquote()
+            << "sign-up of" << mobile << "got no usable reply:" << reply.problem;
         emit notice({session::Notice::Kind::Error, QStringLiteral("注册失败，请稍后再试")});
         return;
     }
     const bool taken = reply.status == protocol::kStatusNumberTaken;
-    qCInfo(lcAccountActions).noquote() << "sign-up of" << mobile
-                                       << (taken ? "refused: the number is taken" : "done");
+    qCInfo(lcAccountActions).noquote()
+        << "sign-up of" << mobile << (taken ? "refused: the number is taken" : "done");
     emit notice(taken ? Information("此手机号已被注册") : Information("注册成功，您可以登陆了"));
     emit answered(!taken);
 }

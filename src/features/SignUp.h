@@ -11,7 +11,7 @@ class QTimer;
 namespace orvandel::protocol {
 class Transport;
 class TransportResult;
-}
+} // namespace orvandel::protocol
 
 namespace orvandel::features {
 
@@ -24,7 +24,8 @@ inline constexpr const char* kFallbackCode = "865213";
 // Signing up a new account: a code goes by text message to the number, the user types it back
 // with a password, and the service creates the account. After a code is asked for, the next may
 // be asked for only once a minute has passed.
-class SignUp : public QObject {
+class SignUp : public QObject
+{
     Q_OBJECT
 
 public:
@@ -43,7 +44,8 @@ public:
     // Checks what was typed (the code sent last or the fallback code, a password of three
     // characters at least once blanks are trimmed, the same password twice), then posts the
     // sign-up. Nothing is posted while a request is on its way, or when a check fails.
-    void signUp(const QString& mobile, const QString& code, const QString& password, const QString& repetition);
+    void signUp(const QString& mobile, const QString& code, const QString& password,
+                const QString& repetition);
 
     // A second of the wait for another code has passed: the timer steps it every second, and a
     // test instead of waiting.

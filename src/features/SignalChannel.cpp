@@ -42,7 +42,6 @@ QHostAddress AsIPv4(const QHostAddress& address)
     return isV4 ? QHostAddress(v4) : QHostAddress();
 }
 
-
 } // namespace
 
 SignalChannel::SignalChannel(QObject* parent)
@@ -181,14 +180,15 @@ void SignalChannel::drop(Drop reason, const QHostAddress& sender)
         for (const QHostAddress& address : std::as_const(serviceAddresses_))
             service.append(address.toString());
         qCWarning(lcSignals).noquote() << "signal datagram from" << from << "dropped: not from the service at"
-                                      << (service.isEmpty() ? QStringLiteral("(not looked up yet)")
-                                                            : service.join(QStringLiteral(", ")))
-                                      << "(further ones are only counted)";
+                                       << (service.isEmpty() ? QStringLiteral("(not looked up yet)")
+                                                             : service.join(QStringLiteral(", ")))
+                                       << "(further ones are only counted)";
         break;
     }
     case Drop::Oversize:
-        qCWarning(lcSignals).noquote() << "signal datagram from" << from << "dropped: larger than"
-                                      << protocol::kMaxDatagramSize << "bytes (further ones are only counted)";
+        qCWarning(lcSignals).noquote()
+            << "signal datagram from" << from << "dropped: larger than" << protocol::kMaxDatagramSize
+            << "bytes (further ones are only counted)";
         break;
     case Drop::Malformed:
         qCWarning(lcSignals).noquote()
@@ -196,7 +196,7 @@ void SignalChannel::drop(Drop reason, const QHostAddress& sender)
         break;
     case Drop::Superseded:
         qCWarning(lcSignals).noquote() << "signals arrive faster than they are shown: only the newest"
-                                      << kMostKept << "of a batch are kept (further ones are only counted)";
+                                       << kMostKept << "of a batch are kept (further ones are only counted)";
         break;
     case Drop::Filtered:
         break;
@@ -234,8 +234,9 @@ void SignalChannel::onServiceLookedUp(const QHostInfo& info)
 {
     lookupId_ = -1;
     if (info.error() != QHostInfo::NoError) {
-        qCWarning(lcSignals).noquote() << "looking up the service host" << serviceHost_ << "failed:" << info.errorString()
-                                      << "(the last addresses found stay in use)";
+        qCWarning(lcSignals).noquote()
+            << "looking up the service host" << serviceHost_ << "failed:" << info.errorString()
+            << "(the last addresses found stay in use)";
         return; // keep the addresses of the last lookup that worked
     }
     QList<QHostAddress> addresses;
@@ -251,7 +252,8 @@ void SignalChannel::onServiceLookedUp(const QHostInfo& info)
     QStringList found;
     for (const QHostAddress& address : std::as_const(addresses))
         found.append(address.toString());
-    qCDebug(lcSignals).noquote() << "service host" << serviceHost_ << "is at" << found.join(QStringLiteral(", "));
+    qCDebug(lcSignals).noquote() << "service host" << serviceHost_ << "is at"
+                                 << found.join(QStringLiteral(", "));
     serviceAddresses_ = addresses;
     sendHeartbeat();
 }

@@ -24,7 +24,8 @@ bool ShouldAlert(int value, const settings::AlertSettings& settings)
         return settings.turningPointAlertsOn();
     }
     return false;
-}SignalFeed::SignalFeed(const settings::AlertSettings& settings, QObject* parent)
+}
+SignalFeed::SignalFeed(const settings::AlertSettings& settings, QObject* parent)
     : QObject(parent), settings_(settings)
 {
 }
@@ -49,13 +50,14 @@ void SignalFeed::handle(const QList<QByteArray>& datagrams)
         emit signalsPassed(passed);
 }
 
-bool SignalFeed::listen(quint16 port, const QString& serviceHost, quint16 heartbeatPort, const QString& account,
-                        bool announce)
+bool SignalFeed::listen(quint16 port, const QString& serviceHost, quint16 heartbeatPort,
+                        const QString& account, bool announce)
 {
     channel_ = new SignalChannel(this);
     if (!channel_->open(port))
         return false;
-    connect(channel_, &SignalChannel::datagramsArrived, this, qOverload<const QList<QByteArray>&>(&SignalFeed::handle));
+    connect(channel_, &SignalChannel::datagramsArrived, this,
+            qOverload<const QList<QByteArray>&>(&SignalFeed::handle));
     channel_->filterBy(&settings_);
     channel_->setService(serviceHost, heartbeatPort);
     if (announce)

@@ -24,7 +24,8 @@ using Signal = protocol::PushedSignal;
 bool ShouldAlert(int value, const settings::AlertSettings& settings);
 
 // A signal that passed the user's settings, with its variety's name from the catalogue.
-struct PassedSignal {
+struct PassedSignal
+{
     Signal signal;
     QString name;
 };
@@ -33,7 +34,8 @@ struct PassedSignal {
 // filter it, and one that passes rings the beep (at most once every three seconds, and even for
 // a variety the catalogue lacks); those of known varieties are then announced together. How they
 // are shown (pop-ups, the desktop's notifications) is the presenter's.
-class SignalFeed : public QObject {
+class SignalFeed : public QObject
+{
     Q_OBJECT
 
 public:

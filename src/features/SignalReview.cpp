@@ -7,8 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 
 namespace orvandel::features {
 namespace {
@@ -57,8 +57,9 @@ std::optional<std::pair<QDate, QTime>> readRecordTime(QStringView text)
     return std::pair{date, time};
 }
 
-constexpr protocol::SignalKind kKinds[] = {protocol::SignalKind::LongShort, protocol::SignalKind::TurningPoint,
-                                          protocol::SignalKind::Needle, protocol::SignalKind::Breakout};
+constexpr protocol::SignalKind kKinds[] = {protocol::SignalKind::LongShort,
+                                           protocol::SignalKind::TurningPoint, protocol::SignalKind::Needle,
+                                           protocol::SignalKind::Breakout};
 
 } // namespace
 
@@ -117,8 +118,8 @@ void ReviewGroup::add(const SignalMoves& moves)
     }
 }
 
-std::optional<ReviewedSignal> ReviewedSignalOf(protocol::SignalKind kind, const protocol::SignalRecord& record,
-                                               const QDate& tradingDate)
+std::optional<ReviewedSignal> ReviewedSignalOf(protocol::SignalKind kind,
+                                               const protocol::SignalRecord& record, const QDate& tradingDate)
 {
     if (!record.time || !record.varietyName || !record.direction)
         return std::nullopt;
@@ -127,7 +128,8 @@ std::optional<ReviewedSignal> ReviewedSignalOf(protocol::SignalKind kind, const 
     signal.varietyName = *record.varietyName;
     signal.kind = kind;
     signal.bullish = *record.direction != QLatin1String("0");
-    const bool daily = kind == protocol::SignalKind::LongShort && record.level.value_or(QString()) != QLatin1String("0");
+    const bool daily =
+        kind == protocol::SignalKind::LongShort && record.level.value_or(QString()) != QLatin1String("0");
     signal.slot = SlotOfRecord(tradingDate, signal.time);
     if (daily)
         signal.state = ReviewedSignal::State::Daily;

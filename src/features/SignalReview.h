@@ -25,7 +25,8 @@ inline constexpr int kToTheClose = 3;
 using SlotCloses = std::array<std::int32_t, protocol::kSlotCount>;
 
 // One signal measured against its day.
-struct SignalMoves {
+struct SignalMoves
+{
     std::int32_t price = 0; // the close of the signal's slot; 0 when that slot has no price
     // Per cent of the price, positive when the price went the signal's way (a long that rose, a
     // short that fell). Empty where the day has no price that far on, or none after the signal.
@@ -41,7 +42,8 @@ SignalMoves MeasureSignal(const SlotCloses& closes, int slot, bool bullish);
 
 // The moves of a group of signals at one distance: how many could be measured, how many went the
 // signal's way, and their sum.
-struct MoveTally {
+struct MoveTally
+{
     int measured = 0;
     int gains = 0;
     double sum = 0.0;
@@ -52,7 +54,8 @@ struct MoveTally {
 };
 
 // A kind or a variety: its signals and their tallies.
-struct ReviewGroup {
+struct ReviewGroup
+{
     QString name;
     int count = 0; // signals in the group
     std::array<MoveTally, kMoveCount> tallies;
@@ -61,8 +64,10 @@ struct ReviewGroup {
 };
 
 // One signal of the reviewed date: listed from its record, measured once its variety's chart is in.
-struct ReviewedSignal {
-    enum class State {
+struct ReviewedSignal
+{
+    enum class State
+    {
         Waiting,     // its variety's chart has not come (yet)
         Measured,    // `moves` holds what its chart says
         ChartFailed, // its variety's chart did not come or could not be read
@@ -85,8 +90,8 @@ struct ReviewedSignal {
 // The signal of a record of `kind` in the list of `tradingDate`, or nothing for a record without
 // time, variety or direction. Only long/short records tell their level; the other kinds are taken as
 // fifteen-minute signals.
-std::optional<ReviewedSignal> ReviewedSignalOf(protocol::SignalKind kind, const protocol::SignalRecord& record,
-                                               const QDate& tradingDate);
+std::optional<ReviewedSignal>
+ReviewedSignalOf(protocol::SignalKind kind, const protocol::SignalRecord& record, const QDate& tradingDate);
 
 // What the review calls each kind, as the window's record tabs are named.
 QString KindCaption(protocol::SignalKind kind);

@@ -24,7 +24,8 @@ namespace {
 using protocol::RequestCode;
 using protocol::SignalKind;
 
-struct RecordList {
+struct RecordList
+{
     SignalKind kind;
     RequestCode code;
 };
@@ -40,8 +41,8 @@ constexpr int kRecordListCount = static_cast<int>(std::size(kRecordLists));
 // when the engine could not read the chart to its end.
 std::optional<SlotCloses> ClosesOfChart(const QJsonObject& reply)
 {
-    const engine::ChartAnalysis chart =
-        engine::AnalyseChart(reply, engine::ChartKind::FifteenMinute, engine::AnalysisSettings{}, engine::ChartState{});
+    const engine::ChartAnalysis chart = engine::AnalyseChart(
+        reply, engine::ChartKind::FifteenMinute, engine::AnalysisSettings{}, engine::ChartState{});
     if (!chart.complete())
         return std::nullopt;
     SlotCloses closes{};
@@ -56,8 +57,9 @@ RecordsRead ReadRecordList(const protocol::TransportResult& result, SignalKind k
 {
     RecordsRead read{protocol::ClassifyReply(result), std::nullopt};
     const std::optional<std::vector<protocol::SignalRecord>> records =
-        read.reply.succeeded() ? protocol::DecodeSignalRecords(read.reply.members.value(protocol::field::data))
-                               : std::nullopt;
+        read.reply.succeeded()
+            ? protocol::DecodeSignalRecords(read.reply.members.value(protocol::field::data))
+            : std::nullopt;
     if (!records)
         return read;
     std::vector<ReviewedSignal> signalList;
@@ -70,7 +72,8 @@ RecordsRead ReadRecordList(const protocol::TransportResult& result, SignalKind k
     return read;
 }
 
-SignalReviewRun::SignalReviewRun(session::Session& session, session::RunningRequest& windowRequest, QObject* parent)
+SignalReviewRun::SignalReviewRun(session::Session& session, session::RunningRequest& windowRequest,
+                                 QObject* parent)
     : QObject(parent), session_(session), busy_(windowRequest)
 {
 }
@@ -104,8 +107,8 @@ void SignalReviewRun::askForRecords(int kindIndex)
 {
     const RecordList list = kRecordLists[kindIndex];
     session_.transport().post(
-        protocol::SignalRecordsRequest(list.code, session_.account().phone, date_.toString(protocol::kDateFormat),
-                                       protocol::DeviceId()),
+        protocol::SignalRecordsRequest(list.code, session_.account().phone,
+                                       date_.toString(protocol::kDateFormat), protocol::DeviceId()),
         busy_.receiver(),
         [this, kindIndex](const protocol::TransportResult& result) { readRecords(kindIndex, result); });
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "features/SignalReview.h"
 #include "protocol/Reply.h"
 #include "session/DataReplies.h"
-#include "features/SignalReview.h"
 
 #include <QDate>
 #include <QObject>
@@ -15,13 +15,14 @@
 namespace orvandel::session {
 class RunningRequest;
 class Session;
-}
+} // namespace orvandel::session
 
 namespace orvandel::features {
 
 // A record list's reply as read: its classification, and the signals of its records when it is
 // a list of records (records without time, variety or direction left out).
-struct RecordsRead {
+struct RecordsRead
+{
     protocol::Reply reply;
     std::optional<std::vector<ReviewedSignal>> signalList;
 };
@@ -38,13 +39,15 @@ class SignalReviewRun : public QObject
     Q_OBJECT
 
 public:
-    enum class Outcome {
+    enum class Outcome
+    {
         Completed,
         Cancelled,
         Stopped, // the records could not be had: no connection, no data for the date, or the account ended
     };
 
-    SignalReviewRun(session::Session& session, session::RunningRequest& windowRequest, QObject* parent = nullptr);
+    SignalReviewRun(session::Session& session, session::RunningRequest& windowRequest,
+                    QObject* parent = nullptr);
 
     // Starts reviewing `date`; false, and nothing changes, while the window runs a request.
     bool start(const QDate& date);

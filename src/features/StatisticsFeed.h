@@ -11,7 +11,7 @@ class RequestEnvelope;
 namespace orvandel::session {
 class RunningRequest;
 class Session;
-}
+} // namespace orvandel::session
 
 namespace orvandel::features {
 
@@ -20,11 +20,13 @@ namespace orvandel::features {
 // "网络可能异常", status 5 "无该日期的数据", status 3 the account's end; status 0 hands the reply
 // on to be shown. Anything else, an unreadable reply included, passes silently and what is on
 // show stays.
-class StatisticsFeed : public QObject {
+class StatisticsFeed : public QObject
+{
     Q_OBJECT
 
 public:
-    StatisticsFeed(session::Session& session, session::RunningRequest& windowRequest, QObject* parent = nullptr);
+    StatisticsFeed(session::Session& session, session::RunningRequest& windowRequest,
+                   QObject* parent = nullptr);
 
     // Posts `envelope` as the window's request and returns at once; false, and nothing is posted,
     // while the window's request is taken. A closed window's replies are dropped.

@@ -5,15 +5,15 @@
 namespace orvandel::platform {
 namespace {
 
-class SystemClock : public Clock {
+class SystemClock : public Clock
+{
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 
 } // namespace
 
-template <>
-Clock* Replaceable<Clock>::replacement_ = nullptr;
+template <> Clock* Replaceable<Clock>::replacement_ = nullptr;
 
 Clock& Clock::real()
 {

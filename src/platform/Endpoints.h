@@ -12,7 +12,8 @@ namespace orvandel::platform {
 //   ORVANDEL_HEARTBEAT_PORT  the service's UDP port for heartbeats
 //   ORVANDEL_SIGNAL_PORT     local UDP port on which pushed signals arrive
 //   ORVANDEL_GATEWAY_URL     message gateway address without its query
-struct Endpoints {
+struct Endpoints
+{
     QString serviceHost;
     quint16 servicePort = 0;
     quint16 picturePort = 0;

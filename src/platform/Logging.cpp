@@ -43,7 +43,9 @@ bool RotatingLogFile::openCurrent()
                  S_IRUSR | S_IWUSR);
     if (fd_ < 0)
         return false;
-    struct stat info{};
+    struct stat info
+    {
+    };
     // Only a plain file of our own is written, and only the owner may read it, whatever the umask
     // or an earlier version left.
     if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || ::fchmod(fd_, S_IRUSR | S_IWUSR) != 0) {
@@ -71,14 +73,18 @@ bool RotatingLogFile::append(const QByteArray& line)
 {
     // Another copy of the program may have rotated the file since this one last wrote.
     if (fd_ >= 0) {
-        struct stat open{}, named{};
+        struct stat open
+        {
+        }, named{};
         if (::fstat(fd_, &open) != 0 || ::lstat(nativePath_.constData(), &named) != 0 ||
             open.st_ino != named.st_ino || open.st_dev != named.st_dev)
             close();
     }
     if (fd_ < 0 && !openCurrent())
         return false;
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::fstat(fd_, &info) != 0)
         return false;
     if (info.st_size > 0 && info.st_size + line.size() > limits_.maxBytes) {
@@ -131,7 +137,8 @@ QString LogFolder()
 
 namespace {
 
-struct ActiveSink {
+struct ActiveSink
+{
     LogOptions options;
     std::optional<RotatingLogFile> file;
     QtMessageHandler previous = nullptr;

@@ -7,7 +7,8 @@
 
 namespace orvandel::platform {
 
-struct LogFileLimits {
+struct LogFileLimits
+{
     qint64 maxBytes = 1024 * 1024;
     int keptFiles = 3; // old files beside the current one
 };
@@ -16,7 +17,8 @@ struct LogFileLimits {
 // becomes <path>.1 (older ones move up to <path>.<keptFiles>, the oldest is dropped) and a new
 // file is begun. The file is its owner's only (0600), its folders too (0700); a symlink at the
 // path is never followed. Another process that rotates the same file is noticed and followed.
-class RotatingLogFile {
+class RotatingLogFile
+{
 public:
     explicit RotatingLogFile(QString path, LogFileLimits limits = {});
     ~RotatingLogFile();
@@ -47,7 +49,8 @@ QByteArray FormatLogLine(QtMsgType type, const char* category, const QString& me
 // $XDG_STATE_HOME/orvandel, or ~/.local/state/orvandel when the variable is unset or not absolute.
 QString LogFolder();
 
-struct LogOptions {
+struct LogOptions
+{
     bool standardError = true;
     QString filePath; // empty: no file
     LogFileLimits fileLimits;
@@ -57,7 +60,8 @@ struct LogOptions {
 // the log file, and debug lines of the program's categories are off unless QT_LOGGING_RULES or a
 // logging configuration file turns them on. A line that cannot be written is dropped without a
 // word. One sink at a time; the previous message handler is back when it ends.
-class LogSink {
+class LogSink
+{
 public:
     explicit LogSink(LogOptions options);
     ~LogSink();

@@ -7,7 +7,8 @@
 namespace orvandel::platform {
 namespace {
 
-class ImmediateExit : public ProcessExit {
+class ImmediateExit : public ProcessExit
+{
 public:
     [[noreturn]] void exitNow(int code) override
     {
@@ -18,8 +19,7 @@ public:
 
 } // namespace
 
-template <>
-ProcessExit* Replaceable<ProcessExit>::replacement_ = nullptr;
+template <> ProcessExit* Replaceable<ProcessExit>::replacement_ = nullptr;
 
 ProcessExit& ProcessExit::real()
 {

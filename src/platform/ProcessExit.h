@@ -5,7 +5,8 @@
 namespace orvandel::platform {
 
 // Ending the process at once with an exit code, skipping every close handler and question.
-class ProcessExit : public Replaceable<ProcessExit> {
+class ProcessExit : public Replaceable<ProcessExit>
+{
 public:
     virtual ~ProcessExit() = default;
     virtual void exitNow(int code) = 0;
@@ -16,8 +17,7 @@ private:
     static ProcessExit& real();
 };
 
-template <>
-ProcessExit* Replaceable<ProcessExit>::replacement_;
+template <> ProcessExit* Replaceable<ProcessExit>::replacement_;
 
 // Ends the process with `code`. Under a test's replacement the call returns, and the caller
 // must stop what it was doing.

@@ -12,8 +12,7 @@ namespace orvandel::platform {
 // static `real()` (Replaceable<Service> a friend), and defines the replacement's slot in its own
 // source file, so that no module reads another's state through a header:
 //     template <> Service* Replaceable<Service>::replacement_ = nullptr;
-template <typename Service>
-class Replaceable
+template <typename Service> class Replaceable
 {
 public:
     // The service in use: a test's replacement while one is installed, otherwise the real one.

@@ -26,7 +26,8 @@ const QString kGroup = QStringLiteral("Software/orvandel");
 constexpr mode_t kOwnerOnlyFile = S_IRUSR | S_IWUSR;
 constexpr int kLockWaitMs = 5000;
 
-struct CurrentFile {
+struct CurrentFile
+{
     QByteArray contents;
     std::optional<timespec> modified; // empty: no file yet
 };
@@ -49,7 +50,9 @@ std::optional<CurrentFile> readCurrentFile(const QString& path)
         ::close(fd);
         return std::nullopt;
     }
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::fstat(file.handle(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     CurrentFile current{file.readAll(), info.st_mtim};
@@ -68,7 +71,9 @@ qint64 milliseconds(const timespec& time)
 // reads them again only when one of the two has changed. Modification times only ever go up.
 bool markNewerThan(int fd, const std::optional<timespec>& previous)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0)
         return false;
     if (!previous || milliseconds(info.st_mtim) > milliseconds(*previous))
@@ -79,7 +84,8 @@ bool markNewerThan(int fd, const std::optional<timespec>& previous)
 }
 
 // Removes the half-made file unless it was put in place.
-struct TemporaryName {
+struct TemporaryName
+{
     QByteArray native;
     bool keep = false;
     ~TemporaryName()
@@ -91,8 +97,7 @@ struct TemporaryName {
 
 } // namespace
 
-template <>
-SettingsFile* Replaceable<SettingsFile>::replacement_ = nullptr;
+template <> SettingsFile* Replaceable<SettingsFile>::replacement_ = nullptr;
 
 SettingsFile& SettingsFile::real()
 {
@@ -156,7 +161,9 @@ void IniSettingsFile::write(const QString& name, const QString& value)
     const int written = ::open(temporary.native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (written < 0)
         return;
-    struct stat info{};
+    struct stat info
+    {
+    };
     const bool ready = ::fstat(written, &info) == 0 && S_ISREG(info.st_mode) &&
                        ::fchmod(written, kOwnerOnlyFile) == 0 && markNewerThan(written, current->modified);
     ::close(written);

@@ -7,7 +7,8 @@
 namespace orvandel::platform {
 
 // The per-user key "\Software\orvandel": named text values that outlive the process.
-class SettingsFile : public Replaceable<SettingsFile> {
+class SettingsFile : public Replaceable<SettingsFile>
+{
 public:
     virtual ~SettingsFile() = default;
     // Empty when the value is missing or cannot be read.
@@ -21,13 +22,13 @@ private:
     static SettingsFile& real();
 };
 
-template <>
-SettingsFile* Replaceable<SettingsFile>::replacement_;
+template <> SettingsFile* Replaceable<SettingsFile>::replacement_;
 
 // The values as an INI file, readable and writable by its owner only (and so are the folders it
 // creates) because it may hold the remembered password. Each write puts a new file in place of the
 // old one, so a symlink at the path is replaced, never followed; nor is one read.
-class IniSettingsFile : public SettingsFile {
+class IniSettingsFile : public SettingsFile
+{
 public:
     explicit IniSettingsFile(QString path);
     QString read(const QString& name) const override;

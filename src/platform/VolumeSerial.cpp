@@ -8,7 +8,9 @@ namespace orvandel::platform {
 
 std::uint32_t VolumeSerialNumber()
 {
-    struct statvfs info{};
+    struct statvfs info
+    {
+    };
     if (::statvfs("/", &info) == 0) {
         const auto fsid = static_cast<std::uint64_t>(info.f_fsid);
         const auto folded = static_cast<std::uint32_t>(fsid ^ (fsid >> 32));

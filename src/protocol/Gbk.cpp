@@ -21,7 +21,8 @@ int utf8SequenceLength(unsigned char lead)
 
 // Converts with iconv, writing "?" for every unconvertible unit; `skip` says how many input
 // bytes that unit spans.
-QByteArray convert(const char* to, const char* from, const QByteArray& input, int (*skip)(const char*, size_t))
+QByteArray convert(const char* to, const char* from, const QByteArray& input,
+                   int (*skip)(const char*, size_t))
 {
     QByteArray output;
     if (input.isEmpty())

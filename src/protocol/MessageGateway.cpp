@@ -19,8 +19,8 @@ QString messageString(const QString& value)
 
 QString GatewayRequestUrl(const QString& address)
 {
-    return address + QLatin1Char('?') + gateway::accessToken + QLatin1Char('=') + kGatewayToken + QLatin1Char('&') +
-           gateway::channel + QLatin1Char('=') + kGatewayChannel;
+    return address + QLatin1Char('?') + gateway::accessToken + QLatin1Char('=') + kGatewayToken +
+           QLatin1Char('&') + gateway::channel + QLatin1Char('=') + kGatewayChannel;
 }
 
 QString GatewayCheck(const QString& mobile, const QString& token)

@@ -59,8 +59,9 @@ Reply ClassifyReply(const QByteArray& body)
     const QJsonDocument document = QJsonDocument::fromJson(ThroughGbk(text).toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         reply.kind = ReplyKind::Malformed;
-        reply.problem = error.error != QJsonParseError::NoError ? error.errorString()
-                                                                : QStringLiteral("the reply is not a JSON object");
+        reply.problem = error.error != QJsonParseError::NoError
+                            ? error.errorString()
+                            : QStringLiteral("the reply is not a JSON object");
         return reply;
     }
     const QJsonObject members = document.object();

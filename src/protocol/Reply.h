@@ -12,14 +12,16 @@
 namespace orvandel::protocol {
 
 // What a reply body is, before anyone reacts to it.
-enum class ReplyKind {
+enum class ReplyKind
+{
     NoReply,   // the request failed, or the body is empty
     Malformed, // the body is not UTF-8, the text is not a JSON object, or its status is a number
                // but no 32-bit integer
     Status,    // a JSON object with a status: `status` and `members` hold it
 };
 
-struct Reply {
+struct Reply
+{
     ReplyKind kind = ReplyKind::NoReply;
     int status = 0;      // `zt`, when kind is Status
     QJsonObject members; // the whole reply object, when kind is Status

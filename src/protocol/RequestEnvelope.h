@@ -10,7 +10,8 @@ namespace orvandel::protocol {
 
 // The JSON object of every request: `f` first, `phone` second, then the members in the order
 // they were set. All members other than `f` are strings.
-class RequestEnvelope {
+class RequestEnvelope
+{
 public:
     RequestEnvelope(RequestCode code, const QString& phone);
 

@@ -24,7 +24,8 @@ RequestEnvelope LoginRequest(const QString& account, const QString& password, co
     return envelope;
 }
 
-RequestEnvelope ChangePasswordRequest(const QString& account, const QString& newPassword, const QString& deviceId)
+RequestEnvelope ChangePasswordRequest(const QString& account, const QString& newPassword,
+                                      const QString& deviceId)
 {
     return withPassword(RequestCode::ChangePassword, account, newPassword, deviceId);
 }
@@ -34,8 +35,8 @@ RequestEnvelope SignUpRequest(const QString& mobile, const QString& password, co
     return withPassword(RequestCode::SignUp, mobile, password, deviceId);
 }
 
-RequestEnvelope FifteenMinuteChartRequest(const QString& account, const QString& varietyCode, const QDate& date,
-                                          const QDateTime& now, const QString& deviceId)
+RequestEnvelope FifteenMinuteChartRequest(const QString& account, const QString& varietyCode,
+                                          const QDate& date, const QDateTime& now, const QString& deviceId)
 {
     RequestEnvelope envelope(RequestCode::FifteenMinuteChart, account);
     envelope.set(field::variety, varietyCode);
@@ -45,8 +46,8 @@ RequestEnvelope FifteenMinuteChartRequest(const QString& account, const QString&
     return envelope;
 }
 
-RequestEnvelope TwentyThreeDayChartRequest(const QString& account, const QString& varietyCode, const QDateTime& now,
-                                           const QString& deviceId)
+RequestEnvelope TwentyThreeDayChartRequest(const QString& account, const QString& varietyCode,
+                                           const QDateTime& now, const QString& deviceId)
 {
     RequestEnvelope envelope(RequestCode::TwentyThreeDayChart, account);
     envelope.set(field::variety, varietyCode);
@@ -63,7 +64,8 @@ RequestEnvelope DailyRankingRequest(const QString& account, const QDate& date, c
     return envelope;
 }
 
-RequestEnvelope VarietyDaysRequest(const QString& account, const QString& varietyCode, const QString& deviceId)
+RequestEnvelope VarietyDaysRequest(const QString& account, const QString& varietyCode,
+                                   const QString& deviceId)
 {
     RequestEnvelope envelope(RequestCode::VarietyDays, account);
     envelope.set(field::variety, varietyCode);

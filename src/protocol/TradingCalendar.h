@@ -49,7 +49,8 @@ QTime EveningSessionOpening();
 
 // The trading date of a time of day on `baseDate`: from `cutOver` on, the next day's; weekends
 // move to Monday.
-QDate TradingDateOf(const QDate& baseDate, const QTime& timeOfDay, const QTime& cutOver = EveningSessionOpening());
+QDate TradingDateOf(const QDate& baseDate, const QTime& timeOfDay,
+                    const QTime& cutOver = EveningSessionOpening());
 // The same for a time of day as a signal carries it ("hh:mm", or "hh:mm:ss" in records), compared
 // as text with the cut-over: any text from "21:00" on, such as "21:30:00" or "24:00", belongs to the
 // next trading day.

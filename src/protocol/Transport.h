@@ -19,7 +19,8 @@ using ReplyHandler = std::function<void(const TransportResult& result)>;
 // once and later, from the event loop of `receiver`'s thread, hands the result to `done`, unless
 // `receiver` is gone by then (its request is abandoned and the reply dropped). None shows a
 // message. The program uses HttpTransport; window tests use a scripted fake.
-class Transport {
+class Transport
+{
 public:
     virtual ~Transport() = default;
     // The data service: the envelope as the form field `data`.

@@ -9,7 +9,8 @@ namespace orvandel::protocol {
 // The forty futures varieties the client covers, in menu order: "display name=code"
 // (for example "纯碱=qh_chunjian"). Entries 0-27 are the popular varieties, 28-39 the
 // secondary ones. Every lookup is by exact text.
-class VarietyCatalogue {
+class VarietyCatalogue
+{
 public:
     static constexpr int kSize = 40;
     static constexpr int kPopularCount = 28;

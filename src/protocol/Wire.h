@@ -5,15 +5,16 @@
 namespace orvandel::protocol {
 
 // What a request asks the data service for: the `f` of its envelope.
-enum class RequestCode : int {
+enum class RequestCode : int
+{
     PresenceHeartbeat = 0, // a UDP datagram to the service, not an HTTP request
     Login = 1,
     ChangePassword = 2,
     SignUp = 3,
     FifteenMinuteChart = 4,
     TwentyThreeDayChart = 6,
-    DailyRanking = 7,       // net volumes of all varieties on one day
-    VarietyDays = 8,        // net volumes of one variety over its last 23 trading days
+    DailyRanking = 7, // net volumes of all varieties on one day
+    VarietyDays = 8,  // net volumes of one variety over its last 23 trading days
     LongShortSignals = 9,
     TurningPointSignals = 10,
     NeedleSignals = 11,
@@ -25,7 +26,7 @@ enum class RequestCode : int {
 namespace field {
 // Every request
 inline constexpr QLatin1String code{"f"};
-inline constexpr QLatin1String phone{"phone"};     // the account: a mobile number
+inline constexpr QLatin1String phone{"phone"}; // the account: a mobile number
 inline constexpr QLatin1String deviceId{"sn"};
 // Some requests
 inline constexpr QLatin1String password{"psw"};    // Base64 of the GBK bytes

@@ -12,7 +12,8 @@ namespace orvandel::session {
 // (over it only: the other windows stay as usable as ever). Closing the window abandons the
 // request: a closed window is deleted only later, from the event loop, and a reply may be queued
 // before that; its handler must never run on the closed window.
-class BusyCursor : public QObject {
+class BusyCursor : public QObject
+{
 public:
     BusyCursor(QWidget* window, RunningRequest& request, QObject* parent = nullptr);
 
@@ -27,7 +28,8 @@ private:
 };
 
 // The one request a window runs itself, with its busy cursor.
-class BusyWindow : public RunningRequest {
+class BusyWindow : public RunningRequest
+{
 public:
     explicit BusyWindow(QWidget* window) : cursor_(window, *this) {}
 

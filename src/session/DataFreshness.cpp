@@ -41,7 +41,8 @@ DataFreshness::Flag DataFreshness::flag(const QDateTime& now, int refreshSeconds
     if (!everFetched && !lastFailed)
         return f;
 
-    f.text = everFetched ? QStringLiteral("数据 ") + timeOf(fetchedAt_) : QStringLiteral("获取失败 ") + timeOf(failedAt_);
+    f.text = everFetched ? QStringLiteral("数据 ") + timeOf(fetchedAt_)
+                         : QStringLiteral("获取失败 ") + timeOf(failedAt_);
     QStringList lines;
     if (everFetched)
         lines << QStringLiteral("数据获取于 ") + momentOf(fetchedAt_);

@@ -8,7 +8,8 @@ namespace orvandel::session {
 // When the data a window shows were fetched, and whether the last attempt to fetch them failed:
 // the little flag a trader reads to tell live data from data that stopped coming. A window tells
 // it each outcome and asks it how the flag reads.
-class DataFreshness {
+class DataFreshness
+{
 public:
     // A request brought the data now on show.
     void fetched(const QDateTime& at);
@@ -18,8 +19,9 @@ public:
     // until the next outcome the flag is empty.
     void cleared();
 
-    struct Flag {
-        QString text;       // "数据 14:31:05", or "获取失败 14:31:14" with nothing on show; empty before an outcome
+    struct Flag
+    {
+        QString text; // "数据 14:31:05", or "获取失败 14:31:14" with nothing on show; empty before an outcome
         bool stale = false; // red: the last attempt failed, or the data are too old
         QString toolTip;
     };

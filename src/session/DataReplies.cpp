@@ -11,8 +11,9 @@ ReplyOutcome ReadDataReply(const protocol::Reply& reply, Session& session, const
     notice->reset();
     switch (reply.kind) {
     case protocol::ReplyKind::NoReply:
-        qCWarning(lcSession).noquote() << "a data request got no reply (" + reply.problem + ");"
-                                       << (options.quiet ? "nothing shown while refreshing" : "the user is told");
+        qCWarning(lcSession).noquote()
+            << "a data request got no reply (" + reply.problem + ");"
+            << (options.quiet ? "nothing shown while refreshing" : "the user is told");
         if (!options.quiet)
             *notice = Notice{Notice::Kind::Error, QString::fromUtf8(kNetworkFailureText)};
         return ReplyOutcome::NetworkFailure;

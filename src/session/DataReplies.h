@@ -15,7 +15,8 @@ inline constexpr const char* kNoDataText = "无该日期的数据";
 inline constexpr const char* kNetworkFailureText = "网络可能异常";
 
 // What a data request makes of its reply.
-enum class ReplyOutcome {
+enum class ReplyOutcome
+{
     Success,         // status 0: the reply's members carry the data
     LoggedElsewhere, // status 3: the account was revoked and the program is ending
     NoData,          // status 5
@@ -25,15 +26,21 @@ enum class ReplyOutcome {
 };
 
 // Something a feature has to tell the user; the window it belongs to shows it.
-struct Notice {
-    enum class Kind { Information, Error };
+struct Notice
+{
+    enum class Kind
+    {
+        Information,
+        Error
+    };
     Kind kind = Kind::Information;
     QString text;
 
     friend bool operator==(const Notice&, const Notice&) = default;
 };
 
-struct DataReplyOptions {
+struct DataReplyOptions
+{
     // While a window refreshes itself, missing data and lost connections pass silently.
     bool quiet = false;
     // What the user reads when the account turns out to be in use elsewhere.

@@ -9,7 +9,8 @@ namespace orvandel::session {
 // The data flag of a window: "数据 14:31:05" while what the window shows is fresh, red with the
 // reasons in its tooltip when the last request failed or the data stopped coming. Times come from
 // the platform clock. Empty until the first outcome.
-class FreshnessLabel : public QLabel {
+class FreshnessLabel : public QLabel
+{
     Q_OBJECT
 
 public:

@@ -111,14 +111,15 @@ void RememberedLogin::forget(const QString& phone)
 {
     if (phone.isEmpty())
         return;
-    platform::Keyring::current().remove(phone, this, [this, counted = countWrite()](const platform::KeyringAnswer& answer) {
-        counted();
-        if (answer.status == Status::NoKeyring)
-            noteNoKeyring(answer.reason);
-        else if (answer.status == Status::Failed)
-            qCWarning(lcSession).noquote()
-                << "The keyring failed to remove a forgotten account's password (" + answer.reason + ")";
-    });
+    platform::Keyring::current().remove(
+        phone, this, [this, counted = countWrite()](const platform::KeyringAnswer& answer) {
+            counted();
+            if (answer.status == Status::NoKeyring)
+                noteNoKeyring(answer.reason);
+            else if (answer.status == Status::Failed)
+                qCWarning(lcSession).noquote()
+                    << "The keyring failed to remove a forgotten account's password (" + answer.reason + ")";
+        });
 }
 
 std::function<void()> RememberedLogin::countWrite()

@@ -6,7 +6,8 @@ namespace orvandel::session {
 
 // The one request a feature runs at a time: while it runs no other starts, and ending it drops
 // every reply still on its way (the transports drop the replies of a receiver that is gone).
-class RunningRequest : public QObject {
+class RunningRequest : public QObject
+{
     Q_OBJECT
 
 public:

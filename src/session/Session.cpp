@@ -57,8 +57,10 @@ bool DateTimeFormat::parse(const QString& text, QDateTime* out) const
 {
     const QChar ds = dateSeparator.isNull() ? QLatin1Char('-') : dateSeparator;
     const QChar ts = timeSeparator.isNull() ? QLatin1Char(':') : timeSeparator;
-    const QString pattern = QStringLiteral(R"(^ *([0-9]{4})%1([0-9]{1,2})%1([0-9]{1,2}) +([0-9]{1,2})%2([0-9]{1,2})%2([0-9]{1,2}) *$)")
-                                .arg(QRegularExpression::escape(QString(ds)), QRegularExpression::escape(QString(ts)));
+    const QString pattern =
+        QStringLiteral(
+            R"(^ *([0-9]{4})%1([0-9]{1,2})%1([0-9]{1,2}) +([0-9]{1,2})%2([0-9]{1,2})%2([0-9]{1,2}) *$)")
+            .arg(QRegularExpression::escape(QString(ds)), QRegularExpression::escape(QString(ts)));
     const QRegularExpression re(pattern);
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())

@@ -20,7 +20,8 @@ namespace orvandel::session {
 class RememberedLogin;
 
 // The logged-in account, and what tells whether a text is its password exactly as typed at login.
-struct Account {
+struct Account
+{
     QString phone;
     PasswordCheck password;
 };
@@ -28,7 +29,8 @@ struct Account {
 // What the windows of one run of the program share: the way to the service, the user's alert
 // settings and the logged-in account. Built at start-up, handed to every window, and alive
 // until the program ends.
-class Session : public QObject {
+class Session : public QObject
+{
     Q_OBJECT
 
 public:
@@ -76,7 +78,8 @@ QString AppVersionFrom(const QString& fileVersion);
 
 // How the service writes its date-times: "yyyy-mm-dd hh:nn:ss". The statistics window parses
 // its signal times with the same description.
-struct DateTimeFormat {
+struct DateTimeFormat
+{
     QChar dateSeparator;
     QChar timeSeparator;
     QString shortDatePattern;
@@ -91,7 +94,8 @@ const DateTimeFormat& ServerDateFormat();
 
 // The values kept in the settings file under "phone" and "psw" (RememberedLogin decides what
 // goes there).
-struct RememberedCredentials {
+struct RememberedCredentials
+{
     QString phone;
     QString password;
 };

@@ -8,11 +8,12 @@ namespace orvandel::settings {
 // dialog. The signal channel filters pushed signals with them; the chart engine uses the
 // thresholds as the long/short levels of the fifteen-minute chart. New values apply from the
 // next signal or the next chart drawing on.
-class AlertSettings {
+class AlertSettings
+{
 public:
     static constexpr int kDefaultFrequency = 3;
 
-    int frequency() const { return frequency_; }   // 1 low, 2 medium, 3 high
+    int frequency() const { return frequency_; }     // 1 low, 2 medium, 3 high
     double upperThreshold() const { return upper_; } // 65 + 5 * (3 - frequency)
     double lowerThreshold() const { return lower_; } // 35 - 5 * (3 - frequency)
     bool longShortAlertsOn() const { return longShortOn_; }

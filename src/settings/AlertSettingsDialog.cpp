@@ -17,7 +17,7 @@ namespace {
 
 AlertSettingsDialog::AlertSettingsDialog(AlertSettings& settings, QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                                    Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint),
+                         Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint),
       settings_(settings)
 {
     setAttribute(Qt::WA_DeleteOnClose);

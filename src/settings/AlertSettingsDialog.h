@@ -12,7 +12,8 @@ class AlertSettings;
 // The settings dialog: signal frequency and the two alert switches. A tool window owned by
 // the main window; it frees itself when closed. Confirming stores the values and applies
 // them to `settings` from the next signal or the next chart drawing on; nothing is redrawn.
-class AlertSettingsDialog : public QWidget {
+class AlertSettingsDialog : public QWidget
+{
     Q_OBJECT
 
 public:

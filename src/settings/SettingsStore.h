@@ -14,7 +14,8 @@ inline constexpr const char* kTurningPoint = "guaidian"; // "0" = turning-point 
 // Reads and writes text values of the key "\Software\orvandel" of the current user.
 // A value that is missing, or a key that cannot be opened, reads as empty text; a write that
 // cannot be made is dropped without a message.
-class SettingsStore {
+class SettingsStore
+{
 public:
     static QString read(const QString& name);
     static void write(const QString& name, const QString& value);

@@ -12,7 +12,7 @@ using protocol::SignalKind;
 
 // The ranking grids: the first column names the row (a variety, a day), column 6 is the change.
 std::vector<ColumnDesign> RankingColumns(const QString& firstCaption, bool firstIsLink,
-                                       const std::vector<int>& widths)
+                                         const std::vector<int>& widths)
 {
     const QString captions[] = {firstCaption,
                                 QStringLiteral("开盘价"),

@@ -129,8 +129,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case SortRole:
         return number(index.row(), index.column());
     case NumberRole:
-        return IsNumberText(text(index.row(), index.column()).trimmed()) ? QVariant(number(index.row(), index.column()))
-                                                                        : QVariant();
+        return IsNumberText(text(index.row(), index.column()).trimmed())
+                   ? QVariant(number(index.row(), index.column()))
+                   : QVariant();
     default:
         return {};
     }
@@ -154,7 +155,8 @@ double NumericReading(const QString& text)
     // is 0 without a conversion (inf and nan, which a conversion would take, count as 0 as well).
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        const bool numeric = (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.' || u == u'e' || u == u'E';
+        const bool numeric =
+            (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.' || u == u'e' || u == u'E';
         if (!numeric && !c.isSpace())
             return 0.0;
     }

@@ -3,8 +3,8 @@
 #include "platform/Clock.h"
 #include "protocol/Wire.h"
 #include "session/BusyWindow.h"
-#include "session/Notices.h"
 #include "session/FreshnessLabel.h"
+#include "session/Notices.h"
 #include "stats/GridView.h"
 #include "stats/SpreadsheetExport.h"
 #include "ui_ReviewBar.h"
@@ -67,8 +67,9 @@ GridCell MoveCell(const std::optional<double>& move)
 
 QString KindText(const features::ReviewedSignal& signal)
 {
-    return signal.state == features::ReviewedSignal::State::Daily ? features::KindCaption(signal.kind) + QStringLiteral("(日线)")
-                                                        : features::KindCaption(signal.kind);
+    return signal.state == features::ReviewedSignal::State::Daily
+               ? features::KindCaption(signal.kind) + QStringLiteral("(日线)")
+               : features::KindCaption(signal.kind);
 }
 
 // Names for the hint line: all of them up to a dozen, then the first dozen and how many in all,
@@ -83,9 +84,10 @@ QString NamesText(const QStringList& names)
 
 int MeasuredCount(const std::vector<features::ReviewedSignal>& signalList)
 {
-    return static_cast<int>(std::count_if(signalList.begin(), signalList.end(), [](const features::ReviewedSignal& s) {
-        return s.state == features::ReviewedSignal::State::Measured;
-    }));
+    return static_cast<int>(
+        std::count_if(signalList.begin(), signalList.end(), [](const features::ReviewedSignal& s) {
+            return s.state == features::ReviewedSignal::State::Measured;
+        }));
 }
 
 } // namespace
@@ -137,8 +139,9 @@ SignalReviewTab::SignalReviewTab(TabContext& context)
 
 QString SignalReviewTab::Hint()
 {
-    return QStringLiteral("价格为信号所在15分钟K线的收盘价；1根、4根、8根与收盘为其后的涨跌幅%，顺信号方向为正；"
-                          "日线信号只列不计");
+    return QStringLiteral(
+        "价格为信号所在15分钟K线的收盘价；1根、4根、8根与收盘为其后的涨跌幅%，顺信号方向为正；"
+        "日线信号只列不计");
 }
 
 void SignalReviewTab::query()
@@ -161,7 +164,8 @@ void SignalReviewTab::exportSignals()
     if (context_.busy.busy())
         return;
     const QDate date = run_.date().isValid() ? run_.date() : date_->date();
-    ExportGrid(QStringLiteral("Orvandel ") + date.toString(protocol::kDateFormat) + QStringLiteral("信号复盘"),
+    ExportGrid(QStringLiteral("Orvandel ") + date.toString(protocol::kDateFormat) +
+                   QStringLiteral("信号复盘"),
                *signalGrid_);
 }
 
@@ -247,7 +251,8 @@ void SignalReviewTab::showGroups(GridView* grid, const std::vector<features::Rev
     for (const features::ReviewGroup& group : groups) {
         GridRecord row{group.name, QString::number(group.count)};
         for (const features::MoveTally& tally : group.tallies)
-            row << GridCell(features::PercentText(tally.gainShare())) << GridCell(features::PercentText(tally.averageMove()));
+            row << GridCell(features::PercentText(tally.gainShare()))
+                << GridCell(features::PercentText(tally.averageMove()));
         rows.push_back(std::move(row));
     }
     grid->cells().setRecords(std::move(rows));
@@ -270,7 +275,9 @@ void SignalReviewTab::runFinished(features::SignalReviewRun::Outcome outcome)
         status = QStringLiteral("复盘完成：共%1个信号，计算了%2个").arg(listed).arg(measured);
         break;
     case features::SignalReviewRun::Outcome::Cancelled:
-        status = QStringLiteral("复盘已取消：共%1个信号，计算了%2个，汇总只含已计算的信号").arg(listed).arg(measured);
+        status = QStringLiteral("复盘已取消：共%1个信号，计算了%2个，汇总只含已计算的信号")
+                     .arg(listed)
+                     .arg(measured);
         break;
     case features::SignalReviewRun::Outcome::Stopped:
         // The list that stopped the run is the last one that failed.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "stats/GridModel.h"
 #include "features/SignalReviewRun.h"
+#include "stats/GridModel.h"
 #include "stats/StatisticsTab.h"
 
 #include <QElapsedTimer>
@@ -56,14 +56,15 @@ private:
     void sortBy(int gridIndex, int column);
 
     features::SignalReviewRun run_;
-    QDateEdit* date_ = nullptr;          // dtp7
+    QDateEdit* date_ = nullptr;           // dtp7
     QPushButton* cancelButton_ = nullptr; // btn_fupan_cancel
     QProgressBar* progress_ = nullptr;    // fupan_progress
-    GridView* signalGrid_ = nullptr;   // gd_fupan
-    GridView* kindGrid_ = nullptr;     // gd_fupan_kind
-    GridView* varietyGrid_ = nullptr;  // gd_fupan_variety
+    GridView* signalGrid_ = nullptr;      // gd_fupan
+    GridView* kindGrid_ = nullptr;        // gd_fupan_kind
+    GridView* varietyGrid_ = nullptr;     // gd_fupan_variety
     // The signal grid's rows in the run's order, and what each was written from.
-    struct RowSource {
+    struct RowSource
+    {
         features::ReviewedSignal::State state;
         bool runOver;
         bool operator==(const RowSource&) const = default;
@@ -74,7 +75,7 @@ private:
     static constexpr int kGridIntervalMs = 250;
     QTimer gridPause_;
     QElapsedTimer sinceGridsShown_; // invalid before the first time
-    bool gridsBehind_ = false; // the run moved on since the grids were last written
+    bool gridsBehind_ = false;      // the run moved on since the grids were last written
     // The column each grid was last sorted by, or -1: a grid written anew keeps its order.
     std::array<int, 3> sortedBy_{-1, -1, -1};
 };

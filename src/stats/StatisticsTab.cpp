@@ -130,8 +130,9 @@ QGroupBox* NewGridBox(QWidget* parent, const char* boxName, const char* caption,
 
 DailyRankingTab::DailyRankingTab(TabContext& context) : StatisticsTab(context)
 {
-    connect(feed_, &features::StatisticsFeed::answered, this,
-            [this](const QJsonObject& reply) { FillDailyRanking(grid_->cells(), reply.value(protocol::field::data)); });
+    connect(feed_, &features::StatisticsFeed::answered, this, [this](const QJsonObject& reply) {
+        FillDailyRanking(grid_->cells(), reply.value(protocol::field::data));
+    });
     Ui::DailyRankingBar bar;
     bar.setupUi(topBar());
     date_ = bar.dtp1;
@@ -155,7 +156,8 @@ void DailyRankingTab::query()
 
 void DailyRankingTab::requestRanking(const QDate& date)
 {
-    feed_->request(protocol::DailyRankingRequest(context_.session.account().phone, date, protocol::DeviceId()));
+    feed_->request(
+        protocol::DailyRankingRequest(context_.session.account().phone, date, protocol::DeviceId()));
 }
 
 void DailyRankingTab::exportGrid()
@@ -180,8 +182,9 @@ void DailyRankingTab::openChart(int row, int column)
 
 VarietyDaysTab::VarietyDaysTab(TabContext& context) : StatisticsTab(context)
 {
-    connect(feed_, &features::StatisticsFeed::answered, this,
-            [this](const QJsonObject& reply) { FillVarietyDays(grid_->cells(), reply.value(protocol::field::data)); });
+    connect(feed_, &features::StatisticsFeed::answered, this, [this](const QJsonObject& reply) {
+        FillVarietyDays(grid_->cells(), reply.value(protocol::field::data));
+    });
     Ui::VarietyRankingBar bar;
     bar.setupUi(topBar());
     varieties_ = bar.cbb_kindlist;
@@ -211,7 +214,8 @@ void VarietyDaysTab::query()
 
 void VarietyDaysTab::requestDays(const QString& varietyCode)
 {
-    feed_->request(protocol::VarietyDaysRequest(context_.session.account().phone, varietyCode, protocol::DeviceId()));
+    feed_->request(
+        protocol::VarietyDaysRequest(context_.session.account().phone, varietyCode, protocol::DeviceId()));
 }
 
 void VarietyDaysTab::exportGrid()
@@ -261,8 +265,9 @@ const RecordTab::Design& RecordTab::DesignOf(GridKind kind)
 
 RecordTab::RecordTab(TabContext& context, GridKind kind) : StatisticsTab(context), design_(DesignOf(kind))
 {
-    connect(feed_, &features::StatisticsFeed::answered, this,
-            [this](const QJsonObject& reply) { design_.fill(grid_->cells(), reply.value(protocol::field::data)); });
+    connect(feed_, &features::StatisticsFeed::answered, this, [this](const QJsonObject& reply) {
+        design_.fill(grid_->cells(), reply.value(protocol::field::data));
+    });
     Ui::RecordBar bar;
     bar.setupUi(topBar());
     QDateEdit* picker = bar.picker;
@@ -301,14 +306,15 @@ void RecordTab::query(const QString& date)
 
 void RecordTab::requestRecords(const QString& date)
 {
-    feed_->request(
-        protocol::SignalRecordsRequest(design_.code, context_.session.account().phone, date, protocol::DeviceId()));
+    feed_->request(protocol::SignalRecordsRequest(design_.code, context_.session.account().phone, date,
+                                                  protocol::DeviceId()));
 }
 
 MergedTab::MergedTab(TabContext& context) : StatisticsTab(context)
 {
-    connect(feed_, &features::StatisticsFeed::answered, this,
-            [this](const QJsonObject& reply) { FillMergedSignals(longGrid_->cells(), shortGrid_->cells(), reply.value(protocol::field::data)); });
+    connect(feed_, &features::StatisticsFeed::answered, this, [this](const QJsonObject& reply) {
+        FillMergedSignals(longGrid_->cells(), shortGrid_->cells(), reply.value(protocol::field::data));
+    });
     Ui::MergedBar bar;
     bar.setupUi(topBar());
     date_ = bar.dtp6;
@@ -347,9 +353,9 @@ void MergedTab::query()
 
 void MergedTab::requestMerged(const QDate& date)
 {
-    feed_->request(protocol::SignalRecordsRequest(protocol::RequestCode::MergedSignals,
-                                                  context_.session.account().phone,
-                                                  date.toString(protocol::kDateFormat), protocol::DeviceId()));
+    feed_->request(
+        protocol::SignalRecordsRequest(protocol::RequestCode::MergedSignals, context_.session.account().phone,
+                                       date.toString(protocol::kDateFormat), protocol::DeviceId()));
 }
 
 } // namespace orvandel::stats

@@ -1,4 +1,5 @@
 #include "account/ChangePasswordDialog.h"
+#include "account/LoginDialog.h"
 #include "account/SignUpDialog.h"
 #include "features/SignUp.h"
 #include "protocol/FormEncoding.h"
@@ -6,7 +7,6 @@
 #include "protocol/MessageGateway.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/http/HttpTransport.h"
-#include "account/LoginDialog.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "testing/AwaitReplies.h"
@@ -46,10 +46,22 @@ using orvandel::test::ScriptedHttpServer;
 
 namespace {
 
-QLineEdit* edit(const QWidget* d, const char* name) { return test::Control<QLineEdit>(d, name); }
-QPushButton* button(const QWidget* d, const char* name) { return test::Control<QPushButton>(d, name); }
-QLabel* label(const QWidget* d, const char* name) { return test::Control<QLabel>(d, name); }
-QTimer* countdown(const QWidget* d) { return test::Control<QTimer>(d, "tmr1"); }
+QLineEdit* edit(const QWidget* d, const char* name)
+{
+    return test::Control<QLineEdit>(d, name);
+}
+QPushButton* button(const QWidget* d, const char* name)
+{
+    return test::Control<QPushButton>(d, name);
+}
+QLabel* label(const QWidget* d, const char* name)
+{
+    return test::Control<QLabel>(d, name);
+}
+QTimer* countdown(const QWidget* d)
+{
+    return test::Control<QTimer>(d, "tmr1");
+}
 
 // One second of the sign-up dialog's countdown.
 // Shows the window and makes it active, so that moving the focus sends focus events.
@@ -72,7 +84,8 @@ QJsonObject JsonObject(const QString& text)
 }
 
 // Both dialogs against a scripted service, for the account 13912345678 logged in with "old".
-struct AccountTest : ::testing::Test {
+struct AccountTest : ::testing::Test
+{
     AccountTest()
     {
         session.setPhone(QStringLiteral("13912345678"));
@@ -117,7 +130,8 @@ TEST_F(ChangePasswordTest, ShowsTheAccountAndTheFieldLimits)
 
 TEST_F(ChangePasswordTest, LeavingTheNewPasswordKeepsThreeToElevenCharacters)
 {
-    struct Case {
+    struct Case
+    {
         QString typed;
         QString kept;
     } cases[] = {
@@ -180,7 +194,8 @@ TEST_F(ChangePasswordTest, DifferentRepetitionIsEmptiedOnLeavingAndReportedAsAMi
 
 namespace {
 
-struct PasswordCheckCase {
+struct PasswordCheckCase
+{
     const char* name;
     QString old, new1, new2;
     QString kind, message;
@@ -189,20 +204,21 @@ struct PasswordCheckCase {
 std::vector<PasswordCheckCase> PasswordCheckRows()
 {
     return {
-        {"old blank", QStringLiteral("   "), QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("info"),
-         QStringLiteral("请输入原密码!")},
-        {"new blank only", QStringLiteral("old"), QStringLiteral("   "), QStringLiteral("   "), QStringLiteral("info"),
-         QStringLiteral("请输入新密码")},
-        {"mismatch", QStringLiteral("old"), QStringLiteral("abc"), QStringLiteral("abd"), QStringLiteral("error"),
-         QStringLiteral("两次输入的新密码不一致!")},
+        {"old blank", QStringLiteral("   "), QStringLiteral("abc"), QStringLiteral("abc"),
+         QStringLiteral("info"), QStringLiteral("请输入原密码!")},
+        {"new blank only", QStringLiteral("old"), QStringLiteral("   "), QStringLiteral("   "),
+         QStringLiteral("info"), QStringLiteral("请输入新密码")},
+        {"mismatch", QStringLiteral("old"), QStringLiteral("abc"), QStringLiteral("abd"),
+         QStringLiteral("error"), QStringLiteral("两次输入的新密码不一致!")},
         {"old with trailing blank", QStringLiteral("old "), QStringLiteral("abc"), QStringLiteral("abc"),
          QStringLiteral("error"), QStringLiteral("原密码不对!")},
-        {"old wrong case", QStringLiteral("OLD"), QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("error"),
-         QStringLiteral("原密码不对!")},
+        {"old wrong case", QStringLiteral("OLD"), QStringLiteral("abc"), QStringLiteral("abc"),
+         QStringLiteral("error"), QStringLiteral("原密码不对!")},
     };
 }
 
-struct PasswordCheck : ChangePasswordTest, ::testing::WithParamInterface<PasswordCheckCase> {
+struct PasswordCheck : ChangePasswordTest, ::testing::WithParamInterface<PasswordCheckCase>
+{
 };
 
 } // namespace
@@ -255,7 +271,8 @@ TEST_F(ChangePasswordTest, SuccessSendsTheUntrimmedPasswordAndCloses)
 
 TEST_F(ChangePasswordTest, RefusalEndsTheProgram)
 {
-    for (const QByteArray& reply : {QByteArray(R"({"zt":1})"), QByteArray(R"({"zt":3})"), QByteArray(R"({"zt":-1})")}) {
+    for (const QByteArray& reply :
+         {QByteArray(R"({"zt":1})"), QByteArray(R"({"zt":3})"), QByteArray(R"({"zt":-1})")}) {
         // A session is revoked once; each refusal gets a session of its own.
         session::Session refused{transport, alerts};
         refused.setPhone(QStringLiteral("13912345678"));
@@ -279,7 +296,8 @@ TEST_F(ChangePasswordTest, RefusalEndsTheProgram)
 
 TEST_F(ChangePasswordTest, NoUsableReplyReportsATimeOutAndEmptiesThePasswords)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool answered;
         QByteArray body;
@@ -409,7 +427,8 @@ TEST_F(SignUpTest, GetCodeSendsTheBareGatewayMessageAndCountsDown)
     QTest::mouseClick(getCode, Qt::LeftButton);
     test::AwaitReplies(transport);
     ASSERT_EQ(transport.gatewayMessages.size(), 2);
-    const QString second = JsonObject(transport.gatewayMessages[1]).value("data").toObject().value("code").toString();
+    const QString second =
+        JsonObject(transport.gatewayMessages[1]).value("data").toObject().value("code").toString();
     EXPECT_FALSE(getCode->isEnabled());
     dialog.signUp().stepCodeCooldown();
     EXPECT_EQ(getCode->text(), QStringLiteral("获取(59S)"));
@@ -467,7 +486,8 @@ TEST_F(SignUpTest, DoubleClickGivesTheFallbackCodeWhichPassesBeforeAnyRequest)
 
 namespace {
 
-struct SignUpCheckCase {
+struct SignUpCheckCase
+{
     const char* name;
     QString phone, code, psw1, psw2;
     QString kind, message;
@@ -476,25 +496,30 @@ struct SignUpCheckCase {
 std::vector<SignUpCheckCase> SignUpCheckRows()
 {
     return {
-        {"invalid number", QStringLiteral("23912345678"), QString::fromLatin1(kFallbackCode), QStringLiteral("pass"),
-         QStringLiteral("pass"), QStringLiteral("info"), QStringLiteral("请输入有效手机号")},
+        {"invalid number", QStringLiteral("23912345678"), QString::fromLatin1(kFallbackCode),
+         QStringLiteral("pass"), QStringLiteral("pass"), QStringLiteral("info"),
+         QStringLiteral("请输入有效手机号")},
         {"five digits", QStringLiteral("13912345678"), QStringLiteral("12345"), QStringLiteral("pass"),
          QStringLiteral("pass"), QStringLiteral("info"), QStringLiteral("请输入验证码")},
-        {"five digits and blanks", QStringLiteral("13912345678"), QStringLiteral(" 12345  "), QStringLiteral("pass"),
-         QStringLiteral("pass"), QStringLiteral("info"), QStringLiteral("请输入验证码")},
+        {"five digits and blanks", QStringLiteral("13912345678"), QStringLiteral(" 12345  "),
+         QStringLiteral("pass"), QStringLiteral("pass"), QStringLiteral("info"),
+         QStringLiteral("请输入验证码")},
         {"wrong code", QStringLiteral("13912345678"), QStringLiteral("000000"), QStringLiteral("pass"),
          QStringLiteral("pass"), QStringLiteral("info"), QStringLiteral("验证码错误")},
-        {"fallback with trailing blank", QStringLiteral("13912345678"), QString::fromLatin1(kFallbackCode) + " ",
-         QStringLiteral("pass"), QStringLiteral("pass"), QStringLiteral("info"), QStringLiteral("验证码错误")},
-        {"short password", QStringLiteral("13912345678"), QString::fromLatin1(kFallbackCode), QStringLiteral(" ab "),
-         QStringLiteral("ab"), QStringLiteral("info"), QStringLiteral("请输入有效密码")},
-        {"repetition typed with the same blanks", QStringLiteral("13912345678"), QString::fromLatin1(kFallbackCode),
-         QStringLiteral(" abc "), QStringLiteral(" abc "), QStringLiteral("error"),
-         QStringLiteral("两次输入的新密码不一致")},
+        {"fallback with trailing blank", QStringLiteral("13912345678"),
+         QString::fromLatin1(kFallbackCode) + " ", QStringLiteral("pass"), QStringLiteral("pass"),
+         QStringLiteral("info"), QStringLiteral("验证码错误")},
+        {"short password", QStringLiteral("13912345678"), QString::fromLatin1(kFallbackCode),
+         QStringLiteral(" ab "), QStringLiteral("ab"), QStringLiteral("info"),
+         QStringLiteral("请输入有效密码")},
+        {"repetition typed with the same blanks", QStringLiteral("13912345678"),
+         QString::fromLatin1(kFallbackCode), QStringLiteral(" abc "), QStringLiteral(" abc "),
+         QStringLiteral("error"), QStringLiteral("两次输入的新密码不一致")},
     };
 }
 
-struct SignUpCheck : SignUpTest, ::testing::WithParamInterface<SignUpCheckCase> {
+struct SignUpCheck : SignUpTest, ::testing::WithParamInterface<SignUpCheckCase>
+{
 };
 
 // Fills the sign-up form as given (not shown: the fields keep what is set, with no focus rules in
@@ -527,8 +552,13 @@ INSTANTIATE_TEST_SUITE_P(SignUpTest, SignUpCheck, ::testing::ValuesIn(SignUpChec
 TEST_F(SignUpTest, ARefusedPasswordIsWrittenBackWithoutItsBlanks)
 {
     SignUpDialog dialog(transport);
-    Confirm(dialog, {"repetition typed with the same blanks", QStringLiteral("13912345678"),
-                     QString::fromLatin1(kFallbackCode), QStringLiteral(" abc "), QStringLiteral(" abc "), {}, {}});
+    Confirm(dialog, {"repetition typed with the same blanks",
+                     QStringLiteral("13912345678"),
+                     QString::fromLatin1(kFallbackCode),
+                     QStringLiteral(" abc "),
+                     QStringLiteral(" abc "),
+                     {},
+                     {}});
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("两次输入的新密码不一致")});
     EXPECT_EQ(edit(&dialog, "ed_psw1")->text(), QStringLiteral("abc"));
     EXPECT_TRUE(transport.envelopes.isEmpty());
@@ -536,7 +566,8 @@ TEST_F(SignUpTest, ARefusedPasswordIsWrittenBackWithoutItsBlanks)
 
 namespace {
 
-struct SignUpReplyCase {
+struct SignUpReplyCase
+{
     const char* name;
     bool answered;
     QByteArray body;
@@ -547,16 +578,26 @@ struct SignUpReplyCase {
 std::vector<SignUpReplyCase> SignUpReplyRows()
 {
     return {
-        {"taken", true, R"({"zt":4})", QStringLiteral("info"), QStringLiteral("此手机号已被注册"), false, true},
-        {"success", true, R"({"zt":0})", QStringLiteral("info"), QStringLiteral("注册成功，您可以登陆了"), true, true},
-        {"unexpected status", true, R"({"zt":7})", QStringLiteral("info"), QStringLiteral("注册成功，您可以登陆了"), true,
+        {"taken", true, R"({"zt":4})", QStringLiteral("info"), QStringLiteral("此手机号已被注册"), false,
          true},
-        {"no reply", false, {}, QStringLiteral("error"), QStringLiteral("注册失败，请稍后再试"), false, false},
-        {"not JSON", true, "oops", QStringLiteral("error"), QStringLiteral("注册失败，请稍后再试"), false, false},
+        {"success", true, R"({"zt":0})", QStringLiteral("info"), QStringLiteral("注册成功，您可以登陆了"),
+         true, true},
+        {"unexpected status", true, R"({"zt":7})", QStringLiteral("info"),
+         QStringLiteral("注册成功，您可以登陆了"), true, true},
+        {"no reply",
+         false,
+         {},
+         QStringLiteral("error"),
+         QStringLiteral("注册失败，请稍后再试"),
+         false,
+         false},
+        {"not JSON", true, "oops", QStringLiteral("error"), QStringLiteral("注册失败，请稍后再试"), false,
+         false},
     };
 }
 
-struct SignUpReply : SignUpTest, ::testing::WithParamInterface<SignUpReplyCase> {
+struct SignUpReply : SignUpTest, ::testing::WithParamInterface<SignUpReplyCase>
+{
 };
 
 } // namespace
@@ -597,7 +638,8 @@ TEST_P(SignUpReply, IsShownAsItSays)
     delete dialog.data();
 }
 
-INSTANTIATE_TEST_SUITE_P(SignUpTest, SignUpReply, ::testing::ValuesIn(SignUpReplyRows()), orvandel::test::CaseName());
+INSTANTIATE_TEST_SUITE_P(SignUpTest, SignUpReply, ::testing::ValuesIn(SignUpReplyRows()),
+                         orvandel::test::CaseName());
 
 TEST_F(SignUpTest, LeavingThePasswordFieldsFollowsTheChangeOfPasswordRules)
 {
@@ -653,7 +695,8 @@ void ExpectNoLineHolds(const test::LogCapture& log, const QStringList& secrets)
             EXPECT_FALSE(line.contains(secret)) << secret.toStdString() << " in " << line.toStdString();
 }
 
-struct AccountOverHttpTest : ::testing::Test {
+struct AccountOverHttpTest : ::testing::Test
+{
     AccountOverHttpTest()
     {
         session.setPhone(QStringLiteral("13912345678"));
@@ -754,9 +797,12 @@ TEST_F(AccountOverHttpTest, SignUpWithTheCodeFromTheGateway)
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("注册成功，您可以登陆了")});
 
     // Each step leaves its line, and none holds the password or the code in any form.
-    EXPECT_EQ(log.linesWith(QStringLiteral("info orvandel.account: verification code for 13912345678 sent")).size(), 1);
+    EXPECT_EQ(
+        log.linesWith(QStringLiteral("info orvandel.account: verification code for 13912345678 sent")).size(),
+        1);
     EXPECT_EQ(log.linesWith(QStringLiteral("info orvandel.account: sign-up of 13912345678 done")).size(), 1);
-    ExpectNoLineHolds(log, {QStringLiteral("secret"), protocol::Base64Encode(QStringLiteral("secret")).trimmed(), code});
+    ExpectNoLineHolds(
+        log, {QStringLiteral("secret"), protocol::Base64Encode(QStringLiteral("secret")).trimmed(), code});
 }
 
 TEST_F(AccountOverHttpTest, ChangeOfPasswordOnTheWireAndAnErrorStatus)
@@ -795,20 +841,29 @@ TEST_F(AccountOverHttpTest, ChangeOfPasswordOnTheWireAndAnErrorStatus)
     EXPECT_TRUE(edit(&dialog, "ed_psw1")->text().isEmpty());
     EXPECT_TRUE(exits.codes.empty());
 
-    EXPECT_EQ(log.linesWith(QStringLiteral("info orvandel.account: password of 13912345678 changed")).size(), 1);
-    EXPECT_EQ(log.linesWith(QStringLiteral("warning orvandel.account: change of password got no usable reply")).size(),
+    EXPECT_EQ(log.linesWith(QStringLiteral("info orvandel.account: password of 13912345678 changed")).size(),
               1);
-    ExpectNoLineHolds(log, {QStringLiteral("newpass"), protocol::Base64Encode(QStringLiteral("newpass")).trimmed(),
-                            protocol::Base64Encode(QStringLiteral(" new")).trimmed()});
+    EXPECT_EQ(
+        log.linesWith(QStringLiteral("warning orvandel.account: change of password got no usable reply"))
+            .size(),
+        1);
+    ExpectNoLineHolds(log,
+                      {QStringLiteral("newpass"), protocol::Base64Encode(QStringLiteral("newpass")).trimmed(),
+                       protocol::Base64Encode(QStringLiteral(" new")).trimmed()});
 }
 
 // ---- while a reply waits ----
 
 namespace {
 
-enum class AccountDialog { ChangePassword, SignUp };
+enum class AccountDialog
+{
+    ChangePassword,
+    SignUp
+};
 
-struct HeldReplyCase {
+struct HeldReplyCase
+{
     const char* name;
     AccountDialog dialog;
     RequestCode code;
@@ -819,13 +874,16 @@ struct HeldReplyCase {
 std::vector<HeldReplyCase> HeldReplyRows()
 {
     return {
-        {"change of password", AccountDialog::ChangePassword, RequestCode::ChangePassword,
+        {"change of password",
+         AccountDialog::ChangePassword,
+         RequestCode::ChangePassword,
          {R"({"zt":0})", R"({"zt":1})", {}}},
         {"sign-up", AccountDialog::SignUp, RequestCode::SignUp, {R"({"zt":0})", R"({"zt":4})", {}}},
     };
 }
 
-struct HeldReply : AccountTest, ::testing::WithParamInterface<HeldReplyCase> {
+struct HeldReply : AccountTest, ::testing::WithParamInterface<HeldReplyCase>
+{
     // The dialog of the row, shown and filled so that its confirm button sends the request.
     QWidget* openFilled()
     {
@@ -914,7 +972,8 @@ TEST_P(HeldReply, ClosingTheDialogWhileItWaitsDropsTheReply)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AccountTest, HeldReply, ::testing::ValuesIn(HeldReplyRows()), orvandel::test::CaseName());
+INSTANTIATE_TEST_SUITE_P(AccountTest, HeldReply, ::testing::ValuesIn(HeldReplyRows()),
+                         orvandel::test::CaseName());
 
 // The refusal that ends the program may come long after the press: it still ends it.
 TEST_F(ChangePasswordTest, RefusalThatComesLateStillEndsTheProgram)

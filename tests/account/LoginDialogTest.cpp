@@ -1,8 +1,8 @@
+#include "account/LoginDialog.h"
 #include "protocol/FormEncoding.h"
 #include "protocol/Gbk.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/http/HttpTransport.h"
-#include "account/LoginDialog.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "testing/AwaitReplies.h"
@@ -45,12 +45,30 @@ namespace {
 const QDateTime kLocalNow(QDate(2026, 12, 11), QTime(10, 0, 0));
 const QByteArray kAccepted = R"({"zt":0,"currtime":"2026-12-11 10:00:30"})";
 
-QLineEdit* phoneEdit(const QWidget* d) { return test::Control<QLineEdit>(d, "ed_phone"); }
-QLineEdit* passwordEdit(const QWidget* d) { return test::Control<QLineEdit>(d, "ed_psw"); }
-QCheckBox* rememberBox(const QWidget* d) { return test::Control<QCheckBox>(d, "chk_pass"); }
-QPushButton* button(const QWidget* d, const char* name) { return test::Control<QPushButton>(d, name); }
-QLabel* label(const QWidget* d, const char* name) { return test::Control<QLabel>(d, name); }
-QLabel* hintLine(const QWidget* d) { return label(d, "lbl_hint"); }
+QLineEdit* phoneEdit(const QWidget* d)
+{
+    return test::Control<QLineEdit>(d, "ed_phone");
+}
+QLineEdit* passwordEdit(const QWidget* d)
+{
+    return test::Control<QLineEdit>(d, "ed_psw");
+}
+QCheckBox* rememberBox(const QWidget* d)
+{
+    return test::Control<QCheckBox>(d, "chk_pass");
+}
+QPushButton* button(const QWidget* d, const char* name)
+{
+    return test::Control<QPushButton>(d, name);
+}
+QLabel* label(const QWidget* d, const char* name)
+{
+    return test::Control<QLabel>(d, name);
+}
+QLabel* hintLine(const QWidget* d)
+{
+    return label(d, "lbl_hint");
+}
 
 // Types both fields afresh and presses Enter in the password field.
 void login(LoginDialog& dialog, const QString& account, const QString& password)
@@ -65,7 +83,8 @@ void login(LoginDialog& dialog, const QString& account, const QString& password)
 
 // A login dialog against a scripted service, with a fake clock, recorded message boxes and
 // recorded web addresses, on a desktop where no keyring answers unless a test says so.
-struct LoginTest : ::testing::Test {
+struct LoginTest : ::testing::Test
+{
     LoginTest()
     {
         transport.answer(RequestCode::Login, kAccepted);
@@ -163,7 +182,8 @@ TEST_F(LoginTest, AccountWithTrailingBlankIsSentRememberedAndKeptWithIt)
 
 namespace {
 
-struct LocalCheckCase {
+struct LocalCheckCase
+{
     const char* name;
     QString account;
     QString password;
@@ -173,17 +193,20 @@ struct LocalCheckCase {
 std::vector<LocalCheckCase> LocalCheckRows()
 {
     return {
-        {"leading blank", QStringLiteral(" 13912345678"), QStringLiteral("pass"), QStringLiteral("请重新输入账号(手机号)")},
+        {"leading blank", QStringLiteral(" 13912345678"), QStringLiteral("pass"),
+         QStringLiteral("请重新输入账号(手机号)")},
         {"not a mobile number", QStringLiteral("12912345678"), QStringLiteral("pass"),
          QStringLiteral("请重新输入账号(手机号)")},
         {"a letter among the digits", QStringLiteral("1391234a678"), QStringLiteral("pass"),
          QStringLiteral("请重新输入账号(手机号)")},
-        {"two characters", QStringLiteral("13912345678"), QStringLiteral("ab"), QStringLiteral("密码不足3位")},
+        {"two characters", QStringLiteral("13912345678"), QStringLiteral("ab"),
+         QStringLiteral("密码不足3位")},
         {"no password", QStringLiteral("13912345678"), QString(), QStringLiteral("密码不足3位")},
     };
 }
 
-struct LocalCheck : LoginTest, ::testing::WithParamInterface<LocalCheckCase> {
+struct LocalCheck : LoginTest, ::testing::WithParamInterface<LocalCheckCase>
+{
 };
 
 } // namespace
@@ -199,7 +222,8 @@ TEST_P(LocalCheck, SendsNothing)
     EXPECT_TRUE(transport.envelopes.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(LoginTest, LocalCheck, ::testing::ValuesIn(LocalCheckRows()), orvandel::test::CaseName());
+INSTANTIATE_TEST_SUITE_P(LoginTest, LocalCheck, ::testing::ValuesIn(LocalCheckRows()),
+                         orvandel::test::CaseName());
 
 TEST_F(LoginTest, ThreeCharactersOfPasswordAreEnough)
 {
@@ -230,7 +254,8 @@ TEST_F(LoginTest, UntickedRememberEmptiesBothValues)
 
 namespace {
 
-struct RetiredCase {
+struct RetiredCase
+{
     const char* name;
     QByteArray newver;
     bool opens;
@@ -245,7 +270,8 @@ std::vector<RetiredCase> RetiredRows()
     };
 }
 
-struct RetiredVersion : LoginTest, ::testing::WithParamInterface<RetiredCase> {
+struct RetiredVersion : LoginTest, ::testing::WithParamInterface<RetiredCase>
+{
 };
 
 } // namespace
@@ -271,11 +297,13 @@ TEST_P(RetiredVersion, ShowsTheAddressOpensItAndEnds)
     EXPECT_TRUE(LoadRememberedCredentials().phone.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(LoginTest, RetiredVersion, ::testing::ValuesIn(RetiredRows()), orvandel::test::CaseName());
+INSTANTIATE_TEST_SUITE_P(LoginTest, RetiredVersion, ::testing::ValuesIn(RetiredRows()),
+                         orvandel::test::CaseName());
 
 namespace {
 
-struct OtherStatusCase {
+struct OtherStatusCase
+{
     const char* name;
     QByteArray reply;
     QString kind;
@@ -285,14 +313,16 @@ struct OtherStatusCase {
 std::vector<OtherStatusCase> OtherStatusRows()
 {
     return {
-        {"wrong password", R"({"zt":1})", QStringLiteral("error"), QStringLiteral("账号或密码错误,请更改后重试.")},
+        {"wrong password", R"({"zt":1})", QStringLiteral("error"),
+         QStringLiteral("账号或密码错误,请更改后重试.")},
         {"frozen", R"({"zt":3})", QStringLiteral("error"), QStringLiteral("账号已冻结.")},
         {"status 4", R"({"zt":4})", QString(), QString()},
         {"status 5", R"({"zt":5,"currtime":"2026-12-11 10:00:00"})", QString(), QString()},
     };
 }
 
-struct OtherStatus : LoginTest, ::testing::WithParamInterface<OtherStatusCase> {
+struct OtherStatus : LoginTest, ::testing::WithParamInterface<OtherStatusCase>
+{
 };
 
 } // namespace
@@ -320,11 +350,13 @@ TEST_P(OtherStatus, KeepsTheDialogOpen)
     EXPECT_TRUE(LoadRememberedCredentials().phone.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(LoginTest, OtherStatus, ::testing::ValuesIn(OtherStatusRows()), orvandel::test::CaseName());
+INSTANTIATE_TEST_SUITE_P(LoginTest, OtherStatus, ::testing::ValuesIn(OtherStatusRows()),
+                         orvandel::test::CaseName());
 
 TEST_F(LoginTest, FailedOrUnreadableRepliesOnlyChangeTheStatusLine)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool answered;
         QByteArray body;
@@ -359,7 +391,8 @@ TEST_F(LoginTest, FailedOrUnreadableRepliesOnlyChangeTheStatusLine)
 
 TEST_F(LoginTest, TimeNoticeOnlyBeyondTwoWholeMinutes)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QDateTime server;
         bool notice;
@@ -374,13 +407,16 @@ TEST_F(LoginTest, TimeNoticeOnlyBeyondTwoWholeMinutes)
     for (const Case& c : cases) {
         boxes.clear();
         session.setPassword(QString());
-        transport.answer(RequestCode::Login,
-                         R"({"zt":0,"currtime":")" + c.server.toString("yyyy-MM-dd hh:mm:ss").toLatin1() + R"("})");
+        transport.answer(RequestCode::Login, R"({"zt":0,"currtime":")" +
+                                                 c.server.toString("yyyy-MM-dd hh:mm:ss").toLatin1() +
+                                                 R"("})");
         LoginDialog dialog(session);
         login(dialog, QStringLiteral("13912345678"), QStringLiteral("pass"));
         EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.name;
-        EXPECT_EQ(boxes.texts(), c.notice ? QStringList{QStringLiteral("您电脑时间与北京时间有时差，请校正时间，否则无法查询")}
-                                          : QStringList{})
+        EXPECT_EQ(boxes.texts(),
+                  c.notice
+                      ? QStringList{QStringLiteral("您电脑时间与北京时间有时差，请校正时间，否则无法查询")}
+                      : QStringList{})
             << c.name;
         if (c.notice) {
             EXPECT_EQ(boxes.entries[0].kind, QStringLiteral("info")) << c.name;
@@ -567,8 +603,8 @@ struct LogLineCase
     test::FakeKeyring::State keyring;
     bool passwordInFile; // an earlier run left the password in the settings file
     bool logIn;
-    int keyringLines;  // lines about the keyring
-    bool leftInFile;   // the password is in the settings file afterwards
+    int keyringLines; // lines about the keyring
+    bool leftInFile;  // the password is in the settings file afterwards
 };
 
 std::vector<LogLineCase> LogLineRows()
@@ -585,7 +621,8 @@ std::vector<LogLineCase> LogLineRows()
     };
 }
 
-struct LogLines : LoginTest, ::testing::WithParamInterface<LogLineCase> {
+struct LogLines : LoginTest, ::testing::WithParamInterface<LogLineCase>
+{
 };
 
 } // namespace
@@ -623,7 +660,8 @@ INSTANTIATE_TEST_SUITE_P(LoginTest, LogLines, ::testing::ValuesIn(LogLineRows())
 
 namespace {
 
-struct LoginOverHttpTest : ::testing::Test {
+struct LoginOverHttpTest : ::testing::Test
+{
     void answer(int status, const QByteArray& body)
     {
         std::lock_guard lock(mutex);
@@ -688,7 +726,8 @@ TEST_F(LoginOverHttpTest, TheRequestOnTheWireAndAnAcceptedReply)
 
 TEST_F(LoginOverHttpTest, ErrorStatusesAndAServiceThatIsDownOnlyChangeTheStatusLine)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int status;
         QByteArray body;
@@ -727,7 +766,8 @@ TEST_F(LoginOverHttpTest, ErrorStatusesAndAServiceThatIsDownOnlyChangeTheStatusL
 
 namespace {
 
-struct PressCase {
+struct PressCase
+{
     const char* name;
     void (*press)(LoginDialog& dialog);
 };
@@ -736,11 +776,13 @@ std::vector<PressCase> PressRows()
 {
     return {
         {"the confirm button", [](LoginDialog& d) { button(&d, "okbtn")->click(); }},
-        {"Return in the password field", [](LoginDialog& d) { QTest::keyClick(passwordEdit(&d), Qt::Key_Return); }},
+        {"Return in the password field",
+         [](LoginDialog& d) { QTest::keyClick(passwordEdit(&d), Qt::Key_Return); }},
     };
 }
 
-struct SecondPress : LoginTest, ::testing::WithParamInterface<PressCase> {
+struct SecondPress : LoginTest, ::testing::WithParamInterface<PressCase>
+{
 };
 
 } // namespace
@@ -773,11 +815,13 @@ TEST_P(SecondPress, SendsNothingWhileTheReplyWaitsAndOnlyTheDialogIsBusy)
     EXPECT_EQ(transport.envelopes.size(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(LoginTest, SecondPress, ::testing::ValuesIn(PressRows()), orvandel::test::CaseName());
+INSTANTIATE_TEST_SUITE_P(LoginTest, SecondPress, ::testing::ValuesIn(PressRows()),
+                         orvandel::test::CaseName());
 
 namespace {
 
-struct LateReplyCase {
+struct LateReplyCase
+{
     const char* name;
     QByteArray reply; // empty: no answer at all
 };
@@ -794,7 +838,8 @@ std::vector<LateReplyCase> LateReplyRows()
     };
 }
 
-struct ClosedWhileWaiting : LoginTest, ::testing::WithParamInterface<LateReplyCase> {
+struct ClosedWhileWaiting : LoginTest, ::testing::WithParamInterface<LateReplyCase>
+{
 };
 
 } // namespace

@@ -25,14 +25,16 @@ using namespace orvandel::alerts;
 namespace {
 
 // A private message bus for one test, started by it and stopped with it.
-class PrivateBus {
+class PrivateBus
+{
 public:
     PrivateBus()
     {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
             return;
-        process_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address"),
+        process_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                QStringLiteral("--print-address"),
                                 QStringLiteral("--address=unix:dir=") + folder_.path()});
         if (!process_.waitForStarted(5000))
             return;
@@ -61,12 +63,14 @@ private:
 
 // A notification service that records what it is asked to show and to close, and keeps the ids
 // of the notifications it shows (a replaced one keeps its id while it is open).
-class FakeNotificationService : public QObject {
+class FakeNotificationService : public QObject
+{
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
 public:
-    struct Shown {
+    struct Shown
+    {
         uint replacesId = 0;
         QString summary, body;
         QStringList actions;
@@ -229,7 +233,8 @@ TEST_F(NotificationsTest, NoMoreThanTheLimitOpen)
 TEST_F(NotificationsTest, PostsANotificationWhoseActionViews)
 {
     int views = 0;
-    notifier->notify(QString::fromUtf8("Orvandel信号"), QString::fromUtf8("多  品种：玻璃  时间：21:05"), [&] { ++views; });
+    notifier->notify(QString::fromUtf8("Orvandel信号"), QString::fromUtf8("多  品种：玻璃  时间：21:05"),
+                     [&] { ++views; });
     ASSERT_TRUE(shownAtLeast(1));
     EXPECT_EQ(service.shown[0].summary, QString::fromUtf8("Orvandel信号"));
     EXPECT_EQ(service.shown[0].body, QString::fromUtf8("多  品种：玻璃  时间：21:05"));
@@ -256,7 +261,8 @@ TEST(DesktopNotifier, WithoutANotificationServiceNothingHappens)
     DesktopNotifier notifier(QDBusConnection::connectToBus(bus.address(), QStringLiteral("notifier")));
     QSignalSpy closed(&notifier, &DesktopNotifier::closed);
     bool viewed = false;
-    const DesktopNotifier::Key key = notifier.notify(QStringLiteral("a"), QStringLiteral("b"), [&] { viewed = true; });
+    const DesktopNotifier::Key key =
+        notifier.notify(QStringLiteral("a"), QStringLiteral("b"), [&] { viewed = true; });
     // The bus answers that no one serves notifications, and the notification is given up.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !closed.isEmpty(); }, 5000));
     EXPECT_EQ(closed[0][0].value<DesktopNotifier::Key>(), key);

@@ -1,5 +1,5 @@
-#include "alerts/AlertPopup.h"
 #include "alerts/SignalAlerts.h"
+#include "alerts/AlertPopup.h"
 #include "settings/AlertSettings.h"
 #include "testing/Controls.h"
 #include "testing/FakeClock.h"
@@ -41,11 +41,13 @@ QByteArray Datagram(const char* code, int direction, const char* value, const ch
         .toUtf8();
 }
 
-struct Viewed {
+struct Viewed
+{
     QString name, code, time;
 };
 
-struct SignalAlertsTest : ::testing::Test {
+struct SignalAlertsTest : ::testing::Test
+{
     test::FakeClock clock{QDateTime(QDate(2026, 12, 9), QTime(9, 30))};
     test::ToneRecorder tone;
     settings::AlertSettings settings;
@@ -94,7 +96,7 @@ TEST_F(SignalAlertsTest, FilteredOutSignalsNeitherBeepNorOpen)
 {
     settings.setTurningPointAlertsOn(false);
     feed.handle({Datagram("qh_boli", 1, "64"), Datagram("qh_boli", 1, "0"), Datagram("qh_boli", 0, "-2"),
-                   Datagram("qh_boli", 0, "\"abc\""), Datagram("qh_boli", 0, "-3"), QByteArray("junk")});
+                 Datagram("qh_boli", 0, "\"abc\""), Datagram("qh_boli", 0, "-3"), QByteArray("junk")});
     EXPECT_TRUE(tone.played.empty());
     EXPECT_EQ(alerts.popupCount(), 0);
 }
@@ -150,7 +152,8 @@ TEST_F(SignalAlertsTest, PopUpsPileUpAtTheTopLimitAndTheOldestGivesWayPastTwenty
 {
     QList<QByteArray> many;
     for (int i = 0; i < SignalAlerts::kMaxOpenPopups; ++i)
-        many.append(Datagram("qh_boli", 1, "72", qPrintable(QStringLiteral("09:%1").arg(i, 2, 10, QLatin1Char('0')))));
+        many.append(Datagram("qh_boli", 1, "72",
+                             qPrintable(QStringLiteral("09:%1").arg(i, 2, 10, QLatin1Char('0')))));
     for (const QByteArray& datagram : many)
         feed.handle(datagram);
     const QRect area = workArea();
@@ -192,7 +195,8 @@ TEST_F(SignalAlertsTest, ViewHandsOverAfterThreeHundredMilliseconds)
     EXPECT_EQ(viewed[0].code, "qh_boli");
     EXPECT_EQ(viewed[0].time, "21:05");
     EXPECT_EQ(alerts.popupCount(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup.isNull(); }, 2000)) << "the pop-up is destroyed afterwards";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup.isNull(); }, 2000))
+        << "the pop-up is destroyed afterwards";
     EXPECT_EQ(viewed.size(), 1u);
 }
 

@@ -11,7 +11,8 @@ using namespace orvandel::alerts;
 
 TEST(ShouldAlert, FollowsThresholdsAndSwitches)
 {
-    const struct {
+    const struct
+    {
         int value;
         int frequency;
         bool longShortOn;
@@ -48,7 +49,8 @@ TEST(ShouldAlert, FollowsThresholdsAndSwitches)
         settings.setLongShortAlertsOn(c.longShortOn);
         settings.setTurningPointAlertsOn(c.turningPointOn);
         EXPECT_EQ(features::ShouldAlert(c.value, settings), c.alerts)
-            << "value " << c.value << " frequency " << c.frequency << " switches " << c.longShortOn << c.turningPointOn;
+            << "value " << c.value << " frequency " << c.frequency << " switches " << c.longShortOn
+            << c.turningPointOn;
     }
 }
 
@@ -56,7 +58,8 @@ TEST(MarkOf, WordAndColourByDirectionAndKind)
 {
     const QColor red(255, 0, 0);
     const QColor green(0, 128, 0);
-    const struct {
+    const struct
+    {
         int direction;
         int value;
         const char* text;
@@ -69,7 +72,7 @@ TEST(MarkOf, WordAndColourByDirectionAndKind)
         {0, 0, "拐", green},
         {1, -1, "针", red},
         {0, protocol::kUnreadableValue, "空", green},
-        {1, -3, "多", red}, // a value that names no kind keeps the direction's mark
+        {1, -3, "多", red},      // a value that names no kind keeps the direction's mark
         {2, -1, "多", QColor()}, // an unknown direction keeps the design text uncoloured
     };
     for (const auto& c : cases) {

@@ -14,7 +14,8 @@ namespace {
 const char* const kFaces[] = {kSongTi, kNewSongTi, kYaHei, kTahoma};
 
 // Chinese and Latin text as the windows show it: captions, digits, times, a value.
-const QString kSample = QStringLiteral("账号密码热门品种微信交流群风险提示 查询(5) 12:00 多空值：55.0 Orvandel信号 ？");
+const QString kSample =
+    QStringLiteral("账号密码热门品种微信交流群风险提示 查询(5) 12:00 多空值：55.0 Orvandel信号 ？");
 
 // Which font file draws which glyph of `text` in `font`, and where: one line a glyph, sorted (the
 // layout hands its runs over in no fixed order). A font is told by its header table, since a
@@ -73,7 +74,8 @@ TEST(Fonts, TheFaceAloneDrawsTheGlyphsOfTheWholeListOfFaces)
         for (const int pixels : {9, 11, 12, 14, 16, 19, 24, 29}) {
             for (const bool bold : {false, true}) {
                 QFont listed = DesignedFont(face, pixels, bold);
-                listed.setFamilies(QStringList{QString::fromUtf8(face)} + FallbackFacesFor(QString::fromUtf8(face)));
+                listed.setFamilies(QStringList{QString::fromUtf8(face)} +
+                                   FallbackFacesFor(QString::fromUtf8(face)));
                 const QStringList expected = GlyphsOf(listed, kSample);
                 ASSERT_EQ(expected.size(), kSample.size());
                 EXPECT_EQ(GlyphsOf(DesignedFont(face, pixels, bold), kSample), expected)

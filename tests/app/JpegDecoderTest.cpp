@@ -33,7 +33,8 @@ QImage halves(int width, int height)
 
 bool near(QColor a, QColor b)
 {
-    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 && std::abs(a.blue() - b.blue()) < 24;
+    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
+           std::abs(a.blue() - b.blue()) < 24;
 }
 
 } // namespace
@@ -66,7 +67,8 @@ TEST(JpegDecoder, AnythingElseGivesAnEmptyImage)
     QByteArray corrupt = good;
     for (qsizetype i = 20; i < corrupt.size() - 2; i += 7)
         corrupt[i] = static_cast<char>(0xFF);
-    struct Case {
+    struct Case
+    {
         const char* name;
         QByteArray bytes;
     } cases[] = {
@@ -113,7 +115,8 @@ QImage grey(int width, int height)
 
 namespace {
 
-struct SizeCase {
+struct SizeCase
+{
     const char* name;
     QSize picture;  // what is encoded
     QSize declared; // when valid: what the frame header then claims instead
@@ -135,7 +138,8 @@ std::vector<SizeCase> SizeRows()
     };
 }
 
-class PictureSize : public ::testing::TestWithParam<SizeCase> {
+class PictureSize : public ::testing::TestWithParam<SizeCase>
+{
 };
 
 } // namespace
@@ -157,4 +161,5 @@ TEST_P(PictureSize, LargerThan4096PixelsASideIsRefused)
     EXPECT_TRUE(near(image.pixelColor(image.width() - 1, image.height() - 1), QColor(90, 90, 90)));
 }
 
-INSTANTIATE_TEST_SUITE_P(JpegDecoder, PictureSize, ::testing::ValuesIn(SizeRows()), orvandel::test::CaseName());
+INSTANTIATE_TEST_SUITE_P(JpegDecoder, PictureSize, ::testing::ValuesIn(SizeRows()),
+                         orvandel::test::CaseName());

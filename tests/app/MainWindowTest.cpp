@@ -1,8 +1,9 @@
+#include "app/MainWindow.h"
+#include "TestPicture.h"
 #include "alerts/AlertPopup.h"
 #include "alerts/SignalAlerts.h"
-#include "features/SignalChannel.h"
-#include "app/MainWindow.h"
 #include "chart/ChartWindow.h"
+#include "features/SignalChannel.h"
 #include "platform/widgets/Desktop.h"
 #include "protocol/VarietyCatalogue.h"
 #include "protocol/http/HttpTransport.h"
@@ -10,7 +11,6 @@
 #include "settings/AlertSettings.h"
 #include "settings/SettingsStore.h"
 #include "stats/StatisticsWindow.h"
-#include "TestPicture.h"
 #include "testing/AwaitReplies.h"
 #include "testing/CaseNames.h"
 #include "testing/Controls.h"
@@ -74,7 +74,8 @@ QImage shownPicture(const QWidget* window)
 }
 
 // A logged-in main window whose service is scripted in memory.
-struct MainWindowTest : ::testing::Test {
+struct MainWindowTest : ::testing::Test
+{
     MainWindowTest()
     {
         session.setPhone(QStringLiteral("13912345678"));
@@ -129,14 +130,15 @@ TEST_F(MainWindowTest, OtherMenusInOrder)
     EXPECT_TRUE(action(&window, "menu_set")->isEnabled());
     QMenu* webSites = menu(&window, "N3");
     EXPECT_EQ(captions(webSites),
-              (QStringList{"东财-龙虎榜汇总", "东财-品种净持仓", "-", "金十数据", "创大钢铁报价", "隆众资讯", "生意社", "-",
-                           "大连商品交易所", "郑州商品交易所", "上海期货交易所", "广州期货交易所", "上海国际能源交易中心",
-                           "中国金融期货交易所", "品种仓单查询"}));
+              (QStringList{"东财-龙虎榜汇总", "东财-品种净持仓", "-", "金十数据", "创大钢铁报价", "隆众资讯",
+                           "生意社", "-", "大连商品交易所", "郑州商品交易所", "上海期货交易所",
+                           "广州期货交易所", "上海国际能源交易中心", "中国金融期货交易所", "品种仓单查询"}));
     QMenu* receipts = menu(&window, "N_receipts");
     ASSERT_NE(receipts, nullptr);
     EXPECT_EQ(webSites->actions().last()->menu(), receipts);
     EXPECT_EQ(captions(receipts), (QStringList{"大商所", "郑商所", "上期所", "广期所"}));
-    EXPECT_EQ(captions(menu(&window, "N2")), (QStringList{QStringLiteral("官网 ") + HomePageAddress(), "使用说明"}));
+    EXPECT_EQ(captions(menu(&window, "N2")),
+              (QStringList{QStringLiteral("官网 ") + HomePageAddress(), "使用说明"}));
     // Every web item carries an address the desktop will open.
     for (QMenu* m : {webSites, receipts}) {
         for (const QAction* a : m->actions()) {
@@ -205,7 +207,8 @@ TEST_F(MainWindowTest, GroupPictureIsFetchedAndShown)
 TEST_F(MainWindowTest, PictureFailuresLeaveTheImageEmptyWithoutAWord)
 {
     const QByteArray good = test::GroupPictureJpeg();
-    struct Case {
+    struct Case
+    {
         const char* name;
         protocol::TransportResult reply;
     } cases[] = {
@@ -229,9 +232,11 @@ namespace {
 
 // The program's transport, counting the downloads that came back, so that a test knows when the
 // window has had its picture, or its failure.
-class DownloadCountingTransport : public protocol::Transport {
+class DownloadCountingTransport : public protocol::Transport
+{
 public:
-    void post(const protocol::RequestEnvelope& envelope, QObject* receiver, protocol::ReplyHandler done) override
+    void post(const protocol::RequestEnvelope& envelope, QObject* receiver,
+              protocol::ReplyHandler done) override
     {
         http_.post(envelope, receiver, std::move(done));
     }
@@ -241,10 +246,11 @@ public:
     }
     void downloadGroupPicture(QObject* receiver, protocol::ReplyHandler done) override
     {
-        http_.downloadGroupPicture(receiver, [this, done = std::move(done)](const protocol::TransportResult& result) {
-            done(result);
-            ++downloaded;
-        });
+        http_.downloadGroupPicture(receiver,
+                                   [this, done = std::move(done)](const protocol::TransportResult& result) {
+                                       done(result);
+                                       ++downloaded;
+                                   });
     }
     // Until `count` downloads have come back in all.
     void awaitDownloads(int count) const
@@ -279,7 +285,8 @@ TEST(MainWindowOverHttp, GroupPictureComesFromThePicturePort)
     session::Session session(http, alerts);
     {
         test::ScopedEnv port{"ORVANDEL_PICTURE_PORT", QByteArray::number(server.port())};
-        EXPECT_EQ(protocol::GroupPictureUrl(), QStringLiteral("http://127.0.0.1:%1/down/wx.jpg").arg(server.port()));
+        EXPECT_EQ(protocol::GroupPictureUrl(),
+                  QStringLiteral("http://127.0.0.1:%1/down/wx.jpg").arg(server.port()));
         MainWindow window(session);
         http.awaitDownloads(1);
         ASSERT_EQ(server.requests().size(), 1);
@@ -310,7 +317,8 @@ TEST(MainWindowOverHttp, GroupPictureComesFromThePicturePort)
 
 namespace {
 
-struct BackgroundTextCase {
+struct BackgroundTextCase
+{
     const char* name;
     QRect geometry;
     int pixelSize;
@@ -329,7 +337,8 @@ std::vector<BackgroundTextCase> BackgroundTextRows()
     };
 }
 
-struct StaticText : MainWindowTest, ::testing::WithParamInterface<BackgroundTextCase> {
+struct StaticText : MainWindowTest, ::testing::WithParamInterface<BackgroundTextCase>
+{
 };
 
 } // namespace
@@ -361,14 +370,17 @@ TEST_F(MainWindowTest, StaticTextsBehindTheChildWindows)
     EXPECT_TRUE(text("lbl6")->alignment() & Qt::AlignHCenter);
     EXPECT_TRUE(text("lbl6")->font().families().contains(QStringLiteral("新宋体")));
     EXPECT_TRUE(text("lbl1")->font().families().contains(QStringLiteral("微软雅黑")));
-    EXPECT_EQ(text("lbl7")->text(), QStringLiteral("*风险提示：\n本软件提供的仅仅是一种数据统计分析的方式方法，统计的结果和有关提示仅做参考，"
-                                                   "期货风险高，交易要谨慎。"));
+    EXPECT_EQ(text("lbl7")->text(),
+              QStringLiteral(
+                  "*风险提示：\n本软件提供的仅仅是一种数据统计分析的方式方法，统计的结果和有关提示仅做参考，"
+                  "期货风险高，交易要谨慎。"));
     EXPECT_TRUE(text("lbl1")->text().contains(QStringLiteral("*软件使用的要点：")));
     EXPECT_TRUE(text("lbl5")->text().startsWith(QStringLiteral("*期货长久生存秘籍(牢记于心)：")));
     EXPECT_TRUE(text("lbl5")->text().endsWith(QStringLiteral("以上务必务必牢记于心，切记！")));
     EXPECT_TRUE(text("lbl2")->text().startsWith(QStringLiteral("期货知识点须知：")));
     // Each of the long texts fits its box at its font, with the lines the text asks for.
-    struct Fit {
+    struct Fit
+    {
         const char* name;
         int lines;
     } fits[] = {{"lbl1", 7}, {"lbl5", 6}, {"lbl7", 2}, {"lbl2", 7}};
@@ -509,7 +521,8 @@ TEST_F(MainWindowTest, ChildDialogsOneAtATimeAndFreedOnClose)
     EXPECT_TRUE(set->isVisible());
     set->showMinimized();
     openSettings->trigger();
-    EXPECT_EQ(window.findChildren<settings::AlertSettingsDialog*>(), QList<settings::AlertSettingsDialog*>{set.data()});
+    EXPECT_EQ(window.findChildren<settings::AlertSettingsDialog*>(),
+              QList<settings::AlertSettingsDialog*>{set.data()});
     EXPECT_FALSE(set->isMinimized());
     set->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -524,7 +537,8 @@ TEST_F(MainWindowTest, ChildDialogsOneAtATimeAndFreedOnClose)
     ASSERT_FALSE(chg.isNull());
     EXPECT_EQ(chg->parentWidget(), &window);
     changePassword->trigger();
-    EXPECT_EQ(window.findChildren<account::ChangePasswordDialog*>(), QList<account::ChangePasswordDialog*>{chg.data()});
+    EXPECT_EQ(window.findChildren<account::ChangePasswordDialog*>(),
+              QList<account::ChangePasswordDialog*>{chg.data()});
     EXPECT_EQ(Control<QLineEdit>(chg, "ed_acct")->text(), QStringLiteral("13912345678"));
     chg->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -535,7 +549,7 @@ TEST_F(MainWindowTest, ChildDialogsOneAtATimeAndFreedOnClose)
 TEST_F(MainWindowTest, WebItemsOpenTheirAddresses)
 {
     MainWindow window(session);
-    menu(&window, "N3")->actions().at(3)->trigger();          // 金十数据
+    menu(&window, "N3")->actions().at(3)->trigger();         // 金十数据
     menu(&window, "N_receipts")->actions().at(2)->trigger(); // 上期所
     action(&window, "menu_website")->trigger();
     action(&window, "menu_shuoming")->trigger();
@@ -567,7 +581,8 @@ TEST_F(MainWindowTest, WheelStaysPutWhileTheFrameHasNothingToScroll)
 namespace {
 
 // A main window whose signal channel and heartbeats talk to a stand-in service socket.
-struct MainWindowSignalsTest : MainWindowTest {
+struct MainWindowSignalsTest : MainWindowTest
+{
     test::UdpPeer service;
     test::ScopedEnv host{"ORVANDEL_SERVICE_HOST", "127.0.0.1"};
     test::ScopedEnv heartbeatPort{"ORVANDEL_HEARTBEAT_PORT", QByteArray::number(service.port())};
@@ -774,7 +789,8 @@ TEST_F(MainWindowTest, StatisticsCommandKeepsOneWindowAndBringsItBack)
     ASSERT_EQ(statisticsWindows().size(), 1);
     QPointer<QMdiSubWindow> first = statisticsWindows().first();
     EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(first->windowTitle(), QStringLiteral("期货主连 主力与散户净量统计 数据由-Orvandel http://www.orvandel.net-提供"));
+    EXPECT_EQ(first->windowTitle(),
+              QStringLiteral("期货主连 主力与散户净量统计 数据由-Orvandel http://www.orvandel.net-提供"));
 
     first->setWindowTitle(QStringLiteral("changed"));
     first->showMinimized();

@@ -1,10 +1,10 @@
-#include "alerts/AlertPopup.h"
 #include "app/Startup.h"
+#include "TestPicture.h"
+#include "account/LoginDialog.h"
+#include "alerts/AlertPopup.h"
 #include "app/MainWindow.h"
 #include "platform/InstanceLock.h"
 #include "protocol/Wire.h"
-#include "account/LoginDialog.h"
-#include "TestPicture.h"
 #include "testing/Controls.h"
 #include "testing/DesktopRecorder.h"
 #include "testing/ExitRecorder.h"
@@ -42,8 +42,7 @@ const QByteArray kLoggedIn = R"({"zt":0,"currtime":"2026-12-11 10:00:00"})";
 const QByteArray kWrongPassword = R"({"zt":1})";
 const QByteArray kRetired = R"({"zt":2,"newver":"https://www.orvandel.net/down/orvandel.exe"})";
 
-template <typename W>
-W* topLevelWindow(bool visible)
+template <typename W> W* topLevelWindow(bool visible)
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* found = qobject_cast<W*>(w); found && found->isVisible() == visible)
@@ -52,14 +51,14 @@ W* topLevelWindow(bool visible)
     return nullptr;
 }
 
-template <typename W>
-W* visibleWindow()
+template <typename W> W* visibleWindow()
 {
     return topLevelWindow<W>(true);
 }
 
 // Plays the user: every few milliseconds, tries the next step until it reports it was done.
-class Script : public QObject {
+class Script : public QObject
+{
 public:
     void then(std::function<bool()> step) { steps_.push_back(std::move(step)); }
     void start()
@@ -95,7 +94,8 @@ bool logInAsDemo()
 }
 
 // What a step saw of the main window before closing it.
-struct MainWindowSeen {
+struct MainWindowSeen
+{
     QString title;
     QString accountPanel;
     bool picture = false;
@@ -118,7 +118,8 @@ std::function<bool()> closeMainWindow(test::MessageRecorder& boxes, MainWindowSe
     };
 }
 
-struct StartupTest : ::testing::Test {
+struct StartupTest : ::testing::Test
+{
     StartupTest()
     {
         transport.answer(RequestCode::Login, kLoggedIn);
@@ -256,8 +257,8 @@ TEST_F(StartupTest, FailedLoginKeepsTheLoginOpenForAnotherTry)
     EXPECT_EQ(app::RunProgram(&transport), 0);
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(transport.codes(), (QList<RequestCode>{RequestCode::Login, RequestCode::Login}));
-    EXPECT_EQ(boxes.texts(),
-              (QStringList{QStringLiteral("账号或密码错误,请更改后重试."), QStringLiteral("您是否要退出程序？")}));
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("账号或密码错误,请更改后重试."),
+                                          QStringLiteral("您是否要退出程序？")}));
     EXPECT_EQ(seen.accountPanel, QStringLiteral("账号：13912345678"));
 }
 

@@ -1,12 +1,12 @@
 // The window titles as an X11 desktop shows them: the _NET_WM_NAME that Qt's X11 platform sets
 // on each top-level window. Runs on a virtual X display (see CMakeLists.txt).
 #include "account/ChangePasswordDialog.h"
+#include "account/LoginDialog.h"
 #include "account/SignUpDialog.h"
 #include "alerts/AlertPopup.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "platform/widgets/MessageBoxes.h"
-#include "account/LoginDialog.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
 #include "settings/AlertSettingsDialog.h"
@@ -108,8 +108,8 @@ TEST_F(WindowTitlesTest, EachWindowsCaptionIsItsWholeTitle)
         {"main window", [&]() -> QWidget* { return &main; }, QStringLiteral("Orvandel v1.8.1")},
         {"signal pop-up",
          [] {
-             const alerts::Signal signal{QStringLiteral("qh_boli"), 1, QStringLiteral("72"),
-                                         72, QStringLiteral("09:21")};
+             const alerts::Signal signal{QStringLiteral("qh_boli"), 1, QStringLiteral("72"), 72,
+                                         QStringLiteral("09:21")};
              return new alerts::AlertPopup(signal, QStringLiteral("玻璃"));
          },
          QStringLiteral("Orvandel信号")},

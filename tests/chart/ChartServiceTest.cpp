@@ -1,10 +1,10 @@
 #include "ServiceFixture.h"
 #include "chart/ChartSection.h"
 #include "chart/ChartWindow.h"
-#include "engine/drawing/ChartEngine.h"
 #include "engine/Numeric.h"
-#include "engine/drawing/Painter.h"
 #include "engine/SubItemTables.h"
+#include "engine/drawing/ChartEngine.h"
+#include "engine/drawing/Painter.h"
 #include "protocol/Reply.h"
 #include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"
@@ -52,7 +52,8 @@ QImage shownChart(const ChartSection* section)
 } // namespace
 
 // The demo account logged in to the stand-in service over HTTP, at 16:00 of a finished trading day.
-struct ChartWindowAgainstService : ::testing::Test {
+struct ChartWindowAgainstService : ::testing::Test
+{
     void SetUp() override
     {
         ASSERT_TRUE(test::LoginDemo(protocol::DeviceId()));
@@ -89,8 +90,10 @@ TEST_F(ChartWindowAgainstService, QueryOfATradingDay)
         EXPECT_GT(section->state().scale, 0.0);
         // Every total is the sum of its row.
         for (int row = 0; row < 5; ++row) {
-            EXPECT_EQ(section->mainTable()->cellText(row, 24).toLongLong(), rowTotal(section->mainTable(), row));
-            EXPECT_EQ(section->retailTable()->cellText(row, 24).toLongLong(), rowTotal(section->retailTable(), row));
+            EXPECT_EQ(section->mainTable()->cellText(row, 24).toLongLong(),
+                      rowTotal(section->mainTable(), row));
+            EXPECT_EQ(section->retailTable()->cellText(row, 24).toLongLong(),
+                      rowTotal(section->retailTable(), row));
         }
         int coloured = 0;
         for (int slot = 1; slot <= 23; ++slot) {
@@ -112,12 +115,14 @@ TEST_F(ChartWindowAgainstService, QueryOfATradingDay)
     EXPECT_NE(day->slotLabel(23)->text(), "----");
 
     const SubItemTableView* main = fifteen->mainTable();
-    const double value = engine::LongShortValue(
-        static_cast<std::int32_t>(rowTotal(main, 0) + rowTotal(main, 1) + rowTotal(main, 2) + rowTotal(main, 3)),
-        main->cellText(4, 24).toInt(), fifteen->retailTable()->cellText(4, 24).toInt(), engine::ChartKind::TwentyThreeDay);
-    EXPECT_EQ(test::Control<QLabel>(&window, "lbl_jiaoyihint")->text(), "当日多空值：" + engine::FormatShortest(value));
+    const double value =
+        engine::LongShortValue(static_cast<std::int32_t>(rowTotal(main, 0) + rowTotal(main, 1) +
+                                                         rowTotal(main, 2) + rowTotal(main, 3)),
+                               main->cellText(4, 24).toInt(), fifteen->retailTable()->cellText(4, 24).toInt(),
+                               engine::ChartKind::TwentyThreeDay);
+    EXPECT_EQ(test::Control<QLabel>(&window, "lbl_jiaoyihint")->text(),
+              "当日多空值：" + engine::FormatShortest(value));
 }
-
 
 // The thresholds and the long/short switch are read from the session's settings at every query:
 // a change shows from the next query on. The service's fifteen-minute chart of glass on this
@@ -137,7 +142,8 @@ TEST_F(ChartWindowAgainstService, MarksFollowTheSessionsAlertSettings)
     ChartSection* fifteen = test::Control<ChartSection>(&window, "pnl_table1");
     ASSERT_NE(fifteen, nullptr);
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         int frequency;
         bool longShortOn;

@@ -16,7 +16,8 @@ TEST(ChartTexts, CaptionSuffix)
 
 TEST(HoverReadout, ActiveAreaOfTheChartImage)
 {
-    struct Case {
+    struct Case
+    {
         int x, y;
         bool visible;
     } cases[] = {
@@ -34,7 +35,8 @@ TEST(HoverReadout, ActiveAreaOfTheChartImage)
 
 namespace {
 
-struct PointerCase {
+struct PointerCase
+{
     const char* name;
     double scale;
     int base, y;
@@ -45,16 +47,18 @@ struct PointerCase {
 std::vector<PointerCase> PriceAndChangeAtThePointerRows()
 {
     return {
-        {"zero line", 2.0, 1500, 100, "1500\r\n0%", false},                 // green
-        {"half a step above", 2.0, 1500, 99, "1500\r\n0%", true},           // Round(0.5) is 0 (ties to even)
-        {"a step and a half above", 2.0, 1500, 97, "1502\r\n0.13%", true},  // Round(1.5) = 2; 2*100/1500 = 0.1333
+        {"zero line", 2.0, 1500, 100, "1500\r\n0%", false},       // green
+        {"half a step above", 2.0, 1500, 99, "1500\r\n0%", true}, // Round(0.5) is 0 (ties to even)
+        {"a step and a half above", 2.0, 1500, 97, "1502\r\n0.13%",
+         true}, // Round(1.5) = 2; 2*100/1500 = 0.1333
         {"high of the worked scale", 86.0 / 30, 1500, 14, "1530\r\n2%", true},
         {"low of the worked scale", 86.0 / 30, 1500, 157, "1480\r\n-1.33%", false},
         {"below at scale one", 1.0, 3000, 150, "2950\r\n-1.67%", false},
     };
 }
 
-class PriceAndChangeAtThePointer : public ::testing::TestWithParam<PointerCase> {
+class PriceAndChangeAtThePointer : public ::testing::TestWithParam<PointerCase>
+{
 };
 
 } // namespace
@@ -69,12 +73,13 @@ TEST_P(PriceAndChangeAtThePointer, AreWritten)
     EXPECT_EQ(r.colour, c.red ? QColor(255, 0, 0) : QColor(0, 128, 0)) << c.y;
 }
 
-INSTANTIATE_TEST_SUITE_P(HoverReadout, PriceAndChangeAtThePointer, ::testing::ValuesIn(PriceAndChangeAtThePointerRows()),
-                         orvandel::test::CaseName());
+INSTANTIATE_TEST_SUITE_P(HoverReadout, PriceAndChangeAtThePointer,
+                         ::testing::ValuesIn(PriceAndChangeAtThePointerRows()), orvandel::test::CaseName());
 
 namespace {
 
-struct HeldPriceCase {
+struct HeldPriceCase
+{
     const char* name;
     double scale;
     int base, y;
@@ -96,7 +101,8 @@ std::vector<HeldPriceCase> PriceHeldToA32BitPriceRows()
     };
 }
 
-class PriceHeldToA32BitPrice : public ::testing::TestWithParam<HeldPriceCase> {
+class PriceHeldToA32BitPrice : public ::testing::TestWithParam<HeldPriceCase>
+{
 };
 
 } // namespace
@@ -109,8 +115,8 @@ TEST_P(PriceHeldToA32BitPrice, IsWritten)
     EXPECT_EQ(r.text.toStdString(), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(HoverReadout, PriceHeldToA32BitPrice, ::testing::ValuesIn(PriceHeldToA32BitPriceRows()),
-                         orvandel::test::CaseName());
+INSTANTIATE_TEST_SUITE_P(HoverReadout, PriceHeldToA32BitPrice,
+                         ::testing::ValuesIn(PriceHeldToA32BitPriceRows()), orvandel::test::CaseName());
 
 TEST(HoverReadout, BeforeTheFirstChartTheTextStays)
 {
@@ -121,27 +127,48 @@ TEST(HoverReadout, BeforeTheFirstChartTheTextStays)
 
 TEST(DaySummary, ValueChangeAndColours)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         SubItemTotals totals;
         double change;
         const char* valueText;
         QColor valueColour, changeColour;
     } cases[] = {
-        {"all totals 0, as after a failed fifteen-minute request", {}, 0.0, "当日多空值：50", QColor(0, 0, 0),
+        {"all totals 0, as after a failed fifteen-minute request",
+         {},
+         0.0,
+         "当日多空值：50",
+         QColor(0, 0, 0),
          QColor(0, 0, 0)},
         {"a fall with zero totals", {}, -0.5, "当日多空值：50", QColor(0, 0, 0), QColor(0, 128, 0)},
         // (500000, 100000, 0, 2) is 95 after the mode-2 stretch.
-        {"bullish day", {{300000, 100000, 50000, 50000}, 100000, 0}, 1.25, "当日多空值：95", QColor(255, 0, 0),
+        {"bullish day",
+         {{300000, 100000, 50000, 50000}, 100000, 0},
+         1.25,
+         "当日多空值：95",
+         QColor(255, 0, 0),
          QColor(255, 0, 0)},
-        {"bearish day", {{100000, 300000, 50000, 50000}, -200000, 0}, -2.0, "当日多空值：5", QColor(0, 128, 0),
+        {"bearish day",
+         {{100000, 300000, 50000, 50000}, -200000, 0},
+         -2.0,
+         "当日多空值：5",
+         QColor(0, 128, 0),
          QColor(0, 128, 0)},
         // A total no 32-bit count can hold reads as 0: (200000, 100000, 0, 2) is 95 again, where the
         // wrapped sum would have been negative and given 50.
-        {"an action total beyond 32 bits", {{3000000000, 100000, 50000, 50000}, 100000, 0}, 0.0, "当日多空值：95",
-         QColor(255, 0, 0), QColor(0, 0, 0)},
-        {"a net beyond 32 bits", {{300000, 100000, 50000, 50000}, 5000000000, 0}, 0.0, "当日多空值：50",
-         QColor(0, 0, 0), QColor(0, 0, 0)},
+        {"an action total beyond 32 bits",
+         {{3000000000, 100000, 50000, 50000}, 100000, 0},
+         0.0,
+         "当日多空值：95",
+         QColor(255, 0, 0),
+         QColor(0, 0, 0)},
+        {"a net beyond 32 bits",
+         {{300000, 100000, 50000, 50000}, 5000000000, 0},
+         0.0,
+         "当日多空值：50",
+         QColor(0, 0, 0),
+         QColor(0, 0, 0)},
     };
     for (const Case& c : cases) {
         const DaySummary s = ComputeDaySummary(1.26, c.change, c.totals);
@@ -168,7 +195,8 @@ TEST(DaySummary, ColourBoundaries)
 
 TEST(ChartTexts, DayOfACaptionOfTheDayChart)
 {
-    const struct {
+    const struct
+    {
         const char* caption;
         QDate lastDay;
         QDate day;

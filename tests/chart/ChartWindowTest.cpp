@@ -1,5 +1,5 @@
-#include "chart/ChartSection.h"
 #include "chart/ChartWindow.h"
+#include "chart/ChartSection.h"
 #include "chart/ChartWindowOpener.h"
 #include "features/ChartFeed.h"
 #include "protocol/Gbk.h"
@@ -65,13 +65,34 @@ const QList<RequestCode> kDayChartOnly{RequestCode::TwentyThreeDayChart};
 using test::ChartReplyBody;
 
 // The controls of a chart window, found by the names its design gives them.
-ChartSection* FifteenMinuteSection(const QObject* w) { return test::Control<ChartSection>(w, "pnl_table1"); }
-ChartSection* DayChartSection(const QObject* w) { return test::Control<ChartSection>(w, "pnl_table2"); }
-QDateEdit* DatePicker(const QObject* w) { return test::Control<QDateEdit>(w, "dtp1"); }
-QPushButton* QueryButton(const QObject* w) { return test::Control<QPushButton>(w, "btn_qry"); }
-QCheckBox* AutoRefreshBox(const QObject* w) { return test::Control<QCheckBox>(w, "chk_refresh"); }
-QLabel* Label(const QObject* w, const char* name) { return test::Control<QLabel>(w, name); }
-QTimer* TimerNamed(const QObject* w, const char* name) { return test::Control<QTimer>(w, name); }
+ChartSection* FifteenMinuteSection(const QObject* w)
+{
+    return test::Control<ChartSection>(w, "pnl_table1");
+}
+ChartSection* DayChartSection(const QObject* w)
+{
+    return test::Control<ChartSection>(w, "pnl_table2");
+}
+QDateEdit* DatePicker(const QObject* w)
+{
+    return test::Control<QDateEdit>(w, "dtp1");
+}
+QPushButton* QueryButton(const QObject* w)
+{
+    return test::Control<QPushButton>(w, "btn_qry");
+}
+QCheckBox* AutoRefreshBox(const QObject* w)
+{
+    return test::Control<QCheckBox>(w, "chk_refresh");
+}
+QLabel* Label(const QObject* w, const char* name)
+{
+    return test::Control<QLabel>(w, name);
+}
+QTimer* TimerNamed(const QObject* w, const char* name)
+{
+    return test::Control<QTimer>(w, name);
+}
 
 // Pixels of a see-through picture that show darker than light grey over the white chart, in the
 // columns [fromX, toX).
@@ -100,7 +121,8 @@ void WheelNotch(QWidget* target, int delta)
     QCoreApplication::instance()->notify(target, &notch);
 }
 
-struct ChartWindowTest : ::testing::Test {
+struct ChartWindowTest : ::testing::Test
+{
     ChartWindowTest() : clock(QDateTime(kThursday, QTime(14, 20))), session(transport, alerts)
     {
         session.setPhone("13912345678");
@@ -216,9 +238,11 @@ TEST_F(ChartWindowTest, EnvelopesCarryTheRightMembers)
     EXPECT_EQ(sent[1].value(field::deviceId), sn);
 
     // The members in the order the service has always received them.
-    EXPECT_EQ(sent[0].serialize(),
-              QString(R"({"f":6,"phone":"13912345678","tname":"qh_chunjian","mtime":"2026-12-10 14:20:00","sn":"%1"})")
-                  .arg(sn));
+    EXPECT_EQ(
+        sent[0].serialize(),
+        QString(
+            R"({"f":6,"phone":"13912345678","tname":"qh_chunjian","mtime":"2026-12-10 14:20:00","sn":"%1"})")
+            .arg(sn));
     EXPECT_EQ(sent[1].serialize(),
               QString(R"({"f":4,"phone":"13912345678","tname":"qh_chunjian","date":"2026-12-11",)"
                       R"("mtime":"2026-12-10 14:20:00","sn":"%1"})")
@@ -298,9 +322,10 @@ TEST_F(ChartWindowTest, RepaintingTheQueryButtonThroughItsCoolDownsKeepsThePixma
 
 namespace {
 
-struct DayChartFailureCase {
+struct DayChartFailureCase
+{
     const char* name;
-    bool quiet; // the window refreshes itself
+    bool quiet;          // the window refreshes itself
     QByteArray dayReply; // empty: no answer at all
     QStringList messages;
 };
@@ -317,7 +342,8 @@ std::vector<DayChartFailureCase> DayChartFailureRows()
     };
 }
 
-struct DayChartFailure : ChartWindowTest, ::testing::WithParamInterface<DayChartFailureCase> {
+struct DayChartFailure : ChartWindowTest, ::testing::WithParamInterface<DayChartFailureCase>
+{
 };
 
 } // namespace
@@ -547,7 +573,8 @@ TEST_F(ChartWindowTest, DataFlagTurnsRedWhenNoRefreshCameForTwoPeriods)
     for (int tick = 0; tick < 9; ++tick)
         window.get()->feed().stepAutoRefresh();
     ASSERT_EQ(transport.repliesWaiting(), 1);
-    struct Step {
+    struct Step
+    {
         int seconds; // after the data came
         bool stale;
     } steps[] = {{10, false}, {18, false}, {19, true}};
@@ -625,7 +652,8 @@ TEST_F(ChartWindowTest, ARefreshKeepsTheChartsOnShowUntilTheNewOnesAreIn)
 
 TEST_F(ChartWindowTest, TickingAutoRefreshSetsTheDateByTheEveningCutOver)
 {
-    struct Case {
+    struct Case
+    {
         QDateTime now;
         QDate expected;
     } cases[] = {
@@ -697,11 +725,13 @@ TEST_F(ChartWindowTest, StepThroughTheSlotsWithClicksAndKeys)
     EXPECT_EQ(day->selectedSlot(), 5);
     EXPECT_FALSE(day->slotCursor()->isHidden());
     EXPECT_EQ(day->slotCursor()->x(), day->image()->x() + 5 * 42);
-    EXPECT_TRUE(day->slotReadout()->toolTip().startsWith("12-05  开1505 高1511 低1502 收1507  主力净量4 散户净量0  多空值"))
+    EXPECT_TRUE(day->slotReadout()->toolTip().startsWith(
+        "12-05  开1505 高1511 低1502 收1507  主力净量4 散户净量0  多空值"))
         << day->slotReadout()->toolTip().toStdString();
     EXPECT_FALSE(day->slotReadout()->isHidden());
 
-    const struct {
+    const struct
+    {
         Qt::Key key;
         int slot;
         const char* caption;
@@ -712,7 +742,8 @@ TEST_F(ChartWindowTest, StepThroughTheSlotsWithClicksAndKeys)
     for (const auto& step : steps) {
         QTest::keyClick(day, step.key);
         EXPECT_EQ(day->selectedSlot(), step.slot) << step.caption;
-        EXPECT_TRUE(day->slotReadout()->toolTip().startsWith(QString::fromUtf8(step.caption) + "  开")) << step.caption;
+        EXPECT_TRUE(day->slotReadout()->toolTip().startsWith(QString::fromUtf8(step.caption) + "  开"))
+            << step.caption;
         EXPECT_EQ(day->slotCursor()->x(), day->image()->x() + step.slot * 42) << step.caption;
     }
 
@@ -790,7 +821,8 @@ TEST_F(ChartWindowTest, CopyDataAppendsALine)
 
 namespace {
 
-struct BatchCase {
+struct BatchCase
+{
     const char* name;
     QDateTime now;
     QDate picked;
@@ -806,16 +838,19 @@ std::vector<BatchCase> BatchRows()
         {"today only", QDateTime(kMonday, QTime(16, 0)), kMonday, 1, "2026-12-14", "2026-12-14"},
         {"the picked date after today", QDateTime(kFriday, QTime(16, 0)), kMonday, 0, {}, {}},
         // 23 weekdays counted back from today, however far back the picker is.
-        {"a year back", QDateTime(kMonday, QTime(16, 0)), QDate(2025, 12, 15), 23, "2026-11-12", "2026-12-14"},
-        {"exactly the span", QDateTime(kMonday, QTime(16, 0)), QDate(2026, 11, 12), 23, "2026-11-12", "2026-12-14"},
-        {"one day more than the span", QDateTime(kMonday, QTime(16, 0)), QDate(2026, 11, 11), 23, "2026-11-12",
+        {"a year back", QDateTime(kMonday, QTime(16, 0)), QDate(2025, 12, 15), 23, "2026-11-12",
          "2026-12-14"},
+        {"exactly the span", QDateTime(kMonday, QTime(16, 0)), QDate(2026, 11, 12), 23, "2026-11-12",
+         "2026-12-14"},
+        {"one day more than the span", QDateTime(kMonday, QTime(16, 0)), QDate(2026, 11, 11), 23,
+         "2026-11-12", "2026-12-14"},
         {"today on a weekend", QDateTime(kSaturday, QTime(10, 0)), QDate(2025, 12, 15), 23, "2026-11-11",
          "2026-12-11"},
     };
 }
 
-struct BatchQuery : ChartWindowTest, ::testing::WithParamInterface<BatchCase> {
+struct BatchQuery : ChartWindowTest, ::testing::WithParamInterface<BatchCase>
+{
 };
 
 } // namespace
@@ -842,7 +877,8 @@ TEST_P(BatchQuery, WalksTheWeekdaysUpToTodayWithinTheChartsSpan)
         EXPECT_LE(QDate::fromString(date, Qt::ISODate).dayOfWeek(), 5) << date.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(ChartWindowTest, BatchQuery, ::testing::ValuesIn(BatchRows()), orvandel::test::CaseName());
+INSTANTIATE_TEST_SUITE_P(ChartWindowTest, BatchQuery, ::testing::ValuesIn(BatchRows()),
+                         orvandel::test::CaseName());
 
 TEST_F(ChartWindowTest, NothingElseQueriesWhileTheBatchRuns)
 {
@@ -892,8 +928,8 @@ TEST_F(ChartWindowTest, WheelScrollsTheWindow)
     ASSERT_NE(scroll, nullptr);
     QScrollBar* bar = scroll->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 240);
-    QWheelEvent down(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                     Qt::NoScrollPhase, false);
+    QWheelEvent down(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(fifteen()->mainTable()->viewport(), &down);
     EXPECT_EQ(bar->value(), 120);
     QCoreApplication::sendEvent(scroll->viewport(), &down);
@@ -949,7 +985,8 @@ TEST_F(ChartWindowTest, ContentFitsTheViewportAndTheLegendKeepsToTheRight)
     QWidget* bar = test::Control<QWidget>(window.get(), "pnl_top");
     QWidget* legend = test::Control<QWidget>(window.get(), "pnl1");
     const QSize legendSize = legend->size();
-    const struct {
+    const struct
+    {
         const char* name;
         int width;
     } cases[] = {
@@ -972,7 +1009,8 @@ TEST_F(ChartWindowTest, ContentFitsTheViewportAndTheLegendKeepsToTheRight)
                 auto* group = qobject_cast<QWidget*>(child);
                 if (!group || group->isHidden())
                     continue;
-                EXPECT_LE(group->geometry().right(), visible - 1) << c.name << " " << group->objectName().toStdString();
+                EXPECT_LE(group->geometry().right(), visible - 1)
+                    << c.name << " " << group->objectName().toStdString();
             }
             const QRect table(section->mainTable()->mapTo(section, QPoint()), section->mainTable()->size());
             EXPECT_LT(table.right(), visible - 1) << c.name;
@@ -982,7 +1020,8 @@ TEST_F(ChartWindowTest, ContentFitsTheViewportAndTheLegendKeepsToTheRight)
         EXPECT_EQ(day()->pos(), QPoint(0, 41 + 442)) << c.name;
         EXPECT_EQ(DatePicker(window.get())->geometry(), QRect(19, 7, 113, 27)) << c.name;
         EXPECT_EQ(QueryButton(window.get())->geometry(), QRect(142, 4, 83, 34)) << c.name;
-        EXPECT_EQ(fifteen()->image()->geometry(), QRect(12, 14, engine::kChartWidth, engine::kChartHeight)) << c.name;
+        EXPECT_EQ(fifteen()->image()->geometry(), QRect(12, 14, engine::kChartWidth, engine::kChartHeight))
+            << c.name;
         EXPECT_EQ(fifteen()->hoverText()->x(), 988) << c.name;
         EXPECT_EQ(fifteen()->mainTable()->size(), QSize(1050, 71)) << c.name;
     }
@@ -1032,8 +1071,8 @@ TEST(ChartWindowOpener, OpenFindsOrCreatesAndSetsTheDate)
     EXPECT_TRUE(transport.envelopes.isEmpty());
 
     // A signal at 21:30 on Friday belongs to Monday's trading day.
-    ChartWindow* soda =
-        OpenChartWindow(&frame, session, "纯碱", "qh_chunjian", features::ChartDateMode::signal(kFriday, "21:30"));
+    ChartWindow* soda = OpenChartWindow(&frame, session, "纯碱", "qh_chunjian",
+                                        features::ChartDateMode::signal(kFriday, "21:30"));
     test::AwaitReplies(transport);
     EXPECT_EQ(soda->date(), kMonday);
     EXPECT_EQ(transport.codes(), kBothCharts);
@@ -1042,7 +1081,9 @@ TEST(ChartWindowOpener, OpenFindsOrCreatesAndSetsTheDate)
 
     // An open window comes forward untouched: no query, its date kept.
     glass->setDate(kThursday);
-    EXPECT_EQ(OpenChartWindow(&frame, session, "玻璃", "qh_boli", features::ChartDateMode::signal(kFriday, "21:30")), glass);
+    EXPECT_EQ(OpenChartWindow(&frame, session, "玻璃", "qh_boli",
+                              features::ChartDateMode::signal(kFriday, "21:30")),
+              glass);
     EXPECT_EQ(frame.activeSubWindow(), glass);
     EXPECT_EQ(glass->date(), kThursday);
     EXPECT_EQ(transport.envelopes.size(), 2);
@@ -1058,18 +1099,19 @@ TEST(ChartWindowOpener, OpenFindsOrCreatesAndSetsTheDate)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // A given date is used as it is, weekend or not.
-    ChartWindow* iron =
-        OpenChartWindow(&frame, session, "铁矿石", "qh_tiekuangshi", features::ChartDateMode::given(kSaturday));
+    ChartWindow* iron = OpenChartWindow(&frame, session, "铁矿石", "qh_tiekuangshi",
+                                        features::ChartDateMode::given(kSaturday));
     EXPECT_EQ(iron->date(), kSaturday);
     EXPECT_EQ(boxes.texts(), QStringList{"不要选择周末！"});
 
-    const struct {
+    const struct
+    {
         const char* time;
         QDate expected;
     } signals_[] = {{"20:59", kThursday}, {"21:00", kFriday}};
     for (const auto& c : signals_) {
-        ChartWindow* w =
-            OpenChartWindow(&frame, session, "甲醇", "qh_jiachun", features::ChartDateMode::signal(kThursday, c.time));
+        ChartWindow* w = OpenChartWindow(&frame, session, "甲醇", "qh_jiachun",
+                                         features::ChartDateMode::signal(kThursday, c.time));
         EXPECT_EQ(w->date(), c.expected) << c.time;
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1134,7 +1176,10 @@ TEST(ChartSectionPictures, PaintedAgainForAScreenOfAnotherRatio)
     QCoreApplication::sendEvent(&section, &moved);
     ExpectPaintedForScreen(section.image(), QSize(engine::kChartWidth, engine::kChartHeight));
     ExpectPaintedForScreen(section.volumeImage(), QSize(engine::kVolumeWidth, engine::kVolumeHeight));
-    EXPECT_EQ(section.image()->pixmap().toImage().pixel(15 * section.image()->devicePixelRatioF(), 15 * section.image()->devicePixelRatioF()) & 0xffffff, 0xff0000u);
+    EXPECT_EQ(section.image()->pixmap().toImage().pixel(15 * section.image()->devicePixelRatioF(),
+                                                        15 * section.image()->devicePixelRatioF()) &
+                  0xffffff,
+              0xff0000u);
 
     // A picture the batch query removed stays removed.
     section.clearForBatch();
@@ -1149,7 +1194,8 @@ TEST(ChartSectionPictures, PaintedAgainForAScreenOfAnotherRatio)
 // as it always does.
 TEST_F(ChartWindowTest, NothingStartsASecondRequestWhileOneWaits)
 {
-    const struct Case {
+    const struct Case
+    {
         const char* name;
         std::function<void(ChartWindow*)> act;
     } cases[] = {
@@ -1224,7 +1270,8 @@ TEST_F(ChartWindowTest, BusyCursorOverTheWaitingWindowOnly)
 // touched (the sanitizers would catch a write to it).
 TEST_F(ChartWindowTest, ClosingTheWindowWhileItWaitsDropsTheReply)
 {
-    const struct Case {
+    const struct Case
+    {
         const char* name;
         QByteArray dayReply; // empty: no answer at all
     } cases[] = {

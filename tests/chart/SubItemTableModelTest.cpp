@@ -34,7 +34,8 @@ void SetColumn(SubItemTable& table, int column, const Counts& counts)
 }
 
 // The main-force and the retail model of one chart.
-struct ChartTables {
+struct ChartTables
+{
     explicit ChartTables(ChartKind kind = ChartKind::FifteenMinute)
         : main(kind, nullptr, nullptr), retail(kind, &main, nullptr)
     {
@@ -66,7 +67,8 @@ QString Caption(const SubItemTableModel& model, int column)
 
 TEST(SubItemCellInk, RuleByRowAndColumn)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int row, column;
         std::int64_t value, max;
@@ -125,7 +127,8 @@ TEST(SubItemTableModel, NumbersInTextsAndColoursOut)
     EXPECT_EQ(tables.main.columnMax(2), 9);
     EXPECT_EQ(tables.main.columnMax(4), 0);
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         const SubItemTableModel& model;
         int row, column;
@@ -213,7 +216,8 @@ TEST(SubItemTableModel, ResetStatesAndPartlyFilledColumns)
 
 TEST(SubItemTableModel, CaptionsFollowTheRunAndTheReset)
 {
-    struct Case {
+    struct Case
+    {
         ChartKind kind;
         const char* first;
         const char* last;
@@ -238,7 +242,8 @@ TEST(SubItemTableModel, CaptionsFollowTheRunAndTheReset)
         EXPECT_FALSE(headers.isEmpty());
         EXPECT_EQ(Caption(tables.main, 1), "12-01");
         EXPECT_EQ(tables.main.slotCaption(1), "12-01");
-        EXPECT_EQ(Caption(tables.main, 2), QString::fromUtf8(c.kind == ChartKind::FifteenMinute ? "21:30" : "----"));
+        EXPECT_EQ(Caption(tables.main, 2),
+                  QString::fromUtf8(c.kind == ChartKind::FifteenMinute ? "21:30" : "----"));
         tables.main.resetCaptions();
         EXPECT_EQ(Caption(tables.main, 1), c.first);
     }
@@ -264,8 +269,8 @@ TEST(SubItemTableModel, RetailInkFollowsTheMainForceNumbers)
     for (const QList<QVariant>& signal : changed) {
         const QModelIndex topLeft = signal[0].toModelIndex();
         const QModelIndex bottomRight = signal[1].toModelIndex();
-        coversColumn = coversColumn || (topLeft.column() <= 7 && bottomRight.column() >= 7 && topLeft.row() == 0 &&
-                                        bottomRight.row() == 4);
+        coversColumn = coversColumn || (topLeft.column() <= 7 && bottomRight.column() >= 7 &&
+                                        topLeft.row() == 0 && bottomRight.row() == 4);
     }
     EXPECT_TRUE(coversColumn);
     EXPECT_EQ(InkOf(tables.retail, 0, 7), kRed);
@@ -273,7 +278,8 @@ TEST(SubItemTableModel, RetailInkFollowsTheMainForceNumbers)
 
 TEST(SubItemTableView, LayoutAndReadings)
 {
-    struct Case {
+    struct Case
+    {
         ChartKind kind;
         int fontPixels;
     } cases[] = {{ChartKind::FifteenMinute, 10}, {ChartKind::TwentyThreeDay, 9}};

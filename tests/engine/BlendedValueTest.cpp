@@ -2,8 +2,8 @@
 
 #include "ReplyBuilder.h"
 
-#include "engine/Numeric.h"
 #include "engine/BlendedValue.h"
+#include "engine/Numeric.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +150,8 @@ TEST(ValueStrip, OuterThirdAdjustsTheScoreMiddleThirdTheWeight)
     s.open = 1561;
     s.high = 1562;
     s.low = 1547; // K = (1562 + 1547 − 1560 − 1561) / 15 = −0.8
-    EXPECT_DOUBLE_EQ(BlendedLongShortValue(s, ChartKind::FifteenMinute), RoundTo2(0.5 * (50.0 - 49.0 * (1 - 0.8)) + 0.5 * 50.0));
+    EXPECT_DOUBLE_EQ(BlendedLongShortValue(s, ChartKind::FifteenMinute),
+                     RoundTo2(0.5 * (50.0 - 49.0 * (1 - 0.8)) + 0.5 * 50.0));
     // Middle third with D > 50 and K >= 0.39 adds 0.25 / 3.9 to the weight.
     s = WorkedSlot();
     s.retailNet = 0;
@@ -171,9 +172,9 @@ TEST(ValueStrip, BoxesShowOnlyClearValues)
         const char* text;
         QRgb colour;
     } cases[] = {
-        {60.0, "60.0", colour::red}, {55.0, "", colour::grey},       {55.01, "55.0", colour::red},
-        {40.0, "", colour::grey},    {39.99, "40.0", colour::green}, {12.25, "12.3", colour::green},
-        {50.0, "", colour::grey},    {68.55, "68.6", colour::red},   {39.95, "40.0", colour::green},
+        {60.0, "60.0", colour::red},  {55.0, "", colour::grey},       {55.01, "55.0", colour::red},
+        {40.0, "", colour::grey},     {39.99, "40.0", colour::green}, {12.25, "12.3", colour::green},
+        {50.0, "", colour::grey},     {68.55, "68.6", colour::red},   {39.95, "40.0", colour::green},
         {55.05, "55.1", colour::red},
     };
     for (const Case& c : cases) {

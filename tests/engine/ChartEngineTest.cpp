@@ -23,8 +23,10 @@ TEST(VerticalScale, Cases)
 
 TEST(RunChart, ScaleAndTheYOfHighAndLow)
 {
-    const ChartResult r =
-        ReplyBuilder().counts(1, {100, 100, 100, 100}).prices(1, 1500, 1520, 1530, 1480).run(ChartKind::FifteenMinute);
+    const ChartResult r = ReplyBuilder()
+                              .counts(1, {100, 100, 100, 100})
+                              .prices(1, 1500, 1520, 1530, 1480)
+                              .run(ChartKind::FifteenMinute);
     ASSERT_FALSE(r.stoppedAtFault) << r.fault.toStdString();
     EXPECT_DOUBLE_EQ(r.state.scale, 86.0 / 30.0);
     EXPECT_EQ(r.state.base, 1500);
@@ -79,7 +81,8 @@ TEST(RunChart, FaultsStopTheRunWhereTheyAreMet)
         {"div with one item", ReplyBuilder(base).div(QStringLiteral("5000")), 0, false},
     };
     for (const Case& c : cases) {
-        const ChartResult r = RunChart(c.reply.build(), ChartKind::FifteenMinute, AnalysisSettings{}, previous);
+        const ChartResult r =
+            RunChart(c.reply.build(), ChartKind::FifteenMinute, AnalysisSettings{}, previous);
         EXPECT_TRUE(r.stoppedAtFault) << c.name;
         EXPECT_TRUE(r.displayList.empty()) << c.name;
         EXPECT_EQ(r.state.base, 777) << c.name;
@@ -89,7 +92,8 @@ TEST(RunChart, FaultsStopTheRunWhereTheyAreMet)
         EXPECT_EQ(r.mainTable.cell(0, kTotalColumn), QStringLiteral("0")) << c.name;
     }
     // A k entry of four characters or fewer is skipped, not a fault.
-    const ChartResult skipped = ReplyBuilder(base).entry(3, QStringLiteral("0,0")).run(ChartKind::FifteenMinute);
+    const ChartResult skipped =
+        ReplyBuilder(base).entry(3, QStringLiteral("0,0")).run(ChartKind::FifteenMinute);
     EXPECT_FALSE(skipped.stoppedAtFault);
     EXPECT_FALSE(skipped.slot(3).analysed);
     EXPECT_FALSE(skipped.boxes[2].touched);
@@ -105,11 +109,15 @@ TEST(RunChart, ReferencesFromDivOrFromTheSlots)
     // The day chart ignores div: volumes 100..500, trimmed mean of 200, 300, 400.
     EXPECT_EQ(day.table[1].typicalVolume, 300);
     EXPECT_EQ(day.table[23].typicalVolume, 300);
-    const ChartResult quarter = ReplyBuilder(reply).div(QStringLiteral("9999,7")).run(ChartKind::FifteenMinute);
+    const ChartResult quarter =
+        ReplyBuilder(reply).div(QStringLiteral("9999,7")).run(ChartKind::FifteenMinute);
     EXPECT_EQ(quarter.table[7].typicalVolume, 9999);
     EXPECT_EQ(quarter.table[7].typicalGap, 560);
     // A typical volume of 0 gives a ratio of 0 and the run goes on.
-    const ChartResult zero = ReplyBuilder(reply).div(QStringLiteral("x,7")).prices(1, 10, 10, 10, 10).run(ChartKind::FifteenMinute);
+    const ChartResult zero = ReplyBuilder(reply)
+                                 .div(QStringLiteral("x,7"))
+                                 .prices(1, 10, 10, 10, 10)
+                                 .run(ChartKind::FifteenMinute);
     EXPECT_FALSE(zero.stoppedAtFault);
     EXPECT_EQ(zero.state.volumeRatio, 0.0);
     EXPECT_EQ(zero.table[1].volumeRatio, 0.0);
@@ -132,7 +140,10 @@ TEST(RunChart, BandWindowSeeding)
         QStringList items;
         for (int j = 1; j <= count; ++j)
             items << QString::number(1000 + j);
-        return ReplyBuilder(reply).seed(items.join(QLatin1Char(','))).run(ChartKind::TwentyThreeDay).bandWindow;
+        return ReplyBuilder(reply)
+            .seed(items.join(QLatin1Char(',')))
+            .run(ChartKind::TwentyThreeDay)
+            .bandWindow;
     };
     const BandWindow ten = seeded(10);
     EXPECT_EQ(ten[13], 0);
@@ -144,7 +155,8 @@ TEST(RunChart, BandWindowSeeding)
     EXPECT_EQ(eleven[12], 0);
     const BandWindow many = seeded(30);
     EXPECT_EQ(many[23], 1023);
-    const BandWindow junk = ReplyBuilder(reply).seed(QStringLiteral("5,x,7")).run(ChartKind::TwentyThreeDay).bandWindow;
+    const BandWindow junk =
+        ReplyBuilder(reply).seed(QStringLiteral("5,x,7")).run(ChartKind::TwentyThreeDay).bandWindow;
     EXPECT_EQ(junk[21], 5);
     EXPECT_EQ(junk[22], 0);
     EXPECT_EQ(junk[23], 7);
@@ -168,7 +180,10 @@ TEST(RunChart, SeededWindowTakesTheMeanBeforeTheClose)
 {
     // Seed 100 and 120 (right-aligned); slot 1 closes at 140: the mean is taken over the seed
     // (110), the spread after 140 has joined: √((100 + 100 + 900) / 3) = 19.
-    const ChartResult r = ReplyBuilder().seed(QStringLiteral("100,120")).prices(1, 140, 140, 140, 140).run(ChartKind::TwentyThreeDay);
+    const ChartResult r = ReplyBuilder()
+                              .seed(QStringLiteral("100,120"))
+                              .prices(1, 140, 140, 140, 140)
+                              .run(ChartKind::TwentyThreeDay);
     EXPECT_EQ(r.table[1].bandMean, 110);
     EXPECT_EQ(r.table[1].upperBand, 148);
     EXPECT_EQ(r.table[1].lowerBand, 72);
@@ -179,8 +194,8 @@ TEST(RunChart, ZeroSlotsAndTheChangeThatCarriesOver)
 {
     ChartState previous;
     previous.change = 1.23;
-    const ChartResult none =
-        RunChart(ReplyBuilder().prices(1, 0, 0, 0, 0).prices(2, 0, 0, 0, 0).build(), ChartKind::FifteenMinute, {}, previous);
+    const ChartResult none = RunChart(ReplyBuilder().prices(1, 0, 0, 0, 0).prices(2, 0, 0, 0, 0).build(),
+                                      ChartKind::FifteenMinute, {}, previous);
     EXPECT_EQ(none.state.base, 0);
     EXPECT_EQ(none.state.scale, 1.0);
     EXPECT_EQ(none.state.change, 1.23);
@@ -190,8 +205,11 @@ TEST(RunChart, ZeroSlotsAndTheChangeThatCarriesOver)
         EXPECT_NE(p.pen, colour::green) << "a zero slot draws no band segment";
 
     // A zero slot in the middle does not move the base or the lowest low.
-    const ChartResult mixed =
-        ReplyBuilder().prices(1, 0, 0, 0, 0).prices(2, 1500, 1510, 1515, 1495).prices(3, 0, 0, 0, 0).run(ChartKind::FifteenMinute);
+    const ChartResult mixed = ReplyBuilder()
+                                  .prices(1, 0, 0, 0, 0)
+                                  .prices(2, 1500, 1510, 1515, 1495)
+                                  .prices(3, 0, 0, 0, 0)
+                                  .run(ChartKind::FifteenMinute);
     EXPECT_EQ(mixed.state.base, 1500);
     EXPECT_EQ(mixed.table[3].averagePrice, 0);
     EXPECT_DOUBLE_EQ(mixed.state.scale, 86.0 / 15.0 > 3.5 ? 3.5 : 86.0 / 15.0);
@@ -322,8 +340,10 @@ TEST(ChartDrawing, DivergentBodiesAndTheEye)
     EXPECT_EQ(ellipses[1].x2 - ellipses[1].x1, 10); // the extreme volume
 
     // Gap 2700 against 0.6 times the typical gap: 56 · 80 = 4480 still gives an eye, 57 · 80 = 4560 not.
-    EXPECT_EQ(ReplyBuilder(reply).div(QStringLiteral("1000,56")).run(ChartKind::FifteenMinute).slot(1).eye, 1);
-    EXPECT_EQ(ReplyBuilder(reply).div(QStringLiteral("1000,57")).run(ChartKind::FifteenMinute).slot(1).eye, 0);
+    EXPECT_EQ(ReplyBuilder(reply).div(QStringLiteral("1000,56")).run(ChartKind::FifteenMinute).slot(1).eye,
+              1);
+    EXPECT_EQ(ReplyBuilder(reply).div(QStringLiteral("1000,57")).run(ChartKind::FifteenMinute).slot(1).eye,
+              0);
     // Without divergence the body stays hollow and no eye is drawn.
     const ChartResult plain = ReplyBuilder()
                                   .div(QStringLiteral("1000,10"))

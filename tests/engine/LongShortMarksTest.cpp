@@ -433,9 +433,7 @@ TEST_P(LongShortText, LongUnderTheLowInRedShortOverTheHighInGreen)
     AnalysisSettings settings;
     settings.longShortAlertsOn = c.alertsOn;
     MarkFixture f(ChartKind::FifteenMinute, settings);
-    f.slot(5, SlotSetup{{1, 1, 1, 1}, {}, 1500, 1490, 1510, 1480})
-        .marks(5, {c.mark})
-        .extremes(1510, 1480);
+    f.slot(5, SlotSetup{{1, 1, 1, 1}, {}, 1500, 1490, 1510, 1480}).marks(5, {c.mark}).extremes(1510, 1480);
     const DisplayList list = f.draw();
     // The mark stands in for the high and low labels.
     EXPECT_EQ(TextsOfSlot(list, 5), QStringList() << QStringLiteral("开 1500") << c.text);

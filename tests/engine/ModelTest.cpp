@@ -72,12 +72,13 @@ TEST(Numeric, ParseInt32)
 
 TEST(Numeric, OneDecimalOfAValueInHundredths)
 {
-    struct Case {
+    struct Case
+    {
         double value;
         const char* text;
     } cases[] = {
-        {60.0, "60.0"}, {12.25, "12.3"}, {68.55, "68.6"}, {39.95, "40.0"}, {55.05, "55.1"},
-        {-1.25, "-1.3"}, {-1.24, "-1.2"}, {0.04, "0.0"}, {-0.04, "0.0"}, {99.99, "100.0"},
+        {60.0, "60.0"},  {12.25, "12.3"}, {68.55, "68.6"}, {39.95, "40.0"}, {55.05, "55.1"},
+        {-1.25, "-1.3"}, {-1.24, "-1.2"}, {0.04, "0.0"},   {-0.04, "0.0"},  {99.99, "100.0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatOneDecimal(c.value), QString::fromLatin1(c.text)) << c.value;

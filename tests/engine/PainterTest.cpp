@@ -125,10 +125,10 @@ TEST(Painter, ShapesLandInTheirBoxes)
 TEST(Painter, SampleRepliesPaintWholeCharts)
 {
     // Two made-up replies and two saved from the stand-in service (soda ash, 2026-12-10).
-    for (const auto& [name, kind] :
-         {std::pair{"sample_15min.json", ChartKind::FifteenMinute}, std::pair{"sample_23day.json", ChartKind::TwentyThreeDay},
-          std::pair{"service_15min.json", ChartKind::FifteenMinute},
-          std::pair{"service_23day.json", ChartKind::TwentyThreeDay}}) {
+    for (const auto& [name, kind] : {std::pair{"sample_15min.json", ChartKind::FifteenMinute},
+                                     std::pair{"sample_23day.json", ChartKind::TwentyThreeDay},
+                                     std::pair{"service_15min.json", ChartKind::FifteenMinute},
+                                     std::pair{"service_23day.json", ChartKind::TwentyThreeDay}}) {
         const ChartResult r = RunChart(Sample(name), kind, AnalysisSettings{});
         ASSERT_FALSE(r.stoppedAtFault) << name;
         for (int n = 1; n <= kSlotCount; ++n)
@@ -254,20 +254,22 @@ TEST_P(OutlinedBoxes, OfEverySizeAsQtStrokesThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Painter, OutlinedBoxes,
-                         ::testing::Combine(::testing::Values(Primitive::Kind::Rectangle, Primitive::Kind::Dot),
+                         ::testing::Combine(::testing::Values(Primitive::Kind::Rectangle,
+                                                              Primitive::Kind::Dot),
                                             ::testing::Values(1, 2, 3)),
                          [](const auto& info) {
                              const bool rectangle = std::get<0>(info.param) == Primitive::Kind::Rectangle;
-                             return std::string(rectangle ? "rectangle_" : "dot_") + PenName(std::get<1>(info.param));
+                             return std::string(rectangle ? "rectangle_" : "dot_") +
+                                    PenName(std::get<1>(info.param));
                          });
 
 TEST_P(StraightLines, AsQtStrokesThem)
 {
     const int penWidth = GetParam();
     for (int length = 0; length <= 24; ++length) {
-        for (const QLine line : {QLine(30, 30, 30, 30 + length), QLine(30, 30, 30, 30 - length),
-                                 QLine(30, 30, 30 + length, 30), QLine(30, 30, 30 - length, 30),
-                                 QLine(30, 30, 30 + length, 30 + length / 2)}) {
+        for (const QLine line :
+             {QLine(30, 30, 30, 30 + length), QLine(30, 30, 30, 30 - length), QLine(30, 30, 30 + length, 30),
+              QLine(30, 30, 30 - length, 30), QLine(30, 30, 30 + length, 30 + length / 2)}) {
             Primitive p;
             p.kind = Primitive::Kind::Line;
             p.x1 = line.x1();
@@ -320,7 +322,8 @@ TEST_P(StraightLinesAtRatioTwo, CoverTwiceThePixelsAcross)
     const int first = 2 * (40 - (penWidth > 1 ? 1 : 0)); // the first device row or column inked
     const int along = 2 * 50;                            // halfway along, in device pixels
     const auto at = [&, vertical = vertical](int across) {
-        return vertical ? Inked(image, across, along, colour::blue) : Inked(image, along, across, colour::blue);
+        return vertical ? Inked(image, across, along, colour::blue)
+                        : Inked(image, along, across, colour::blue);
     };
     for (int across = first; across < first + 2 * penWidth; ++across)
         EXPECT_TRUE(at(across)) << "at " << across;
@@ -329,7 +332,8 @@ TEST_P(StraightLinesAtRatioTwo, CoverTwiceThePixelsAcross)
 }
 
 INSTANTIATE_TEST_SUITE_P(Painter, StraightLinesAtRatioTwo,
-                         ::testing::Combine(::testing::Bool(), ::testing::Values(1, 2, 3)), [](const auto& info) {
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(1, 2, 3)),
+                         [](const auto& info) {
                              return std::string(std::get<0>(info.param) ? "vertical_" : "horizontal_") +
                                     PenName(std::get<1>(info.param));
                          });
@@ -343,7 +347,8 @@ TEST(Painter, TextAtRatioTwoStaysInItsBoxWithFinerGlyphs)
     text.pen = colour::red;
     text.text = QStringLiteral("多★空1535");
     const QFontMetrics metrics(ChartFont());
-    const QRect deviceBox(2 * text.x1, 2 * text.y1, 2 * metrics.horizontalAdvance(text.text), 2 * metrics.height());
+    const QRect deviceBox(2 * text.x1, 2 * text.y1, 2 * metrics.horizontalAdvance(text.text),
+                          2 * metrics.height());
     QImage image = BlankChartImage(2);
     PaintDisplayList({text}, Canvas::Chart, image);
 

@@ -285,9 +285,9 @@ namespace {
 const SlotSetup kCandle{{1, 1, 1, 1}, {}, 1500, 1505, 1530, 1490};
 
 // Each case is named after its mark.
-struct ByMark {
-    template <typename Row>
-    std::string operator()(const ::testing::TestParamInfo<Row>& info) const
+struct ByMark
+{
+    template <typename Row> std::string operator()(const ::testing::TestParamInfo<Row>& info) const
     {
         return MarkName(info.param.mark);
     }

@@ -1,8 +1,8 @@
 // Random and damaged replies must never crash the engine or the painter; every run either
 // completes or says where it stopped. Seeded, so a failure can be replayed.
 
-#include "engine/drawing/Painter.h"
 #include "engine/drawing/ChartEngine.h"
+#include "engine/drawing/Painter.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -3,8 +3,8 @@
 // Builds small chart replies for tests: every slot starts with zero counts and no k entry.
 
 #include "engine/Constants.h"
-#include "engine/drawing/DisplayList.h"
 #include "engine/drawing/ChartEngine.h"
+#include "engine/drawing/DisplayList.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -28,7 +28,8 @@ SlotAnalysis SlotWith(Mark mark, bool diverging)
 
 TEST(SlotReadout, EachMarkInWords)
 {
-    const struct {
+    const struct
+    {
         Mark mark;
         ChartKind kind;
         bool diverging;
@@ -54,7 +55,8 @@ TEST(SlotReadout, EachMarkInWords)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(MarkName(c.mark));
-        EXPECT_EQ(ExplainMarks(c.kind, SlotWith(c.mark, c.diverging)), QStringList{QString::fromUtf8(c.words)});
+        EXPECT_EQ(ExplainMarks(c.kind, SlotWith(c.mark, c.diverging)),
+                  QStringList{QString::fromUtf8(c.words)});
     }
     // Every mark has words: none is left out of the readout.
     for (const Mark mark : kAllMarks) {
@@ -73,8 +75,8 @@ TEST(SlotReadout, TheRuleNamedIsTheOneOfTheSlotsNets)
     // main force and retail nets point different ways.
     QFile file(QStringLiteral(ORVANDEL_ENGINE_FIXTURES "/service_15min.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const ChartAnalysis a = AnalyseChart(QJsonDocument::fromJson(file.readAll()).object(), ChartKind::FifteenMinute,
-                                         AnalysisSettings{}, ChartState{});
+    const ChartAnalysis a = AnalyseChart(QJsonDocument::fromJson(file.readAll()).object(),
+                                         ChartKind::FifteenMinute, AnalysisSettings{}, ChartState{});
     int longShort = 0;
     for (int n = 1; n <= kSlotCount; ++n) {
         const std::optional<SlotReadout> r = ReadSlot(a, n);

@@ -20,7 +20,8 @@ using session::Notice;
 namespace {
 
 // The account actions with no dialog: what a dialog would show is what they emit, in order.
-struct AccountActionsTest : ::testing::Test {
+struct AccountActionsTest : ::testing::Test
+{
     test::TemporarySettings store;
     test::FakeClock clock{QDateTime(QDate(2026, 12, 11), QTime(10, 0))};
     test::FakeTransport transport;
@@ -28,18 +29,19 @@ struct AccountActionsTest : ::testing::Test {
     session::Session session{transport, alerts};
     QStringList events;
 
-    template <typename Action>
-    void record(Action& action)
+    template <typename Action> void record(Action& action)
     {
         QObject::connect(&action, &Action::notice, [this](const Notice& n) {
-            events << (n.kind == Notice::Kind::Error ? QStringLiteral("error ") : QStringLiteral("info ")) + n.text;
+            events << (n.kind == Notice::Kind::Error ? QStringLiteral("error ") : QStringLiteral("info ")) +
+                          n.text;
         });
     }
 };
 
 TEST_F(AccountActionsTest, LoginReadsEachAnswerIntoItsEvent)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QByteArray reply;
         QStringList events;
@@ -47,14 +49,20 @@ TEST_F(AccountActionsTest, LoginReadsEachAnswerIntoItsEvent)
     };
     const QList<Case> cases{
         {"accepted", R"({"zt":0,"currtime":"2026-12-11 10:00:30"})", {"hint "}, true},
-        {"accepted, the clock three minutes off", R"({"zt":0,"currtime":"2026-12-11 10:03:00"})",
-         {"hint ", "info 您电脑时间与北京时间有时差，请校正时间，否则无法查询"}, true},
-        {"accepted with a time that is none", R"({"zt":0,"currtime":"tomorrow"})",
-         {"hint ", "error “tomorrow”不是有效的日期时间"}, false},
+        {"accepted, the clock three minutes off",
+         R"({"zt":0,"currtime":"2026-12-11 10:03:00"})",
+         {"hint ", "info 您电脑时间与北京时间有时差，请校正时间，否则无法查询"},
+         true},
+        {"accepted with a time that is none",
+         R"({"zt":0,"currtime":"tomorrow"})",
+         {"hint ", "error “tomorrow”不是有效的日期时间"},
+         false},
         {"wrong password", R"({"zt":1})", {"hint ", "error 账号或密码错误,请更改后重试."}, false},
         {"frozen", R"({"zt":3})", {"hint ", "error 账号已冻结."}, false},
-        {"retired version", R"({"zt":2,"newver":"http://example.invalid/new"})",
-         {"hint ", "retired http://example.invalid/new"}, false},
+        {"retired version",
+         R"({"zt":2,"newver":"http://example.invalid/new"})",
+         {"hint ", "retired http://example.invalid/new"},
+         false},
         {"not JSON", "<html>", {"hint 登陆异常，请稍后再试."}, false},
         {"no answer", "", {"hint 登陆异常，请稍后再试."}, false},
     };
@@ -64,7 +72,8 @@ TEST_F(AccountActionsTest, LoginReadsEachAnswerIntoItsEvent)
         transport.answer(RequestCode::Login, c.reply);
         features::Login login(session);
         record(login);
-        QObject::connect(&login, &features::Login::hintChanged, [this](const QString& h) { events << "hint " + h; });
+        QObject::connect(&login, &features::Login::hintChanged,
+                         [this](const QString& h) { events << "hint " + h; });
         QObject::connect(&login, &features::Login::versionRetired,
                          [this](const QString&, const QString& address) { events << "retired " + address; });
         QSignalSpy loggedIn(&login, &features::Login::loggedIn);
@@ -102,7 +111,8 @@ TEST_F(AccountActionsTest, ARefusedChangeOfPasswordClosesBeforeTheAccountIsRevok
     QObject::connect(&change, &features::PasswordChange::refused,
                      [&] { revokedWhenRefused = session.isAccountRevoked(); });
 
-    change.confirm(QStringLiteral("13912345678"), QStringLiteral("old"), QStringLiteral("new1"), QStringLiteral("new1"));
+    change.confirm(QStringLiteral("13912345678"), QStringLiteral("old"), QStringLiteral("new1"),
+                   QStringLiteral("new1"));
     transport.deliverReplies();
     EXPECT_FALSE(revokedWhenRefused);
     EXPECT_TRUE(session.isAccountRevoked());
@@ -111,7 +121,8 @@ TEST_F(AccountActionsTest, ARefusedChangeOfPasswordClosesBeforeTheAccountIsRevok
 
 TEST_F(AccountActionsTest, SignUpSendsTheTrimmedPasswordAndSaysWhetherItSignedUp)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QByteArray reply;
         QString told;

@@ -39,7 +39,8 @@ QByteArray ChartReply(RequestCode code)
 }
 
 // The feed of one variety, with no window: what a window would show is what the feed emits.
-struct ChartFeedTest : ::testing::Test {
+struct ChartFeedTest : ::testing::Test
+{
     ChartFeedTest()
     {
         session.setPhone("13912345678");
@@ -74,7 +75,8 @@ TEST_F(ChartFeedTest, AQueryRunsTheDayChartThenTheDaysSlotsThroughTheEngine)
     feed.query(kThursday); // a second press while it runs asks nothing more
     transport.deliverReplies();
     EXPECT_FALSE(feed.busy());
-    EXPECT_EQ(transport.codes(), (QList<RequestCode>{RequestCode::TwentyThreeDayChart, RequestCode::FifteenMinuteChart}));
+    EXPECT_EQ(transport.codes(),
+              (QList<RequestCode>{RequestCode::TwentyThreeDayChart, RequestCode::FifteenMinuteChart}));
     EXPECT_EQ(transport.envelopes[1].value(protocol::field::date), QStringLiteral("2026-12-10"));
     EXPECT_EQ(cleared.size(), 1);
     ASSERT_EQ(ready.size(), 2);

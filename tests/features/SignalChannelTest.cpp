@@ -141,7 +141,8 @@ TEST_P(DroppedDatagram, IsCountedByItsReason)
               2);
     const QStringList lines = log.linesOf("orvandel.alerts").filter(QRegularExpression("^warning "));
     if (*c.logged)
-        EXPECT_EQ(lines, QStringList{QStringLiteral("warning orvandel.alerts: ") + QString::fromUtf8(c.logged)})
+        EXPECT_EQ(lines,
+                  QStringList{QStringLiteral("warning orvandel.alerts: ") + QString::fromUtf8(c.logged)})
             << "the first drop only";
     else
         EXPECT_EQ(lines, QStringList());

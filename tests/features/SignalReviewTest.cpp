@@ -11,14 +11,15 @@ namespace {
 SlotCloses DayCloses()
 {
     SlotCloses c{};
-    const std::int32_t day[] = {1000, 1010, 1005, 990, 1000, 1020, 1030, 1040, 1000,
-                                1000, 1000, 1000, 1000, 1000, 1050};
+    const std::int32_t day[] = {1000, 1010, 1005, 990,  1000, 1020, 1030, 1040,
+                                1000, 1000, 1000, 1000, 1000, 1000, 1050};
     for (int slot = 9; slot <= 23; ++slot)
         c[static_cast<std::size_t>(slot - 1)] = day[slot - 9];
     return c;
 }
 
-void ExpectMoves(const SignalMoves& got, std::int32_t price, std::array<std::optional<double>, kMoveCount> moves)
+void ExpectMoves(const SignalMoves& got, std::int32_t price,
+                 std::array<std::optional<double>, kMoveCount> moves)
 {
     EXPECT_EQ(got.price, price);
     for (std::size_t i = 0; i < moves.size(); ++i) {
@@ -43,28 +44,28 @@ TEST(SignalReview, TheSlotOfARecordsMoment)
         const char* moment;
         int slot;
     } cases[] = {
-        {thursday, "2026-12-10 09:15:00", 9},   // a slot's end is its own
-        {thursday, "2026-12-10 09:21:07", 10},  // inside a slot
-        {thursday, "2026-12-10 09:00:01", 9},   // the session's first second
+        {thursday, "2026-12-10 09:15:00", 9},  // a slot's end is its own
+        {thursday, "2026-12-10 09:21:07", 10}, // inside a slot
+        {thursday, "2026-12-10 09:00:01", 9},  // the session's first second
         {thursday, "2026-12-10 15:00:00", 23},
-        {thursday, "2026-12-09 21:15:00", 1},   // the night session of the evening before
+        {thursday, "2026-12-09 21:15:00", 1}, // the night session of the evening before
         {thursday, "2026-12-09 22:59:59", 8},
-        {thursday, "2026-12-10 10:20:00", 0},   // the morning break
-        {thursday, "2026-12-10 12:00:00", 0},   // lunch
-        {thursday, "2026-12-09 20:59:59", 0},   // before the night session opens
-        {thursday, "2026-12-10 15:00:01", 0},   // after the close
-        {thursday, "2026-12-10 23:00:00", 0},   // that evening belongs to Friday
-        {thursday, "2026-12-03 10:15:00", 0},   // a week earlier
-        {thursday, "2027-01-05 21:15:00", 0},   // another year
-        {monday, "2026-12-11 21:05:00", 1},     // Friday night is Monday's
-        {monday, "2026-12-13 21:05:00", 0},     // Sunday evening is no session
+        {thursday, "2026-12-10 10:20:00", 0}, // the morning break
+        {thursday, "2026-12-10 12:00:00", 0}, // lunch
+        {thursday, "2026-12-09 20:59:59", 0}, // before the night session opens
+        {thursday, "2026-12-10 15:00:01", 0}, // after the close
+        {thursday, "2026-12-10 23:00:00", 0}, // that evening belongs to Friday
+        {thursday, "2026-12-03 10:15:00", 0}, // a week earlier
+        {thursday, "2027-01-05 21:15:00", 0}, // another year
+        {monday, "2026-12-11 21:05:00", 1},   // Friday night is Monday's
+        {monday, "2026-12-13 21:05:00", 0},   // Sunday evening is no session
     };
     for (const auto& c : cases)
         EXPECT_EQ(SlotOfRecord(c.tradingDate, QString::fromLatin1(c.moment)), c.slot) << c.moment;
     // Texts that are no time of the service's form lie in no slot.
-    for (const char* text : {"", "2026-12-10 09:15", "2026-12-10 9:15:00", "2026-12-10T09:15:00",
-                             "2026-12-10 09:15:00 ", "2026-13-10 09:15:00", "2026-12-10 24:00:00",
-                             "2026-12-1a 09:15:00", "２026-12-10 09:15:00"})
+    for (const char* text :
+         {"", "2026-12-10 09:15", "2026-12-10 9:15:00", "2026-12-10T09:15:00", "2026-12-10 09:15:00 ",
+          "2026-13-10 09:15:00", "2026-12-10 24:00:00", "2026-12-1a 09:15:00", "２026-12-10 09:15:00"})
         EXPECT_EQ(SlotOfRecord(thursday, QString::fromUtf8(text)), 0) << text;
 }
 
@@ -81,7 +82,8 @@ TEST(SignalReview, MovesInTheSignalsDirection)
     // Eight slots after 14:15 is past the day's last slot.
     ExpectMoves(MeasureSignal(closes, 20, true), 1000, {0.0, std::nullopt, std::nullopt, 5.0});
     // The last slot: nothing comes after it.
-    ExpectMoves(MeasureSignal(closes, 23, true), 1050, {std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    ExpectMoves(MeasureSignal(closes, 23, true), 1050,
+                {std::nullopt, std::nullopt, std::nullopt, std::nullopt});
     // A slot without a price (a night slot of a variety without night trading), and no slot at all.
     ExpectMoves(MeasureSignal(closes, 5, true), 0, {std::nullopt, std::nullopt, std::nullopt, std::nullopt});
     ExpectMoves(MeasureSignal(closes, 0, true), 0, {std::nullopt, std::nullopt, std::nullopt, std::nullopt});
@@ -95,7 +97,8 @@ TEST(SignalReview, ADayStillTrading)
     closes[9] = 1010;
     closes[10] = 1005;
     closes[11] = 990;
-    ExpectMoves(MeasureSignal(closes, 10, true), 1010, {-500.0 / 1010, std::nullopt, std::nullopt, -2000.0 / 1010});
+    ExpectMoves(MeasureSignal(closes, 10, true), 1010,
+                {-500.0 / 1010, std::nullopt, std::nullopt, -2000.0 / 1010});
 }
 
 TEST(SignalReview, TalliesOfAGroup)
@@ -135,7 +138,9 @@ namespace {
 orvandel::protocol::SignalRecord Record(const char* time, const char* name, const char* direction,
                                         const char* level = nullptr)
 {
-    const auto member = [](const char* s) { return s ? std::optional<QString>(QString::fromUtf8(s)) : std::nullopt; };
+    const auto member = [](const char* s) {
+        return s ? std::optional<QString>(QString::fromUtf8(s)) : std::nullopt;
+    };
     return {member(time), member(name), member(direction), std::nullopt, member(level), std::nullopt};
 }
 
@@ -157,24 +162,29 @@ TEST(SignalReview, TheSignalOfARecord)
         int slot;
         State state;
     } cases[] = {
-        {"fifteen-minute long", SignalKind::LongShort, Record(kAt0915, "玻璃", "1", "0"), true, true, 9, State::Waiting},
-        {"daily long/short", SignalKind::LongShort, Record(kAtClose, "玻璃", "0", "1"), true, false, 23, State::Daily},
-        {"long/short without level", SignalKind::LongShort, Record(kAtClose, "玻璃", "1"), true, true, 23, State::Daily},
-        {"turning point at the close", SignalKind::TurningPoint, Record(kAtClose, "纯碱", "0"), true, false, 23,
+        {"fifteen-minute long", SignalKind::LongShort, Record(kAt0915, "玻璃", "1", "0"), true, true, 9,
          State::Waiting},
-        {"night slot", SignalKind::Needle, Record("2026-12-09 21:15:00", "纯碱", "2"), true, true, 1, State::Waiting},
-        {"inside a slot", SignalKind::TurningPoint, Record("2026-12-10 14:23:41", "纯碱", "1"), true, true, 21,
+        {"daily long/short", SignalKind::LongShort, Record(kAtClose, "玻璃", "0", "1"), true, false, 23,
+         State::Daily},
+        {"long/short without level", SignalKind::LongShort, Record(kAtClose, "玻璃", "1"), true, true, 23,
+         State::Daily},
+        {"turning point at the close", SignalKind::TurningPoint, Record(kAtClose, "纯碱", "0"), true, false,
+         23, State::Waiting},
+        {"night slot", SignalKind::Needle, Record("2026-12-09 21:15:00", "纯碱", "2"), true, true, 1,
          State::Waiting},
+        {"inside a slot", SignalKind::TurningPoint, Record("2026-12-10 14:23:41", "纯碱", "1"), true, true,
+         21, State::Waiting},
         {"the morning break", SignalKind::Breakout, Record("2026-12-10 10:30:00", "纯碱", "1"), true, true, 0,
          State::NoSlot},
         {"another day", SignalKind::Breakout, Record("2026-12-03 10:15:00", "纯碱", "1"), true, true, 0,
          State::NoSlot},
-        {"the evening after", SignalKind::LongShort, Record("2026-12-10 23:00:00", "纯碱", "1", "0"), true, true, 0,
-         State::NoSlot},
+        {"the evening after", SignalKind::LongShort, Record("2026-12-10 23:00:00", "纯碱", "1", "0"), true,
+         true, 0, State::NoSlot},
         {"unreadable time", SignalKind::Breakout, Record("10:45", "纯碱", "1"), true, true, 0, State::NoSlot},
         {"no time", SignalKind::Breakout, Record(nullptr, "纯碱", "1"), false, true, 0, State::Waiting},
         {"no variety", SignalKind::Breakout, Record(kAt0915, nullptr, "1"), false, true, 0, State::Waiting},
-        {"no direction", SignalKind::Breakout, Record(kAt0915, "纯碱", nullptr), false, true, 0, State::Waiting},
+        {"no direction", SignalKind::Breakout, Record(kAt0915, "纯碱", nullptr), false, true, 0,
+         State::Waiting},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,11 +7,12 @@
 //
 // The windows are built against fakes (settings file, keyring, clock, service, message boxes),
 // so the pictures depend only on the program and the machine's fonts.
-#include "alerts/AlertPopup.h"
+#include "TestPicture.h"
 #include "account/ChangePasswordDialog.h"
-#include "account/SignUpDialog.h"
-#include "app/MainWindow.h"
 #include "account/LoginDialog.h"
+#include "account/SignUpDialog.h"
+#include "alerts/AlertPopup.h"
+#include "app/MainWindow.h"
 #include "chart/ChartWindow.h"
 #include "features/ChartFeed.h"
 #include "platform/widgets/Fonts.h"
@@ -19,7 +20,6 @@
 #include "settings/AlertSettings.h"
 #include "settings/AlertSettingsDialog.h"
 #include "stats/StatisticsWindow.h"
-#include "TestPicture.h"
 #include "testing/ChartReplies.h"
 #include "testing/DesktopRecorder.h"
 #include "testing/FakeClock.h"
@@ -42,7 +42,8 @@ using namespace orvandel;
 
 namespace {
 
-struct Grab {
+struct Grab
+{
     QString name;
     QImage image;
     QString focusChain;
@@ -54,8 +55,8 @@ QString focusChainOf(QWidget* window)
     QString chain;
     QWidget* widget = window;
     do {
-        chain += QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName() +
-                 QLatin1Char('\n');
+        chain += QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') +
+                 widget->objectName() + QLatin1Char('\n');
         widget = widget->nextInFocusChain();
     } while (widget && widget != window);
     return chain;
@@ -69,7 +70,8 @@ Grab grabShown(const QString& name, QWidget* window)
 }
 
 // Everything the windows need below them, faked.
-struct Fakes {
+struct Fakes
+{
     Fakes()
     {
         keyring.state = test::FakeKeyring::State::Absent;
@@ -112,7 +114,8 @@ void grabChartWindows(Fakes& fakes, QList<Grab>& grabs)
             for (int second = 0; second <= features::ChartFeed::kCooldownSeconds; ++second)
                 window->feed().stepCooldown();
         }
-        grabs.append(grabShown(queried ? QStringLiteral("chart-window-charts") : QStringLiteral("chart-window"), window));
+        grabs.append(grabShown(
+            queried ? QStringLiteral("chart-window-charts") : QStringLiteral("chart-window"), window));
     }
 }
 
@@ -141,14 +144,17 @@ QList<Grab> grabAll()
         dialog->close();
     }
     {
-        const struct {
+        const struct
+        {
             const char* name;
             alerts::Signal signal;
         } kSignals[] = {
             {"popup-long", {QStringLiteral("SA"), 1, QStringLiteral("3"), 3, QStringLiteral("10:45")}},
             {"popup-short", {QStringLiteral("RB"), 0, QStringLiteral("-3"), -3, QStringLiteral("21:15")}},
-            {"popup-turning-point", {QStringLiteral("CU"), 1, QStringLiteral("0"), 0, QStringLiteral("09:15")}},
-            {"popup-unknown-direction", {QStringLiteral("AU"), 7, QStringLiteral("3"), 3, QStringLiteral("14:30")}},
+            {"popup-turning-point",
+             {QStringLiteral("CU"), 1, QStringLiteral("0"), 0, QStringLiteral("09:15")}},
+            {"popup-unknown-direction",
+             {QStringLiteral("AU"), 7, QStringLiteral("3"), 3, QStringLiteral("14:30")}},
         };
         for (const auto& entry : kSignals) {
             alerts::AlertPopup popup(entry.signal, QString::fromUtf8("纯碱"));
@@ -199,9 +205,10 @@ int compare(const QString& folder)
         const bool samePixels = !saved.isNull() && saved.convertToFormat(QImage::Format_ARGB32) ==
                                                        grab.image.convertToFormat(QImage::Format_ARGB32);
         QFile chain(QDir(folder).filePath(grab.name + QStringLiteral(".focus.txt")));
-        const bool sameChain = chain.open(QIODevice::ReadOnly) && QString::fromUtf8(chain.readAll()) == grab.focusChain;
-        out << (samePixels ? "same pixels    " : "PIXELS DIFFER  ") << (sameChain ? "same Tab order    " : "TAB ORDER DIFFERS ")
-            << grab.name << '\n';
+        const bool sameChain =
+            chain.open(QIODevice::ReadOnly) && QString::fromUtf8(chain.readAll()) == grab.focusChain;
+        out << (samePixels ? "same pixels    " : "PIXELS DIFFER  ")
+            << (sameChain ? "same Tab order    " : "TAB ORDER DIFFERS ") << grab.name << '\n';
         if (!samePixels || !sameChain)
             ++differing;
     }
@@ -228,7 +235,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     platform::SubstituteWindowsFaces();
     const QStringList arguments = QApplication::arguments();
-    if (arguments.size() != 3 || (arguments[1] != QLatin1String("save") && arguments[1] != QLatin1String("compare"))) {
+    if (arguments.size() != 3 ||
+        (arguments[1] != QLatin1String("save") && arguments[1] != QLatin1String("compare"))) {
         QTextStream(stderr) << "usage: form_grabs save|compare <folder>\n";
         return 2;
     }

@@ -27,7 +27,9 @@ QByteArray readFile(const QString& path)
 
 mode_t modeOf(const QString& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
 
@@ -38,7 +40,8 @@ QByteArray numberedLine(int n)
 
 } // namespace
 
-struct LineCase {
+struct LineCase
+{
     const char* name;
     QtMsgType type;
     const char* category;
@@ -46,7 +49,9 @@ struct LineCase {
     QByteArray expected;
 };
 
-class LogLine : public testing::TestWithParam<LineCase> {};
+class LogLine : public testing::TestWithParam<LineCase>
+{
+};
 
 TEST_P(LogLine, CarriesDateMillisecondsLevelAndCategoryOnOneLine)
 {
@@ -168,13 +173,16 @@ TEST(RotatingLogFile, FollowsARotationMadeByAnotherCopy)
     EXPECT_EQ(readFile(path + ".1"), numberedLine(1));
 }
 
-struct FolderCase {
+struct FolderCase
+{
     const char* name;
     const char* stateHome; // nullptr: unset
     QString expected;
 };
 
-class LogFolderCase : public testing::TestWithParam<FolderCase> {};
+class LogFolderCase : public testing::TestWithParam<FolderCase>
+{
+};
 
 TEST_P(LogFolderCase, FollowsTheStateFolderConvention)
 {

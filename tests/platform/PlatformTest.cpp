@@ -3,11 +3,11 @@
 #include "platform/Endpoints.h"
 #include "platform/FileVersion.h"
 #include "platform/InstanceLock.h"
-#include "platform/widgets/MessageBoxes.h"
 #include "platform/ProcessExit.h"
 #include "platform/SettingsFile.h"
 #include "platform/VolumeSerial.h"
 #include "platform/widgets/Desktop.h"
+#include "platform/widgets/MessageBoxes.h"
 #include "testing/CaseNames.h"
 #include "testing/DesktopRecorder.h"
 #include "testing/ExitRecorder.h"
@@ -57,7 +57,9 @@ TEST(SettingsFile, FileIsReadableByItsOwnerOnly)
 {
     test::TemporarySettings settings;
     settings.write("psw", "secret");
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(settings.path()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
@@ -75,7 +77,8 @@ TEST(SettingsFile, UnwritableLocationDropsWritesAndReadsEmpty)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     ASSERT_TRUE(QDir(dir.path()).mkpath("folder/orvandel.ini"));
-    struct Case {
+    struct Case
+    {
         const char* name;
         QString path;
     } cases[] = {
@@ -97,7 +100,9 @@ namespace {
 
 mode_t modeOf(const QString& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode;
@@ -122,7 +127,8 @@ void putFile(const QString& path, const QByteArray& contents, mode_t mode)
 
 namespace {
 
-struct SymlinkCase {
+struct SymlinkCase
+{
     const char* name;
     bool targetExists;
 };
@@ -135,7 +141,8 @@ std::vector<SymlinkCase> SymlinkAtTheSettingsPathRows()
     };
 }
 
-class SymlinkAtTheSettingsPath : public ::testing::TestWithParam<SymlinkCase> {
+class SymlinkAtTheSettingsPath : public ::testing::TestWithParam<SymlinkCase>
+{
 };
 
 } // namespace
@@ -171,8 +178,8 @@ TEST_P(SymlinkAtTheSettingsPath, IsReplacedAndItsTargetLeftAlone)
         QStringList({"orvandel.ini"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(SettingsFile, SymlinkAtTheSettingsPath, ::testing::ValuesIn(SymlinkAtTheSettingsPathRows()),
-                         orvandel::test::CaseName());
+INSTANTIATE_TEST_SUITE_P(SettingsFile, SymlinkAtTheSettingsPath,
+                         ::testing::ValuesIn(SymlinkAtTheSettingsPathRows()), orvandel::test::CaseName());
 
 TEST(SettingsFile, ValuesBehindASymlinkAreNotRead)
 {
@@ -239,7 +246,9 @@ TEST(SettingsFile, RewriteIsNewerThanTheFileItReplaces)
     ASSERT_EQ(settings.read("phone"), "1");
 
     settings.write("phone", "2");
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(native.constData(), &info), 0);
     const timespec& now = info.st_mtim;
     EXPECT_TRUE(now.tv_sec > ahead[1].tv_sec ||
@@ -299,7 +308,8 @@ TEST(VolumeSerial, IsStableWithinAMachine)
 TEST(WebAddress, OnlyHttpAndHttpsAreOpened)
 {
     test::DesktopRecorder desktop;
-    struct Case {
+    struct Case
+    {
         const char* address;
         bool opens;
     } cases[] = {
@@ -316,7 +326,7 @@ TEST(WebAddress, OnlyHttpAndHttpsAreOpened)
     for (const Case& c : cases)
         EXPECT_EQ(OpenWebAddress(c.address), c.opens) << c.address;
     EXPECT_EQ(desktop.opened, QStringList({"http://www.example.com/down/setup.exe", "https://example.com",
-                                   "https://example.com/a?b=c"}));
+                                           "https://example.com/a?b=c"}));
 }
 
 TEST(MessageBoxes, ReplacementsNestAndRestore)
@@ -387,7 +397,14 @@ TEST(CoreDumps, AForbiddingProcessIsUndumpableAndItsCrashLeavesNoCore)
     ASSERT_TRUE(dir.isValid());
     const QByteArray folder = dir.path().toLocal8Bit();
     // Where the child stopped, when it did not end by the signal.
-    enum Step : int { LimitNotRaised = 10, Refused, StillDumpable, CoreLimitLeft, Returned };
+    enum Step : int
+    {
+        LimitNotRaised = 10,
+        Refused,
+        StillDumpable,
+        CoreLimitLeft,
+        Returned
+    };
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {

@@ -6,7 +6,8 @@ using namespace orvandel::protocol;
 
 TEST(IsMobileNumber, FourRules)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QString text;
         bool expected;

@@ -32,16 +32,13 @@ TEST(TextEncoders, Md5IsLowerCaseOverGbkBytes)
 
 TEST(TextEncoders, Base64)
 {
-    struct Case {
+    struct Case
+    {
         QByteArray input;
         QString expected;
     } cases[] = {
-        {"", ""},
-        {"a", "YQ=="},
-        {"ab", "YWI="},
-        {"abc", "YWJj"},
-        {"aa?aa", "YWE/YWE="},
-        {"\xff\xfe\xfd", "//79"},
+        {"", ""},        {"a", "YQ=="},         {"ab", "YWI="},
+        {"abc", "YWJj"}, {"aa?aa", "YWE/YWE="}, {"\xff\xfe\xfd", "//79"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Base64EncodeBytes(c.input), c.expected) << c.input.constData();
@@ -94,8 +91,9 @@ TEST(RequestEnvelope, SerialisesCompactlyInOrderWithThreeEscapes)
     env.set("tname", "qh_chunjian").set("date", "2026-12-11").set("mtime", "2026-12-11 10:00:00");
     env.set("note", "a/b\\c\"d 中文\t");
     env.set("tname", "qh_boli"); // replaced in place
-    EXPECT_EQ(env.serialize(), "{\"f\":4,\"phone\":\"13800138000\",\"tname\":\"qh_boli\",\"date\":\"2026-12-11\","
-                               "\"mtime\":\"2026-12-11 10:00:00\",\"note\":\"a\\/b\\\\c\\\"d 中文\t\"}");
+    EXPECT_EQ(env.serialize(),
+              "{\"f\":4,\"phone\":\"13800138000\",\"tname\":\"qh_boli\",\"date\":\"2026-12-11\","
+              "\"mtime\":\"2026-12-11 10:00:00\",\"note\":\"a\\/b\\\\c\\\"d 中文\t\"}");
     EXPECT_EQ(env.formLine().left(5), "data=");
     EXPECT_TRUE(env.has("date"));
     EXPECT_FALSE(env.has("sn"));
@@ -103,7 +101,8 @@ TEST(RequestEnvelope, SerialisesCompactlyInOrderWithThreeEscapes)
 
 TEST(FormEncoding, Lines)
 {
-    struct Case {
+    struct Case
+    {
         QString line;
         QByteArray expected;
     } cases[] = {

@@ -1,9 +1,9 @@
+#include "protocol/http/HttpTransport.h"
 #include "protocol/FormEncoding.h"
 #include "protocol/Gbk.h"
 #include "protocol/RequestEnvelope.h"
 #include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"
-#include "protocol/http/HttpTransport.h"
 #include "testing/CaseNames.h"
 #include "testing/LogCapture.h"
 #include "testing/Polling.h"
@@ -44,7 +44,8 @@ constexpr qsizetype kReplyCap = 4 * 1024 * 1024;
 // A listening socket on loopback whose queue of connections waiting to be accepted is full and
 // never drained: the kernel drops any further attempt to connect without a word, as a dead
 // address does, and the caller's kernel keeps retrying for minutes.
-class FullBacklogListener {
+class FullBacklogListener
+{
 public:
     FullBacklogListener()
     {
@@ -54,7 +55,8 @@ public:
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof addr;
         if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(listenFd_, 0) != 0 || ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            ::listen(listenFd_, 0) != 0 ||
+            ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
             return;
         port_ = ntohs(addr.sin_port);
         // Connect until an attempt goes unanswered: from then on the queue is full.
@@ -141,8 +143,10 @@ TEST(PostForm, LoginBodyIsEncodedByteForByte)
     post(server, env.formLine());
     ASSERT_EQ(server.requests().size(), 1);
     const QByteArray body = server.requests()[0].body;
-    EXPECT_EQ(body, "data=%7B%22f%22%3A1%2C%22phone%22%3A%2213800138000%22%2C%22psw%22%3A%22YWE%5C%2FYWE%3D%22%2C"
-                    "%22ver%22%3A%221%2E8%2E1%22%2C%22tname%22%3A%22%B4%BF%BC%EE+a%22%2C%22sn%22%3A%22dd4b21e9%22%7D");
+    EXPECT_EQ(
+        body,
+        "data=%7B%22f%22%3A1%2C%22phone%22%3A%2213800138000%22%2C%22psw%22%3A%22YWE%5C%2FYWE%3D%22%2C"
+        "%22ver%22%3A%221%2E8%2E1%22%2C%22tname%22%3A%22%B4%BF%BC%EE+a%22%2C%22sn%22%3A%22dd4b21e9%22%7D");
     // and the service reads it back as the same JSON, "=" and "/" included
     EXPECT_EQ(FromGbk(DecodeFormValue(body.mid(5))), env.serialize());
 }
@@ -158,7 +162,8 @@ TEST(PostForm, LineWithoutEqualsSignIsPostedUnchanged)
 TEST(PostForm, ReplyBytesComeBackAsSent)
 {
     const QByteArray body = QString(R"({"pname":"纯碱😀"})").toUtf8() + "\xB4\xBF";
-    ScriptedHttpServer server([&](const auto&, auto& out) { out.send(ScriptedHttpServer::reply(200, body)); });
+    ScriptedHttpServer server(
+        [&](const auto&, auto& out) { out.send(ScriptedHttpServer::reply(200, body)); });
     EXPECT_EQ(post(server), TransportResult(body));
 }
 
@@ -175,7 +180,8 @@ TEST(PostForm, EmptyBodyOnASuccessStatusIsAReplyNotAFailure)
 namespace {
 
 // A request that fails, with the error it must end in.
-struct FailureCase {
+struct FailureCase
+{
     const char* name;
     std::function<TransportResult()> request;
     TransportError::Kind kind;
@@ -211,7 +217,8 @@ std::vector<FailureCase> FailureRows()
         {"connect refused",
          [] {
              const orvandel::test::HeldPort closed(orvandel::test::HeldPort::Kind::Tcp);
-             return PostForm(QString("http://127.0.0.1:%1/QH").arg(closed.number()), {"data={}"}, QuickLimits());
+             return PostForm(QString("http://127.0.0.1:%1/QH").arg(closed.number()), {"data={}"},
+                             QuickLimits());
          },
          Kind::ConnectFailed, 0, "connect failed"},
         {"connect never taken",
@@ -221,19 +228,25 @@ std::vector<FailureCase> FailureRows()
              return PostForm(listener.url(), {"data={}"}, QuickLimits());
          },
          Kind::ConnectFailed, 0, "connect timed out"},
-        {"accepted and never answered", AnsweredBy([](const auto&, auto& out) { out.stall(30'000); }), Kind::Stalled,
-         0, {}},
+        {"accepted and never answered",
+         AnsweredBy([](const auto&, auto& out) { out.stall(30'000); }),
+         Kind::Stalled,
+         0,
+         {}},
         {"stops in the middle of a body",
          AnsweredBy([](const auto&, auto& out) {
              out.send("HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\n{\"zt\":0,");
              out.stall(30'000);
              out.send("\"x\":1}      ");
          }),
-         Kind::Stalled, 0, {}},
+         Kind::Stalled,
+         0,
+         {}},
         // Ten bytes a second pass every check on stalls and slowness; only the deadline ends this.
-        {"trickles without end", oneByteEvery(100), Kind::TimedOut, 0, "deadline passed: 1.5 s for the whole request"},
-        {"announced past the cap", sending(ScriptedHttpServer::reply(200, QByteArray(1001, 'a'))), Kind::TooLarge, 0,
-         "size cap: a reply over 1000 bytes"},
+        {"trickles without end", oneByteEvery(100), Kind::TimedOut, 0,
+         "deadline passed: 1.5 s for the whole request"},
+        {"announced past the cap", sending(ScriptedHttpServer::reply(200, QByteArray(1001, 'a'))),
+         Kind::TooLarge, 0, "size cap: a reply over 1000 bytes"},
         {"sent past the cap without a length", sending("HTTP/1.0 200 OK\r\n\r\n" + QByteArray(1001, 'a')),
          Kind::TooLarge, 0, "size cap: a reply over 1000 bytes"},
         {"404", sending(ScriptedHttpServer::reply(404, "{\"zt\":0}")), Kind::HttpStatus, 404, "status 404"},
@@ -248,19 +261,22 @@ std::vector<FailureCase> FailureRows()
              return PostWithin(origin, QuickLimits());
          },
          Kind::RedirectRefused, 0, "redirect to another host refused"},
-        {"one redirect too many",
-         AnsweredBy([](const auto& request, auto& out) {
+        {"one redirect too many", AnsweredBy([](const auto& request, auto& out) {
              out.send(Headers("302 Found", "Location: " + request.path + "x\r\n"));
          }),
          Kind::RedirectRefused, 0, "too many redirects"},
         {"closed without reply", AnsweredBy([](const auto&, auto&) {}), Kind::Broken, 0, {}},
-        {"closed mid-body", sending("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n{\"zt\":0,"), Kind::Broken, 0,
+        {"closed mid-body",
+         sending("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n{\"zt\":0,"),
+         Kind::Broken,
+         0,
          {}},
         {"garbage status line", sending("NOT HTTP AT ALL\r\n\r\n"), Kind::Broken, 0, {}},
     };
 }
 
-class PostFormFailure : public ::testing::TestWithParam<FailureCase> {
+class PostFormFailure : public ::testing::TestWithParam<FailureCase>
+{
 };
 
 } // namespace
@@ -285,7 +301,8 @@ TEST_P(PostFormFailure, EndsInItsTypedErrorWithoutABodyAndLogsIt)
         << log.lines().join('\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(PostForm, PostFormFailure, ::testing::ValuesIn(FailureRows()), orvandel::test::CaseName());
+INSTANTIATE_TEST_SUITE_P(PostForm, PostFormFailure, ::testing::ValuesIn(FailureRows()),
+                         orvandel::test::CaseName());
 
 TEST(PostForm, ServerThatTricklesUnderAByteASecondIsEndedByTheStallLimit)
 {
@@ -317,7 +334,8 @@ TEST(PostForm, ReplyPastTheProgramsSizeCapIsRefused)
     const auto withLength = [&](const QByteArray& body) {
         return head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     };
-    struct Case {
+    struct Case
+    {
         const char* name;
         QByteArray body;
         QByteArray sent;
@@ -325,8 +343,8 @@ TEST(PostForm, ReplyPastTheProgramsSizeCapIsRefused)
     } cases[] = {
         {"announced and sent at the cap", bodyOfSize(kReplyCap), withLength(bodyOfSize(kReplyCap)), true},
         {"announced past the cap", bodyOfSize(kReplyCap + 1), withLength(bodyOfSize(kReplyCap + 1)), false},
-        {"sent past the cap without a length", bodyOfSize(kReplyCap + 1), head + "\r\n" + bodyOfSize(kReplyCap + 1),
-         false},
+        {"sent past the cap without a length", bodyOfSize(kReplyCap + 1),
+         head + "\r\n" + bodyOfSize(kReplyCap + 1), false},
     };
     for (const Case& c : cases) {
         ScriptedHttpServer server([&](const auto&, auto& out) { out.send(c.sent); });
@@ -339,7 +357,8 @@ TEST(PostForm, ReplyPastTheProgramsSizeCapIsRefused)
             EXPECT_EQ(KindOf(reply), TransportError::Kind::TooLarge) << c.name;
         }
         EXPECT_EQ(log.linesWith(": size cap: a reply over 4194304 bytes").size(), c.kept ? 0 : 1)
-            << c.name << "\n" << log.lines().join('\n').toStdString();
+            << c.name << "\n"
+            << log.lines().join('\n').toStdString();
     }
 }
 
@@ -348,7 +367,8 @@ TEST(PostForm, RedirectToAnotherHostFailsAndSendsItNothing)
     // Another port on the same machine is another host: it must not see the account's password.
     ScriptedHttpServer elsewhere(
         [](const auto&, auto& out) { out.send(ScriptedHttpServer::reply(200, R"({"zt":0})")); });
-    struct Case {
+    struct Case
+    {
         const char* name;
         QByteArray status;
         QByteArray location;
@@ -361,9 +381,11 @@ TEST(PostForm, RedirectToAnotherHostFailsAndSendsItNothing)
     };
     for (const Case& c : cases) {
         ScriptedHttpServer origin([&](const auto&, auto& out) {
-            out.send("HTTP/1.0 " + c.status + "\r\nLocation: " + c.location + "\r\nContent-Length: 0\r\n\r\n");
+            out.send("HTTP/1.0 " + c.status + "\r\nLocation: " + c.location +
+                     "\r\nContent-Length: 0\r\n\r\n");
         });
-        EXPECT_EQ(KindOf(post(origin, R"(data={"f":1,"psw":"c2VjcmV0"})")), TransportError::Kind::RedirectRefused)
+        EXPECT_EQ(KindOf(post(origin, R"(data={"f":1,"psw":"c2VjcmV0"})")),
+                  TransportError::Kind::RedirectRefused)
             << c.name;
         EXPECT_EQ(origin.requests().size(), 1) << c.name;
         EXPECT_TRUE(elsewhere.requests().isEmpty()) << c.name;
@@ -372,7 +394,8 @@ TEST(PostForm, RedirectToAnotherHostFailsAndSendsItNothing)
 
 namespace {
 
-struct RedirectCase {
+struct RedirectCase
+{
     const char* name;
     QByteArray status;
     bool absolute;
@@ -388,7 +411,8 @@ std::vector<RedirectCase> RedirectWithinTheSameHostRows()
     };
 }
 
-class RedirectWithinTheSameHost : public ::testing::TestWithParam<RedirectCase> {
+class RedirectWithinTheSameHost : public ::testing::TestWithParam<RedirectCase>
+{
 };
 
 } // namespace
@@ -412,8 +436,8 @@ TEST_P(RedirectWithinTheSameHost, IsFollowed)
     EXPECT_EQ(requests[1].body, c.method == "POST" ? QByteArray("data=%7B%7D") : QByteArray());
 }
 
-INSTANTIATE_TEST_SUITE_P(PostForm, RedirectWithinTheSameHost, ::testing::ValuesIn(RedirectWithinTheSameHostRows()),
-                         orvandel::test::CaseName());
+INSTANTIATE_TEST_SUITE_P(PostForm, RedirectWithinTheSameHost,
+                         ::testing::ValuesIn(RedirectWithinTheSameHostRows()), orvandel::test::CaseName());
 
 TEST(PostForm, FollowsFifteenRedirectsButNotSixteen)
 {
@@ -447,10 +471,12 @@ TEST(HttpTransport, ReachesEachEndpointAtTheAddressOfTheEnvironment)
     orvandel::test::ScopedEnv host("ORVANDEL_SERVICE_HOST", "127.0.0.1");
     orvandel::test::ScopedEnv servicePort("ORVANDEL_SERVICE_PORT", port);
     orvandel::test::ScopedEnv picturePort("ORVANDEL_PICTURE_PORT", port);
-    orvandel::test::ScopedEnv gateway("ORVANDEL_GATEWAY_URL", "http://127.0.0.1:" + port + "/message/sendmessage");
+    orvandel::test::ScopedEnv gateway("ORVANDEL_GATEWAY_URL",
+                                      "http://127.0.0.1:" + port + "/message/sendmessage");
 
     HttpTransport transport;
-    EXPECT_EQ(transport.post(RequestEnvelope(RequestCode::DailyRanking, "13800138000")).body(), "reply to /QH");
+    EXPECT_EQ(transport.post(RequestEnvelope(RequestCode::DailyRanking, "13800138000")).body(),
+              "reply to /QH");
     EXPECT_EQ(transport.postToGateway(R"({"touser":"13800138000"})").body(),
               "reply to /message/sendmessage?access_token=qvd&cid=2");
     EXPECT_EQ(transport.downloadGroupPicture().body(), "reply to /down/wx.jpg");
@@ -472,7 +498,8 @@ TEST(HttpTransport, LogsEachRequestsKindAddressAndOutcomeButNeverTheFormOrTheAcc
     const QByteArray port = QByteArray::number(server.port());
     orvandel::test::ScopedEnv host("ORVANDEL_SERVICE_HOST", "127.0.0.1");
     orvandel::test::ScopedEnv servicePort("ORVANDEL_SERVICE_PORT", port);
-    orvandel::test::ScopedEnv gateway("ORVANDEL_GATEWAY_URL", "http://127.0.0.1:" + port + "/message/sendmessage");
+    orvandel::test::ScopedEnv gateway("ORVANDEL_GATEWAY_URL",
+                                      "http://127.0.0.1:" + port + "/message/sendmessage");
 
     const QString password = QStringLiteral("s3cret密码");
     orvandel::test::LogCapture log;
@@ -482,12 +509,14 @@ TEST(HttpTransport, LogsEachRequestsKindAddressAndOutcomeButNeverTheFormOrTheAcc
 
     const QString address = "127.0.0.1:" + QString::fromLatin1(port);
     EXPECT_EQ(log.linesWith("debug orvandel.protocol: request f=1 to " + address + " answered in").size(), 1);
-    EXPECT_EQ(log.linesWith("warning orvandel.protocol: verification message to " + address).filter("status 500").size(),
+    EXPECT_EQ(log.linesWith("warning orvandel.protocol: verification message to " + address)
+                  .filter("status 500")
+                  .size(),
               1);
     const QString all = log.lines().join('\n');
-    for (const QString& secret : {password, Base64Encode(password).trimmed(),
-                                  QString::fromLatin1(password.toUtf8().toBase64()), QStringLiteral("access_token"),
-                                  QStringLiteral("qvd")})
+    for (const QString& secret :
+         {password, Base64Encode(password).trimmed(), QString::fromLatin1(password.toUtf8().toBase64()),
+          QStringLiteral("access_token"), QStringLiteral("qvd")})
         EXPECT_FALSE(all.contains(secret)) << secret.toStdString() << " in " << all.toStdString();
 }
 
@@ -522,7 +551,8 @@ TEST(HttpTransport, DestroyedWhileARequestWaitsBreaksItOffWithoutCallingTheHandl
 
     const auto start = std::chrono::steady_clock::now();
     transport.reset();
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     ::testing::Test::RecordProperty("destructor_ms", static_cast<int>(took.count()));
     std::printf("the transport's destructor took %lld ms\n", static_cast<long long>(took.count()));
 
@@ -535,7 +565,8 @@ TEST(HttpTransport, DestroyedWhileARequestWaitsBreaksItOffWithoutCallingTheHandl
 namespace {
 
 // The service's address pointed at `server` for as long as it lives.
-class ServiceAt {
+class ServiceAt
+{
 public:
     explicit ServiceAt(const ScriptedHttpServer& server)
         : host_("ORVANDEL_SERVICE_HOST", "127.0.0.1"),
@@ -612,7 +643,8 @@ TEST(HttpTransport, AWaitingRequestWhoseReceiverWentIsNeverSent)
     {
         // Waits behind the first request, which holds the only thread for 100 ms.
         QObject gone;
-        transport.post(envelope, &gone, [](const TransportResult&) { ADD_FAILURE() << "a reply for a receiver gone"; });
+        transport.post(envelope, &gone,
+                       [](const TransportResult&) { ADD_FAILURE() << "a reply for a receiver gone"; });
     }
     transport.post(envelope, &third, count);
     ASSERT_TRUE(RepliesUntil([&] { return answered == 2; }));
@@ -637,7 +669,8 @@ TEST(HttpGet, EachFailureEndsInItsTypedError)
     limits.connect = std::chrono::milliseconds(300);
     limits.stall = std::chrono::milliseconds(300);
     limits.maxBytes = 1000;
-    struct Case {
+    struct Case
+    {
         const char* name;
         ScriptedHttpServer::Handler handler;
         TransportError::Kind kind;
@@ -662,7 +695,8 @@ TEST(HttpGet, EachFailureEndsInItsTypedError)
                       .filter(" ms: " + result.error()->describe())
                       .size(),
                   1)
-            << c.name << "\n" << log.lines().join('\n').toStdString();
+            << c.name << "\n"
+            << log.lines().join('\n').toStdString();
     }
     const orvandel::test::HeldPort closed(orvandel::test::HeldPort::Kind::Tcp);
     EXPECT_EQ(KindOf(HttpGet(QString("http://127.0.0.1:%1/down/wx.jpg").arg(closed.number()), limits)),
@@ -694,8 +728,9 @@ TEST(HttpTransport, RunsNoMoreRequestsAtOnceThanItsThreadBound)
     {
         HttpTransport transport(limits);
         for (int i = 0; i < 5; ++i)
-            transport.post(RequestEnvelope(RequestCode::DailyRanking, "13800138000"), &receiver,
-                           [](const TransportResult&) { ADD_FAILURE() << "a reply from a server that never answers"; });
+            transport.post(
+                RequestEnvelope(RequestCode::DailyRanking, "13800138000"), &receiver,
+                [](const TransportResult&) { ADD_FAILURE() << "a reply from a server that never answers"; });
         const auto acceptWithin = [&](int milliseconds) {
             pollfd waiting{listenFd, POLLIN, 0};
             if (::poll(&waiting, 1, milliseconds) != 1)

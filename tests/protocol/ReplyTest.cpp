@@ -8,7 +8,8 @@ using namespace orvandel::protocol;
 
 TEST(Reply, ReadStatus)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QJsonValue zt; // undefined: no `zt` at all
         int status;
@@ -41,7 +42,8 @@ TEST(Reply, ReadStatus)
 
 TEST(Reply, Classification)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QByteArray body;
         ReplyKind kind;
@@ -81,7 +83,8 @@ TEST(Reply, WhatARequestHandedBack)
 {
     const TransportError refused{TransportError::Kind::ConnectFailed, 0, "connect failed"};
     const TransportError status{TransportError::Kind::HttpStatus, 500, {}};
-    struct Case {
+    struct Case
+    {
         const char* name;
         TransportResult result;
         ReplyKind kind;

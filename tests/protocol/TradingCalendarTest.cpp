@@ -1,6 +1,6 @@
+#include "protocol/TradingCalendar.h"
 #include "platform/Clock.h"
 #include "testing/FakeClock.h"
-#include "protocol/TradingCalendar.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +30,16 @@ TEST(TradingCalendar, Weekends)
 
 TEST(TradingCalendar, TradingHoursBoundaries)
 {
-    struct Case {
+    struct Case
+    {
         const char* time;
         bool outside;
     } cases[] = {
-        {"00:30:00", true},  {"09:00:00", true},  {"09:00:01", false}, {"10:15:20", false},
-        {"10:15:21", true},  {"10:30:00", true},  {"10:30:01", false}, {"11:30:20", false},
-        {"11:30:21", true},  {"13:30:00", true},  {"13:30:01", false}, {"15:00:20", false},
-        {"15:00:21", true},  {"21:00:00", true},  {"21:00:01", false}, {"23:00:20", false},
-        {"23:00:21", true},  {"23:59:59", true},
+        {"00:30:00", true}, {"09:00:00", true}, {"09:00:01", false}, {"10:15:20", false},
+        {"10:15:21", true}, {"10:30:00", true}, {"10:30:01", false}, {"11:30:20", false},
+        {"11:30:21", true}, {"13:30:00", true}, {"13:30:01", false}, {"15:00:20", false},
+        {"15:00:21", true}, {"21:00:00", true}, {"21:00:01", false}, {"23:00:20", false},
+        {"23:00:21", true}, {"23:59:59", true},
     };
     for (const Case& c : cases) {
         const QDateTime t(kThursday, QTime::fromString(c.time, "HH:mm:ss"));
@@ -74,20 +75,24 @@ TEST(TradingCalendar, SignalTradingDateComparesTheTimeAsText)
 {
     // Records carry seconds, and the service's text is not always a time: from "21:00" on, in the
     // order of texts, a time belongs to the next trading day, which from a Friday is the Monday.
-    const struct {
+    const struct
+    {
         const char* time;
         QDate tradingDate;
     } cases[] = {
-        {"21:00", kNextMonday}, {"20:59", kFriday}, {"21:30:00", kNextMonday}, {"20:59:59", kFriday},
-        {"24:00", kNextMonday}, {"bad", kNextMonday}, {"", kFriday},
+        {"21:00", kNextMonday}, {"20:59", kFriday},     {"21:30:00", kNextMonday},
+        {"20:59:59", kFriday},  {"24:00", kNextMonday}, {"bad", kNextMonday},
+        {"", kFriday},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SignalTradingDate(kFriday, QString::fromLatin1(c.time)), c.tradingDate) << '"' << c.time << '"';
+        EXPECT_EQ(SignalTradingDate(kFriday, QString::fromLatin1(c.time)), c.tradingDate)
+            << '"' << c.time << '"';
 }
 
 TEST(TradingCalendar, SlotEndTimes)
 {
-    const struct {
+    const struct
+    {
         int slot;
         const char* caption;
     } cases[] = {
@@ -127,16 +132,17 @@ TEST(TradingCalendar, SlotsFollowEachOtherByFifteenMinutesWithinASession)
 TEST(TradingCalendar, TheSlotThatHoldsATimeOfDay)
 {
     // A slot holds the times after the slot before it ended (or its session opened) up to its own end.
-    const struct {
+    const struct
+    {
         QTime time;
         int slot;
     } cases[] = {
-        {QTime(21, 0, 0), 0},   {QTime(21, 0, 1), 1},   {QTime(21, 15, 0), 1},  {QTime(21, 15, 1), 2},
-        {QTime(23, 0, 0), 8},   {QTime(23, 0, 1), 0},   {QTime(9, 0, 0), 0},    {QTime(9, 0, 1), 9},
-        {QTime(9, 21, 0), 10},  {QTime(10, 15, 0), 13}, {QTime(10, 20, 0), 0},  {QTime(10, 30, 0), 0},
-        {QTime(10, 30, 1), 14}, {QTime(11, 30, 0), 17}, {QTime(12, 0, 0), 0},   {QTime(13, 30, 1), 18},
-        {QTime(14, 59, 59), 23}, {QTime(15, 0, 0), 23}, {QTime(15, 0, 1), 0},   {QTime(20, 59, 59), 0},
-        {QTime(0, 30, 0), 0},   {QTime(), 0},
+        {QTime(21, 0, 0), 0},    {QTime(21, 0, 1), 1},   {QTime(21, 15, 0), 1}, {QTime(21, 15, 1), 2},
+        {QTime(23, 0, 0), 8},    {QTime(23, 0, 1), 0},   {QTime(9, 0, 0), 0},   {QTime(9, 0, 1), 9},
+        {QTime(9, 21, 0), 10},   {QTime(10, 15, 0), 13}, {QTime(10, 20, 0), 0}, {QTime(10, 30, 0), 0},
+        {QTime(10, 30, 1), 14},  {QTime(11, 30, 0), 17}, {QTime(12, 0, 0), 0},  {QTime(13, 30, 1), 18},
+        {QTime(14, 59, 59), 23}, {QTime(15, 0, 0), 23},  {QTime(15, 0, 1), 0},  {QTime(20, 59, 59), 0},
+        {QTime(0, 30, 0), 0},    {QTime(), 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SlotHolding(c.time), c.slot) << c.time.toString("HH:mm:ss").toStdString();
@@ -148,7 +154,8 @@ TEST(TradingCalendar, TheSlotThatHoldsATimeOfDay)
 
 TEST(TradingCalendar, SlotEndsOnTheirDay)
 {
-    const struct {
+    const struct
+    {
         QDate tradingDate;
         int slot;
         QDateTime end;
@@ -159,10 +166,11 @@ TEST(TradingCalendar, SlotEndsOnTheirDay)
         {kThursday, 1, QDateTime(kThursday.addDays(-1), QTime(21, 15))},
         {kThursday, 23, QDateTime(kThursday, QTime(15, 0))},
     };
-    for (const auto& c : cases)
-    {
-        EXPECT_EQ(SlotEnd(c.tradingDate, c.slot), c.end) << c.tradingDate.toString().toStdString() << " slot " << c.slot;
-        EXPECT_EQ(SlotDay(c.tradingDate, c.slot), c.end.date()) << c.tradingDate.toString().toStdString() << " slot " << c.slot;
+    for (const auto& c : cases) {
+        EXPECT_EQ(SlotEnd(c.tradingDate, c.slot), c.end)
+            << c.tradingDate.toString().toStdString() << " slot " << c.slot;
+        EXPECT_EQ(SlotDay(c.tradingDate, c.slot), c.end.date())
+            << c.tradingDate.toString().toStdString() << " slot " << c.slot;
     }
 }
 

@@ -5,8 +5,8 @@
 #include "testing/Polling.h"
 
 #include "protocol/Reply.h"
-#include "protocol/http/HttpTransport.h"
 #include "protocol/TextEncoders.h"
+#include "protocol/http/HttpTransport.h"
 
 #include <QDir>
 #include <QFile>
@@ -221,8 +221,9 @@ TEST_P(AccountFiles, AreTheOwnersAlone)
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
         ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &older), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(older, "PRAGMA journal_mode=WAL; CREATE TABLE older (x); INSERT INTO older VALUES (1)",
-                               nullptr, nullptr, nullptr),
+        ASSERT_EQ(sqlite3_exec(
+                      older, "PRAGMA journal_mode=WAL; CREATE TABLE older (x); INSERT INTO older VALUES (1)",
+                      nullptr, nullptr, nullptr),
                   SQLITE_OK);
         ASSERT_EQ(modeOf(db + QStringLiteral("-wal")), "644");
     }

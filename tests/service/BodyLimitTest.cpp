@@ -125,7 +125,8 @@ TEST_P(BodyCap, IsTheSameChunkedOrNot)
     RawConnection connection(running.service().httpPort());
     ASSERT_TRUE(connection.isOpen());
     // A refusal may end the connection before all of the body is out; the reply is what counts.
-    connection.send(FormRequestHead("/QH", c.chunked, body.size()) + (c.chunked ? chunked(body, 4096) : body));
+    connection.send(FormRequestHead("/QH", c.chunked, body.size()) +
+                    (c.chunked ? chunked(body, 4096) : body));
     const RawConnection::Reply reply = connection.readReply();
     EXPECT_EQ(reply.status, c.status);
     if (c.status == 200) {

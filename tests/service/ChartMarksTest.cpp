@@ -67,8 +67,9 @@ TEST(ServiceChartData, TheEngineReadsEveryReplyAndDrawsEveryKindOfMark)
 
     MarkCount days;
     for (int v = 0; v < protocol::VarietyCatalogue::kSize; ++v) {
-        const engine::ChartResult result = engine::RunChart(
-            replies.twentyThreeDayChart(v, now), engine::ChartKind::TwentyThreeDay, engine::AnalysisSettings{});
+        const engine::ChartResult result =
+            engine::RunChart(replies.twentyThreeDayChart(v, now), engine::ChartKind::TwentyThreeDay,
+                             engine::AnalysisSettings{});
         ASSERT_FALSE(result.stoppedAtFault) << result.fault.toStdString();
         ASSERT_EQ(result.tablesFilled, 23);
         EXPECT_EQ(result.slotLabels[22], "12-11");

@@ -307,7 +307,8 @@ TEST(MarketDataRules, TheVolumeProfileLooksLikeAMarket)
             if (MarketData::hasNightSession(v)) {
                 ++nightDays;
                 for (int slot = 1; slot <= kSlotCount; ++slot)
-                    share[static_cast<size_t>(slot - 1)] += day->periods[static_cast<size_t>(slot - 1)].mainVolume() / mean;
+                    share[static_cast<size_t>(slot - 1)] +=
+                        day->periods[static_cast<size_t>(slot - 1)].mainVolume() / mean;
             }
         }
     }

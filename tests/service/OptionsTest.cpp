@@ -20,10 +20,29 @@ TEST(ServiceOptions, DefaultsAndEveryOption)
     EXPECT_TRUE(defaults.options.databasePath.endsWith("orvandel/service.sqlite"));
     EXPECT_FALSE(defaults.options.fixedNow);
 
-    const ParsedOptions all = ParseServiceOptions(
-        {"--host", "127.0.0.2", "--http-port", "0", "--udp-port", "4000", "--picture-port", "8080",
-         "--database", "/tmp/x.sqlite", "--now", "2026-12-10 09:30:00", "--speed", "60", "--min-version",
-         "2.0.1", "--freeze", "13900000000", "--demo-signals", "2.5", "--no-signals", "--reply-delay-ms", "3500"});
+    const ParsedOptions all = ParseServiceOptions({"--host",
+                                                   "127.0.0.2",
+                                                   "--http-port",
+                                                   "0",
+                                                   "--udp-port",
+                                                   "4000",
+                                                   "--picture-port",
+                                                   "8080",
+                                                   "--database",
+                                                   "/tmp/x.sqlite",
+                                                   "--now",
+                                                   "2026-12-10 09:30:00",
+                                                   "--speed",
+                                                   "60",
+                                                   "--min-version",
+                                                   "2.0.1",
+                                                   "--freeze",
+                                                   "13900000000",
+                                                   "--demo-signals",
+                                                   "2.5",
+                                                   "--no-signals",
+                                                   "--reply-delay-ms",
+                                                   "3500"});
     ASSERT_TRUE(all.error.isEmpty()) << all.error.toStdString();
     EXPECT_EQ(all.options.bindAddress, "127.0.0.2");
     EXPECT_EQ(all.options.httpPort, 0);
@@ -47,7 +66,8 @@ TEST(ServiceOptions, DefaultsAndEveryOption)
     EXPECT_TRUE(ParseServiceOptions({"--help"}).options.help);
     EXPECT_TRUE(ParseServiceOptions({"-h"}).options.help);
     // A value may also follow an equals sign.
-    const ParsedOptions joined = ParseServiceOptions({"--http-port=0", "--freeze=13900000001", "--freeze", "13900000002"});
+    const ParsedOptions joined =
+        ParseServiceOptions({"--http-port=0", "--freeze=13900000001", "--freeze", "13900000002"});
     ASSERT_TRUE(joined.error.isEmpty()) << joined.error.toStdString();
     EXPECT_EQ(joined.options.httpPort, 0);
     EXPECT_EQ(joined.options.frozenAccounts, (QStringList{"13900000001", "13900000002"}));
@@ -56,12 +76,22 @@ TEST(ServiceOptions, DefaultsAndEveryOption)
 TEST(ServiceOptions, RefusesWhatItCannotUse)
 {
     const QStringList bad[] = {
-        {"--http-port", "70000"},      {"--udp-port", "-1"}, {"--picture-port", "x"},
-        {"--now", "2026-12-10"},       {"--speed", "0"},     {"--min-version", "new"},
-        {"--download-url", "ftp://x"}, {"--colour", "blue"}, {"--http-port"},
-        {"--demo-signals", "0"},       {"--demo-signals", "x"},
-        {"--reply-delay-ms", "-1"},    {"--reply-delay-ms", "60001"}, {"--reply-delay-ms", "1.5"},
-        {"--db", ""},                  {"extra"},
+        {"--http-port", "70000"},
+        {"--udp-port", "-1"},
+        {"--picture-port", "x"},
+        {"--now", "2026-12-10"},
+        {"--speed", "0"},
+        {"--min-version", "new"},
+        {"--download-url", "ftp://x"},
+        {"--colour", "blue"},
+        {"--http-port"},
+        {"--demo-signals", "0"},
+        {"--demo-signals", "x"},
+        {"--reply-delay-ms", "-1"},
+        {"--reply-delay-ms", "60001"},
+        {"--reply-delay-ms", "1.5"},
+        {"--db", ""},
+        {"extra"},
     };
     for (const QStringList& arguments : bad)
         EXPECT_FALSE(ParseServiceOptions(arguments).error.isEmpty()) << arguments.join(' ').toStdString();
@@ -98,7 +128,8 @@ TEST(ServiceOptions, TheClockStandsStillOrRunsFaster)
     EXPECT_TRUE(WaitUntil([&] { return running.now() >= start.addSecs(20); }));
     EXPECT_EQ(still.now(), start);
     // A thousand times what has passed since it was made, at the least, whatever that was.
-    const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - made);
+    const auto passed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - made);
     EXPECT_GE(start.msecsTo(running.now()), passed.count() * 1000);
 
     EXPECT_TRUE(MakeServiceClock(ServiceOptions{}).isWallClock());

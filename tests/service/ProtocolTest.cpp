@@ -72,7 +72,8 @@ class LoginStatus : public ::testing::TestWithParam<LoginCase>
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(StatusOf(Send(SignUpEnvelope(QStringLiteral("13700001111"), QStringLiteral("frozen1")))), 0);
+        ASSERT_EQ(StatusOf(Send(SignUpEnvelope(QStringLiteral("13700001111"), QStringLiteral("frozen1")))),
+                  0);
         ASSERT_TRUE(running.service().accounts().setFrozen(QStringLiteral("13700001111"), true));
     }
 
@@ -291,7 +292,8 @@ std::vector<AtOnceCase> AtOnceRows()
                                                sn)),
          false},
         {"merged signals",
-         FormOf(protocol::SignalRecordsRequest(protocol::RequestCode::MergedSignals, kDemo, "2026-12-10", sn)),
+         FormOf(
+             protocol::SignalRecordsRequest(protocol::RequestCode::MergedSignals, kDemo, "2026-12-10", sn)),
          false},
     };
 }

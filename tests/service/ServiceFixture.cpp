@@ -2,9 +2,9 @@
 
 #include "platform/Endpoints.h"
 #include "protocol/Reply.h"
-#include "protocol/http/HttpTransport.h"
 #include "protocol/Requests.h"
 #include "protocol/TextEncoders.h"
+#include "protocol/http/HttpTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +104,8 @@ protocol::RequestEnvelope SignUpEnvelope(const QString& phone, const QString& pa
     return protocol::SignUpRequest(phone, password, sn);
 }
 
-protocol::RequestEnvelope DataEnvelope(int code, const QString& phone, const QString& sn, const QString& variety,
-                                       const QString& date)
+protocol::RequestEnvelope DataEnvelope(int code, const QString& phone, const QString& sn,
+                                       const QString& variety, const QString& date)
 {
     const QDateTime now(QDate(2026, 12, 10), QTime(14, 20));
     const QDate day = QDate::fromString(date, protocol::kDateFormat);

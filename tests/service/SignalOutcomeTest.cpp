@@ -46,9 +46,9 @@ Outcomes MeasureSignals(const QDate& lastDay, int days)
     QDate date = lastDay;
     for (int day = 0; day < days; ++day, date = MarketData::previousTradingDate(date)) {
         for (int v = 0; v < protocol::VarietyCatalogue::kSize; ++v) {
-            const engine::ChartAnalysis analysis =
-                engine::AnalyseChart(replies.fifteenMinuteChart(v, date, now), engine::ChartKind::FifteenMinute,
-                                     SignalAnalysisSettings(), engine::ChartState{});
+            const engine::ChartAnalysis analysis = engine::AnalyseChart(
+                replies.fifteenMinuteChart(v, date, now), engine::ChartKind::FifteenMinute,
+                SignalAnalysisSettings(), engine::ChartState{});
             const auto full = market.fullDay(v, date);
             auto closeOf = [&](int slot) {
                 return slot <= kSlotCount ? full->periods[static_cast<size_t>(slot - 1)].close : 0;
@@ -58,7 +58,8 @@ Outcomes MeasureSignals(const QDate& lastDay, int days)
                     const int from = closeOf(slot);
                     const int sign = signal.bullish() ? 1 : -1;
                     const auto kind = static_cast<size_t>(signal.kind);
-                    for (auto [ahead, tallies] : {std::pair{1, &out.afterOne}, std::pair{4, &out.afterFour}}) {
+                    for (auto [ahead, tallies] :
+                         {std::pair{1, &out.afterOne}, std::pair{4, &out.afterFour}}) {
                         const int to = closeOf(slot + ahead);
                         if (from <= 0 || to <= 0)
                             continue;

@@ -179,7 +179,8 @@ TEST(ServiceSignals, TheChartAndThePushedAndRecordedSignalsAreTheSameSet)
             // The client's rule takes the slot's calendar day and time back to the trading date.
             EXPECT_EQ(protocol::SignalTradingDate(MarketData::slotEnd(kDay, n).date(), time), kDay);
             const int dv = o.value("dv").toInt();
-            pushed[o.value("pcode").toString()].emplace(n, protocol::KindOfValue(dv).value(), o.value("s").toInt());
+            pushed[o.value("pcode").toString()].emplace(n, protocol::KindOfValue(dv).value(),
+                                                        o.value("s").toInt());
             if (dv > 0)
                 pushedValue[o.value("pcode").toString()][n] = dv;
         }
@@ -269,9 +270,12 @@ TEST(ServiceSignals, ASignalFormsInsideItsSlot)
     };
     // Night slots fall on the evening of the weekday before: Wednesday for Thursday 2026-12-10.
     const Span spans[] = {
-        {1, "2026-12-09 21:00:01", "2026-12-09 21:15:00"}, {8, "2026-12-09 22:45:01", "2026-12-09 23:00:00"},
-        {9, "2026-12-10 09:00:01", "2026-12-10 09:15:00"}, {14, "2026-12-10 10:30:01", "2026-12-10 10:45:00"},
-        {18, "2026-12-10 13:30:01", "2026-12-10 13:45:00"}, {23, "2026-12-10 14:45:01", "2026-12-10 15:00:00"},
+        {1, "2026-12-09 21:00:01", "2026-12-09 21:15:00"},
+        {8, "2026-12-09 22:45:01", "2026-12-09 23:00:00"},
+        {9, "2026-12-10 09:00:01", "2026-12-10 09:15:00"},
+        {14, "2026-12-10 10:30:01", "2026-12-10 10:45:00"},
+        {18, "2026-12-10 13:30:01", "2026-12-10 13:45:00"},
+        {23, "2026-12-10 14:45:01", "2026-12-10 15:00:00"},
     };
     for (const Span& span : spans) {
         const QDateTime first = QDateTime::fromString(span.first, "yyyy-MM-dd HH:mm:ss");
@@ -295,7 +299,8 @@ TEST(ServiceSignals, ASignalFormsInsideItsSlot)
                     const QDateTime moment = MarketData::signalMoment(v, date, slot, which);
                     ASSERT_EQ(SlotHolding(date, moment), slot) << moment.toString(Qt::ISODate).toStdString();
                     ASSERT_EQ(moment.time().msec(), 0);
-                    ASSERT_EQ(MarketData::signalMoment(v, date, slot, which), moment) << "the same every time";
+                    ASSERT_EQ(MarketData::signalMoment(v, date, slot, which), moment)
+                        << "the same every time";
                     const qint64 beforeEnd = moment.secsTo(MarketData::slotEnd(date, slot));
                     early += beforeEnd >= 600 ? 1 : 0;
                     late += beforeEnd < 300 ? 1 : 0;
@@ -318,7 +323,8 @@ TEST(ServiceSignals, ASignalFormsInsideItsSlot)
             EXPECT_EQ(s.time, QDateTime(kDay, QTime(15, 0))) << "the daily level at the close";
             continue;
         }
-        EXPECT_EQ(s.time, MarketData::signalMoment(s.variety, kDay, s.slot, static_cast<int>(s.kind) * 2 + s.direction));
+        EXPECT_EQ(s.time, MarketData::signalMoment(s.variety, kDay, s.slot,
+                                                   static_cast<int>(s.kind) * 2 + s.direction));
         EXPECT_EQ(SlotHolding(kDay, s.time), s.slot);
         insideTheSlot += s.time < MarketData::slotEnd(kDay, s.slot) ? 1 : 0;
     }
@@ -337,7 +343,8 @@ TEST(ServiceSignals, ASignalIsPushedAndListedFromItsMoment)
     std::optional<RecordedSignal> chosen;
     for (int slot = 10; slot <= engine::kSlotCount && !chosen; ++slot) {
         for (int v = 0; v < VarietyCatalogue::kSize && !chosen; ++v) {
-            for (const RecordedSignal& s : parts.publisher().deriveFifteenMinute(v, kDay, kAfterClose, slot, slot)) {
+            for (const RecordedSignal& s :
+                 parts.publisher().deriveFifteenMinute(v, kDay, kAfterClose, slot, slot)) {
                 if (s.time < MarketData::slotEnd(kDay, slot).addSecs(-1)) {
                     chosen = s;
                     break;
@@ -370,12 +377,14 @@ TEST(ServiceSignals, ASignalIsPushedAndListedFromItsMoment)
     const auto code = static_cast<RequestCode>(static_cast<int>(RequestCode::LongShortSignals) +
                                                static_cast<int>(signal.kind));
     const auto listed = [&](RequestCode request) {
-        const QJsonObject reply = Ask(running.handler(), protocol::SignalRecordsRequest(request, kDemo, "2026-12-10", kSn));
+        const QJsonObject reply =
+            Ask(running.handler(), protocol::SignalRecordsRequest(request, kDemo, "2026-12-10", kSn));
         QJsonArray records = reply.value("data").toArray();
         if (request == RequestCode::MergedSignals)
             records = reply.value("data").toObject().value(signal.bullish() ? "d_duo" : "d_kong").toArray();
         return std::count_if(records.begin(), records.end(), [&](const QJsonValue& r) {
-            return r.toObject().value("pname").toString() == name && r.toObject().value("t").toString() == stamp;
+            return r.toObject().value("pname").toString() == name &&
+                   r.toObject().value("t").toString() == stamp;
         });
     };
     EXPECT_EQ(listed(code), 0);
@@ -492,7 +501,8 @@ TEST(ServiceSignals, TheRecordsOfASignal)
     signal.tradingDate = QDate(2026, 12, 14);
     signal.time = MarketData::slotEnd(signal.tradingDate, 2); // Friday 21:30
     signal.variety = VarietyCatalogue::instance().indexOfCode("qh_boli");
-    struct Case {
+    struct Case
+    {
         const char* name;
         SignalLevel level;
         SignalKind kind;

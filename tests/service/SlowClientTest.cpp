@@ -125,7 +125,8 @@ TEST(ServiceSlowClients, IdleAndTricklingConnectionsAreClosed)
 
     EXPECT_TRUE(WaitUntil([&] { return ClosedNow(idle) == 300; })) << ClosedNow(idle) << " of 300 closed";
     // A request that never ends is dropped at its deadline however steadily it arrives.
-    EXPECT_TRUE(WaitUntil([&] { return ClosedNow(trickling) == 8; })) << ClosedNow(trickling) << " of 8 closed";
+    EXPECT_TRUE(WaitUntil([&] { return ClosedNow(trickling) == 8; }))
+        << ClosedNow(trickling) << " of 8 closed";
     EXPECT_EQ(log.linesWith(QStringLiteral("a request took longer than")).size(), 8)
         << log.lines().join('\n').toStdString();
 }
@@ -162,7 +163,8 @@ TEST(ServiceSlowClients, ConnectionsAreLimitedInAllAndPerAddress)
     RunningService running;
     const rlim_t needed = service::HttpServer::kOpenFilesWanted;
     if (OpenFileLimit::soft() < needed)
-        GTEST_SKIP() << "the hard limit of open files allows only " << OpenFileLimit::soft() << " of " << needed;
+        GTEST_SKIP() << "the hard limit of open files allows only " << OpenFileLimit::soft() << " of "
+                     << needed;
     service::HttpServer& server = *running.service().http();
     const std::uint16_t port = running.service().httpPort();
     const int perAddress = static_cast<int>(service::HttpServer::kMaxConnectionsPerAddress);

@@ -1,6 +1,6 @@
 // The service's UDP socket: who owns the descriptor, and that nothing is sent through a closed one.
-#include "service/HeartbeatEndpoint.h"
 #include "service/UdpSocket.h"
+#include "service/HeartbeatEndpoint.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,8 @@ TEST(UdpSocket, AMoveHandsTheDescriptorOver)
 
 TEST(UdpSocket, SaysWhyItCannotBind)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         const char* address;
         bool takenPort;
@@ -72,7 +73,8 @@ TEST(UdpSocket, SaysWhyItCannotBind)
     ASSERT_TRUE(holder);
     for (const auto& c : cases) {
         QString error;
-        EXPECT_FALSE(UdpSocket::bind(QString::fromLatin1(c.address), c.takenPort ? holder->port() : 0, &error))
+        EXPECT_FALSE(
+            UdpSocket::bind(QString::fromLatin1(c.address), c.takenPort ? holder->port() : 0, &error))
             << c.name;
         EXPECT_TRUE(error.startsWith(QString::fromLatin1(c.error))) << c.name << ": " << error.toStdString();
     }
@@ -84,7 +86,8 @@ TEST(HeartbeatEndpoint, SendsNothingOnceStoppedAndBindsAfreshOnARestart)
     HeartbeatEndpoint endpoint(registry, [](const QString&, quint32) { return true; });
     const std::optional<UdpSocket> client = UdpSocket::bind(QStringLiteral("127.0.0.1"), 0, nullptr);
     ASSERT_TRUE(client);
-    registry.record(QStringLiteral("13912345678"), 0x7f000001, client->port(), HeartbeatRegistry::Clock::now());
+    registry.record(QStringLiteral("13912345678"), 0x7f000001, client->port(),
+                    HeartbeatRegistry::Clock::now());
 
     EXPECT_EQ(endpoint.sendToAll(QByteArray("x")), 0) << "not started";
     ASSERT_TRUE(endpoint.start(QStringLiteral("127.0.0.1"), 0, nullptr));

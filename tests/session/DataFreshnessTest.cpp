@@ -24,7 +24,8 @@ TEST(DataFreshness, NothingBeforeTheFirstOutcome)
 TEST(DataFreshness, HowTheFlagReads)
 {
     // Outcomes in order, then the flag at a moment, with or without a refresh period.
-    const struct Case {
+    const struct Case
+    {
         const char* name;
         const char* fetched; // nullptr: none
         const char* failed;  // nullptr: none
@@ -34,7 +35,8 @@ TEST(DataFreshness, HowTheFlagReads)
         bool stale;
         const char* toolTip;
     } cases[] = {
-        {"fresh", "14:31:05", nullptr, "14:31:10", 9, "数据 14:31:05", false, "数据获取于 2026-12-10 14:31:05"},
+        {"fresh", "14:31:05", nullptr, "14:31:10", 9, "数据 14:31:05", false,
+         "数据获取于 2026-12-10 14:31:05"},
         {"two periods exactly is still fresh", "14:31:05", nullptr, "14:31:23", 9, "数据 14:31:05", false,
          "数据获取于 2026-12-10 14:31:05"},
         {"older than two periods", "14:31:05", nullptr, "14:31:24", 9, "数据 14:31:05", true,
@@ -48,7 +50,8 @@ TEST(DataFreshness, HowTheFlagReads)
         {"failed from the start", nullptr, "14:31:14", "14:31:15", 9, "获取失败 14:31:14", true,
          "最近一次获取失败：2026-12-10 14:31:14"},
         {"failed long ago and old", "14:31:05", "14:31:14", "14:32:00", 9, "数据 14:31:05", true,
-         "数据获取于 2026-12-10 14:31:05\n最近一次获取失败：2026-12-10 14:31:14\n已超过两个刷新周期（18 秒）没有新数据"},
+         "数据获取于 2026-12-10 14:31:05\n最近一次获取失败：2026-12-10 14:31:14\n已超过两个刷新周期（18 "
+         "秒）没有新数据"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,7 +16,8 @@ using protocol::ClassifyReply;
 
 namespace {
 
-struct SessionFixture {
+struct SessionFixture
+{
     test::TemporarySettings settings;
     test::FakeTransport transport;
     settings::AlertSettings alerts;
@@ -37,7 +38,8 @@ TEST(DataReplies, OutcomesNoticesAndRevocations)
 {
     using Kind = Notice::Kind;
     const QString elsewhere = "账号已在其它地点登陆,可重新登陆!";
-    struct Case {
+    struct Case
+    {
         const char* reply;
         bool quiet;
         ReplyOutcome outcome;
@@ -67,7 +69,8 @@ TEST(DataReplies, OutcomesNoticesAndRevocations)
         DataReplyOptions options;
         options.quiet = c.quiet;
         std::optional<Notice> notice = Notice{Kind::Error, "left over from before"};
-        EXPECT_EQ(ReadDataReply(ClassifyReply(c.reply), fixture.session, options, &notice), c.outcome) << c.reply;
+        EXPECT_EQ(ReadDataReply(ClassifyReply(c.reply), fixture.session, options, &notice), c.outcome)
+            << c.reply;
         EXPECT_EQ(notice, c.notice) << c.reply;
         EXPECT_EQ(RevocationTexts(revoked), c.revocations) << c.reply;
         EXPECT_EQ(fixture.session.isAccountRevoked(), !c.revocations.isEmpty()) << c.reply;
@@ -77,14 +80,16 @@ TEST(DataReplies, OutcomesNoticesAndRevocations)
 TEST(DataReplies, EveryFailedRequestIsTheSameNetworkFailureToTheUserAndItsOwnToTheLog)
 {
     using Kind = protocol::TransportError::Kind;
-    const struct Case {
+    const struct Case
+    {
         protocol::TransportResult result;
         QString logged;
     } cases[] = {
         {protocol::TransportError{Kind::ConnectFailed, 0, "connect failed"}, "connect failed"},
         {protocol::TransportError{Kind::TimedOut, 0, "deadline passed: 20 s for the whole request"},
          "deadline passed: 20 s for the whole request"},
-        {protocol::TransportError{Kind::Stalled, 0, "stall limit: no byte for 4 s"}, "stall limit: no byte for 4 s"},
+        {protocol::TransportError{Kind::Stalled, 0, "stall limit: no byte for 4 s"},
+         "stall limit: no byte for 4 s"},
         {protocol::TransportError{Kind::TooLarge, 0, "size cap: a reply over 4194304 bytes"},
          "size cap: a reply over 4194304 bytes"},
         {protocol::TransportError{Kind::HttpStatus, 502, {}}, "status 502"},
@@ -103,7 +108,8 @@ TEST(DataReplies, EveryFailedRequestIsTheSameNetworkFailureToTheUserAndItsOwnToT
             EXPECT_EQ(ReadDataReply(ClassifyReply(c.result), fixture.session, options, &notice),
                       ReplyOutcome::NetworkFailure)
                 << c.logged.toStdString();
-            EXPECT_EQ(notice, quiet ? std::nullopt : std::optional(Notice{Notice::Kind::Error, "网络可能异常"}))
+            EXPECT_EQ(notice,
+                      quiet ? std::nullopt : std::optional(Notice{Notice::Kind::Error, "网络可能异常"}))
                 << c.logged.toStdString();
             EXPECT_EQ(log.linesWith("a data request got no reply (" + c.logged + ")").size(), 1)
                 << log.lines().join('\n').toStdString();

@@ -3,8 +3,8 @@
 // test locks, where no unlock prompt can be shown; StalledSecretService.* with a Secret Service
 // that never answers; NoSecretService.* where there is none: a private session without one, and
 // no session bus at all (tests/session/CMakeLists.txt).
-#include "platform/keyring/Keyring.h"
 #include "account/LoginDialog.h"
+#include "platform/keyring/Keyring.h"
 #include "session/RememberedLogin.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"

@@ -29,7 +29,8 @@ TEST(ServerDateFormat, ParsesTheServiceDateTimes)
     EXPECT_EQ(format.shortDatePattern, QStringLiteral("yyyy-mm-dd"));
     EXPECT_EQ(format.timePattern, QStringLiteral("hh:nn:ss"));
 
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool ok;
         QDateTime expected;
@@ -94,7 +95,8 @@ TEST(RememberedCredentials, GarbageFileReadsAsNothing)
 TEST(PasswordCheck, MatchesExactlyTheTextItWasMadeOf)
 {
     const QString lone = QString(QChar(0xD800)) + QStringLiteral("ab");
-    const struct {
+    const struct
+    {
         const char* name;
         QString password;
         QString typed;

@@ -1,6 +1,6 @@
 #include "settings/AlertSettings.h"
-#include "settings/SettingsStore.h"
 #include "settings/AlertSettingsDialog.h"
+#include "settings/SettingsStore.h"
 #include "testing/Controls.h"
 #include "testing/TestEnvironment.h"
 
@@ -19,7 +19,8 @@ using namespace orvandel::settings;
 
 namespace {
 
-struct SettingsDialogTest : ::testing::Test {
+struct SettingsDialogTest : ::testing::Test
+{
     static QSlider* slider(QWidget* d) { return test::Control<QSlider>(d, "TrackBar1"); }
     static QCheckBox* longShortOff(QWidget* d) { return test::Control<QCheckBox>(d, "chk1"); }
     static QCheckBox* turningPointOff(QWidget* d) { return test::Control<QCheckBox>(d, "chk2"); }
@@ -60,7 +61,8 @@ TEST_F(SettingsDialogTest, LayoutAndTexts)
     EXPECT_EQ(button(dialog, "btn_close")->text(), QStringLiteral("关闭"));
     const auto* lbl10 = dialog->findChild<QLabel*>(QStringLiteral("lbl10"));
     ASSERT_NE(lbl10, nullptr);
-    EXPECT_EQ(lbl10->text(), QStringLiteral("*对连续3个周期收盘在上轨或在下轨且量符合要求时提醒\n*对放量突破进行提醒"));
+    EXPECT_EQ(lbl10->text(),
+              QStringLiteral("*对连续3个周期收盘在上轨或在下轨且量符合要求时提醒\n*对放量突破进行提醒"));
     QStringList levels;
     for (const char* name : {"lbl2", "lbl3", "lbl4"})
         levels << dialog->findChild<QLabel*>(QString::fromLatin1(name))->text();
@@ -72,7 +74,8 @@ TEST_F(SettingsDialogTest, LayoutAndTexts)
 
 TEST_F(SettingsDialogTest, OpensWithTheInMemoryValues)
 {
-    struct Case {
+    struct Case
+    {
         int frequency;
         bool longShort, turningPoint;
         int position;
@@ -100,7 +103,8 @@ TEST_F(SettingsDialogTest, ConfirmStoresEveryValueAndAppliesItAtOnce)
     dialog->show();
     slider(dialog)->setFocus();
     QTest::keyClick(slider(dialog), Qt::Key_Left); // 3 -> 2
-    QTest::mouseClick(longShortOff(dialog), Qt::LeftButton, {}, QPoint(8, longShortOff(dialog)->height() / 2));
+    QTest::mouseClick(longShortOff(dialog), Qt::LeftButton, {},
+                      QPoint(8, longShortOff(dialog)->height() / 2));
     QTest::mouseClick(button(dialog, "btn_ok"), Qt::LeftButton);
     EXPECT_EQ(stored(kFrequency), QStringLiteral("2"));
     EXPECT_EQ(stored(kLongShortShow), QStringLiteral("0"));

@@ -9,7 +9,8 @@ using namespace orvandel::settings;
 
 namespace {
 
-struct AlertSettingsTest : ::testing::Test {
+struct AlertSettingsTest : ::testing::Test
+{
     orvandel::test::TemporarySettings store;
 };
 
@@ -30,7 +31,8 @@ TEST_F(AlertSettingsTest, FirstRunDefaults)
 
 TEST_F(AlertSettingsTest, StoredValues)
 {
-    struct Case {
+    struct Case
+    {
         const char* dkfreq;
         const char* dkshow;
         const char* guaidian;
@@ -38,10 +40,8 @@ TEST_F(AlertSettingsTest, StoredValues)
         double upper, lower;
         bool longShort, turningPoint;
     } cases[] = {
-        {"1", "0", "0", 1, 75, 25, false, false},
-        {"2", "1", "1", 2, 70, 30, true, true},
-        {"3", "false", "", 3, 65, 35, true, true},
-        {"abc", "0", "1", 3, 65, 35, false, true},
+        {"1", "0", "0", 1, 75, 25, false, false},  {"2", "1", "1", 2, 70, 30, true, true},
+        {"3", "false", "", 3, 65, 35, true, true}, {"abc", "0", "1", 3, 65, 35, false, true},
         {"5", "1", "0", 5, 55, 45, true, false}, // no range check at load
         {"", "00", "off", 3, 65, 35, true, true},
     };

@@ -244,11 +244,12 @@ TEST(SpreadsheetExport, TextsBeyondTheCellLimitAreCutAndLogged)
     test::LogCapture log;
     QString error;
     EXPECT_TRUE(WriteWorkbook(dir.path() + QStringLiteral("/x.xlsx"), table, &error)) << error.toStdString();
-    EXPECT_EQ(log.linesOf("orvandel.stats"),
-              QStringList({QStringLiteral("warning orvandel.stats: export: the text of row 1, column 1 has 32777 "
-                                          "characters, cut to 32767"),
-                           QStringLiteral("warning orvandel.stats: export: the text of row 3, column 1 has 40000 "
-                                          "characters, cut to 32767")}));
+    EXPECT_EQ(
+        log.linesOf("orvandel.stats"),
+        QStringList({QStringLiteral("warning orvandel.stats: export: the text of row 1, column 1 has 32777 "
+                                    "characters, cut to 32767"),
+                     QStringLiteral("warning orvandel.stats: export: the text of row 3, column 1 has 40000 "
+                                    "characters, cut to 32767")}));
 }
 
 TEST(SpreadsheetExport, FitCell)
@@ -313,9 +314,10 @@ TEST(SpreadsheetExport, FreeNames)
 
 TEST_F(ExportTest, TheReviewExportsItsSignalsUnderTheReviewedDate)
 {
-    transport.answer(RequestCode::LongShortSignals,
-                     R"({"zt":0,"data":[{"t":"2026-12-10 09:15:00","pname":"玻璃","dk":"1","score":"72","type":"0"},)"
-                     R"({"t":"2026-12-10 09:30:00","pname":"纯碱","dk":"0","score":"30","type":"0"}]})");
+    transport.answer(
+        RequestCode::LongShortSignals,
+        R"({"zt":0,"data":[{"t":"2026-12-10 09:15:00","pname":"玻璃","dk":"1","score":"72","type":"0"},)"
+        R"({"t":"2026-12-10 09:30:00","pname":"纯碱","dk":"0","score":"30","type":"0"}]})");
     for (const RequestCode code :
          {RequestCode::TurningPointSignals, RequestCode::NeedleSignals, RequestCode::BreakoutSignals})
         transport.answer(code, R"({"zt":0,"data":[]})");

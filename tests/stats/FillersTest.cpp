@@ -403,15 +403,15 @@ INSTANTIATE_TEST_SUITE_P(
                       InsaneScoreCase{"TextMinusOneE300", "-1e300", "-1e300"},
                       InsaneScoreCase{"NumberOneE20", 1e20, "1e+20"},
                       InsaneScoreCase{"NumberMinusOneE300", -1e300, "-1.0000000000000001e+300"},
-                      InsaneScoreCase{"Infinity", "inf", "inf"},
-                      InsaneScoreCase{"NotANumber", "nan", "nan"}),
+                      InsaneScoreCase{"Infinity", "inf", "inf"}, InsaneScoreCase{"NotANumber", "nan", "nan"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SignalRecordsFill, AScoreOutsideZeroToHundredStillGetsItsAdvice)
 {
     GridModel grid(GridKind::LongShort);
-    EXPECT_TRUE(FillSignalRecords(grid, QJsonArray{LongShortRecord("2026-12-10 09:15:00", "纯碱", "1", "100.01", "0"),
-                                                   LongShortRecord("2026-12-10 09:30:00", "玻璃", "0", -1, "0")}));
+    EXPECT_TRUE(
+        FillSignalRecords(grid, QJsonArray{LongShortRecord("2026-12-10 09:15:00", "纯碱", "1", "100.01", "0"),
+                                           LongShortRecord("2026-12-10 09:30:00", "玻璃", "0", -1, "0")}));
     EXPECT_EQ(grid.text(0, 5), QString::fromUtf8("仓位:17%,止盈:10%,止损:-5%"));
     EXPECT_EQ(grid.text(1, 3), QStringLiteral("-1"));
     EXPECT_EQ(grid.text(1, 5), QString::fromUtf8("仓位:17%,止盈:10%,止损:-5%"));

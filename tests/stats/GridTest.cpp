@@ -208,7 +208,9 @@ TEST(GridModel, NumericReading)
     EXPECT_EQ(NumericReading(QStringLiteral(" +3.5 ")), 3.5);
     EXPECT_EQ(NumericReading(QStringLiteral("1e3")), 1000.0);
     EXPECT_EQ(NumericReading(QStringLiteral("-.5E-1")), -0.05);
-    EXPECT_EQ(NumericReading(QString::fromUtf8("\u3000" "7\t")), 7.0);
+    EXPECT_EQ(NumericReading(QString::fromUtf8("\u3000"
+                                               "7\t")),
+              7.0);
     EXPECT_EQ(NumericReading(QStringLiteral("2026-12-10 09:15:00")), 0.0);
     EXPECT_EQ(NumericReading(QStringLiteral("1 2")), 0.0);
     EXPECT_EQ(NumericReading(QStringLiteral("--1")), 0.0);

@@ -25,7 +25,8 @@ using namespace orvandel::stats;
 using orvandel::test::Control;
 
 // The demo account logged in to the stand-in service, at 16:00 of a finished trading day.
-struct SignalReviewAgainstService : ::testing::Test {
+struct SignalReviewAgainstService : ::testing::Test
+{
     void SetUp() override
     {
         ASSERT_TRUE(test::LoginDemo(protocol::DeviceId()));

@@ -2,10 +2,10 @@
 // signals of two varieties whose fifteen-minute charts give known moves.
 #include "stats/StatisticsWindow.h"
 
-#include "chart/ChartWindow.h"
-#include "session/FreshnessLabel.h"
 #include "ChartsOpenedAsTheAppDoes.h"
 #include "StatisticsEnvironment.h"
+#include "chart/ChartWindow.h"
+#include "session/FreshnessLabel.h"
 #include "testing/AwaitReplies.h"
 #include "testing/Controls.h"
 
@@ -37,7 +37,8 @@ const QDate kReviewed(2026, 12, 10);
 
 // Closes of slots 9 to 23 (neither variety trades at night).
 const std::map<QString, std::vector<int>> kDayCloses{
-    {QStringLiteral("qh_boli"), {1000, 1010, 1005, 990, 1000, 1020, 1030, 1040, 1000, 1000, 1000, 1000, 1000, 1000, 1050}},
+    {QStringLiteral("qh_boli"),
+     {1000, 1010, 1005, 990, 1000, 1020, 1030, 1040, 1000, 1000, 1000, 1000, 1000, 1000, 1050}},
     {QStringLiteral("qh_chunjian"),
      {2000, 1980, 1980, 1980, 1980, 1980, 1980, 1980, 1980, 1980, 1980, 2000, 2020, 2040, 2040}},
 };
@@ -55,7 +56,8 @@ QByteArray ChartReply(const std::vector<int>& closes)
         const int close = closes[static_cast<std::size_t>(slot - 9)];
         k[key] = QStringLiteral("%1,%2,%3,%4").arg(close).arg(close).arg(close + 5).arg(close - 5);
     }
-    const QJsonObject reply{{"zt", 0}, {"d", d}, {"k", k}, {"b", "990,995,1000"}, {"div", "20,3"}, {"s", "ok"}};
+    const QJsonObject reply{{"zt", 0},       {"d", d},   {"k", k}, {"b", "990,995,1000"},
+                            {"div", "20,3"}, {"s", "ok"}};
     return QJsonDocument(reply).toJson(QJsonDocument::Compact);
 }
 
@@ -69,15 +71,20 @@ const QByteArray kTurningPoints = R"({"zt":0,"data":[{"t":"2026-12-10 14:15:00",
 const QByteArray kNeedles = R"({"zt":0,"data":[]})";
 const QByteArray kBreakouts = R"({"zt":0,"data":[{"t":"2026-12-10 09:15:00","pname":"纯碱","dk":0}]})";
 
-const QList<RequestCode> kWholeRun{RequestCode::LongShortSignals, RequestCode::TurningPointSignals,
-                                   RequestCode::NeedleSignals,    RequestCode::BreakoutSignals,
+const QList<RequestCode> kWholeRun{RequestCode::LongShortSignals,   RequestCode::TurningPointSignals,
+                                   RequestCode::NeedleSignals,      RequestCode::BreakoutSignals,
                                    RequestCode::FifteenMinuteChart, RequestCode::FifteenMinuteChart};
 
-const QStringList kGlassSignal{"2026-12-10 09:15:00", "玻璃", "多空信号", "多", "1000", "1.00", "0.00", "0.00", "5.00"};
-const QStringList kSodaShort{"2026-12-10 10:45:00", "纯碱", "多空信号", "空", "1980", "0.00", "0.00", "-3.03", "-3.03"};
-const QStringList kGlassDaily{"2026-12-10 15:00:00", "玻璃", "多空信号(日线)", "多", "日线不计", "", "", "", ""};
-const QStringList kSodaTurn{"2026-12-10 14:15:00", "纯碱", "拐点信号", "上拐", "2000", "1.00", "", "", "2.00"};
-const QStringList kSodaBreakout{"2026-12-10 09:15:00", "纯碱", "放量突破", "向下突破", "2000", "1.00", "1.00", "1.00", "-2.00"};
+const QStringList kGlassSignal{
+    "2026-12-10 09:15:00", "玻璃", "多空信号", "多", "1000", "1.00", "0.00", "0.00", "5.00"};
+const QStringList kSodaShort{
+    "2026-12-10 10:45:00", "纯碱", "多空信号", "空", "1980", "0.00", "0.00", "-3.03", "-3.03"};
+const QStringList kGlassDaily{
+    "2026-12-10 15:00:00", "玻璃", "多空信号(日线)", "多", "日线不计", "", "", "", ""};
+const QStringList kSodaTurn{
+    "2026-12-10 14:15:00", "纯碱", "拐点信号", "上拐", "2000", "1.00", "", "", "2.00"};
+const QStringList kSodaBreakout{
+    "2026-12-10 09:15:00", "纯碱", "放量突破", "向下突破", "2000", "1.00", "1.00", "1.00", "-2.00"};
 
 const QStringList kNoNeedles{"避雷针与探底针", "0", "", "", "", "", "", "", "", ""};
 const QStringList kGlassSums{"玻璃", "1", "100.00", "1.00", "0.00", "0.00", "0.00", "0.00", "100.00", "5.00"};
@@ -154,7 +161,8 @@ TEST_F(SignalReviewTabTest, TheDaysMovesAndTheirSums)
     EXPECT_EQ(transport.envelopes[5].value(QStringLiteral("tname")), QStringLiteral("qh_chunjian"));
     EXPECT_EQ(transport.envelopes[5].value(QStringLiteral("date")), QStringLiteral("2026-12-10"));
 
-    EXPECT_EQ(rowsOf("gd_fupan"), (QList<QStringList>{kGlassSignal, kSodaShort, kGlassDaily, kSodaTurn, kSodaBreakout}));
+    EXPECT_EQ(rowsOf("gd_fupan"),
+              (QList<QStringList>{kGlassSignal, kSodaShort, kGlassDaily, kSodaTurn, kSodaBreakout}));
     // The daily long is left out: two long/short signals measured.
     EXPECT_EQ(rowsOf("gd_fupan_kind"),
               (QList<QStringList>{
@@ -229,11 +237,14 @@ TEST_F(SignalReviewTabTest, ThousandsOfUnknownNamesFailTogetherWithoutAStepEach)
     // A list naming thousands of varieties the catalogue does not know, each its own, beside
     // the day's 玻璃 long: the names have no chart to ask for and fail in one pass.
     constexpr int kUnknown = 3000;
-    QByteArray records = R"({"zt":0,"data":[{"t":"2026-12-10 09:15:00","pname":"玻璃","dk":"1","score":"72","type":"0"})";
+    QByteArray records =
+        R"({"zt":0,"data":[{"t":"2026-12-10 09:15:00","pname":"玻璃","dk":"1","score":"72","type":"0"})";
     for (int i = 0; i < kUnknown; ++i)
-        records += QStringLiteral(R"(,{"t":"2026-12-10 10:45:00","pname":"无此品种%1","dk":"0","score":"30","type":"0"})")
-                       .arg(i)
-                       .toUtf8();
+        records +=
+            QStringLiteral(
+                R"(,{"t":"2026-12-10 10:45:00","pname":"无此品种%1","dk":"0","score":"30","type":"0"})")
+                .arg(i)
+                .toUtf8();
     records += "]}";
     transport.answer(RequestCode::LongShortSignals, records);
     QSignalSpy gridWrites(&grid("gd_fupan")->cells(), &QAbstractItemModel::dataChanged);
@@ -256,9 +267,10 @@ TEST_F(SignalReviewTabTest, ThousandsOfUnknownNamesFailTogetherWithoutAStepEach)
     }
     EXPECT_EQ(rowsOf("gd_fupan_variety").size(), 2);
     // The hint line names the first dozen and counts the rest.
-    EXPECT_TRUE(hint().endsWith(QStringLiteral("；图表获取失败：无此品种0、无此品种1、无此品种2、无此品种3、无此品种4、"
-                                               "无此品种5、无此品种6、无此品种7、无此品种8、无此品种9、无此品种10、"
-                                               "无此品种11等3000个品种")))
+    EXPECT_TRUE(hint().endsWith(
+        QStringLiteral("；图表获取失败：无此品种0、无此品种1、无此品种2、无此品种3、无此品种4、"
+                       "无此品种5、无此品种6、无此品种7、无此品种8、无此品种9、无此品种10、"
+                       "无此品种11等3000个品种")))
         << hint().toStdString();
 }
 
@@ -311,10 +323,10 @@ TEST_F(SignalReviewTabTest, OtherTabsSayWhyTheyWaitForTheReview)
         const char* button;
         const char* hintLine;
     } presses[] = {
-        {"btn_tongji", "lbl1"},     {"day_export", "lbl1"},      {"btn_tongji_s", "lbl3"},
-        {"day_export_s", "lbl3"},   {"btn_yjrecord", "lbl6"},    {"btn_getyj30", "lbl6"},
-        {"btn_gdrecord", "lbl7"},   {"btn_getgd30", "lbl7"},     {"btn_zhenrecord", "lbl2"},
-        {"btn_getzhen30", "lbl2"},  {"btn_tuporecord", "lbl4"},  {"btn_gettupo30", "lbl4"},
+        {"btn_tongji", "lbl1"},    {"day_export", "lbl1"},     {"btn_tongji_s", "lbl3"},
+        {"day_export_s", "lbl3"},  {"btn_yjrecord", "lbl6"},   {"btn_getyj30", "lbl6"},
+        {"btn_gdrecord", "lbl7"},  {"btn_getgd30", "lbl7"},    {"btn_zhenrecord", "lbl2"},
+        {"btn_getzhen30", "lbl2"}, {"btn_tuporecord", "lbl4"}, {"btn_gettupo30", "lbl4"},
         {"btn_hebing", "lbl5"},
     };
     QHash<QString, QString> hintsBefore;
@@ -372,7 +384,8 @@ TEST_F(SignalReviewTabTest, NoConnectionOrNoDataStopsTheRunWithOneMessage)
         query();
         EXPECT_EQ(transport.codes(), kWholeRun.mid(0, 3));
         EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.message)});
-        EXPECT_TRUE(hint().endsWith(QStringLiteral("复盘中止：避雷针与探底针记录未能获取"))) << hint().toStdString();
+        EXPECT_TRUE(hint().endsWith(QStringLiteral("复盘中止：避雷针与探底针记录未能获取")))
+            << hint().toStdString();
         EXPECT_TRUE(dataTime()->stale());
         EXPECT_FALSE(control<QPushButton>("btn_fupan_cancel")->isEnabled());
         EXPECT_NE(window->cursor().shape(), Qt::BusyCursor);

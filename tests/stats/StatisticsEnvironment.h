@@ -17,7 +17,8 @@ namespace orvandel::test {
 // A logged-in session whose service, clock, settings file, message boxes and process exit are
 // stand-ins, and a statistics window in a frame of its own: what the statistics tests, the
 // export probe and the statistics benchmark drive.
-struct StatisticsEnvironment {
+struct StatisticsEnvironment
+{
     explicit StatisticsEnvironment(const QDateTime& now = QDateTime(QDate(2026, 12, 10), QTime(16, 0)))
         : clock(now)
     {

@@ -1,11 +1,11 @@
 #include "stats/StatisticsWindow.h"
 
+#include "ChartsOpenedAsTheAppDoes.h"
+#include "StatisticsEnvironment.h"
 #include "chart/ChartWindow.h"
 #include "protocol/TextEncoders.h"
 #include "protocol/VarietyCatalogue.h"
 #include "session/FreshnessLabel.h"
-#include "ChartsOpenedAsTheAppDoes.h"
-#include "StatisticsEnvironment.h"
 #include "stats/ColouredTabs.h"
 #include "testing/AwaitReplies.h"
 #include "testing/CaseNames.h"
@@ -100,7 +100,6 @@ struct StatisticsWindowTest : ::testing::Test, test::StatisticsEnvironment
         return found;
     }
     QStringList headerOf(const char* gridName) const { return grid(gridName)->rowTexts(0); }
-
 };
 
 } // namespace
@@ -159,8 +158,8 @@ TEST_F(StatisticsWindowTest, OpensOnTheMergedTabWithEverythingAtToday)
     EXPECT_EQ(control<QGroupBox>("grp2")->title(), QStringLiteral("空信号"));
 
     // Every grid starts with its header row and one empty row.
-    for (const char* name : {"grid", "grid2", "grid3", "grid4", "grid5", "grid6", "gd_duo", "gd_kong", "gd_fupan",
-                             "gd_fupan_kind", "gd_fupan_variety"}) {
+    for (const char* name : {"grid", "grid2", "grid3", "grid4", "grid5", "grid6", "gd_duo", "gd_kong",
+                             "gd_fupan", "gd_fupan_kind", "gd_fupan_variety"}) {
         EXPECT_EQ(grid(name)->gridRowCount(), 2) << name;
         EXPECT_EQ(grid(name)->rowTexts(1).join(QString()), QString()) << name;
     }
@@ -168,9 +167,11 @@ TEST_F(StatisticsWindowTest, OpensOnTheMergedTabWithEverythingAtToday)
               (QStringList{"品  种", "开盘价", "收盘价", "主力净量", "散户净量", "量  差", "涨幅 %"}));
     EXPECT_EQ(headerOf("grid3"), (QStringList{"发生时间", "品  种", "信  号", "评  分", "类  型", "建  议"}));
     EXPECT_EQ(grid("grid3")->columnWidth(5), 244);
-    EXPECT_EQ(headerOf("gd_fupan"), (QStringList{"时间", "品种", "信号", "方向", "价格", "1根", "4根", "8根", "收盘"}));
-    EXPECT_EQ(headerOf("gd_fupan_kind"), (QStringList{"类型", "信号数", "1根胜率", "1根均幅", "4根胜率", "4根均幅",
-                                                      "8根胜率", "8根均幅", "收盘胜率", "收盘均幅"}));
+    EXPECT_EQ(headerOf("gd_fupan"),
+              (QStringList{"时间", "品种", "信号", "方向", "价格", "1根", "4根", "8根", "收盘"}));
+    EXPECT_EQ(headerOf("gd_fupan_kind"),
+              (QStringList{"类型", "信号数", "1根胜率", "1根均幅", "4根胜率", "4根均幅", "8根胜率", "8根均幅",
+                           "收盘胜率", "收盘均幅"}));
     EXPECT_EQ(headerOf("gd_fupan_variety")[0], QStringLiteral("品种"));
     // 取消 only while a review runs.
     EXPECT_FALSE(control<QPushButton>("btn_fupan_cancel")->isEnabled());
@@ -463,9 +464,10 @@ TEST_F(StatisticsWindowTest, BusyCursorOverTheWindowWhileTheRequestRuns)
 TEST_F(StatisticsWindowTest, NothingElseStartsWhileARequestWaits)
 {
     transport.answer(RequestCode::DailyRanking, RankingReply({"纯碱", "玻璃"}, {"2000,2030", "2030,2000"}));
-    const char* const others[] = {"btn_tongji", "btn_tongji_s", "btn_yjrecord", "btn_getyj30", "btn_gdrecord",
-                                  "btn_getgd30", "btn_zhenrecord", "btn_getzhen30", "btn_tuporecord",
-                                  "btn_gettupo30", "btn_hebing", "day_export", "day_export_s"};
+    const char* const others[] = {"btn_tongji",     "btn_tongji_s",  "btn_yjrecord",   "btn_getyj30",
+                                  "btn_gdrecord",   "btn_getgd30",   "btn_zhenrecord", "btn_getzhen30",
+                                  "btn_tuporecord", "btn_gettupo30", "btn_hebing",     "day_export",
+                                  "day_export_s"};
     transport.holdReplies();
     click("btn_tongji");
     ASSERT_EQ(transport.envelopes.size(), 1);

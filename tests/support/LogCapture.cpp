@@ -55,7 +55,8 @@ QStringList LogCapture::linesWith(const QString& text) const
 
 QStringList LogCapture::linesOf(const char* category) const
 {
-    const QRegularExpression prefix(QStringLiteral("^\\w+ %1: ").arg(QRegularExpression::escape(QLatin1String(category))));
+    const QRegularExpression prefix(
+        QStringLiteral("^\\w+ %1: ").arg(QRegularExpression::escape(QLatin1String(category))));
     return lines().filter(prefix);
 }
 

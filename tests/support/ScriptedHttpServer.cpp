@@ -14,7 +14,8 @@ void ScriptedHttpServer::Responder::send(const QByteArray& bytes)
 {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd_, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(fd_, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
         if (n <= 0)
             return;
         sent += n;
@@ -36,7 +37,8 @@ ScriptedHttpServer::ScriptedHttpServer(Handler handler) : handler_(std::move(han
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
     if (listenFd_ >= 0 && ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::listen(listenFd_, 16) == 0 && ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+        ::listen(listenFd_, 16) == 0 &&
+        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
         port_ = ntohs(addr.sin_port);
         thread_ = std::thread([this] { run(); });
     }

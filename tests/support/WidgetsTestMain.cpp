@@ -31,7 +31,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("ORVANDEL_SERVICE_HOST"))
         qputenv("ORVANDEL_SERVICE_HOST", "127.0.0.1");
     if (qEnvironmentVariableIsEmpty("ORVANDEL_SIGNAL_PORT")) {
-        const std::uint16_t signalPort = orvandel::test::BindOnFreeUdpPort([](std::uint16_t) { return true; });
+        const std::uint16_t signalPort =
+            orvandel::test::BindOnFreeUdpPort([](std::uint16_t) { return true; });
         qputenv("ORVANDEL_SIGNAL_PORT", QByteArray::number(signalPort));
     }
     if (qEnvironmentVariableIsEmpty("ORVANDEL_HEARTBEAT_PORT"))

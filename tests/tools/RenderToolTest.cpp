@@ -153,10 +153,11 @@ TEST(RenderTool, ScaleTwoPaintsTwiceThePixelsWithTheSameJson)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const ToolRun plain = Render({QStringLiteral("--kind"), QStringLiteral("1"), EngineFixture("sample_15min.json")});
-    const ToolRun scaled = Render({QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral("--png-dir"),
-                                   dir.path(), QStringLiteral("--scale"), QStringLiteral("2"),
-                                   EngineFixture("sample_15min.json")});
+    const ToolRun plain =
+        Render({QStringLiteral("--kind"), QStringLiteral("1"), EngineFixture("sample_15min.json")});
+    const ToolRun scaled =
+        Render({QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral("--png-dir"), dir.path(),
+                QStringLiteral("--scale"), QStringLiteral("2"), EngineFixture("sample_15min.json")});
     ASSERT_EQ(scaled.exitCode, 0) << scaled.err.toStdString();
     EXPECT_EQ(QImage(dir.filePath(QStringLiteral("chart.png"))).size(), QSize(2064, 400));
     EXPECT_EQ(QImage(dir.filePath(QStringLiteral("volume.png"))).size(), QSize(2040, 60));

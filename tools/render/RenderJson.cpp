@@ -100,7 +100,8 @@ public:
     void colour(QRgb rgb) { string(QColor(rgb).name(QColor::HexRgb).toLower()); }
 
 private:
-    struct Level {
+    struct Level
+    {
         bool first;
         bool eachOnItsLine;
     };
@@ -233,7 +234,8 @@ QByteArray RenderJson(const ChartResult& result)
         if (p.kind != Primitive::Kind::Text)
             continue;
         w.open('{');
-        w.key("canvas").string(p.canvas == engine::Canvas::Chart ? QStringLiteral("chart") : QStringLiteral("volume"));
+        w.key("canvas").string(p.canvas == engine::Canvas::Chart ? QStringLiteral("chart")
+                                                                 : QStringLiteral("volume"));
         w.key("slot").integer(p.slot);
         w.key("text").string(p.text);
         w.key("x").integer(p.x1);

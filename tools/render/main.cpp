@@ -5,8 +5,8 @@
 
 #include "RenderJson.h"
 
-#include "engine/drawing/Painter.h"
 #include "engine/drawing/ChartEngine.h"
+#include "engine/drawing/Painter.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,7 +118,8 @@ int main(int argc, char** argv)
     }
 
     const auto settings = orvandel::engine::AnalysisSettings::ForFrequency(frequency, longShort);
-    const orvandel::engine::ChartResult result = orvandel::engine::RunChart(reply, static_cast<orvandel::engine::ChartKind>(kind), settings);
+    const orvandel::engine::ChartResult result =
+        orvandel::engine::RunChart(reply, static_cast<orvandel::engine::ChartKind>(kind), settings);
 
     if (!pngDir.isEmpty()) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -55,7 +55,8 @@ public:
 private:
     const SlotRecord& record(int n) const { return a_.table[n]; }
 
-    void netSegment(int n, std::int32_t net, std::int32_t shortClose, int penWidth, QRgb pen, LinePoint& remembered);
+    void netSegment(int n, std::int32_t net, std::int32_t shortClose, int penWidth, QRgb pen,
+                    LinePoint& remembered);
     void mainNetSlot(int n, LinePoint& remembered);
     void retailNetSlot(int n, LinePoint& remembered);
     void slot(int n);
@@ -216,8 +217,7 @@ void Drawer::candleSegment(int n, int x1, int y1, int x2, int y2, int direction)
     if (analysis.marks.has(Mark::HeavyVolume)) {
         const int r = s.mainCountSum() == a_.references.extremeVolume ? 5 : 4;
         ellipse(Canvas::Chart, n, cx - r, Offset(cy, -r), cx + r, Offset(cy, r), colour::white, colour::black,
-                ShapeRole::VolumeDot,
-                0);
+                ShapeRole::VolumeDot, 0);
     }
 }
 
@@ -251,7 +251,8 @@ void Drawer::slotLabels(int n)
     }
     if (s.low == a_.references.lowestLow) {
         if (!marked)
-            markText(Canvas::Chart, n, colour::black, QString::number(s.low), X, Offset(geometry_.priceY(s.low), 1));
+            markText(Canvas::Chart, n, colour::black, QString::number(s.low), X,
+                     Offset(geometry_.priceY(s.low), 1));
         labelled = true;
     }
     if (!labelled && (n == kSlotCount || record(n + 1).mainVolume <= 0)) {
@@ -288,7 +289,8 @@ void Drawer::patternMarks(int n)
         markText(Canvas::Chart, n, colour::green, kStarGlyph, X - 17, Offset(yMid, -3));
     // The balance glyph takes the colour of the slot's last text.
     if (marks.has(Mark::Balance))
-        plainText(Canvas::Chart, n, kBalanceGlyph, X + 7, Offset(geometry_.priceY(std::max(s.open, s.close)), -2));
+        plainText(Canvas::Chart, n, kBalanceGlyph, X + 7,
+                  Offset(geometry_.priceY(std::max(s.open, s.close)), -2));
 }
 
 // Extends the upper band, lower band and average line to slot n.
@@ -355,8 +357,8 @@ void Drawer::dot(Canvas canvas, int slot, int x, int y, int width, QRgb colour)
     list_.back().kind = Primitive::Kind::Dot;
 }
 
-void Drawer::rectangle(Canvas canvas, int slot, int left, int top, int right, int bottom, int penWidth, QRgb pen,
-                       QRgb brush)
+void Drawer::rectangle(Canvas canvas, int slot, int left, int top, int right, int bottom, int penWidth,
+                       QRgb pen, QRgb brush)
 {
     Primitive& p = add(Primitive::Kind::Rectangle, canvas, slot, left, top, right, bottom);
     p.penWidth = penWidth;
@@ -383,7 +385,8 @@ void Drawer::ellipse(Canvas canvas, int slot, int left, int top, int right, int 
     p.direction = direction;
 }
 
-void Drawer::halfEllipse(int slot, int left, int top, int right, int bottom, QRgb pen, QRgb brush, int direction)
+void Drawer::halfEllipse(int slot, int left, int top, int right, int bottom, QRgb pen, QRgb brush,
+                         int direction)
 {
     Primitive& p = add(Primitive::Kind::HalfEllipse, Canvas::Chart, slot, left, top, right, bottom);
     p.penWidth = 1;

@@ -38,6 +38,7 @@ ValueBox ValueBoxFor(double value);
 // Analyses a chart reply and draws it (see AnalyseChart).
 ChartResult RunChart(const QJsonObject& reply, ChartKind kind, const AnalysisSettings& settings,
                      const ChartState& previous);
-ChartResult RunChart(const QJsonObject& reply, ChartKind kind, const AnalysisSettings& settings = AnalysisSettings{});
+ChartResult RunChart(const QJsonObject& reply, ChartKind kind,
+                     const AnalysisSettings& settings = AnalysisSettings{});
 
 } // namespace orvandel::engine

@@ -6,7 +6,8 @@ namespace orvandel::engine {
 
 int ChartGeometry::netY(std::int64_t net) const
 {
-    return Wrap32(std::int64_t{ChartMidY} - RoundToInt(static_cast<double>(net) / static_cast<double>(netRange_) * 100.0));
+    return Wrap32(std::int64_t{ChartMidY} -
+                  RoundToInt(static_cast<double>(net) / static_cast<double>(netRange_) * 100.0));
 }
 
 int ChartGeometry::volumeTop(std::int32_t volume) const

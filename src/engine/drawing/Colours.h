@@ -10,10 +10,10 @@ inline constexpr int kChartWidth = 1032;
 inline constexpr int kChartHeight = 200;
 inline constexpr int kVolumeWidth = 1020;
 inline constexpr int kVolumeHeight = 30;
-inline constexpr int ChartMidY = 100;     // the zero line: the base price, a net of 0
-inline constexpr int VolumeBarBase = 30;  // the bottom edge of the volume image
+inline constexpr int ChartMidY = 100;    // the zero line: the base price, a net of 0
+inline constexpr int VolumeBarBase = 30; // the bottom edge of the volume image
 inline constexpr int PlotWidth = 956;
-inline constexpr int kSlotStep = 42;      // Round(PlotWidth / 23)
+inline constexpr int kSlotStep = 42; // Round(PlotWidth / 23)
 inline constexpr int kZeroLineEnd = PlotWidth + 20;
 inline constexpr int kBaseLabelX = PlotWidth + 24;
 

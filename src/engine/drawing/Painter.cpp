@@ -109,7 +109,8 @@ bool FillStraightLine(QPainter& painter, const Primitive& p)
     if (p.penWidth == 1 && from == to)
         return false;
     const int across = Near(vertical ? p.x1 : p.y1) - (p.penWidth > 1 ? 1 : 0);
-    const QRect band = vertical ? QRect(across, from, p.penWidth, to - from) : QRect(from, across, to - from, p.penWidth);
+    const QRect band =
+        vertical ? QRect(across, from, p.penWidth, to - from) : QRect(from, across, to - from, p.penWidth);
     if (!band.isEmpty())
         painter.fillRect(band, QColor(p.pen));
     return true;

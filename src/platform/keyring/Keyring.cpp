@@ -280,8 +280,7 @@ private:
 
 } // namespace
 
-template <>
-Keyring* Replaceable<Keyring>::replacement_ = nullptr;
+template <> Keyring* Replaceable<Keyring>::replacement_ = nullptr;
 
 Keyring& Keyring::real()
 {

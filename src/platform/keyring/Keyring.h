@@ -64,7 +64,6 @@ private:
     static Keyring& real();
 };
 
-template <>
-Keyring* Replaceable<Keyring>::replacement_;
+template <> Keyring* Replaceable<Keyring>::replacement_;
 
 } // namespace orvandel::platform

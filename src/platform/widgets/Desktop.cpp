@@ -39,8 +39,7 @@ public:
 
 } // namespace
 
-template <>
-Desktop* Replaceable<Desktop>::replacement_ = nullptr;
+template <> Desktop* Replaceable<Desktop>::replacement_ = nullptr;
 
 Desktop& Desktop::real()
 {

@@ -8,7 +8,8 @@
 namespace orvandel::platform {
 
 // The desktop's own programs: the web browser for an address, the spreadsheet program for a file.
-class Desktop : public Replaceable<Desktop> {
+class Desktop : public Replaceable<Desktop>
+{
 public:
     virtual ~Desktop() = default;
     // Hands the address to the program the desktop chooses; false when none takes it.
@@ -20,8 +21,7 @@ private:
     static Desktop& real();
 };
 
-template <>
-Desktop* Replaceable<Desktop>::replacement_;
+template <> Desktop* Replaceable<Desktop>::replacement_;
 
 // True for an http or https address with a host.
 bool IsWebAddress(const QString& address);

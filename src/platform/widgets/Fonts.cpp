@@ -9,7 +9,8 @@ QStringList FallbackFacesFor(const QString& face)
     if (face == QString::fromUtf8(kSongTi) || face == QString::fromUtf8(kNewSongTi))
         return {QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("Noto Serif CJK SC"),
                 QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")};
-    return {QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")};
+    return {QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"),
+            QStringLiteral("DejaVu Sans")};
 }
 
 void SubstituteWindowsFaces()

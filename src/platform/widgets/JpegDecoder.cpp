@@ -13,7 +13,8 @@ namespace {
 // a single pixel buffer is allocated.
 constexpr JDIMENSION kMaxSide = 4096;
 
-struct ErrorManager {
+struct ErrorManager
+{
     jpeg_error_mgr base;
     std::jmp_buf jump;
 };
@@ -34,7 +35,8 @@ void onMessage(j_common_ptr info, int level)
 
 // Everything the decoder touches lives outside the function that calls setjmp, so that a
 // longjmp back into it leaves no object half-built and no destructor skipped.
-struct Decoding {
+struct Decoding
+{
     jpeg_decompress_struct info{};
     ErrorManager errors{};
     QImage image;

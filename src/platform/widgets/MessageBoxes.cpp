@@ -9,7 +9,8 @@
 namespace orvandel::platform {
 namespace {
 
-class WidgetMessageBoxes : public MessageBoxes {
+class WidgetMessageBoxes : public MessageBoxes
+{
 public:
     void info(const QString& text) override { show(QMessageBox::Information, text); }
     void error(const QString& text) override { show(QMessageBox::Critical, text); }
@@ -42,8 +43,7 @@ private:
 
 } // namespace
 
-template <>
-MessageBoxes* Replaceable<MessageBoxes>::replacement_ = nullptr;
+template <> MessageBoxes* Replaceable<MessageBoxes>::replacement_ = nullptr;
 
 MessageBoxes& MessageBoxes::real()
 {

@@ -8,7 +8,8 @@ namespace orvandel::platform {
 
 // Every message the user sees goes through these boxes: application-modal message boxes with
 // the caption "提示", and a plain box with a caption of its own.
-class MessageBoxes : public Replaceable<MessageBoxes> {
+class MessageBoxes : public Replaceable<MessageBoxes>
+{
 public:
     virtual ~MessageBoxes() = default;
     virtual void info(const QString& text) = 0;
@@ -23,8 +24,7 @@ private:
     static MessageBoxes& real();
 };
 
-template <>
-MessageBoxes* Replaceable<MessageBoxes>::replacement_;
+template <> MessageBoxes* Replaceable<MessageBoxes>::replacement_;
 
 inline constexpr const char* kMessageCaption = "提示";
 

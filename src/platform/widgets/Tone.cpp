@@ -28,7 +28,8 @@ void PlayOnSoundCard(int hertz, int milliseconds)
     snd_pcm_nonblock(pcm, 0);
     if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate, 1,
                            100000) == 0) {
-        const auto frames = static_cast<std::size_t>(kSampleRate) * static_cast<std::size_t>(milliseconds) / 1000;
+        const auto frames =
+            static_cast<std::size_t>(kSampleRate) * static_cast<std::size_t>(milliseconds) / 1000;
         std::vector<short> samples(frames);
         const double step = 2.0 * std::numbers::pi * hertz / kSampleRate;
         for (std::size_t i = 0; i < frames; ++i)
@@ -50,7 +51,8 @@ void PlayOnSoundCard(int hertz, int milliseconds)
 
 // One tone at a time on a thread of its own. A new tone while one still plays is dropped:
 // the callers ring far less often than a tone lasts.
-class SoundCardTone : public Tone {
+class SoundCardTone : public Tone
+{
 public:
     SoundCardTone() { snd_lib_error_set_handler(&IgnoreAlsaMessage); }
 
@@ -83,8 +85,7 @@ private:
 
 } // namespace
 
-template <>
-Tone* Replaceable<Tone>::replacement_ = nullptr;
+template <> Tone* Replaceable<Tone>::replacement_ = nullptr;
 
 Tone& Tone::real()
 {

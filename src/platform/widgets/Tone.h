@@ -8,7 +8,8 @@ namespace orvandel::platform {
 
 // The computer's speaker: a plain sine tone for the alert beep. Playing never blocks the
 // caller and never reports a failure; without a sound device the tone is simply not heard.
-class Tone : public Replaceable<Tone> {
+class Tone : public Replaceable<Tone>
+{
 public:
     virtual ~Tone() = default;
     // Starts a tone of `hertz` for `milliseconds` and returns at once.
@@ -20,7 +21,6 @@ private:
     static Tone& real();
 };
 
-template <>
-Tone* Replaceable<Tone>::replacement_;
+template <> Tone* Replaceable<Tone>::replacement_;
 
 } // namespace orvandel::platform

@@ -9,8 +9,8 @@ namespace orvandel::platform {
 void CentreWindow(QWidget* window, const QWidget* owner)
 {
     const QScreen* screen = window->screen();
-    const QRect area = owner ? owner->window()->geometry()
-                             : (screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
+    const QRect area =
+        owner ? owner->window()->geometry() : (screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
     window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 

@@ -36,7 +36,8 @@ void ensureCurlInitialised()
 }
 
 // A reply body, with an optional cap on its size.
-struct Body {
+struct Body
+{
     QByteArray bytes;
     qsizetype maxBytes = -1; // no cap
 };
@@ -55,7 +56,8 @@ size_t appendBody(char* data, size_t size, size_t count, void* userdata)
 // burst of bytes can hang on for several seconds more. This watchdog holds each read to the
 // limit itself: once connected, the stall limit without a byte moving in either direction ends
 // it. The same callback breaks off a request whose answer nobody wants any more.
-struct StallWatch {
+struct StallWatch
+{
     using Clock = std::chrono::steady_clock;
     CURL* handle = nullptr;
     std::chrono::milliseconds limit{}; // zero: no limit of its own
@@ -82,16 +84,20 @@ int watchStall(void* userdata, curl_off_t, curl_off_t dlnow, curl_off_t, curl_of
     return watch->limit.count() > 0 && now - watch->lastActivity > watch->limit ? 1 : 0;
 }
 
-struct CurlDeleter {
+struct CurlDeleter
+{
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
-struct HeaderListDeleter {
+struct HeaderListDeleter
+{
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-struct UrlDeleter {
+struct UrlDeleter
+{
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
-struct CurlTextDeleter {
+struct CurlTextDeleter
+{
     void operator()(char* text) const { curl_free(text); }
 };
 using Handle = std::unique_ptr<CURL, CurlDeleter>;
@@ -99,7 +105,8 @@ using CurlText = std::unique_ptr<char, CurlTextDeleter>;
 
 // Where an http or https address leads: its host name in lower case and its port, the
 // scheme's own when the address names none.
-struct WebHost {
+struct WebHost
+{
     QByteArray name;
     QByteArray port;
     bool operator==(const WebHost&) const = default;
@@ -168,7 +175,8 @@ TransportError failure(TransportError::Kind kind, QString detail = {})
 }
 
 // The bounds a transfer ran under, to name the one that ended it.
-struct TransferBounds {
+struct TransferBounds
+{
     std::chrono::milliseconds deadline{0}; // for the whole request; zero: none
     bool deadlinePassed = false;
     std::chrono::milliseconds stall{0};
@@ -200,13 +208,16 @@ TransportError transferFailure(CURL* h, CURLcode code, const TransferBounds& bou
                                                .arg(secondsText(bounds.deadline)));
         if (connectTime == 0)
             return failure(Kind::ConnectFailed, QStringLiteral("connect timed out"));
-        return failure(Kind::Stalled,
-                       QStringLiteral("stall limit: under a byte a second for %1 s").arg(secondsText(bounds.stall)));
+        return failure(
+            Kind::Stalled,
+            QStringLiteral("stall limit: under a byte a second for %1 s").arg(secondsText(bounds.stall)));
     case CURLE_ABORTED_BY_CALLBACK:
-        return failure(Kind::Stalled, QStringLiteral("stall limit: no byte for %1 s").arg(secondsText(bounds.stall)));
+        return failure(Kind::Stalled,
+                       QStringLiteral("stall limit: no byte for %1 s").arg(secondsText(bounds.stall)));
     case CURLE_WRITE_ERROR:
     case CURLE_FILESIZE_EXCEEDED:
-        return failure(Kind::TooLarge, QStringLiteral("size cap: a reply over %1 bytes").arg(bounds.maxBytes));
+        return failure(Kind::TooLarge,
+                       QStringLiteral("size cap: a reply over %1 bytes").arg(bounds.maxBytes));
     default:
         return failure(Kind::Broken, QString::fromLatin1(curl_easy_strerror(code)));
     }
@@ -266,7 +277,8 @@ TransportResult postForm(const QString& url, const QStringList& lines, const Pos
         // holds the whole request, redirects included.
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
-            return transferFailure(h, CURLE_OPERATION_TIMEDOUT, {limits.deadline, true, limits.stall, limits.maxBytes});
+            return transferFailure(h, CURLE_OPERATION_TIMEDOUT,
+                                   {limits.deadline, true, limits.stall, limits.maxBytes});
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
         StallWatch watch;
         watch.handle = h;
@@ -299,7 +311,8 @@ TransportResult postForm(const QString& url, const QStringList& lines, const Pos
         if (redirects >= limits.maxRedirects)
             return failure(TransportError::Kind::RedirectRefused, QStringLiteral("too many redirects"));
         if (!origin || webHostOf(target) != origin)
-            return failure(TransportError::Kind::RedirectRefused, QStringLiteral("redirect to another host refused"));
+            return failure(TransportError::Kind::RedirectRefused,
+                           QStringLiteral("redirect to another host refused"));
         address = target;
         curl_easy_setopt(h, CURLOPT_URL, address.constData());
         // As curl does when it follows: these three ask again without the form; 307 and 308 re-post it.
@@ -307,7 +320,6 @@ TransportResult postForm(const QString& url, const QStringList& lines, const Pos
             curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
 }
-
 
 // host:port of an address, for the log: the address itself may carry an access token.
 QString hostAndPort(const QString& url)
@@ -319,14 +331,17 @@ QString hostAndPort(const QString& url)
 
 // Leaves one line in the log for a request: what was asked (never the form, which may carry a
 // password), where, how long it took and what came of it.
-void logOutcome(const QString& what, const QString& url, const QElapsedTimer& timer, const TransportResult& result)
+void logOutcome(const QString& what, const QString& url, const QElapsedTimer& timer,
+                const TransportResult& result)
 {
     const qint64 ms = timer.elapsed();
     const QString where = hostAndPort(url);
     if (const TransportError* error = result.error())
-        qCWarning(lcProtocol).noquote() << what << where << "failed after" << ms << "ms:" << error->describe();
+        qCWarning(lcProtocol).noquote()
+            << what << where << "failed after" << ms << "ms:" << error->describe();
     else
-        qCDebug(lcProtocol).noquote() << what << where << "answered in" << ms << "ms," << result.body().size() << "bytes";
+        qCDebug(lcProtocol).noquote()
+            << what << where << "answered in" << ms << "ms," << result.body().size() << "bytes";
 }
 
 TransportResult postAndLog(const QString& what, const QString& url, const QStringList& lines,
@@ -371,7 +386,8 @@ TransportResult httpGet(const QString& url, const HttpGetLimits& limits, const A
     return body.bytes;
 }
 
-TransportResult getAndLog(const QString& url, const HttpGetLimits& limits, const Abandoned& abandoned = neverAbandoned)
+TransportResult getAndLog(const QString& url, const HttpGetLimits& limits,
+                          const Abandoned& abandoned = neverAbandoned)
 {
     QElapsedTimer timer;
     timer.start();
@@ -382,7 +398,8 @@ TransportResult getAndLog(const QString& url, const HttpGetLimits& limits, const
 
 // Where a reply comes back: an object of the receiver's thread that hands the result on, unless
 // the receiver went meanwhile.
-class Delivery : public QObject {
+class Delivery : public QObject
+{
 public:
     Delivery(QObject* parent, ReplyHandler done) : QObject(parent), done_(std::move(done)) {}
 
@@ -412,8 +429,8 @@ TransportResult HttpGet(const QString& url, const HttpGetLimits& limits)
 }
 
 HttpTransport::HttpTransport(const HttpTransportLimits& limits)
-    : limits_(limits), closing_(std::make_shared<std::atomic<bool>>(false)), deliveries_(std::make_unique<QObject>()),
-      workers_(std::make_unique<QThreadPool>())
+    : limits_(limits), closing_(std::make_shared<std::atomic<bool>>(false)),
+      deliveries_(std::make_unique<QObject>()), workers_(std::make_unique<QThreadPool>())
 {
     workers_->setMaxThreadCount(std::max(1, limits.maxThreads));
 }
@@ -438,7 +455,8 @@ void HttpTransport::runInBackground(QObject* receiver, ReplyHandler done, Work w
         const TransportResult result = unwanted() ? TransportResult(abandonedFailure()) : work(unwanted);
         // The delivery lives until its reply is handed on, or until the transport has waited for
         // this thread: posting to it here is safe.
-        QMetaObject::invokeMethod(delivery, [delivery, result] { delivery->deliver(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            delivery, [delivery, result] { delivery->deliver(result); }, Qt::QueuedConnection);
     });
 }
 
@@ -447,10 +465,8 @@ void HttpTransport::runInBackground(QObject* receiver, ReplyHandler done, Work w
 HttpTransport::Work HttpTransport::envelopeWork(const RequestEnvelope& envelope) const
 {
     return [what = QStringLiteral("request f=%1").arg(static_cast<int>(envelope.code())),
-            url = platform::ServiceBaseUrl(), line = envelope.formLine(),
-            limits = limits_.post](const Abandoned& abandoned) {
-        return postAndLog(what, url, {line}, limits, abandoned);
-    };
+            url = platform::ServiceBaseUrl(), line = envelope.formLine(), limits = limits_.post](
+               const Abandoned& abandoned) { return postAndLog(what, url, {line}, limits, abandoned); };
 }
 
 HttpTransport::Work HttpTransport::gatewayWork(const QString& message) const

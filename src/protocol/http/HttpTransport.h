@@ -19,7 +19,8 @@ namespace orvandel::protocol {
 
 // Bounds of one form post: no server, dead, slow or hostile, may hold the program for long,
 // fill its memory, or lead the form (which may carry a password) to another host.
-struct PostFormLimits {
+struct PostFormLimits
+{
     std::chrono::milliseconds connect{10'000};  // to establish each connection
     std::chrono::milliseconds deadline{20'000}; // for the whole request, redirects included
     std::chrono::milliseconds stall{4'000};     // without a byte moving, once connected
@@ -35,7 +36,8 @@ TransportResult PostForm(const QString& url, const QStringList& lines, const Pos
 
 // Bounds of a plain download: a server that accepts the connection and then sends nothing, or
 // sends without end, must not hold the program.
-struct HttpGetLimits {
+struct HttpGetLimits
+{
     std::chrono::milliseconds connect{10'000}; // to establish the connection
     std::chrono::milliseconds stall{10'000};   // without a byte moving, once connected
     qsizetype maxBytes = 8 * 1024 * 1024;      // of the body
@@ -45,9 +47,10 @@ struct HttpGetLimits {
 TransportResult HttpGet(const QString& url, const HttpGetLimits& limits = {});
 
 // The bounds of an HttpTransport: those of each kind of request, and how many run at once.
-struct HttpTransportLimits {
-    PostFormLimits post;     // the data service and the message gateway
-    HttpGetLimits download;  // the group picture
+struct HttpTransportLimits
+{
+    PostFormLimits post;    // the data service and the message gateway
+    HttpGetLimits download; // the group picture
     // Each window runs one request at a time and the program has few windows, so this is never
     // reached in use; it keeps a flood of requests from spawning threads without end. Requests
     // past it wait in turn, none is dropped.
@@ -59,7 +62,8 @@ struct HttpTransportLimits {
 // runs the blocking transfer on a worker thread and comes back through the event loop. A request
 // whose receiver is gone before it starts is dropped without being sent; one whose receiver goes,
 // or that is still running when the transport goes, is broken off within about a second.
-class HttpTransport : public Transport {
+class HttpTransport : public Transport
+{
 public:
     explicit HttpTransport(const HttpTransportLimits& limits = {});
     // Drops the requests still waiting, breaks off those running and waits for their threads to end.

@@ -8,7 +8,8 @@ namespace orvandel::test {
 
 // Records what would be handed to the desktop's programs instead of starting them, from its
 // creation to its destruction. `accepts` false plays a desktop with no program for it.
-class DesktopRecorder : public platform::Desktop {
+class DesktopRecorder : public platform::Desktop
+{
 public:
     DesktopRecorder() : previous_(replace(this)) {}
     ~DesktopRecorder() override { replace(previous_); }

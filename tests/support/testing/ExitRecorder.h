@@ -7,7 +7,8 @@
 namespace orvandel::test {
 
 // Records exit codes instead of ending the process, from its creation to its destruction.
-class ExitRecorder : public platform::ProcessExit {
+class ExitRecorder : public platform::ProcessExit
+{
 public:
     ExitRecorder() : previous_(replace(this)) {}
     ~ExitRecorder() override { replace(previous_); }

@@ -6,7 +6,8 @@ namespace orvandel::test {
 
 // A clock that stands still until the test moves it. It is the clock of the process from its
 // creation to its destruction, when the previous clock comes back.
-class FakeClock : public platform::Clock {
+class FakeClock : public platform::Clock
+{
 public:
     explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 12, 10), QTime(10, 0)))
         : current_(std::move(start)), previous_(replace(this))

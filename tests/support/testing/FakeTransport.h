@@ -18,10 +18,17 @@ namespace orvandel::test {
 // as with a lost connection), and a record of everything the client sent. Replies come
 // back from the event loop, in the order of the requests, as from a network; while the test
 // holds them they wait until it releases them, so that it can act while a request runs.
-class FakeTransport : public protocol::Transport {
+class FakeTransport : public protocol::Transport
+{
 public:
-    void answer(protocol::RequestCode code, const protocol::TransportResult& reply) { replies_.insert(code, reply); }
-    void answer(protocol::RequestCode code, const QByteArray& body) { answer(code, protocol::TransportResult(body)); }
+    void answer(protocol::RequestCode code, const protocol::TransportResult& reply)
+    {
+        replies_.insert(code, reply);
+    }
+    void answer(protocol::RequestCode code, const QByteArray& body)
+    {
+        answer(code, protocol::TransportResult(body));
+    }
     void silence(protocol::RequestCode code) { replies_.remove(code); }
     // Called with every posted envelope when it is sent: a test acts "while the request runs".
     std::function<void(const protocol::RequestEnvelope&)> onPost;
@@ -47,7 +54,8 @@ public:
     qsizetype repliesWaiting() const { return waiting_.size(); }
     bool holding() const { return holding_; }
 
-    void post(const protocol::RequestEnvelope& envelope, QObject* receiver, protocol::ReplyHandler done) override
+    void post(const protocol::RequestEnvelope& envelope, QObject* receiver,
+              protocol::ReplyHandler done) override
     {
         envelopes.push_back(envelope);
         if (onPost)
@@ -86,7 +94,8 @@ public:
     }
 
 private:
-    struct Waiting {
+    struct Waiting
+    {
         protocol::TransportResult reply;
         QPointer<QObject> receiver;
         protocol::ReplyHandler done;

@@ -8,7 +8,8 @@ namespace orvandel::test {
 // Collects every log message of the process while it lives, from any thread, as
 // "<level> <category>: <text>" (the levels as in the log file) instead of printing it.
 // One at a time.
-class LogCapture {
+class LogCapture
+{
 public:
     LogCapture();
     ~LogCapture();

@@ -9,9 +9,11 @@ namespace orvandel::test {
 
 // Records every message box instead of showing it, from its creation to its destruction;
 // AskYesNo answers with `answer`.
-class MessageRecorder : public platform::MessageBoxes {
+class MessageRecorder : public platform::MessageBoxes
+{
 public:
-    struct Entry {
+    struct Entry
+    {
         QString kind; // "info", "error", "question" or "plain"
         QString text;
         QString caption;

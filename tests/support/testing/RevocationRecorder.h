@@ -8,7 +8,8 @@
 namespace orvandel::test {
 
 // The texts with which a session's account was revoked, as the end of the program hears them.
-class RevocationRecorder {
+class RevocationRecorder
+{
 public:
     explicit RevocationRecorder(session::Session& session)
         : connection_(QObject::connect(&session, &session::Session::accountRevoked,

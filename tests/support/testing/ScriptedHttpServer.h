@@ -14,16 +14,19 @@ namespace orvandel::test {
 // A tiny HTTP server on 127.0.0.1 and an ephemeral port, run on its own thread, whose
 // answers a test scripts byte by byte: plain replies, error statuses, redirects, stalls in
 // the middle of a body, connections closed without a word. It records every request.
-class ScriptedHttpServer {
+class ScriptedHttpServer
+{
 public:
-    struct Request {
+    struct Request
+    {
         QByteArray method;
         QByteArray path;
         QByteArray headers; // the raw header block
         QByteArray body;
     };
 
-    class Responder {
+    class Responder
+    {
     public:
         explicit Responder(int fd, const std::atomic<bool>& stopping) : fd_(fd), stopping_(stopping) {}
         void send(const QByteArray& bytes);

@@ -13,12 +13,14 @@
 namespace orvandel::test {
 
 // A fresh temporary folder for the life of the object.
-struct TemporaryFolder {
+struct TemporaryFolder
+{
     QTemporaryDir folder;
 };
 
 // The per-user settings as a file in a fresh temporary folder, in use for the life of the object.
-class TemporarySettings : private TemporaryFolder, public platform::IniSettingsFile {
+class TemporarySettings : private TemporaryFolder, public platform::IniSettingsFile
+{
 public:
     TemporarySettings();
     ~TemporarySettings() override;
@@ -30,7 +32,8 @@ private:
 };
 
 // Sets an environment variable for the life of the object and restores it afterwards.
-class ScopedEnv {
+class ScopedEnv
+{
 public:
     ScopedEnv(const char* name, const QByteArray& value);
     ~ScopedEnv();
@@ -46,9 +49,14 @@ private:
 // from, so that no other program, nor a test running beside this one, can take it: a TCP
 // connection to it is refused at once, and a datagram sent to it is lost. It stands for a
 // service that is not there.
-class HeldPort {
+class HeldPort
+{
 public:
-    enum class Kind { Tcp, Udp };
+    enum class Kind
+    {
+        Tcp,
+        Udp
+    };
     explicit HeldPort(Kind kind);
     ~HeldPort();
     HeldPort(const HeldPort&) = delete;

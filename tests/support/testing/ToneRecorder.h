@@ -8,7 +8,8 @@
 namespace orvandel::test {
 
 // Records the tones that would be played, from its creation to its destruction.
-class ToneRecorder : public platform::Tone {
+class ToneRecorder : public platform::Tone
+{
 public:
     ToneRecorder() : previous_(replace(this)) {}
     ~ToneRecorder() override { replace(previous_); }

@@ -10,7 +10,8 @@ namespace orvandel::test {
 
 // The other end of a UDP conversation on a loopback address of the test's choosing, on a free
 // port: a stand-in for the service's socket.
-class UdpPeer {
+class UdpPeer
+{
 public:
     explicit UdpPeer(const char* address = "127.0.0.1")
     {
