@@ -13,7 +13,7 @@ packages=(
   libcurl4-openssl-dev libjpeg62-turbo-dev libxlsxwriter-dev zlib1g-dev libasound2-dev
   libmicrohttpd-dev libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   fonts-noto-cjk fonts-dejavu-core
   libxcb1-dev xvfb xauth xdg-utils imagemagick wrk valgrind curl python3 python3-openpyxl dbus-daemon dbus-bin
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libsecret-tools python3-dbus

@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 bash scripts/bootstrap.sh
+# The house format first: a difference fails before anything is built.
+bash scripts/check-format.sh
 
 build=${ORVANDEL_TEST_BUILD_DIR:-build-asan}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANDEL_SANITIZE=ON \
