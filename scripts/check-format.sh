@@ -5,7 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 formatter=${CLANG_FORMAT:-clang-format}
-mapfile -t files < <(git ls-files '*.cpp' '*.h')
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t files < <(git ls-files '*.cpp' '*.h')
+else
+  # An unpacked copy without its history: every source folder of the repository.
+  mapfile -t files < <(find src tests bench service tools fuzz -name '*.cpp' -o -name '*.h' | sort)
+fi
 
 if [ "${1:-}" = "--fix" ]; then
   "$formatter" -i "${files[@]}"
