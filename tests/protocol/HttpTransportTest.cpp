@@ -41,6 +41,39 @@ TransportResult post(const ScriptedHttpServer& server, const QString& line = "da
 // The most a service reply may hold; a real one is a few KB.
 constexpr qsizetype kReplyCap = 4 * 1024 * 1024;
 
+// A socket listening on a free loopback port, which the test accepts from itself; closed with it.
+class LoopbackListener
+{
+public:
+    explicit LoopbackListener(int backlog)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+            ::listen(fd_, backlog) == 0 && ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+            port_ = ntohs(addr.sin_port);
+    }
+    ~LoopbackListener()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+    // Whether it listens; false when the socket could not be made.
+    bool listening() const { return port_ != 0; }
+    int fd() const { return fd_; }
+    QByteArray port() const { return QByteArray::number(port_); }
+
+private:
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+};
+
 // A listening socket on loopback whose queue of connections waiting to be accepted is full and
 // never drained: the kernel drops any further attempt to connect without a word, as a dead
 // address does, and the caller's kernel keeps retrying for minutes.
@@ -525,18 +558,11 @@ TEST(HttpTransport, LogsEachRequestsKindAddressAndOutcomeButNeverTheFormOrTheAcc
 // time it took is recorded, not asserted.
 TEST(HttpTransport, DestroyedWhileARequestWaitsBreaksItOffWithoutCallingTheHandler)
 {
-    const int listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listenFd, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(listenFd, 4), 0);
-    ASSERT_EQ(::getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-    const QByteArray port = QByteArray::number(ntohs(addr.sin_port));
+    const LoopbackListener listener(4);
+    ASSERT_TRUE(listener.listening());
+    const int listenFd = listener.fd();
     orvandel::test::ScopedEnv host("ORVANDEL_SERVICE_HOST", "127.0.0.1");
-    orvandel::test::ScopedEnv servicePort("ORVANDEL_SERVICE_PORT", port);
+    orvandel::test::ScopedEnv servicePort("ORVANDEL_SERVICE_PORT", listener.port());
 
     QObject receiver;
     bool handled = false;
@@ -559,7 +585,6 @@ TEST(HttpTransport, DestroyedWhileARequestWaitsBreaksItOffWithoutCallingTheHandl
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(handled);
     ::close(connection);
-    ::close(listenFd);
 }
 
 namespace {
@@ -705,17 +730,11 @@ TEST(HttpGet, EachFailureEndsInItsTypedError)
 
 TEST(HttpTransport, RunsNoMoreRequestsAtOnceThanItsThreadBound)
 {
-    const int listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listenFd, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(listenFd, 16), 0);
-    ASSERT_EQ(::getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const LoopbackListener listener(16);
+    ASSERT_TRUE(listener.listening());
+    const int listenFd = listener.fd();
     orvandel::test::ScopedEnv host("ORVANDEL_SERVICE_HOST", "127.0.0.1");
-    orvandel::test::ScopedEnv servicePort("ORVANDEL_SERVICE_PORT", QByteArray::number(ntohs(addr.sin_port)));
+    orvandel::test::ScopedEnv servicePort("ORVANDEL_SERVICE_PORT", listener.port());
 
     // Requests to a server that takes each connection and never answers: each holds its thread
     // until the transport goes.
@@ -746,5 +765,4 @@ TEST(HttpTransport, RunsNoMoreRequestsAtOnceThanItsThreadBound)
     QCoreApplication::sendPostedEvents();
     for (const int fd : connections)
         ::close(fd);
-    ::close(listenFd);
 }
