@@ -37,7 +37,8 @@ ChangePasswordDialog::ChangePasswordDialog(session::Session& session, QWidget* o
         change_->confirm(account_->text(), oldPassword_->text(), newPassword_->text(), repetition_->text());
     });
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(change_, &features::PasswordChange::notice, this, &session::ShowNotice);
+    connect(change_, &features::PasswordChange::notice, this,
+            [this](const session::Notice& notice) { session::ShowNotice(this, notice); });
     connect(change_, &features::PasswordChange::unanswered, this, &ChangePasswordDialog::clearPasswords);
     connect(change_, &features::PasswordChange::changed, this, [this] {
         clearPasswords();

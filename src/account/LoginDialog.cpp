@@ -58,7 +58,8 @@ void LoginDialog::buildControls()
     connect(signUp, &QPushButton::clicked, this, &LoginDialog::openSignUp);
     connect(passwordEdit_, &QLineEdit::returnPressed, ok, &QPushButton::click);
     connect(passwordEdit_, &QLineEdit::textEdited, this, [this] { passwordTyped_ = true; });
-    connect(login_, &features::Login::notice, this, &session::ShowNotice);
+    connect(login_, &features::Login::notice, this,
+            [this](const session::Notice& notice) { session::ShowNotice(this, notice); });
     connect(login_, &features::Login::hintChanged, hint_, &QLabel::setText);
     connect(login_, &features::Login::rememberedPasswordArrived, this, &LoginDialog::fillRememberedPassword);
     connect(login_, &features::Login::versionRetired, this, &LoginDialog::retire);
@@ -88,7 +89,7 @@ void LoginDialog::fillRememberedPassword(const QString& password)
 
 void LoginDialog::retire(const QString& message, const QString& downloadAddress)
 {
-    platform::ShowPlainMessage(QStringLiteral("Orvandel"), message);
+    platform::ShowPlainMessage(this, QStringLiteral("Orvandel"), message);
     platform::OpenWebAddress(downloadAddress);
     reject();
 }

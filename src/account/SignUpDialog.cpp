@@ -47,7 +47,8 @@ SignUpDialog::SignUpDialog(protocol::Transport& transport, QWidget* owner)
         signUp_->signUp(mobile_->text(), code_->text(), password_->text(), repetition_->text());
     });
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(signUp_, &features::SignUp::notice, this, &session::ShowNotice);
+    connect(signUp_, &features::SignUp::notice, this,
+            [this](const session::Notice& notice) { session::ShowNotice(this, notice); });
     connect(signUp_, &features::SignUp::codeSent, codeSentHint_, &QWidget::show);
     connect(signUp_, &features::SignUp::codeCooldownStarted, this, [this] { getCode_->setEnabled(false); });
     connect(signUp_, &features::SignUp::codeCooldown, this, &SignUpDialog::showCodeCooldown);

@@ -22,10 +22,13 @@ void ShowFitted(QLabel* label, const QString& caption)
 
 AlertPopup::AlertPopup(const Signal& signal, const QString& varietyName)
     : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint),
+                           Qt::WindowCloseButtonHint | Qt::WindowDoesNotAcceptFocus),
       signal_(signal), varietyName_(varietyName)
 {
-    // A signal must not take the keyboard away from what the trader is typing.
+    // A signal must never take the keyboard away from what the trader is typing: the pop-up is
+    // not activated when it appears, the window manager is told it takes no keyboard input, and
+    // its button is pressed by the pointer only, so a Space meant for another window never
+    // opens a chart.
     setAttribute(Qt::WA_ShowWithoutActivating);
     // The face colour of buttons as the background, set as the window colour so that the labels
     // keep drawing their text in the window's text colour.

@@ -131,8 +131,10 @@ void DesktopNotifier::onPostFailed(Key key)
     if (wasShown)
         sendClose(found->id);
     forget(key);
-    if (!closing)
+    if (!closing) {
         emit closed(key);
+        emit failed(key);
+    }
 }
 
 void DesktopNotifier::close(Key key)

@@ -43,6 +43,8 @@ signals:
     // The notification is gone without `close`: it expired, the user dismissed it, or the
     // service could not show it.
     void closed(Key key);
+    // It could not be shown: no notification service answered, or it refused. Follows `closed`.
+    void failed(Key key);
 
 private slots:
     void onActionInvoked(uint id, const QString& action);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/SignalFeed.h"
+#include "features/SignalMark.h"
 
 #include <QColor>
 #include <QString>
@@ -9,8 +10,11 @@ namespace orvandel::alerts {
 
 using features::Signal;
 
-// The mark a pop-up shows: 多 or 空 by direction, or 拐, 针, 突 by kind, red for long and green
-// for short; an unknown direction keeps 多 in the window's text colour (an invalid colour).
+// Red for long, green for short; invalid for an unknown direction, which keeps the window's
+// text colour.
+QColor MarkColour(features::MarkSide side);
+
+// The mark a pop-up shows, in its colour.
 struct SignalMark
 {
     QString text;

@@ -16,8 +16,9 @@ namespace orvandel::alerts {
 static_assert(features::SignalChannel::kMostKept == SignalAlerts::kMaxOpenPopups,
               "a batch keeps what its pop-ups can show");
 
-SignalAlerts::SignalAlerts(features::SignalFeed& feed, ViewHandler view, QObject* parent)
-    : QObject(parent), view_(std::move(view))
+SignalAlerts::SignalAlerts(features::SignalFeed& feed, ViewHandler view, Presentation presentation,
+                           QObject* parent)
+    : QObject(parent), view_(std::move(view)), presentation_(presentation)
 {
     connect(&feed, &features::SignalFeed::beepDue, this, [] {
         platform::Tone::current().play(features::BeepGate::kHertz, features::BeepGate::kMilliseconds);
@@ -41,28 +42,42 @@ SignalAlerts::~SignalAlerts()
         delete popup.data();
 }
 
-void SignalAlerts::setNotifications(DesktopNotifier* notifier, OutOfSight outOfSight)
+void SignalAlerts::setNotifications(DesktopNotifier* notifier, Unwatched unwatched)
 {
     dropNotification();
     if (notifier_)
         disconnect(notifier_, nullptr, this, nullptr);
     notifier_ = notifier;
-    outOfSight_ = std::move(outOfSight);
+    unwatched_ = std::move(unwatched);
     if (notifier_) {
         connect(notifier_, &DesktopNotifier::closed, this, [this](DesktopNotifier::Key key) {
             // Expired or dismissed: the next signal posts a fresh one, counting from there.
             if (key == notification_)
                 dropNotification();
         });
+        connect(notifier_, &DesktopNotifier::failed, this, [this] {
+            if (presentation_ == Presentation::Notifications)
+                emit notificationFailed();
+        });
     }
 }
 
 void SignalAlerts::present(const QList<Named>& passed)
 {
+    if (passed.isEmpty())
+        return;
+    if (presentation_ == Presentation::Notifications) {
+        if (!notifier_) {
+            emit notificationFailed();
+            return;
+        }
+        tellDesktop(static_cast<int>(passed.size()), passed.last(), nullptr);
+        return;
+    }
     const auto newest = passed.size() > kMaxOpenPopups ? passed.end() - kMaxOpenPopups : passed.begin();
     for (auto it = newest; it != passed.end(); ++it)
         open(it->signal, it->name);
-    if (!passed.isEmpty() && notifier_ && outOfSight_ && outOfSight_())
+    if (notifier_ && unwatched_ && unwatched_())
         tellDesktop(static_cast<int>(passed.size()), passed.last(), popups_.last());
 }
 
@@ -98,12 +113,22 @@ void SignalAlerts::postNotification()
         [self, guard, signal, name] {
             if (!self)
                 return;
-            if (guard)
+            if (guard) {
                 guard->viewNow();
-            else if (self->view_)
+                return;
+            }
+            // Viewed, the notification has said its piece; the next signal is told afresh.
+            self->dropNotification();
+            if (self->view_)
                 self->view_(name, signal.code, signal.time);
         },
         notification_);
+    // Without a session bus nothing is posted, and no answer will say so.
+    if (notification_ == 0) {
+        dropNotification();
+        if (presentation_ == Presentation::Notifications)
+            emit notificationFailed();
+    }
 }
 
 void SignalAlerts::dropNotification()

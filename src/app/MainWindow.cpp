@@ -2,11 +2,13 @@
 
 #include "alerts/DesktopNotifier.h"
 #include "alerts/SignalAlerts.h"
+#include "alerts/TodaysSignalsWindow.h"
 #include "app/GroupPicture.h"
 #include "app/Logging.h"
 #include "chart/ChartWindowOpener.h"
 #include "features/SignalChannel.h"
 #include "features/SignalFeed.h"
+#include "features/TodaysSignals.h"
 #include "platform/Clock.h"
 #include "platform/Endpoints.h"
 #include "platform/ProcessExit.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -181,19 +184,8 @@ MainWindow::MainWindow(session::Session& session, QWidget* parent) : QMainWindow
     connect(loginAgeTimer_, &QTimer::timeout, this, &MainWindow::countLoginMinute);
     loginAgeTimer_->start();
 
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        trayIcon_ = new QSystemTrayIcon(QApplication::windowIcon(), this);
-        trayIcon_->setObjectName(QStringLiteral("cltrycn1"));
-        trayIcon_->setToolTip(QStringLiteral("Orvandel"));
-        connect(trayIcon_, &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason reason) {
-                    if (reason == QSystemTrayIcon::Trigger)
-                        toggleVisibility();
-                });
-        trayIcon_->show();
-    }
-
     buildMenuBar();
+    buildTrayIcon();
     buildTexts();
     fillVarietyMenus();
     session_.alertSettings().load();
@@ -250,6 +242,8 @@ void MainWindow::buildMenuBar()
         ->setObjectName(QStringLiteral("menu_tongji"));
     settings->addAction(QStringLiteral("参数设置"), this, &MainWindow::openSettings)
         ->setObjectName(QStringLiteral("menu_set"));
+    settings->addAction(QStringLiteral("今日提醒"), this, [this] { showTodaysSignals(); })
+        ->setObjectName(QStringLiteral("menu_today"));
 
     QMenu* webSites = bar->addMenu(QStringLiteral("期货网站"));
     webSites->setObjectName(QStringLiteral("N3"));
@@ -282,6 +276,39 @@ void MainWindow::buildMenuBar()
                                      [] { platform::OpenWebAddress(UsageInstructionsAddress()); });
     usage->setObjectName(QStringLiteral("menu_shuoming"));
     usage->setStatusTip(UsageInstructionsAddress());
+}
+
+void MainWindow::buildTrayIcon()
+{
+    trayMenu_ = new QMenu(this);
+    trayMenu_->setObjectName(QStringLiteral("tray_menu"));
+    trayMenu_->addAction(QStringLiteral("显示主窗口"), this, [this] { platform::BringToFront(this); })
+        ->setObjectName(QStringLiteral("tray_show"));
+    trayMenu_->addAction(QStringLiteral("今日提醒"), this, [this] { showTodaysSignals(); })
+        ->setObjectName(QStringLiteral("tray_today"));
+    trayMenu_->addSeparator();
+    // The same way out as the window's own close button, with its question.
+    trayMenu_
+        ->addAction(QStringLiteral("退出"), this,
+                    [this] {
+                        platform::BringToFront(this);
+                        close();
+                    })
+        ->setObjectName(QStringLiteral("tray_exit"));
+
+    // Where the desktop has no tray (GNOME without an extension for it), there is no icon, and
+    // the window never hides: nothing could bring it back.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    trayIcon_ = new QSystemTrayIcon(QApplication::windowIcon(), this);
+    trayIcon_->setObjectName(QStringLiteral("cltrycn1"));
+    trayIcon_->setToolTip(QStringLiteral("Orvandel"));
+    trayIcon_->setContextMenu(trayMenu_);
+    connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            toggleVisibility();
+    });
+    trayIcon_->show();
 }
 
 void MainWindow::buildTexts()
@@ -322,7 +349,7 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (terminating_ || platform::AskYesNo(QStringLiteral("您是否要退出程序？"))) {
+    if (terminating_ || platform::AskYesNo(this, QStringLiteral("您是否要退出程序？"))) {
         qCInfo(lcApp) << "ending: the main window closed"
                       << (terminating_ ? "by the program" : "by the user");
         event->accept();
@@ -341,17 +368,29 @@ void MainWindow::openVarietyChart(QAction* item)
 
 // The channel is opened once, for the life of the window. Only the first copy of the program
 // announces itself; a second one finds the port taken and stays silent.
+//
+// Where the program can place its own windows, signals come as pop-ups, with a notification beside
+// them while this window is not the active one. Where it cannot (native Wayland), a pop-up would
+// land anywhere and fall behind at the next click, so the desktop's notifications carry every
+// signal; if none can be posted, the list of the day's signals shows them in this window.
 void MainWindow::startSignalAlerts()
 {
     signalFeed_ = new features::SignalFeed(session_.alertSettings(), this);
+    todaysSignals_ = new features::TodaysSignals(this);
+    connect(signalFeed_, &features::SignalFeed::signalsPassed, todaysSignals_, &features::TodaysSignals::add);
+    const auto presentation = platform::CanPlaceOwnWindows()
+                                  ? alerts::SignalAlerts::Presentation::Popups
+                                  : alerts::SignalAlerts::Presentation::Notifications;
     signalAlerts_ = new alerts::SignalAlerts(
         *signalFeed_,
         [this](const QString& name, const QString& code, const QString& time) {
             viewSignal(name, code, time);
         },
-        this);
+        presentation, this);
     signalAlerts_->setNotifications(new alerts::DesktopNotifier(QDBusConnection::sessionBus(), this),
-                                    [this] { return !isVisible() || isMinimized(); });
+                                    [this] { return !isActiveWindow(); });
+    connect(signalAlerts_, &alerts::SignalAlerts::notificationFailed, this,
+            [this] { showTodaysSignals(false); });
 
     const platform::Endpoints endpoints = platform::endpoints();
     signalFeed_->listen(endpoints.signalPort, endpoints.serviceHost, endpoints.heartbeatPort,
@@ -368,6 +407,36 @@ void MainWindow::viewSignal(const QString& name, const QString& code, const QStr
     platform::BringToFront(this);
     const QDate today = platform::Clock::current().now().date();
     chart::OpenChartWindow(frame_, session_, name, code, features::ChartDateMode::signal(today, time));
+}
+
+alerts::TodaysSignalsWindow* MainWindow::showTodaysSignals(bool activate)
+{
+    if (!todaysSignalsWindow_) {
+        todaysSignalsWindow_ = new alerts::TodaysSignalsWindow(*todaysSignals_);
+        todaysSignalsWindow_->setObjectName(QStringLiteral("f_today"));
+        todaysSignalsWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(todaysSignalsWindow_, &alerts::TodaysSignalsWindow::chartWanted, this,
+                [this](const features::PassedSignal& passed) {
+                    viewSignal(passed.name, passed.signal.code, passed.signal.time);
+                });
+        QMdiSubWindow* previous = frame_->activeSubWindow();
+        frame_->addSubWindow(todaysSignalsWindow_)->resize(todaysSignalsWindow_->size());
+        todaysSignalsWindow_->show();
+        // Shown on its own, it leaves the keyboard with the window the user works in.
+        if (!activate && previous)
+            frame_->setActiveSubWindow(previous);
+    }
+    if (!activate)
+        return todaysSignalsWindow_;
+    if (isHidden() || isMinimized())
+        platform::BringToFront(this);
+    QMdiSubWindow* frame = qobject_cast<QMdiSubWindow*>(todaysSignalsWindow_->parentWidget());
+    if (frame) {
+        frame->showNormal();
+        frame_->setActiveSubWindow(frame);
+        frame->raise();
+    }
+    return todaysSignalsWindow_;
 }
 
 void MainWindow::openChangePassword()
@@ -416,7 +485,7 @@ void MainWindow::countLoginMinute()
         return;
     loginAgeTimer_->stop();
     qCInfo(lcApp) << "logged in for over 24 hours: ending";
-    platform::ShowInfoMessage(QStringLiteral("您登陆时间超过24小时,需要重新登陆！"));
+    platform::ShowInfoMessage(this, QStringLiteral("您登陆时间超过24小时,需要重新登陆！"));
     // The program ends without the exit question.
     terminating_ = true;
     close();

@@ -22,10 +22,12 @@ class StatisticsWindow;
 
 namespace orvandel::alerts {
 class SignalAlerts;
-}
+class TodaysSignalsWindow;
+} // namespace orvandel::alerts
 namespace orvandel::features {
 class SignalChannel;
 class SignalFeed;
+class TodaysSignals;
 } // namespace orvandel::features
 
 namespace orvandel::app {
@@ -64,8 +66,8 @@ private:
 };
 
 // The main window: the frame of every child window, the variety menus built from the
-// catalogue, the account, settings, web-site and help menus, the tray icon and the 24-hour
-// limit of a login.
+// catalogue, the account, settings, web-site and help menus, the tray icon where the desktop has
+// a tray, the list of the day's signals and the 24-hour limit of a login.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -78,9 +80,19 @@ public:
     // on the tray icon does.
     void toggleVisibility();
 
-    // The pushed-signal side: the channel (closed when its port was taken) and the alerts.
+    // The pushed-signal side: the channel (closed when its port was taken), the alerts and the
+    // day's signals that reached the user.
     features::SignalChannel* signalChannel() const;
     alerts::SignalAlerts* signalAlerts() const { return signalAlerts_; }
+    features::TodaysSignals* todaysSignals() const { return todaysSignals_; }
+
+    // Shows 今日提醒 in the frame. `activate` false leaves the keyboard where it is: the list
+    // then stands in for notifications that could not be posted.
+    alerts::TodaysSignalsWindow* showTodaysSignals(bool activate = true);
+
+    // The tray icon's menu (显示主窗口, 今日提醒, 退出); it exists without a tray as well, so
+    // that nothing it offers depends on one.
+    QMenu* trayMenu() const { return trayMenu_; }
 
     // A minute of the login has passed; past 24 hours the program ends. The window's timer counts
     // the minutes, and a test instead of waiting.
@@ -97,6 +109,7 @@ protected:
 
 private:
     void buildMenuBar();
+    void buildTrayIcon();
     void buildTexts();
     void fillVarietyMenus();
     void startSignalAlerts();
@@ -115,9 +128,12 @@ private:
     QLabel* accountLabel_ = nullptr;
     QTimer* loginAgeTimer_ = nullptr;
     QSystemTrayIcon* trayIcon_ = nullptr; // absent where the desktop has no tray
+    QMenu* trayMenu_ = nullptr;
     QLabel* groupPicture_ = nullptr;
     features::SignalFeed* signalFeed_ = nullptr;
     alerts::SignalAlerts* signalAlerts_ = nullptr;
+    features::TodaysSignals* todaysSignals_ = nullptr;
+    QPointer<alerts::TodaysSignalsWindow> todaysSignalsWindow_; // frees itself when closed
     int loginAgeTicks_ = 0;
     bool terminating_ = false;
     QPointer<settings::AlertSettingsDialog> settingsDialog_;

@@ -46,16 +46,16 @@ int RunProgram(protocol::Transport* transport)
     session::Session session(transport ? *transport : http, alerts, firstInstance);
     // The one way the service ends the program: told once, from the event loop (not from inside
     // the reply that said so), and then the loop ends, so that everything closes as on any exit.
+    std::unique_ptr<MainWindow> mainWindow;
     QObject::connect(
         &session, &session::Session::accountRevoked, qApp,
-        [](const QString& text) {
+        [&mainWindow](const QString& text) {
             qCInfo(lcApp) << "ending: the account was revoked";
-            platform::ShowInfoMessage(text);
+            platform::ShowInfoMessage(mainWindow.get(), text);
             QCoreApplication::exit(0);
         },
         Qt::QueuedConnection);
 
-    std::unique_ptr<MainWindow> mainWindow;
     {
         // Destroyed at the end of this block, with the sign-up dialog it may own, whether
         // the login succeeded or not.

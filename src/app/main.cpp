@@ -1,6 +1,7 @@
 #include "app/Logging.h"
 #include "app/Startup.h"
 #include "platform/CoreDumps.h"
+#include "platform/DisplayPlatform.h"
 #include "platform/FileSizeLimit.h"
 #include "platform/FileVersion.h"
 #include "platform/Logging.h"
@@ -16,6 +17,9 @@ int main(int argc, char** argv)
     // sanitizer builds stay dumpable, so that a debugger can attach to them.
     const bool coreDumpsForbidden = platform::ForbidCoreDumps();
 #endif
+    // XWayland rather than native Wayland where both are there, so that the signal pop-ups can
+    // be placed; the user's own choice of platform stands.
+    platform::ChooseDisplayPlatform(argc, argv);
     QApplication application(argc, argv);
     app::IdentifyApplication();
     // Before the first window: every font names a Windows face and finds its fallbacks here.
@@ -29,7 +33,8 @@ int main(int argc, char** argv)
                                  .filePath = platform::LogFolder() + QStringLiteral("/orvandel.log"),
                                  .fileLimits = {}});
     qCInfo(app::lcApp).noquote() << "Orvandel" << platform::FileVersion() << "started, process"
-                                 << QApplication::applicationPid();
+                                 << QApplication::applicationPid() << "on the display platform"
+                                 << QApplication::platformName();
 #ifndef ORVANDEL_ALLOW_CORE_DUMPS
     if (!coreDumpsForbidden)
         qCWarning(app::lcApp) << "The kernel refused to keep this process out of core dumps";

@@ -236,7 +236,8 @@ void ChartWindow::connectFeed()
 {
     // A query or a batch is running; the window goes on meanwhile, so a click or a tick may come.
     new session::BusyCursor(this, feed_->request(), this);
-    connect(feed_, &features::ChartFeed::notice, this, &session::ShowNotice);
+    connect(feed_, &features::ChartFeed::notice, this,
+            [this](const session::Notice& notice) { session::ShowNotice(this, notice); });
     connect(feed_, &features::ChartFeed::chartsCleared, this, &ChartWindow::resetCharts);
     connect(feed_, &features::ChartFeed::chartReady, this, &ChartWindow::showChart);
     connect(feed_, &features::ChartFeed::dayChartFailed, dataTime_, &session::FreshnessLabel::failed);

@@ -4,14 +4,14 @@
 
 namespace orvandel::session {
 
-void ShowNotice(const Notice& notice)
+void ShowNotice(const QWidget* owner, const Notice& notice)
 {
     switch (notice.kind) {
     case Notice::Kind::Information:
-        platform::ShowInfoMessage(notice.text);
+        platform::ShowInfoMessage(owner, notice.text);
         break;
     case Notice::Kind::Error:
-        platform::ShowErrorMessage(notice.text);
+        platform::ShowErrorMessage(owner, notice.text);
         break;
     }
 }

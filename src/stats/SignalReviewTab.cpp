@@ -95,7 +95,8 @@ int MeasuredCount(const std::vector<features::ReviewedSignal>& signalList)
 SignalReviewTab::SignalReviewTab(TabContext& context)
     : StatisticsTab(context), run_(context.session, context.busy)
 {
-    connect(&run_, &features::SignalReviewRun::notice, this, &session::ShowNotice);
+    connect(&run_, &features::SignalReviewRun::notice, this,
+            [this](const session::Notice& notice) { session::ShowNotice(this, notice); });
     Ui::ReviewBar bar;
     bar.setupUi(topBar());
     date_ = bar.dtp7;

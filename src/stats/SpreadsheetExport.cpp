@@ -223,13 +223,13 @@ QString ExportGrid(const QString& title, const GridView& grid)
     const QString caption = QStringLiteral("Orvandel");
     // A header and an empty first row are no data either.
     if (grid.gridRowCount() < 3) {
-        platform::ShowPlainMessage(caption, QStringLiteral("表中无数据"));
+        platform::ShowPlainMessage(&grid, caption, QStringLiteral("表中无数据"));
         return {};
     }
     const ExportTable table = TableOfGrid(title, grid);
     auto fail = [&](const QString& error) {
         qCWarning(lcStats).noquote() << "export of" << title << "failed:" << error;
-        platform::ShowPlainMessage(caption, QStringLiteral("出现错误") + error);
+        platform::ShowPlainMessage(&grid, caption, QStringLiteral("出现错误") + error);
         return QString();
     };
 
@@ -265,7 +265,8 @@ QString ExportGrid(const QString& title, const GridView& grid)
 
     if (!platform::Desktop::current().open(QUrl::fromLocalFile(path))) {
         qCWarning(lcStats).noquote() << "no program opened" << path;
-        platform::ShowPlainMessage(caption, QStringLiteral("可能未安装excel!") + QLatin1Char('\n') + path);
+        platform::ShowPlainMessage(&grid, caption,
+                                   QStringLiteral("可能未安装excel!") + QLatin1Char('\n') + path);
     }
     return path;
 }

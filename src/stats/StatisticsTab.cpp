@@ -50,7 +50,8 @@ StatisticsTab::StatisticsTab(TabContext& context)
     : context_(context), feed_(new features::StatisticsFeed(context.session, context.busy, this)),
       top_(new QWidget(this))
 {
-    connect(feed_, &features::StatisticsFeed::notice, this, &session::ShowNotice);
+    connect(feed_, &features::StatisticsFeed::notice, this,
+            [this](const session::Notice& notice) { session::ShowNotice(this, notice); });
 }
 
 void StatisticsTab::restoreHint()
@@ -102,7 +103,7 @@ void StatisticsTab::openFromRecord(const GridView* grid, int row, int column)
     QDateTime signalTime;
     if (!session::ServerDateFormat().parse(time, &signalTime)) {
         platform::ShowInfoMessage(
-            QStringLiteral("无法识别该记录的时间“%1”，不能打开%2的图表").arg(time, name));
+            this, QStringLiteral("无法识别该记录的时间“%1”，不能打开%2的图表").arg(time, name));
         return;
     }
     const QString code = protocol::VarietyCatalogue::instance().codeOfName(name);

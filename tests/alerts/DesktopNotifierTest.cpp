@@ -3,16 +3,13 @@
 #include "alerts/SignalAlerts.h"
 #include "settings/AlertSettings.h"
 #include "testing/FakeClock.h"
+#include "testing/FakeNotifications.h"
 #include "testing/ToneRecorder.h"
 
-#include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,83 +19,8 @@
 using namespace orvandel;
 using namespace orvandel::alerts;
 
-namespace {
-
-// A private message bus for one test, started by it and stopped with it.
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            return;
-        process_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                QStringLiteral("--print-address"),
-                                QStringLiteral("--address=unix:dir=") + folder_.path()});
-        if (!process_.waitForStarted(5000))
-            return;
-        if (!QTest::qWaitFor([&] { return process_.canReadLine() || process_.waitForReadyRead(100); }, 5000))
-            return;
-        address_ = QString::fromUtf8(process_.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        QDBusConnection::disconnectFromBus(QStringLiteral("notifier"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("server"));
-        if (process_.state() != QProcess::NotRunning) {
-            process_.terminate();
-            process_.waitForFinished(5000);
-        }
-    }
-    const QString& address() const { return address_; }
-
-private:
-    QTemporaryDir folder_;
-    QProcess process_;
-    QString address_;
-};
-
-} // namespace
-
-// A notification service that records what it is asked to show and to close, and keeps the ids
-// of the notifications it shows (a replaced one keeps its id while it is open).
-class FakeNotificationService : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    struct Shown
-    {
-        uint replacesId = 0;
-        QString summary, body;
-        QStringList actions;
-    };
-    QList<Shown> shown;
-    QList<uint> closeCalls;
-    QSet<uint> open;
-    uint lastId = 0; // of the notification shown last
-
-public slots:
-    uint Notify(const QString&, uint replacesId, const QString&, const QString& summary, const QString& body,
-                const QStringList& actions, const QVariantMap&, int)
-    {
-        shown.append({replacesId, summary, body, actions});
-        const uint id = open.contains(replacesId) ? replacesId : nextId_++;
-        open.insert(id);
-        lastId = id;
-        return id;
-    }
-    void CloseNotification(uint id)
-    {
-        closeCalls.append(id);
-        open.remove(id);
-    }
-
-private:
-    uint nextId_ = 41;
-};
+using orvandel::test::FakeNotificationService;
+using orvandel::test::PrivateBus;
 
 namespace {
 
@@ -110,10 +32,7 @@ struct NotificationsTest : ::testing::Test
         if (bus.address().isEmpty())
             GTEST_SKIP() << "dbus-daemon is not available";
         server = QDBusConnection::connectToBus(bus.address(), QStringLiteral("server"));
-        ASSERT_TRUE(server.isConnected());
-        ASSERT_TRUE(server.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
-                                          QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        ASSERT_TRUE(service.serveOn(server));
         notifier = std::make_unique<DesktopNotifier>(
             QDBusConnection::connectToBus(bus.address(), QStringLiteral("notifier")));
     }
@@ -277,7 +196,8 @@ QByteArray Datagram(const QString& time)
     return QStringLiteral(R"({"pcode":"qh_boli","s":1,"dv":72,"time":"%1"})").arg(time).toUtf8();
 }
 
-// Signal alerts whose main window is out of sight, telling the desktop through the test's service.
+// Signal alerts whose main window is not the active one, telling the desktop through the test's
+// service.
 struct NotifiedSignalAlertsTest : NotificationsTest
 {
     void SetUp() override
@@ -285,9 +205,15 @@ struct NotifiedSignalAlertsTest : NotificationsTest
         NotificationsTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        present(SignalAlerts::Presentation::Popups);
+    }
+    void present(SignalAlerts::Presentation presentation)
+    {
+        alerts.reset();
         alerts = std::make_unique<SignalAlerts>(
-            feed, [this](const QString&, const QString&, const QString& time) { viewed << time; });
-        alerts->setNotifications(notifier.get(), [this] { return outOfSight; });
+            feed, [this](const QString&, const QString&, const QString& time) { viewed << time; },
+            presentation);
+        alerts->setNotifications(notifier.get(), [this] { return unwatched; });
     }
     void TearDown() override
     {
@@ -299,7 +225,7 @@ struct NotifiedSignalAlertsTest : NotificationsTest
     test::ToneRecorder tone;
     settings::AlertSettings settings;
     features::SignalFeed feed{settings};
-    bool outOfSight = true;
+    bool unwatched = true;
     QStringList viewed;
     std::unique_ptr<SignalAlerts> alerts;
 };
@@ -375,11 +301,11 @@ TEST_F(NotifiedSignalAlertsTest, EitherMayGoFirst)
     alerts.reset();
 }
 
-TEST_F(NotifiedSignalAlertsTest, InSightNothingGoesToTheDesktop)
+TEST_F(NotifiedSignalAlertsTest, WhileTheMainWindowIsActiveNothingGoesToTheDesktop)
 {
-    outOfSight = false;
+    unwatched = false;
     feed.handle(Datagram(QStringLiteral("09:21")));
-    outOfSight = true;
+    unwatched = true;
     feed.handle(Datagram(QStringLiteral("09:36")));
     // Calls reach the service in the order they were made: one before this would be first.
     ASSERT_TRUE(shownAtLeast(1));
@@ -387,4 +313,53 @@ TEST_F(NotifiedSignalAlertsTest, InSightNothingGoesToTheDesktop)
     EXPECT_EQ(alerts->popupCount(), 2);
 }
 
-#include "DesktopNotifierTest.moc"
+TEST_F(NotifiedSignalAlertsTest, WithoutPopUpsEverySignalIsANotificationWhoseActionViewsIt)
+{
+    present(SignalAlerts::Presentation::Notifications);
+    unwatched = false; // even with the main window active: nothing else would show the signal
+    feed.handle(Datagram(QStringLiteral("09:21")));
+    ASSERT_TRUE(shownAtLeast(1));
+    EXPECT_EQ(service.shown[0].summary, QStringLiteral("Orvandel信号"));
+    EXPECT_EQ(service.shown[0].body, QStringLiteral("多  品种：玻璃  时间：09:21"));
+    EXPECT_EQ(service.shown[0].actions, QStringList({"view", "查看"}));
+    EXPECT_EQ(alerts->popupCount(), 0);
+    EXPECT_EQ(tone.played.size(), 1u) << "the beep stays";
+
+    // 查看 opens the chart, and the notification has said its piece.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.lastId != 0; }, 5000));
+    invoke(service.lastId);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewed.isEmpty(); }, 5000));
+    EXPECT_EQ(viewed, QStringList{QStringLiteral("09:21")});
+    ASSERT_TRUE(closedAtLeast(1));
+
+    // The next signal is told afresh, counted from one.
+    feed.handle(Datagram(QStringLiteral("09:36")));
+    ASSERT_TRUE(shownAtLeast(2));
+    EXPECT_EQ(service.shown[1].replacesId, 0u);
+    EXPECT_EQ(service.shown[1].body, QStringLiteral("多  品种：玻璃  时间：09:36"));
+    EXPECT_EQ(alerts->popupCount(), 0);
+}
+
+TEST(SignalAlerts, WithoutPopUpsAndWithoutANotificationServiceTheOwnerIsTold)
+{
+    PrivateBus bus;
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not available";
+    test::FakeClock clock{QDateTime(QDate(2026, 12, 9), QTime(9, 30))};
+    test::ToneRecorder tone;
+    settings::AlertSettings settings;
+    features::SignalFeed feed{settings};
+    SignalAlerts alerts(feed, nullptr, SignalAlerts::Presentation::Notifications);
+    QSignalSpy failed(&alerts, &SignalAlerts::notificationFailed);
+
+    // No notifier at all: told at once.
+    feed.handle(Datagram(QStringLiteral("09:21")));
+    EXPECT_EQ(failed.size(), 1);
+
+    // A bus on which no one serves notifications: told once the bus has answered so.
+    DesktopNotifier notifier(QDBusConnection::connectToBus(bus.address(), QStringLiteral("notifier")));
+    alerts.setNotifications(&notifier, [] { return true; });
+    feed.handle(Datagram(QStringLiteral("09:36")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.size() == 2; }, 5000));
+    EXPECT_EQ(alerts.popupCount(), 0);
+}

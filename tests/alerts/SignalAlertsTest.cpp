@@ -84,6 +84,25 @@ TEST_F(SignalAlertsTest, APassingSignalBeepsAndOpensItsPopUp)
     EXPECT_EQ(Control<QPushButton>(popup, "btn_view")->text(), QString::fromUtf8("查 看"));
 }
 
+TEST_F(SignalAlertsTest, NoKeyPressesAPopUpsButton)
+{
+    feed.handle(Datagram("qh_boli", 1, "72"));
+    ASSERT_EQ(alerts.popupCount(), 1);
+    AlertPopup* popup = alerts.popups().first();
+    // Neither the window manager nor a click may give it the keyboard (on X11 the window
+    // manager keeps it where it was; tests/desktop types through a real X server).
+    EXPECT_TRUE(popup->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_TRUE(popup->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(Control<QPushButton>(popup, "btn_view")->focusPolicy(), Qt::NoFocus);
+    // Even keys that reach its window, as they would if a desktop activated it anyway, press
+    // nothing there.
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(popup->windowHandle(), key);
+    QTest::qWait(AlertPopup::kViewDelayMs + 100);
+    EXPECT_TRUE(viewed.empty());
+    EXPECT_EQ(alerts.popupCount(), 1);
+}
+
 TEST_F(SignalAlertsTest, AShortMarkIsDrawnGreen)
 {
     feed.handle(Datagram("qh_boli", 0, "-1"));

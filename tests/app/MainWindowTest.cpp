@@ -2,8 +2,10 @@
 #include "TestPicture.h"
 #include "alerts/AlertPopup.h"
 #include "alerts/SignalAlerts.h"
+#include "alerts/TodaysSignalsWindow.h"
 #include "chart/ChartWindow.h"
 #include "features/SignalChannel.h"
+#include "features/TodaysSignals.h"
 #include "platform/widgets/Desktop.h"
 #include "protocol/VarietyCatalogue.h"
 #include "protocol/http/HttpTransport.h"
@@ -125,7 +127,8 @@ TEST_F(MainWindowTest, OtherMenusInOrder)
 {
     MainWindow window(session);
     EXPECT_EQ(captions(menu(&window, "Mn3")), (QStringList{"修改密码", "退出"}));
-    EXPECT_EQ(captions(menu(&window, "menu_gl")), (QStringList{"数据统计", "参数设置"}));
+    // What the program adds comes after the given items, which keep their places.
+    EXPECT_EQ(captions(menu(&window, "menu_gl")), (QStringList{"数据统计", "参数设置", "今日提醒"}));
     EXPECT_TRUE(action(&window, "menu_tongji")->isEnabled());
     EXPECT_TRUE(action(&window, "menu_set")->isEnabled());
     QMenu* webSites = menu(&window, "N3");
@@ -423,6 +426,7 @@ TEST_F(MainWindowTest, CloseBoxAsksAndExitItemDoesNot)
     ASSERT_EQ(boxes.entries.size(), 1);
     EXPECT_EQ(boxes.entries[0].kind, QStringLiteral("question"));
     EXPECT_EQ(boxes.entries[0].text, QStringLiteral("您是否要退出程序？"));
+    EXPECT_EQ(boxes.entries[0].window, &window) << "the question belongs to the window it is about";
     EXPECT_TRUE(window.isVisible());
 
     boxes.clear();
@@ -475,6 +479,43 @@ TEST_F(MainWindowTest, TrayIconOnlyWhereTheDesktopHasATray)
         EXPECT_EQ(tray->toolTip(), QStringLiteral("Orvandel"));
         EXPECT_TRUE(tray->isVisible());
     }
+}
+
+TEST_F(MainWindowTest, TheTrayMenuShowsTheWindowTheDaysSignalsAndTheWayOut)
+{
+    MainWindow window(session);
+    QSignalSpy closedForGood(&window, &MainWindow::closedForGood);
+    QMenu* tray = window.trayMenu();
+    ASSERT_NE(tray, nullptr) << "it exists without a tray too";
+    EXPECT_EQ(captions(tray), (QStringList{"显示主窗口", "今日提醒", "-", "退出"}));
+    if (const auto* icon = window.findChild<QSystemTrayIcon*>(QStringLiteral("cltrycn1")))
+        EXPECT_EQ(icon->contextMenu(), tray);
+
+    window.show();
+    window.toggleVisibility();
+    ASSERT_FALSE(window.isVisible());
+    action(&window, "tray_show")->trigger();
+    EXPECT_TRUE(window.isVisible());
+
+    window.showMinimized();
+    action(&window, "tray_today")->trigger();
+    EXPECT_FALSE(window.isMinimized()) << "the list is shown where the user sees it";
+    QMdiSubWindow* active = frame(&window)->activeSubWindow();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->widget()->objectName(), QStringLiteral("f_today"));
+    EXPECT_EQ(active->widget()->windowTitle(), QStringLiteral("今日提醒"));
+
+    // 退出 asks the window's own question, and only 是 ends the program.
+    window.toggleVisibility();
+    boxes.answer = false;
+    action(&window, "tray_exit")->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您是否要退出程序？")});
+    EXPECT_EQ(boxes.entries[0].window, &window) << "the window came back to be asked over";
+    EXPECT_EQ(closedForGood.count(), 0);
+    boxes.answer = true;
+    action(&window, "tray_exit")->trigger();
+    EXPECT_EQ(closedForGood.count(), 1);
+    EXPECT_TRUE(exits.codes.empty());
 }
 
 TEST_F(MainWindowTest, ToggleHidesAndBringsTheWindowBackRestored)
@@ -700,6 +741,60 @@ TEST_F(MainWindowSignalsTest, ASignalWhileAChartWaitsOpensItsPopUpBeforeTheReply
                                                                protocol::RequestCode::FifteenMinuteChart}));
     EXPECT_NE(chart->cursor().shape(), Qt::BusyCursor);
     EXPECT_TRUE(boxes.entries.isEmpty());
+}
+
+TEST_F(MainWindowSignalsTest, TheDaysSignalsAreListedAndEachOpensItsChart)
+{
+    const std::unique_ptr<MainWindow> listeningOne = listeningWindow();
+    ASSERT_TRUE(listeningOne);
+    MainWindow& window = *listeningOne;
+    window.show();
+    service.send(R"({"pcode":"qh_boli","s":1,"dv":72,"time":"09:21"})", listening(window));
+    service.send(R"({"pcode":"qh_pta","s":0,"dv":30,"time":"09:50"})", listening(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.todaysSignals()->rowCount() == 2; }, 3000));
+    // Closed pop-ups take nothing from the list.
+    for (alerts::AlertPopup* popup : window.signalAlerts()->popups())
+        popup->close();
+
+    action(&window, "menu_today")->trigger();
+    auto* list = window.findChild<alerts::TodaysSignalsWindow*>(QStringLiteral("f_today"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->countText(), QStringLiteral("2026-12-11 交易日，共 2 条"));
+    QAbstractItemModel* rows = list->grid()->model();
+    EXPECT_EQ(rows->data(rows->index(0, 1)).toString(), QStringLiteral("PTA"));
+    EXPECT_EQ(rows->data(rows->index(0, 2), Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
+    EXPECT_EQ(rows->data(rows->index(1, 2), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+
+    // A click on a row opens that variety's chart at the signal's day; the list stays.
+    list->grid()->show();
+    const QRect second = list->grid()->visualRect(rows->index(1, 0));
+    QTest::mouseClick(list->grid()->viewport(), Qt::LeftButton, {}, second.center());
+    const auto charts = [&] {
+        QList<chart::ChartWindow*> open;
+        for (QMdiSubWindow* sub : frame(&window)->subWindowList())
+            if (auto* chart = qobject_cast<chart::ChartWindow*>(sub))
+                open << chart;
+        return open;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return charts().size() == 1; }, 3000));
+    EXPECT_EQ(charts().first()->varietyCode(), "qh_boli");
+    EXPECT_EQ(charts().first()->date(), kNow.date());
+    EXPECT_TRUE(list->isVisible());
+}
+
+TEST_F(MainWindowTest, TheListStandingInForNotificationsLeavesTheKeyboardInTheChart)
+{
+    MainWindow window(session);
+    window.show();
+    menu(&window, "N1")->actions().at(1)->trigger();
+    QMdiSubWindow* chart = frame(&window)->activeSubWindow();
+    ASSERT_NE(chart, nullptr);
+    alerts::TodaysSignalsWindow* list = window.showTodaysSignals(false);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(frame(&window)->activeSubWindow(), chart);
+    EXPECT_EQ(window.showTodaysSignals(false), list) << "one list at most";
 }
 
 TEST_F(MainWindowSignalsTest, ViewingFromTheTrayBringsTheMainWindowBack)

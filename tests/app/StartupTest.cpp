@@ -11,6 +11,7 @@
 #include "testing/FakeClock.h"
 #include "testing/FakeTransport.h"
 #include "testing/MessageRecorder.h"
+#include "testing/Script.h"
 #include "testing/ScriptedHttpServer.h"
 #include "testing/TestEnvironment.h"
 #include "testing/ToneRecorder.h"
@@ -33,6 +34,7 @@
 using namespace orvandel;
 using orvandel::protocol::RequestCode;
 using orvandel::test::Control;
+using orvandel::test::Script;
 using orvandel::test::ScriptedHttpServer;
 
 namespace {
@@ -55,28 +57,6 @@ template <typename W> W* visibleWindow()
 {
     return topLevelWindow<W>(true);
 }
-
-// Plays the user: every few milliseconds, tries the next step until it reports it was done.
-class Script : public QObject
-{
-public:
-    void then(std::function<bool()> step) { steps_.push_back(std::move(step)); }
-    void start()
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-            if (next_ < steps_.size() && steps_[next_]())
-                ++next_;
-        });
-        timer_.start();
-    }
-    bool finished() const { return next_ == steps_.size(); }
-
-private:
-    std::vector<std::function<bool()>> steps_;
-    size_t next_ = 0;
-    QTimer timer_;
-};
 
 // A step: types the account and password into the open login dialog and presses OK.
 bool logInAsDemo()

@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 #include "platform/CoreDumps.h"
+#include "platform/DisplayPlatform.h"
 #include "platform/Endpoints.h"
 #include "platform/FileVersion.h"
 #include "platform/InstanceLock.h"
@@ -15,10 +16,13 @@
 #include "testing/MessageRecorder.h"
 #include "testing/TestEnvironment.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -295,6 +299,45 @@ TEST(Endpoints, DefaultsAndOverrides)
     EXPECT_EQ(MessageGatewayUrl(), "http://127.0.0.1:40005/message/sendmessage");
 }
 
+TEST(DisplayPlatform, XWaylandIsPreferredInAWaylandSessionUnlessTheUserChose)
+{
+    struct Case
+    {
+        const char* situation;
+        DisplayEnvironment environment;
+        QByteArray asked; // empty: Qt's own choice
+    };
+    const Case cases[] = {
+        {"a Wayland session with XWayland", {{}, false, ":0", "wayland-0", "wayland"}, "xcb;wayland"},
+        {"the Wayland socket alone names the session", {{}, false, ":1", "wayland-1", ""}, "xcb;wayland"},
+        {"a session type of wayland without the socket's name",
+         {{}, false, ":0", "", "wayland"},
+         "xcb;wayland"},
+        {"Wayland without XWayland", {{}, false, "", "wayland-0", "wayland"}, ""},
+        {"plain X11", {{}, false, ":0", "", "x11"}, ""},
+        {"no display at all", {{}, false, "", "", ""}, ""},
+        {"the user asked for Wayland", {"wayland", false, ":0", "wayland-0", "wayland"}, ""},
+        {"the user asked for X11", {"xcb", false, ":0", "wayland-0", "wayland"}, ""},
+        {"a -platform argument", {{}, true, ":0", "wayland-0", "wayland"}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PreferredDisplayPlatform(c.environment), c.asked) << c.situation;
+}
+
+TEST(DisplayPlatform, TheChoiceIsMadeThroughTheEnvironment)
+{
+    test::ScopedEnv platform("QT_QPA_PLATFORM", "");
+    test::ScopedEnv display("DISPLAY", ":5");
+    test::ScopedEnv wayland("WAYLAND_DISPLAY", "wayland-5");
+    test::ScopedEnv session("XDG_SESSION_TYPE", "wayland");
+    const char* withArgument[] = {"orvandel", "-platform", "wayland"};
+    ChooseDisplayPlatform(3, withArgument);
+    EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), "");
+    const char* plain[] = {"orvandel"};
+    ChooseDisplayPlatform(1, plain);
+    EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), "xcb;wayland");
+}
+
 TEST(FileVersion, IsTheProjectVersion)
 {
     EXPECT_EQ(FileVersion(), "1.8.1.0");
@@ -337,10 +380,10 @@ TEST(MessageBoxes, ReplacementsNestAndRestore)
         {
             test::MessageRecorder inner;
             inner.answer = false;
-            ShowInfoMessage("a");
-            ShowErrorMessage("b");
-            EXPECT_FALSE(AskYesNo("c"));
-            ShowPlainMessage("Orvandel", "d");
+            ShowInfoMessage(nullptr, "a");
+            ShowErrorMessage(nullptr, "b");
+            EXPECT_FALSE(AskYesNo(nullptr, "c"));
+            ShowPlainMessage(nullptr, "Orvandel", "d");
             ASSERT_EQ(inner.entries.size(), 4);
             EXPECT_EQ(inner.entries[0].kind, "info");
             EXPECT_EQ(inner.entries[0].caption, "提示");
@@ -348,10 +391,33 @@ TEST(MessageBoxes, ReplacementsNestAndRestore)
             EXPECT_EQ(inner.entries[2].kind, "question");
             EXPECT_EQ(inner.entries[3].caption, "Orvandel");
         }
-        ShowInfoMessage("after");
+        ShowInfoMessage(nullptr, "after");
         EXPECT_EQ(outer.texts(), QStringList({"after"}));
     }
     EXPECT_EQ(&MessageBoxes::current(), &real);
+}
+
+TEST(MessageBoxes, BelongToTheOwnersWindowWhileItIsShown)
+{
+    QWidget main;
+    auto* field = new QLabel(&main);
+    main.show();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    EXPECT_EQ(MessageOwnerWindow(field), &main) << "a control's box goes to its window";
+    EXPECT_EQ(MessageOwnerWindow(&main), &main);
+    // A minimised or hidden window cannot show a box over it: the active window takes it.
+    main.showMinimized();
+    EXPECT_EQ(MessageOwnerWindow(field), &other);
+    main.hide();
+    EXPECT_EQ(MessageOwnerWindow(field), &other);
+    EXPECT_EQ(MessageOwnerWindow(nullptr), &other);
+    other.hide();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, 5000));
+    EXPECT_EQ(MessageOwnerWindow(field), nullptr) << "with nothing shown, the box stands alone";
 }
 
 TEST(ProcessExit, ReplacementReceivesTheCode)

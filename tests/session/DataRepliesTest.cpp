@@ -134,8 +134,8 @@ TEST(DataReplies, TheAccountEndsOnceWithTheFirstReadersText)
 TEST(Notices, ShowInTheirBoxes)
 {
     test::MessageRecorder boxes;
-    ShowNotice({Notice::Kind::Error, "网络可能异常"});
-    ShowNotice({Notice::Kind::Information, "无该日期的数据"});
+    ShowNotice(nullptr, {Notice::Kind::Error, "网络可能异常"});
+    ShowNotice(nullptr, {Notice::Kind::Information, "无该日期的数据"});
     ASSERT_EQ(boxes.entries.size(), 2);
     EXPECT_EQ(boxes.entries[0].kind, "error");
     EXPECT_EQ(boxes.entries[0].text, "网络可能异常");

@@ -12,12 +12,19 @@ namespace {
 class WidgetMessageBoxes : public MessageBoxes
 {
 public:
-    void info(const QString& text) override { show(QMessageBox::Information, text); }
-    void error(const QString& text) override { show(QMessageBox::Critical, text); }
-
-    bool askYesNo(const QString& text) override
+    void info(const QWidget* owner, const QString& text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kMessageCaption), text);
+        show(owner, QMessageBox::Information, text);
+    }
+    void error(const QWidget* owner, const QString& text) override
+    {
+        show(owner, QMessageBox::Critical, text);
+    }
+
+    bool askYesNo(const QWidget* owner, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kMessageCaption), text, QMessageBox::NoButton,
+                        MessageOwnerWindow(owner));
         QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
         box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
         box.setWindowModality(Qt::ApplicationModal);
@@ -25,17 +32,17 @@ public:
         return box.clickedButton() == yes;
     }
 
-    void plain(const QString& caption, const QString& text) override
+    void plain(const QWidget* owner, const QString& caption, const QString& text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, MessageOwnerWindow(owner));
         box.exec();
     }
 
 private:
-    static void show(QMessageBox::Icon icon, const QString& text)
+    static void show(const QWidget* owner, QMessageBox::Icon icon, const QString& text)
     {
         QMessageBox box(icon, QString::fromUtf8(kMessageCaption), text, QMessageBox::Ok,
-                        QApplication::activeWindow());
+                        MessageOwnerWindow(owner));
         box.setWindowModality(Qt::ApplicationModal);
         box.exec();
     }
@@ -51,24 +58,32 @@ MessageBoxes& MessageBoxes::real()
     return boxes;
 }
 
-void ShowInfoMessage(const QString& text)
+QWidget* MessageOwnerWindow(const QWidget* owner)
 {
-    MessageBoxes::current().info(text);
+    QWidget* window = owner ? owner->window() : nullptr;
+    if (window && window->isVisible() && !window->isMinimized())
+        return window;
+    return QApplication::activeWindow();
 }
 
-void ShowErrorMessage(const QString& text)
+void ShowInfoMessage(const QWidget* owner, const QString& text)
 {
-    MessageBoxes::current().error(text);
+    MessageBoxes::current().info(owner, text);
 }
 
-bool AskYesNo(const QString& text)
+void ShowErrorMessage(const QWidget* owner, const QString& text)
 {
-    return MessageBoxes::current().askYesNo(text);
+    MessageBoxes::current().error(owner, text);
 }
 
-void ShowPlainMessage(const QString& caption, const QString& text)
+bool AskYesNo(const QWidget* owner, const QString& text)
 {
-    MessageBoxes::current().plain(caption, text);
+    return MessageBoxes::current().askYesNo(owner, text);
+}
+
+void ShowPlainMessage(const QWidget* owner, const QString& caption, const QString& text)
+{
+    MessageBoxes::current().plain(owner, caption, text);
 }
 
 } // namespace orvandel::platform

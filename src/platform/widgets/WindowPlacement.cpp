@@ -1,5 +1,6 @@
 #include "platform/widgets/WindowPlacement.h"
 
+#include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -21,6 +22,11 @@ void BringToFront(QWidget* window)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+bool CanPlaceOwnWindows()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 } // namespace orvandel::platform

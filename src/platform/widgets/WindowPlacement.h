@@ -11,4 +11,8 @@ void CentreWindow(QWidget* window, const QWidget* owner = nullptr);
 // Shows `window` in front of the others with the keyboard focus, restored if it was minimised.
 void BringToFront(QWidget* window);
 
+// False where only the desktop places windows (a native Wayland session): there a program can
+// neither move its own top-level windows nor keep them above the others.
+bool CanPlaceOwnWindows();
+
 } // namespace orvandel::platform

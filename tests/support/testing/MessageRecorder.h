@@ -3,7 +3,9 @@
 #include "platform/widgets/MessageBoxes.h"
 
 #include <QList>
+#include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 namespace orvandel::test {
 
@@ -17,6 +19,9 @@ public:
         QString kind; // "info", "error", "question" or "plain"
         QString text;
         QString caption;
+        // The window the box would have been shown over (MessageOwnerWindow); none when it
+        // has gone since.
+        QPointer<QWidget> window;
     };
 
     MessageRecorder() : previous_(replace(this)) {}
@@ -24,16 +29,22 @@ public:
     MessageRecorder(const MessageRecorder&) = delete;
     MessageRecorder& operator=(const MessageRecorder&) = delete;
 
-    void info(const QString& text) override { record(QStringLiteral("info"), text); }
-    void error(const QString& text) override { record(QStringLiteral("error"), text); }
-    bool askYesNo(const QString& text) override
+    void info(const QWidget* owner, const QString& text) override
     {
-        record(QStringLiteral("question"), text);
+        record(owner, QStringLiteral("info"), text);
+    }
+    void error(const QWidget* owner, const QString& text) override
+    {
+        record(owner, QStringLiteral("error"), text);
+    }
+    bool askYesNo(const QWidget* owner, const QString& text) override
+    {
+        record(owner, QStringLiteral("question"), text);
         return answer;
     }
-    void plain(const QString& caption, const QString& text) override
+    void plain(const QWidget* owner, const QString& caption, const QString& text) override
     {
-        entries.push_back({QStringLiteral("plain"), text, caption});
+        entries.push_back({QStringLiteral("plain"), text, caption, platform::MessageOwnerWindow(owner)});
     }
 
     QStringList texts() const
@@ -49,9 +60,10 @@ public:
     bool answer = true;
 
 private:
-    void record(const QString& kind, const QString& text)
+    void record(const QWidget* owner, const QString& kind, const QString& text)
     {
-        entries.push_back({kind, text, QString::fromUtf8(platform::kMessageCaption)});
+        entries.push_back(
+            {kind, text, QString::fromUtf8(platform::kMessageCaption), platform::MessageOwnerWindow(owner)});
     }
 
     MessageBoxes* previous_;

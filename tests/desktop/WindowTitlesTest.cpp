@@ -141,6 +141,6 @@ TEST_F(WindowTitlesTest, AMessageBoxIsTitledNotice)
         title = ShownTitle(box);
         box->accept();
     });
-    platform::ShowInfoMessage(QStringLiteral("无该日期的数据"));
+    platform::ShowInfoMessage(nullptr, QStringLiteral("无该日期的数据"));
     EXPECT_EQ(title.toStdString(), "提示");
 }
