@@ -84,7 +84,8 @@ TEST_F(AlertsOnX11Test, APopUpNeverTakesTheKeyboard)
 
     features::SignalFeed feed(alertSettings);
     QStringList viewed;
-    alerts::SignalAlerts shown(feed, [&](const QString&, const QString&, const QString& time) { viewed << time; });
+    alerts::SignalAlerts shown(feed,
+                               [&](const QString&, const QString&, const QString& time) { viewed << time; });
     feed.handle(Datagram(QStringLiteral("09:21")));
     ASSERT_EQ(shown.popupCount(), 1);
     alerts::AlertPopup* popup = shown.popups().first();
@@ -94,8 +95,8 @@ TEST_F(AlertsOnX11Test, APopUpNeverTakesTheKeyboard)
     EXPECT_EQ(QApplication::activeWindow(), &window);
 
     // A Space meant for the text field goes there, not to 查 看.
-    ASSERT_TRUE(TypeOnTheDisplay({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
-                                  QStringLiteral("a b")}));
+    ASSERT_TRUE(TypeOnTheDisplay(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("a b")}));
     ASSERT_TRUE(TypeOnTheDisplay({QStringLiteral("key"), QStringLiteral("space")}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return edit->text() == QStringLiteral("a b "); }, 5000))
         << edit->text().toStdString();

@@ -8,6 +8,7 @@
 #include "alerts/SignalAlerts.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "chart/ChartWindow.h"
 #include "features/TodaysSignals.h"
 #include "platform/widgets/Fonts.h"
 #include "testing/FakeNotifications.h"
@@ -17,6 +18,7 @@
 #include "testing/ToneRecorder.h"
 
 #include <QApplication>
+#include <QDBusMessage>
 #include <QLineEdit>
 #include <QMutex>
 #include <QProcess>
@@ -39,7 +41,8 @@ void RecordWarnings(QtMsgType type, const QMessageLogContext& context, const QSt
 {
     if (type != QtDebugMsg && type != QtInfoMsg) {
         const QMutexLocker locker(&warningsLock);
-        warnings << QStringLiteral("%1: %2").arg(QLatin1String(context.category ? context.category : ""), message);
+        warnings << QStringLiteral("%1: %2").arg(QLatin1String(context.category ? context.category : ""),
+                                                 message);
     }
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
@@ -58,8 +61,8 @@ public:
     StandInService()
     {
         process_.setProgram(QStringLiteral(ORVANDEL_SERVICE_EXE));
-        process_.setArguments({"--host", "127.0.0.1", "--http-port", "0", "--udp-port", "0", "--picture-port", "0",
-                               "--db", folder_.filePath("service.sqlite"), "--demo-signals", "1"});
+        process_.setArguments({"--host", "127.0.0.1", "--http-port", "0", "--udp-port", "0", "--picture-port",
+                               "0", "--db", folder_.filePath("service.sqlite"), "--demo-signals", "1"});
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start();
         if (!process_.waitForStarted(10000))
@@ -94,7 +97,17 @@ struct Seen
     int popupsOpen = -1;
     QStringList visibleWindows;
     int listed = 0;
+    QString chartOpened; // the variety of the chart that 查看 opened
 };
+
+app::MainWindow* MainWindowOf()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<app::MainWindow*>(window))
+            return main;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -132,22 +145,33 @@ TEST(OnWayland, ASignalReachesTheUserThroughANotificationAndNoWindowIsPlaced)
         return false;
     });
     Seen seen;
+    QDBusConnection server = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "server");
     user.then([&] {
-        if (notifications.shown.isEmpty())
+        if (notifications.shown.isEmpty() || notifications.lastId == 0)
             return false;
+        app::MainWindow* main = MainWindowOf();
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window->isVisible())
                 seen.visibleWindows << QString::fromLatin1(window->metaObject()->className());
-            if (auto* main = qobject_cast<app::MainWindow*>(window)) {
-                seen.popupsOpen = main->signalAlerts()->popupCount();
-                seen.listed = main->todaysSignals()->rowCount();
-            }
         }
+        seen.popupsOpen = main->signalAlerts()->popupCount();
+        seen.listed = main->todaysSignals()->rowCount();
+        // The user clicks 查看 on the notification.
+        QDBusMessage clicked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                          QStringLiteral("org.freedesktop.Notifications"),
+                                                          QStringLiteral("ActionInvoked"));
+        clicked << notifications.lastId << QStringLiteral("view");
+        server.send(clicked);
+        return true;
+    });
+    user.then([&] {
+        app::MainWindow* main = MainWindowOf();
+        const auto* chart = main->findChild<chart::ChartWindow*>();
+        if (!chart)
+            return false;
+        seen.chartOpened = chart->varietyName();
         boxes.answer = true;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (qobject_cast<app::MainWindow*>(window))
-                window->close();
-        }
+        main->close();
         return true;
     });
     user.start();
@@ -164,6 +188,15 @@ TEST(OnWayland, ASignalReachesTheUserThroughANotificationAndNoWindowIsPlaced)
     EXPECT_EQ(seen.popupsOpen, 0);
     EXPECT_EQ(seen.visibleWindows, QStringList{QStringLiteral("orvandel::app::MainWindow")});
     EXPECT_GE(seen.listed, 1) << "the signal is in the day's list";
+    // 查看 opens the chart of the signal the notification showed (it may have been replaced by a
+    // newer one meanwhile, as the service sends one a second).
+    QStringList told;
+    for (const test::FakeNotificationService::Shown& shown : notifications.shown)
+        told << shown.body;
+    EXPECT_FALSE(seen.chartOpened.isEmpty());
+    EXPECT_TRUE(told.join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("品种：") + seen.chartOpened + QStringLiteral("  ")))
+        << seen.chartOpened.toStdString() << " not in " << told.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(tone.played.empty()) << "the beep stays";
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您是否要退出程序？")});
     EXPECT_TRUE(WarningsSoFar().isEmpty()) << WarningsSoFar().join(QLatin1Char('\n')).toStdString();

@@ -10,7 +10,8 @@ PrivateBus::PrivateBus()
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (daemon.isEmpty() || !folder_.isValid())
         return;
-    process_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address"),
+    process_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                            QStringLiteral("--print-address"),
                             QStringLiteral("--address=unix:dir=") + folder_.path()});
     if (!process_.waitForStarted(5000))
         return;

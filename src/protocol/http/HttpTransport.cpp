@@ -336,7 +336,12 @@ void logOutcome(const QString& what, const QString& url, const QElapsedTimer& ti
 {
     const qint64 ms = timer.elapsed();
     const QString where = hostAndPort(url);
-    if (const TransportError* error = result.error())
+    const TransportError* error = result.error();
+    // A request whose window was closed meanwhile was given up on purpose: worth a line, not a
+    // warning.
+    if (error && error->kind == TransportError::Kind::Abandoned)
+        qCInfo(lcProtocol).noquote() << what << where << "given up after" << ms << "ms:" << error->describe();
+    else if (error)
         qCWarning(lcProtocol).noquote()
             << what << where << "failed after" << ms << "ms:" << error->describe();
     else
