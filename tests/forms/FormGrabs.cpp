@@ -12,6 +12,8 @@
 #include "account/LoginDialog.h"
 #include "account/SignUpDialog.h"
 #include "alerts/AlertPopup.h"
+#include "alerts/TodaysSignalsWindow.h"
+#include "features/TodaysSignals.h"
 #include "app/MainWindow.h"
 #include "chart/ChartWindow.h"
 #include "features/ChartFeed.h"
@@ -160,6 +162,15 @@ QList<Grab> grabAll()
             alerts::AlertPopup popup(entry.signal, QString::fromUtf8("纯碱"));
             grabs.append(grabShown(QLatin1String(entry.name), &popup));
         }
+    }
+    {
+        features::TodaysSignals todays;
+        todays.add({{{QStringLiteral("qh_chunjian"), 1, QStringLiteral("72"), 72, QStringLiteral("09:21")},
+                     QString::fromUtf8("纯碱")},
+                    {{QStringLiteral("qh_boli"), 0, QStringLiteral("0"), 0, QStringLiteral("10:45")},
+                     QString::fromUtf8("玻璃")}});
+        alerts::TodaysSignalsWindow list(todays);
+        grabs.append(grabShown(QStringLiteral("todays-signals"), &list));
     }
     {
         app::MainWindow window(fakes.session);
