@@ -60,8 +60,6 @@ public:
                  Presentation presentation = Presentation::Popups, QObject* parent = nullptr);
     ~SignalAlerts() override;
 
-    Presentation presentation() const { return presentation_; }
-
     // The notifier belongs to the caller; either may go first. What is open on the desktop is
     // closed when these alerts go.
     void setNotifications(DesktopNotifier* notifier, Unwatched unwatched);
