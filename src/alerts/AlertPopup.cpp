@@ -3,6 +3,8 @@
 #include "platform/widgets/Fonts.h"
 #include "ui_AlertPopup.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +18,15 @@ void ShowFitted(QLabel* label, const QString& caption)
 {
     label->setText(caption);
     label->adjustSize();
+}
+
+// A screen reader meets a pop-up as an alert, which it speaks when it appears, rather than as one
+// more window.
+QAccessibleInterface* AccessibleAsAlert(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(AlertPopup::staticMetaObject.className()) && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::AlertMessage);
+    return nullptr;
 }
 
 } // namespace
@@ -56,6 +67,14 @@ AlertPopup::AlertPopup(const Signal& signal, const QString& varietyName)
     ShowFitted(form.lbl_code, signal.code);
     QPushButton* view = form.btn_view;
     view->setFont(platform::DesignedFont(platform::kYaHei, 19));
+
+    static const bool alertsInstalled = [] {
+        QAccessible::installFactory(AccessibleAsAlert);
+        return true;
+    }();
+    static_cast<void>(alertsInstalled);
+    setAccessibleDescription(
+        QStringLiteral("%1  %2  %3").arg(mark.text, form.lbl_name->text(), form.lbl_time->text()));
 
     viewTimer_ = new QTimer(this);
     viewTimer_->setObjectName(QStringLiteral("tmr1"));

@@ -32,6 +32,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTextLayout>
@@ -276,6 +277,10 @@ void MainWindow::buildMenuBar()
                                      [] { platform::OpenWebAddress(UsageInstructionsAddress()); });
     usage->setObjectName(QStringLiteral("menu_shuoming"));
     usage->setStatusTip(UsageInstructionsAddress());
+
+    // F10 reaches the menus from the keyboard, as in other desktop programs: the first one opens.
+    auto* toMenus = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(toMenus, &QShortcut::activated, bar, [bar] { bar->setActiveAction(bar->actions().first()); });
 }
 
 void MainWindow::buildTrayIcon()

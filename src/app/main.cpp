@@ -5,6 +5,7 @@
 #include "platform/FileSizeLimit.h"
 #include "platform/FileVersion.h"
 #include "platform/Logging.h"
+#include "platform/QtTranslation.h"
 #include "platform/widgets/Fonts.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     platform::ChooseDisplayPlatform(argc, argv);
     QApplication application(argc, argv);
     app::IdentifyApplication();
+    const platform::UiLanguage language(platform::ChineseLocale());
     // Before the first window: every font names a Windows face and finds its fallbacks here.
     platform::SubstituteWindowsFaces();
     // Under a file-size limit a write past it fails like any other write (settings, log, export)
@@ -35,6 +37,10 @@ int main(int argc, char** argv)
     qCInfo(app::lcApp).noquote() << "Orvandel" << platform::FileVersion() << "started, process"
                                  << QApplication::applicationPid() << "on the display platform"
                                  << QApplication::platformName();
+    if (!language.qtTextsTranslated())
+        qCWarning(app::lcApp)
+            << "Qt's Chinese texts are not installed (qt6-translations-l10n): its own buttons "
+               "and menus read in English";
 #ifndef ORVANDEL_ALLOW_CORE_DUMPS
     if (!coreDumpsForbidden)
         qCWarning(app::lcApp) << "The kernel refused to keep this process out of core dumps";

@@ -72,6 +72,10 @@ ChartSection::ChartSection(engine::ChartKind kind, QWidget* parent) : QWidget(pa
 
     // A click on the chart or its volume strip selects a slot and takes the keys that step on.
     setFocusPolicy(Qt::ClickFocus);
+    // What a screen reader says of the chart: its title, and the selected slot's readout, which
+    // it speaks again at each step of the cursor.
+    setAccessibleName(paintGroup_->title());
+    image_->setAccessibleName(paintGroup_->title());
     volume_->installEventFilter(this);
 
     valuePanel_ = formControl<QWidget>(this, numbered("pnl_gailv", kind));
@@ -92,6 +96,7 @@ ChartSection::ChartSection(engine::ChartKind kind, QWidget* parent) : QWidget(pa
         box->setFont(boxFont);
         box->setTextMargins(0, 0, 0, 0);
         boxes_[static_cast<std::size_t>(slot - 1)] = box;
+        nameValueBox(slot);
     }
 
     mainGroup_ = formControl<QGroupBox>(this, numbered("grp", kind, "_z"));
@@ -106,6 +111,12 @@ QString ChartSection::defaultCaption(int slot) const
 {
     return kind_ == engine::ChartKind::FifteenMinute ? protocol::SlotCaption(slot)
                                                      : engine::kDayCaptionPlaceholder;
+}
+
+// A value box is read with its slot: "21:15 多空值 79.6".
+void ChartSection::nameValueBox(int slot)
+{
+    valueBox(slot)->setAccessibleName(slotLabel(slot)->text() + QStringLiteral(" 多空值"));
 }
 
 void ChartSection::clearForBatch()
@@ -126,8 +137,10 @@ void ChartSection::reset()
     pictures_.clear();
     state_.scale = 1.0;
     state_.kind = kind_;
-    for (int slot = 1; slot <= engine::kSlotCount; ++slot)
+    for (int slot = 1; slot <= engine::kSlotCount; ++slot) {
         slotLabel(slot)->setText(defaultCaption(slot));
+        nameValueBox(slot);
+    }
     mainCounts_->resetCaptions();
     retailCounts_->resetCaptions();
 }
@@ -138,8 +151,10 @@ void ChartSection::apply(const engine::ChartResult& result)
     // items could not be read still shows its main-force column.
     mainCounts_->showColumns(result.mainTable, result.mainColumnsFilled, result.seriesAnalysed);
     retailCounts_->showColumns(result.retailTable, result.tablesFilled, result.seriesAnalysed);
-    for (int slot = 1; slot <= result.tablesFilled; ++slot)
+    for (int slot = 1; slot <= result.tablesFilled; ++slot) {
         slotLabel(slot)->setText(result.slotLabels[static_cast<std::size_t>(slot - 1)]);
+        nameValueBox(slot);
+    }
     for (int slot = 1; slot <= engine::kSlotCount; ++slot) {
         const engine::ValueBox& box = result.boxes[static_cast<std::size_t>(slot - 1)];
         if (!box.touched)
@@ -171,15 +186,25 @@ void ChartSection::showSelection()
     if (!readout) {
         cursor_->hide();
         readout_->hide();
+        describe({});
         return;
     }
     cursor_->move(kImageLeft + engine::ChartGeometry::slotX(selectedSlot_), kImageTop);
     const QString line = engine::ReadoutLine(*readout);
+    describe(line);
     readout_->setText(QFontMetrics(readout_->font()).elidedText(line, Qt::ElideRight, readout_->width()));
     readout_->setToolTip(line);
     cursor_->show();
     cursor_->raise();
     readout_->show();
+}
+
+void ChartSection::describe(const QString& readout)
+{
+    // Qt tells the screen reader of the change, which speaks it: the readout is what the step of
+    // the cursor was for.
+    setAccessibleDescription(readout);
+    image_->setAccessibleDescription(readout);
 }
 
 void ChartSection::keyPressEvent(QKeyEvent* event)

@@ -87,6 +87,9 @@ private:
     void paintPictures(bool chart, bool volume);
     // Shows the cursor and the readout of the selected slot, or hides them when it has no data.
     void showSelection();
+    // The chart's accessible description: the selected slot's readout, or nothing.
+    void describe(const QString& readout);
+    void nameValueBox(int slot);
 
     engine::ChartKind kind_;
     engine::ChartState state_;

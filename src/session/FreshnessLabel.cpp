@@ -45,6 +45,8 @@ void FreshnessLabel::reread()
     stale_ = flag.stale;
     setText(flag.text);
     setToolTip(flag.toolTip);
+    // A screen reader has no tooltip to hover: the reasons a flag is red are its description.
+    setAccessibleDescription(flag.toolTip);
     QPalette p = palette();
     p.setColor(QPalette::WindowText, QColor(stale_ ? kStaleInk : kFreshInk));
     setPalette(p);

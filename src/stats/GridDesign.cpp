@@ -59,17 +59,20 @@ std::array<GridDesign, 11> BuildDesigns()
     longShort.push_back({QStringLiteral("建  议"), 244});
     const std::vector<int> sameWidths(7, 100);
     return {{
-        {"grid", RankingColumns(QStringLiteral("品  种"), true, sameWidths), 23, 20, std::nullopt},
-        {"grid2", RankingColumns(QStringLiteral("日  期"), false, {116, 91, 87, 100, 100, 100, 100}), 25, 19,
+        {"grid", "日总榜排名", RankingColumns(QStringLiteral("品  种"), true, sameWidths), 23, 20,
          std::nullopt},
-        {"grid3", longShort, 25, 19, SignalKind::LongShort},
-        {"grid4", RecordColumns(InkRule::DirectionOfGrid), 25, 19, SignalKind::TurningPoint},
-        {"grid5", RecordColumns(InkRule::DirectionOfGrid), 25, 19, SignalKind::Needle},
-        {"grid6", RecordColumns(InkRule::DirectionOfGrid), 25, 19, SignalKind::Breakout},
-        {"gd_duo", RecordColumns(InkRule::Bullish), 25, 19, std::nullopt},
-        {"gd_kong", RecordColumns(InkRule::Bearish), 25, 19, std::nullopt},
+        {"grid2", "单品种排名",
+         RankingColumns(QStringLiteral("日  期"), false, {116, 91, 87, 100, 100, 100, 100}), 25, 19,
+         std::nullopt},
+        {"grid3", "多空信号记录", longShort, 25, 19, SignalKind::LongShort},
+        {"grid4", "拐点信号记录", RecordColumns(InkRule::DirectionOfGrid), 25, 19, SignalKind::TurningPoint},
+        {"grid5", "避雷针与探底针记录", RecordColumns(InkRule::DirectionOfGrid), 25, 19, SignalKind::Needle},
+        {"grid6", "放量突破记录", RecordColumns(InkRule::DirectionOfGrid), 25, 19, SignalKind::Breakout},
+        {"gd_duo", "合并多头信号", RecordColumns(InkRule::Bullish), 25, 19, std::nullopt},
+        {"gd_kong", "合并空头信号", RecordColumns(InkRule::Bearish), 25, 19, std::nullopt},
         // Widths that fit the window's width beside a vertical scroll bar.
         {"gd_fupan",
+         "复盘信号明细",
          {{QStringLiteral("时间"), 160},
           {QStringLiteral("品种"), 64, true},
           {QStringLiteral("信号"), 120},
@@ -82,8 +85,8 @@ std::array<GridDesign, 11> BuildDesigns()
          25,
          19,
          std::nullopt},
-        {"gd_fupan_kind", SummaryColumns(QStringLiteral("类型")), 25, 19, std::nullopt},
-        {"gd_fupan_variety", SummaryColumns(QStringLiteral("品种")), 25, 19, std::nullopt},
+        {"gd_fupan_kind", "按类型汇总", SummaryColumns(QStringLiteral("类型")), 25, 19, std::nullopt},
+        {"gd_fupan_variety", "按品种汇总", SummaryColumns(QStringLiteral("品种")), 25, 19, std::nullopt},
     }};
 }
 

@@ -77,6 +77,8 @@ struct ColumnDesign
 struct GridDesign
 {
     const char* objectName;
+    const char* accessibleName; // what a screen reader calls the grid
+
     std::vector<ColumnDesign> columns;
     int rowHeight;
     int fontPixels;

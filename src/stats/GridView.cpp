@@ -113,6 +113,7 @@ GridView::GridView(GridKind kind, QWidget* parent)
 {
     const GridDesign& design = model_->design();
     setObjectName(QLatin1String(design.objectName));
+    setAccessibleName(QString::fromUtf8(design.accessibleName));
     setFont(platform::DesignedFont(platform::kNewSongTi, design.fontPixels));
     setHorizontalHeader(header_);
     setModel(order_);

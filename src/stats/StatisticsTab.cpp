@@ -189,6 +189,8 @@ VarietyDaysTab::VarietyDaysTab(TabContext& context) : StatisticsTab(context)
     Ui::VarietyRankingBar bar;
     bar.setupUi(topBar());
     varieties_ = bar.cbb_kindlist;
+    // The field one types a variety's name into, named as its box is.
+    varieties_->lineEdit()->setAccessibleName(varieties_->accessibleName());
     const protocol::VarietyCatalogue& catalogue = protocol::VarietyCatalogue::instance();
     for (int i = 0; i < catalogue.size(); ++i)
         varieties_->addItem(catalogue.nameAt(i));

@@ -5,6 +5,7 @@
 #include "testing/FakeClock.h"
 #include "testing/ToneRecorder.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -101,6 +102,18 @@ TEST_F(SignalAlertsTest, NoKeyPressesAPopUpsButton)
     QTest::qWait(AlertPopup::kViewDelayMs + 100);
     EXPECT_TRUE(viewed.empty());
     EXPECT_EQ(alerts.popupCount(), 1);
+}
+
+TEST_F(SignalAlertsTest, AScreenReaderMeetsAPopUpAsAnAlert)
+{
+    feed.handle(Datagram("qh_boli", 1, "72", "21:05"));
+    ASSERT_EQ(alerts.popupCount(), 1);
+    AlertPopup* popup = alerts.popups().first();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(popup);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Orvandel信号"));
+    EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("多  品种：玻璃  时间：21:05"));
 }
 
 TEST_F(SignalAlertsTest, AShortMarkIsDrawnGreen)

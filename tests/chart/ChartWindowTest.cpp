@@ -7,6 +7,7 @@
 #include "protocol/Wire.h"
 #include "session/Session.h"
 #include "settings/AlertSettings.h"
+#include "testing/Accessible.h"
 #include "testing/AwaitReplies.h"
 #include "testing/CaseNames.h"
 #include "testing/ChartReplies.h"
@@ -708,6 +709,35 @@ TEST_F(ChartWindowTest, HoverReadoutBeforeAndAfterAQuery)
     EXPECT_EQ(section->hoverText()->text(), QString("%1\n0%").arg(section->state().base));
     EXPECT_EQ(section->hoverText()->palette().color(QPalette::WindowText), QColor(0, 128, 0));
     EXPECT_EQ(section->hoverLine()->y(), ChartSection::kImageTop + 99);
+}
+
+TEST_F(ChartWindowTest, AScreenReaderHearsTheSelectedSlotAndEachValueBoxWithItsSlot)
+{
+    answerBoth();
+    QueryButton(window.get())->click();
+    test::AwaitReplies(transport);
+    ChartSection* day = this->day();
+    EXPECT_EQ(test::AccessibleText(day, QAccessible::Name), "近23日曲线");
+    EXPECT_EQ(test::AccessibleText(fifteen(), QAccessible::Name), "15分钟曲线");
+    EXPECT_EQ(test::AccessibleText(test::Control<QDateEdit>(window.get(), "dtp1"), QAccessible::Name),
+              "查询日期");
+    EXPECT_TRUE(test::AccessibleText(day, QAccessible::Description).isEmpty()) << "no slot selected yet";
+
+    // Each step of the cursor makes the slot's readout the chart's description (a change Qt tells
+    // the screen reader of, which speaks it).
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_End}) {
+        QTest::keyClick(day, key);
+        EXPECT_EQ(test::AccessibleText(day, QAccessible::Description), day->slotReadout()->toolTip());
+        EXPECT_EQ(test::AccessibleText(day->image(), QAccessible::Description),
+                  day->slotReadout()->toolTip());
+    }
+    EXPECT_TRUE(test::AccessibleText(day, QAccessible::Description).startsWith("12-23  开"));
+
+    // A value box is read with its slot, then its value.
+    EXPECT_EQ(test::AccessibleText(day->valueBox(5), QAccessible::Name), "12-05 多空值");
+    EXPECT_EQ(test::AccessibleText(fifteen()->valueBox(1), QAccessible::Name), "21:15 多空值");
+    day->valueBox(5)->setText(QStringLiteral("79.6"));
+    EXPECT_EQ(test::AccessibleText(day->valueBox(5), QAccessible::Value), "79.6");
 }
 
 TEST_F(ChartWindowTest, StepThroughTheSlotsWithClicksAndKeys)

@@ -5,6 +5,7 @@
 #include "platform/FileVersion.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProcessExit.h"
+#include "platform/QtTranslation.h"
 #include "platform/SettingsFile.h"
 #include "platform/VolumeSerial.h"
 #include "platform/widgets/Desktop.h"
@@ -21,6 +22,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -418,6 +421,28 @@ TEST(MessageBoxes, BelongToTheOwnersWindowWhileItIsShown)
     other.hide();
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, 5000));
     EXPECT_EQ(MessageOwnerWindow(field), nullptr) << "with nothing shown, the box stands alone";
+}
+
+TEST(UiLanguage, QtsOwnTextsSpeakChineseWhateverTheSystemLocale)
+{
+    const QLocale before;
+    const auto okText = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        return box.button(QMessageBox::Ok)->text() + QLatin1Char('|') +
+               box.button(QMessageBox::Cancel)->text();
+    };
+    const QString english = okText();
+    {
+        UiLanguage chinese(ChineseLocale());
+        ASSERT_TRUE(chinese.qtTextsTranslated()) << "qt6-translations-l10n is not installed";
+        EXPECT_EQ(okText(), QStringLiteral("确定|取消"));
+        EXPECT_EQ(QLocale().standaloneMonthName(12), QStringLiteral("十二月"))
+            << "the calendar's month names";
+        EXPECT_EQ(QLocale().language(), QLocale::Chinese);
+    }
+    EXPECT_EQ(okText(), english) << "undone with it";
+    EXPECT_EQ(QLocale(), before);
 }
 
 TEST(ProcessExit, ReplacementReceivesTheCode)

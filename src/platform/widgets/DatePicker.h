@@ -13,6 +13,7 @@ public:
     using QDateEdit::QDateEdit;
 
 protected:
+    bool event(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 };
 
