@@ -17,7 +17,7 @@ packages=(
   fonts-noto-cjk fonts-dejavu-core
   libxcb1-dev xvfb xauth xdg-utils imagemagick wrk valgrind curl python3 python3-openpyxl dbus-daemon dbus-bin
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libsecret-tools python3-dbus
-  weston qt6-wayland openbox xdotool x11-utils qt6-translations-l10n
+  weston qt6-wayland openbox xdotool x11-utils qt6-translations-l10n at-spi2-core python3-pyatspi
 )
 
 packaging=0

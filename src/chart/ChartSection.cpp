@@ -105,6 +105,9 @@ ChartSection::ChartSection(engine::ChartKind kind, QWidget* parent) : QWidget(pa
     retailGroup_ = formControl<QGroupBox>(this, numbered("grp", kind, "_s"));
     retailTable_ = formControl<SubItemTableView>(this, numbered("rzlist", kind, "2"));
     retailTable_->showCounts(kind, retailCounts_);
+    // The tables are read by the titles of their groups.
+    mainTable_->setAccessibleName(mainGroup_->title());
+    retailTable_->setAccessibleName(retailGroup_->title());
 }
 
 QString ChartSection::defaultCaption(int slot) const

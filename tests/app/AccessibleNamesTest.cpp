@@ -49,14 +49,15 @@ QList<QWidget*> InteractiveControls(QWidget* window)
 {
     QList<QWidget*> controls;
     for (QWidget* widget : window->findChildren<QWidget*>()) {
-        const bool interactive = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
-                                 qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
-                                 qobject_cast<QAbstractSlider*>(widget) ||
-                                 qobject_cast<QAbstractItemView*>(widget);
+        const bool interactive =
+            qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+            qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
+            qobject_cast<QAbstractSlider*>(widget) || qobject_cast<QAbstractItemView*>(widget);
         // Scroll bars and the parts Qt builds inside other controls are read with their control.
         const bool partOfAnother =
             qobject_cast<QAbstractSlider*>(widget) && widget->objectName().startsWith(QLatin1String("qt_"));
-        if (interactive && !partOfAnother && widget->isVisibleTo(window) && widget->focusPolicy() != Qt::NoFocus)
+        if (interactive && !partOfAnother && widget->isVisibleTo(window) &&
+            widget->focusPolicy() != Qt::NoFocus)
             controls << widget;
     }
     return controls;
@@ -80,7 +81,8 @@ struct AccessibleNamesTest : ::testing::Test
         EXPECT_FALSE(controls.isEmpty()) << what;
         for (QWidget* control : controls) {
             EXPECT_FALSE(AccessibleText(control, QAccessible::Name).trimmed().isEmpty())
-                << what << ": " << control->metaObject()->className() << " " << control->objectName().toStdString();
+                << what << ": " << control->metaObject()->className() << " "
+                << control->objectName().toStdString();
         }
     }
 
@@ -128,9 +130,11 @@ TEST_F(AccessibleNamesTest, FieldsAreNamedByTheirLabels)
     // The fields typed into inside a box or a date picker are named as the box is.
     stats::StatisticsWindow statistics(session);
     statistics.show();
-    EXPECT_EQ(AccessibleText(test::Control<QComboBox>(&statistics, "cbb_kindlist")->lineEdit(), QAccessible::Name),
-              "品种");
-    EXPECT_EQ(AccessibleText(test::Control<QDateEdit>(&statistics, "dtp1")->findChild<QLineEdit*>(), QAccessible::Name),
+    EXPECT_EQ(
+        AccessibleText(test::Control<QComboBox>(&statistics, "cbb_kindlist")->lineEdit(), QAccessible::Name),
+        "品种");
+    EXPECT_EQ(AccessibleText(test::Control<QDateEdit>(&statistics, "dtp1")->findChild<QLineEdit*>(),
+                             QAccessible::Name),
               "排名日期");
 }
 
@@ -165,7 +169,8 @@ TEST_F(AccessibleNamesTest, EveryInteractiveControlOfEveryWindowHasAName)
         }
     }
     {
-        const alerts::Signal signal{QStringLiteral("qh_boli"), 1, QStringLiteral("72"), 72, QStringLiteral("09:21")};
+        const alerts::Signal signal{QStringLiteral("qh_boli"), 1, QStringLiteral("72"), 72,
+                                    QStringLiteral("09:21")};
         alerts::AlertPopup popup(signal, QStringLiteral("玻璃"));
         popup.show();
         EXPECT_FALSE(AccessibleText(&popup, QAccessible::Name).isEmpty());
