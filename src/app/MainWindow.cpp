@@ -22,6 +22,7 @@
 #include "stats/StatisticsWindow.h"
 #include "ui_MainWindowBackground.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -81,6 +82,48 @@ const WebItem kReceiptPages[] = {
     {"上期所", "https://www.shfe.com.cn/reports/tradedata/dailyandweeklydata/"},
     {"广期所", "http://www.gfex.com.cn/gfex/cdrb/hqsj_tjsj.shtml"},
 };
+
+// The frame as a screen reader meets it: the texts and the picture on its background, which Qt
+// leaves out (they are no sub-windows), then the child windows.
+class AccessibleMainFrame : public QAccessibleWidget
+{
+public:
+    explicit AccessibleMainFrame(MainFrame* frame) : QAccessibleWidget(frame, QAccessible::LayeredPane) {}
+
+    int childCount() const override { return static_cast<int>(parts().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QWidget*> shown = parts();
+        return index >= 0 && index < shown.size() ? QAccessible::queryAccessibleInterface(shown.at(index))
+                                                  : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? static_cast<int>(parts().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+
+private:
+    QList<QWidget*> parts() const
+    {
+        const auto* frame = static_cast<const MainFrame*>(widget());
+        QList<QWidget*> background;
+        for (QWidget* part : frame->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (part->isVisible() && !qobject_cast<QMdiSubWindow*>(part))
+                background << part;
+        }
+        QList<QWidget*> windows;
+        for (QMdiSubWindow* window : frame->subWindowList())
+            windows << window;
+        return background + windows;
+    }
+};
+
+QAccessibleInterface* AccessibleFrame(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(MainFrame::staticMetaObject.className()))
+        return new AccessibleMainFrame(static_cast<MainFrame*>(object));
+    return nullptr;
+}
 
 } // namespace
 
@@ -150,6 +193,11 @@ void BackgroundText::paintEvent(QPaintEvent*)
 
 MainFrame::MainFrame(QWidget* parent) : QMdiArea(parent)
 {
+    static const bool readable = [] {
+        QAccessible::installFactory(AccessibleFrame);
+        return true;
+    }();
+    static_cast<void>(readable);
     setObjectName(QStringLiteral("frame"));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

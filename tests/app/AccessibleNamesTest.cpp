@@ -30,12 +30,14 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -178,6 +180,37 @@ TEST_F(AccessibleNamesTest, EveryInteractiveControlOfEveryWindowHasAName)
         alerts::TodaysSignalsWindow list(todays);
         expectEveryControlNamed("今日提醒", &list);
     }
+}
+
+TEST_F(AccessibleNamesTest, TheMainWindowsBackgroundIsReadBeforeItsChildWindows)
+{
+    app::MainWindow main(session);
+    main.show();
+    QAccessibleInterface* frame =
+        QAccessible::queryAccessibleInterface(test::Control<QWidget>(&main, "frame"));
+    ASSERT_NE(frame, nullptr);
+    const auto names = [frame] {
+        QStringList out;
+        for (int i = 0; i < frame->childCount(); ++i) {
+            QAccessibleInterface* part = frame->child(i);
+            out << (part ? part->text(QAccessible::Name) : QStringLiteral("?"));
+            EXPECT_EQ(part ? frame->indexOfChild(part) : -1, i);
+        }
+        return out;
+    };
+    const QStringList background = names();
+    EXPECT_TRUE(background.contains(QStringLiteral("使用前，请详细阅读以下内容：")))
+        << background.join('|').toStdString();
+    EXPECT_TRUE(background.contains(QStringLiteral("微信交流群二维码")));
+    EXPECT_TRUE(std::any_of(background.begin(), background.end(), [](const QString& name) {
+        return name.startsWith(QStringLiteral("*风险提示"));
+    })) << background.join('|').toStdString();
+
+    // A child window comes after the background.
+    test::Control<QMenu>(&main, "N1")->actions().first()->trigger();
+    const QStringList withChart = names();
+    EXPECT_EQ(withChart.size(), background.size() + 1);
+    EXPECT_EQ(withChart.mid(0, background.size()), background);
 }
 
 TEST_F(AccessibleNamesTest, F10ReachesTheMenus)

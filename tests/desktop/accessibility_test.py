@@ -156,6 +156,10 @@ def stop(process):
 def check_main_window_statistics_and_alert(client, environment, processes):
     process, app, main_window = start_program(client, environment, processes)
     expect_named("main window", main_window)
+    # The instructions and the risk warning on the frame's background are in the tree.
+    for text in ("使用前，请详细阅读以下内容：", "微信交流群二维码"):
+        if not any(node.name.startswith(text) for node in walk(main_window)):
+            fail(f"the main window's background lacks {text!r}")
 
     # A signal's pop-up arrives as an alert.
     alert = wait_for("a signal's pop-up", lambda: find(app, pyatspi.ROLE_ALERT, "Orvandel信号"), 30)
