@@ -222,4 +222,18 @@ TEST_F(AccessibleNamesTest, F10ReachesTheMenus)
     QTest::keyClick(&main, Qt::Key_F10);
     EXPECT_EQ(main.menuBar()->activeAction(), main.menuBar()->actions().first());
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    main.menuBar()->setActiveAction(nullptr);
+
+    // From a chart window whose chart has the keyboard as well.
+    test::Control<QMenu>(&main, "N1")->actions().first()->trigger();
+    auto* chart = main.findChild<QWidget*>(QStringLiteral("pnl_table2"));
+    ASSERT_NE(chart, nullptr);
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    chart->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == chart; }, 2000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+    EXPECT_EQ(main.menuBar()->activeAction(), main.menuBar()->actions().first());
+    if (QApplication::activePopupWidget())
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
 }
