@@ -4,7 +4,6 @@
 // would and runs its own event loop; a signal must reach the user through a notification, with
 // no window the program cannot place, and Qt must have nothing to warn about.
 #include "account/LoginDialog.h"
-#include "alerts/AlertPopup.h"
 #include "alerts/SignalAlerts.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
