@@ -11,17 +11,14 @@
 #include "app/MainWindow.h"
 #include "chart/ChartWindow.h"
 #include "features/TodaysSignals.h"
-#include "session/Session.h"
-#include "settings/AlertSettings.h"
 #include "settings/AlertSettingsDialog.h"
 #include "stats/StatisticsWindow.h"
 #include "testing/Accessible.h"
 #include "testing/Controls.h"
 #include "testing/FakeClock.h"
 #include "testing/FakeKeyring.h"
-#include "testing/FakeTransport.h"
+#include "testing/LoggedInSession.h"
 #include "testing/MessageRecorder.h"
-#include "testing/TestEnvironment.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -65,13 +62,11 @@ QList<QWidget*> InteractiveControls(QWidget* window)
     return controls;
 }
 
-struct AccessibleNamesTest : ::testing::Test
+struct AccessibleNamesTest : ::testing::Test, test::LoggedInSession
 {
     AccessibleNamesTest()
     {
         keyring.state = test::FakeKeyring::State::Absent;
-        session.setPhone(QStringLiteral("13912345678"));
-        session.setPassword(QStringLiteral("pass"));
         transport.picture = test::GroupPictureJpeg();
     }
 
@@ -88,13 +83,9 @@ struct AccessibleNamesTest : ::testing::Test
         }
     }
 
-    test::TemporarySettings store;
     test::FakeKeyring keyring;
     test::MessageRecorder boxes;
     test::FakeClock clock{QDateTime(QDate(2026, 12, 11), QTime(10, 0))};
-    test::FakeTransport transport;
-    settings::AlertSettings alerts;
-    session::Session session{transport, alerts};
 };
 
 } // namespace
@@ -117,7 +108,7 @@ TEST_F(AccessibleNamesTest, FieldsAreNamedByTheirLabels)
         {[&] { return new account::SignUpDialog(transport); }, "edt_vcode", "验证码"},
         {[&] { return new account::SignUpDialog(transport); }, "ed_psw1", "设置密码"},
         {[&] { return new account::SignUpDialog(transport); }, "ed_psw2", "密码确认"},
-        {[&] { return new settings::AlertSettingsDialog(alerts); }, "TrackBar1", "信号频率："},
+        {[&] { return new settings::AlertSettingsDialog(alertSettings); }, "TrackBar1", "信号频率："},
         {[&] { return new stats::StatisticsWindow(session); }, "dtp1", "排名日期"},
         {[&] { return new stats::StatisticsWindow(session); }, "cbb_kindlist", "品种"},
         {[&] { return new stats::StatisticsWindow(session); }, "dtp6", "信号日期"},
@@ -151,7 +142,7 @@ TEST_F(AccessibleNamesTest, EveryInteractiveControlOfEveryWindowHasAName)
         expectEveryControlNamed("change of password", &change);
         account::SignUpDialog signUp(transport);
         expectEveryControlNamed("sign-up", &signUp);
-        settings::AlertSettingsDialog settings(alerts);
+        settings::AlertSettingsDialog settings(alertSettings);
         expectEveryControlNamed("settings", &settings);
     }
     {

@@ -2,17 +2,14 @@
 // windows and a private session bus with a notification service of the test's own (see
 // CMakeLists.txt). Keys are typed through the X server, so they go where the window manager sent
 // the keyboard, not to a widget the test picked.
+#include "OnX11.h"
 #include "alerts/AlertPopup.h"
 #include "alerts/SignalAlerts.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "features/SignalChannel.h"
 #include "features/TodaysSignals.h"
-#include "session/Session.h"
-#include "settings/AlertSettings.h"
 #include "testing/FakeNotifications.h"
-#include "testing/FakeTransport.h"
-#include "testing/TestEnvironment.h"
 #include "testing/ToneRecorder.h"
 #include "testing/UdpPeer.h"
 
@@ -43,18 +40,8 @@ bool TypeOnTheDisplay(const QStringList& arguments)
            xdotool.exitCode() == 0;
 }
 
-struct AlertsOnX11Test : ::testing::Test
+struct AlertsOnX11Test : test::OnX11
 {
-    static void SetUpTestSuite() { app::IdentifyApplication(); }
-
-    void SetUp() override
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs the X11 platform, not " << QGuiApplication::platformName().toStdString();
-        session.setPhone(QStringLiteral("13912345678"));
-        session.setPassword(QStringLiteral("pass"));
-    }
-
     // Shows the window and waits until the window manager has given it the keyboard.
     static bool activate(QWidget* window)
     {
@@ -64,11 +51,7 @@ struct AlertsOnX11Test : ::testing::Test
         return QTest::qWaitForWindowActive(window, 10000);
     }
 
-    test::TemporarySettings store;
     test::ToneRecorder tone;
-    test::FakeTransport transport;
-    settings::AlertSettings alertSettings;
-    session::Session session{transport, alertSettings};
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // The window titles as an X11 desktop shows them: the _NET_WM_NAME that Qt's X11 platform sets
 // on each top-level window. Runs on a virtual X display (see CMakeLists.txt).
+#include "OnX11.h"
 #include "account/ChangePasswordDialog.h"
 #include "account/LoginDialog.h"
 #include "account/SignUpDialog.h"
@@ -7,12 +8,8 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "platform/widgets/MessageBoxes.h"
-#include "session/Session.h"
-#include "settings/AlertSettings.h"
 #include "settings/AlertSettingsDialog.h"
 #include "testing/FakeClock.h"
-#include "testing/FakeTransport.h"
-#include "testing/TestEnvironment.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -72,23 +69,9 @@ QString ShownTitle(const QWidget* window)
     return title;
 }
 
-struct WindowTitlesTest : ::testing::Test
+struct WindowTitlesTest : test::OnX11
 {
-    static void SetUpTestSuite() { app::IdentifyApplication(); }
-
-    void SetUp() override
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs the X11 platform, not " << QGuiApplication::platformName().toStdString();
-        session.setPhone(QStringLiteral("13912345678"));
-        session.setPassword(QStringLiteral("pass"));
-    }
-
-    test::TemporarySettings store;
     test::FakeClock clock{QDateTime(QDate(2026, 12, 11), QTime(10, 0))};
-    test::FakeTransport transport;
-    settings::AlertSettings alerts;
-    session::Session session{transport, alerts};
 };
 
 } // namespace
@@ -113,7 +96,7 @@ TEST_F(WindowTitlesTest, EachWindowsCaptionIsItsWholeTitle)
              return new alerts::AlertPopup(signal, QStringLiteral("玻璃"));
          },
          QStringLiteral("Orvandel信号")},
-        {"settings dialog", [&] { return new settings::AlertSettingsDialog(alerts, &main); },
+        {"settings dialog", [&] { return new settings::AlertSettingsDialog(alertSettings, &main); },
          QStringLiteral("设置")},
         {"change of password", [&] { return new account::ChangePasswordDialog(session, &main); },
          QStringLiteral("密码修改")},
